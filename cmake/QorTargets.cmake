@@ -1,0 +1,39 @@
+# Common compile settings and the helpers every subsystem folder uses.
+
+add_library(qor_options INTERFACE)
+target_compile_options(qor_options INTERFACE
+  -Wall -Wextra -Wpedantic -Werror
+  -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough
+  -Wmissing-declarations -Wundef -Wcast-align
+  -fno-strict-aliasing)
+target_include_directories(qor_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(QOR_SANITIZE)
+  target_compile_options(qor_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(qor_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# qor_library(<name> [DEPS libs...])
+# One static library from every .cpp directly in the calling folder.
+function(qor_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC qor_options ${ARG_DEPS})
+endfunction()
+
+# qor_tests(<name> DEPS libs...)
+# One test program <name> from every .cpp in the calling folder's tests/,
+# linked with the shared test main; each test case is registered with CTest.
+function(qor_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE qor_testkit ${ARG_DEPS} GTest::gtest GTest::gmock)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
+endfunction()

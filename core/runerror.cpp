@@ -1,0 +1,45 @@
+#include "core/runerror.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/cp866.h"
+
+namespace qor {
+namespace {
+RunErrorHandler gHandler = nullptr;
+}
+
+String ErrorMessageText;
+
+RunErrorException::RunErrorException(int ACode)
+    : std::runtime_error("run-time error " + std::to_string(ACode)), Code(ACode) {}
+
+RunErrorHandler SetRunErrorHandler(RunErrorHandler H) {
+  RunErrorHandler old = gHandler ? gHandler : &ProgramRunErrorHandler;
+  gHandler = H;
+  return old;
+}
+
+void RunError(int Code) {
+  if (gHandler) gHandler(Code);
+  ProgramRunErrorHandler(Code);
+}
+
+void ProgramRunErrorHandler(int Code) {
+  std::string line = "Runtime error " + std::to_string(Code);
+  if (!ErrorMessageText.empty()) line += ": " + os::Cp866ToUtf8(ErrorMessageText.view());
+  line += '\n';
+  std::fflush(stdout);
+  [[maybe_unused]] ssize_t n = write(STDERR_FILENO, line.data(), line.size());
+  _exit(Code);
+}
+
+void ThrowingRunErrorHandler(int Code) { throw RunErrorException(Code); }
+
+void Abstract() { RunError(kReAbstractCall); }
+
+}  // namespace qor

@@ -1,0 +1,298 @@
+// Byte streams and the registry of persistent object types.
+//
+// A stream reports every failure through Status and ErrorInfo only; once
+// Status is not 0 it ignores reads (which still zero-fill the caller's
+// buffer), writes, seeks and flushes until Reset (a TCachedFileStream's Seek
+// revives it too). Integers in every stream form are little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+
+#include "core/objects.h"
+#include "core/strtypes.h"
+#include "platform/osfile.h"
+
+namespace qor {
+
+enum StreamStatus : int32_t {
+  stOk = 0,
+  stError = -1,       // operating-system access error; info: the system's code
+  stInitError = -2,   // could not open, create or allocate
+  stReadError = -3,   // fewer bytes available than requested
+  stWriteError = -4,  // fewer bytes written than requested, or no growth
+  stGetError = -5,    // object reader met an unregistered type number
+  stPutError = -6,    // object writer met an unregistered type
+};
+
+// Open modes (see platform/osfile.h).
+enum : uint16_t {
+  stCreate = os::kModeCreate,
+  stOpenRead = os::kModeOpenRead,
+  stOpenWrite = os::kModeOpenWrite,
+  stOpen = os::kModeOpenReadWrite,
+  stOpenReadShared = os::kModeOpenReadShared,
+};
+
+// ErrorInfo of a cached file stream whose file is not open.
+inline constexpr int32_t kStreamNotOpen = 103;
+
+class TStream;
+
+namespace detail {
+template <class T, bool = std::is_enum_v<T>>
+struct RawOf {
+  using type = std::make_unsigned_t<T>;
+};
+template <class T>
+struct RawOf<T, true> {
+  using type = std::make_unsigned_t<std::underlying_type_t<T>>;
+};
+}  // namespace detail
+
+// One record per persistent type: its number, its type, the loader that
+// makes a new instance from a stream, the storing operation.
+struct TStreamRec {
+  int32_t ObjType = 0;
+  const std::type_info* VmtLink = nullptr;
+  TBaseObject* (*Load)(TStream& S) = nullptr;
+  void (*Store)(TBaseObject& Obj, TStream& S) = nullptr;
+  TStreamRec* Next = nullptr;
+};
+
+// The loader of type T: a blank T (its LoadTag constructor), then T's Load.
+template <class T>
+TBaseObject* LoadNew(TStream& S);
+
+template <class T>
+void StoreAs(TBaseObject& Obj, TStream& S) {
+  static_cast<T&>(Obj).T::Store(S);
+}
+
+template <class T>
+TStreamRec StreamRec(int32_t ObjType) {
+  return TStreamRec{ObjType, &typeid(T), &LoadNew<T>, &StoreAs<T>, nullptr};
+}
+// A type that is only ever read.
+template <class T>
+TStreamRec LoadOnlyStreamRec(int32_t ObjType) {
+  return TStreamRec{ObjType, &typeid(T), &LoadNew<T>, nullptr, nullptr};
+}
+
+// Adds R at the head of the registry. Number 0, or a number registered
+// with another type, loader or storer: "RegisterError, ObjType=<n>" on the
+// console and run-time error 212. An identical record again is accepted.
+void RegisterType(TStreamRec& R);
+const TStreamRec* FindStreamRec(int32_t ObjType);
+const TStreamRec* FindStreamRec(const std::type_info& Type);
+
+class TStream : public TBaseObject {
+ public:
+  int32_t Status = 0;
+  int32_t ErrorInfo = 0;
+
+  TStream() = default;
+
+  virtual void Error(int32_t Code, int32_t Info);
+  virtual void Flush();
+  virtual int64_t GetPos();
+  virtual int64_t GetSize();
+  virtual void Read(void* Buf, std::size_t Count);
+  virtual void Seek(int64_t Pos);
+  virtual void Truncate();
+  virtual void Write(const void* Buf, std::size_t Count);
+  // Reads without moving on.
+  virtual void Peek(void* Buf, std::size_t Count);
+
+  void Reset();
+  void ResetSeek(int64_t Pos);
+  bool Eof();
+  // Copies Count bytes from Source in pieces of at most 1024 bytes.
+  void CopyFrom(TStream& Source, int64_t Count);
+
+  // Objects: a 4-byte type number, then what the type's Store writes; nil
+  // is the number 0 alone.
+  TBaseObject* Get();
+  TBaseObject* LoadOfType(int32_t Number);
+  void Put(TBaseObject* P);
+  // Get, and the object if it is a T; otherwise it is freed, the stream
+  // gets stGetError and nullptr is answered.
+  template <class T>
+  T* GetAs();
+
+  // Short string form: a length byte, then the characters; nil is 0.
+  PString ReadStr();
+  void WriteStr(const HeapStr* P);
+  // The same form read into and written from an in-place string.
+  String ReadString();
+  void WriteString(std::string_view S);
+  // C string form: a 4-byte length, then the characters; nil is 0. The
+  // result is zero-terminated, allocated with new[]; free it with StrDispose.
+  char* StrRead();
+  void StrWrite(const char* P);
+  // Long string form: a 4-byte length, then the characters. The result is
+  // a new std::string (nullptr for length 0 or less).
+  std::string* ReadLongStr();
+  void WriteLongStr(const std::string* P);
+  // The long string form into and from a value.
+  std::string ReadLongString();
+  void WriteLongString(std::string_view S);
+
+  // One little-endian integer (or enumeration) field.
+  template <class T>
+  T ReadNum() {
+    static_assert(std::is_integral_v<T> || std::is_enum_v<T>);
+    unsigned char b[sizeof(T)];
+    Read(b, sizeof b);
+    typename detail::RawOf<T>::type v{};
+    for (std::size_t i = sizeof(T); i-- > 0;) v = static_cast<decltype(v)>((v << 8) | b[i]);
+    return static_cast<T>(v);
+  }
+  template <class T>
+  void WriteNum(T V) {
+    static_assert(std::is_integral_v<T> || std::is_enum_v<T>);
+    using U = typename detail::RawOf<T>::type;
+    auto v = static_cast<U>(V);
+    unsigned char b[sizeof(T)];
+    for (std::size_t i = 0; i < sizeof(T); ++i) {
+      b[i] = static_cast<unsigned char>(v & 0xFF);
+      if constexpr (sizeof(T) > 1) v = static_cast<U>(v >> 8);
+    }
+    Write(b, sizeof b);
+  }
+
+ protected:
+  // Reads Count bytes into a growing string without trusting Count for the
+  // allocation; false (stream in error) when they are not all there.
+  bool ReadCounted(int64_t Count, std::string& Out);
+};
+
+void StrDispose(char* P);
+
+// A stream on an operating-system file handle.
+class TFileStream : public TStream {
+ public:
+  os::FileHandle Handle = os::kNoHandle;
+  int64_t LastSeekPos = 0;
+
+  TFileStream(std::string_view FileName, uint16_t Mode);
+  void Done(bool Free) override;
+  int64_t GetPos() override;
+  // The file's size; 2 GB or more is reported as 2147483647.
+  int64_t GetSize() override;
+  void Read(void* Buf, std::size_t Count) override;
+  void Seek(int64_t Pos) override;
+  void Truncate() override;
+  void Write(const void* Buf, std::size_t Count) override;
+
+ protected:
+  TFileStream() = default;
+  void Open(std::string_view FileName, uint16_t Mode);
+};
+
+// The buffered file stream most files use.
+class TBufFileStream : public TFileStream {
+ public:
+  char* Buffer = nullptr;
+  uint32_t BufSize = 0;
+  uint32_t BufPtr = 0;  // reading: next byte to deliver; writing: bytes pending
+  uint32_t BufEnd = 0;  // reading: valid bytes; writing: 0
+
+  TBufFileStream(std::string_view FileName, uint16_t Mode, uint32_t ABufSize);
+  void Done(bool Free) override;
+  void Flush() override;
+  int64_t GetPos() override;
+  int64_t GetSize() override;
+  void Read(void* Buf, std::size_t Count) override;
+  void Seek(int64_t Pos) override;
+  void Truncate() override;
+  void Write(const void* Buf, std::size_t Count) override;
+
+ private:
+  enum Purpose { kAboutToWrite = 0, kAboutToRead = 1, kFlushAll = 2 };
+  void FlushBuffer(Purpose P);
+};
+
+// A stream held in equal heap blocks (8192 bytes unless told otherwise).
+class TMemoryStream : public TStream {
+ public:
+  uint32_t BlockCount = 0;
+  void** BlockList = nullptr;
+  uint32_t CurBlock = 0;
+  uint32_t BlockSize = 0;
+  int64_t Size = 0;
+  int64_t Position = 0;
+
+  // ALimit bytes are there from the start (zero bytes here); ABlockSize 0
+  // means 8192.
+  explicit TMemoryStream(int64_t ALimit = 0, uint32_t ABlockSize = 0);
+  void Done(bool Free) override;
+  int64_t GetPos() override;
+  int64_t GetSize() override;
+  void Read(void* Buf, std::size_t Count) override;
+  void Seek(int64_t Pos) override;
+  void Truncate() override;
+  void Write(const void* Buf, std::size_t Count) override;
+
+ private:
+  uint32_t ListCapacity_ = 0;
+  bool ChangeListSize(uint64_t N);
+};
+
+// TMemoryStream(2048, 2048), or nullptr when it could not be made.
+TMemoryStream* NewMemoryStream();
+
+// A file stream with one window buffer that caches reads and collects
+// writes, keeping its own logical position and size.
+class TCachedFileStream : public TFileStream {
+ public:
+  static constexpr uint32_t kClean = 0xFFFF;
+
+  char* Buffer = nullptr;
+  uint32_t BufSize = 0;
+  uint32_t BufPos = 0;
+  uint32_t BufLen = 0;
+  uint32_t DirtyStart = kClean;
+  uint32_t DirtyEnd = 0;
+  int64_t Position = 0;
+  int64_t Size = 0;
+  uint8_t OwnerFlag = 0;
+
+  // ABufSize is at most 65534.
+  TCachedFileStream(std::string_view FileName, uint16_t Mode, uint32_t ABufSize);
+  void Done(bool Free) override;
+  void Flush() override;
+  int64_t GetPos() override;
+  int64_t GetSize() override;
+  void Read(void* Buf, std::size_t Count) override;
+  void Seek(int64_t Pos) override;
+  void Truncate() override;
+  void Write(const void* Buf, std::size_t Count) override;
+
+ private:
+  int64_t WindowStart() const { return Position - BufPos; }
+};
+
+template <class T>
+TBaseObject* LoadNew(TStream& S) {
+  T* p = new T(kLoadTag);
+  p->Load(S);
+  return p;
+}
+
+template <class T>
+T* TStream::GetAs() {
+  TBaseObject* p = Get();
+  if (!p) return nullptr;
+  if (T* t = dynamic_cast<T*>(p)) return t;
+  FreeObject(p);
+  Error(stGetError, 0);
+  return nullptr;
+}
+
+}  // namespace qor

@@ -1,0 +1,144 @@
+#include "platform/cp866.h"
+
+#include <array>
+#include <unordered_map>
+
+namespace qor::os {
+namespace {
+
+constexpr char32_t kLow[32] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+
+constexpr char32_t kBox[48] = {
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580};
+
+constexpr char32_t kTail[16] = {
+    0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0};
+
+constexpr std::array<char32_t, 256> BuildGlyphs() {
+  std::array<char32_t, 256> t{};
+  for (int i = 0; i < 32; ++i) t[i] = kLow[i];
+  for (int i = 32; i < 127; ++i) t[i] = static_cast<char32_t>(i);
+  t[127] = 0x2302;
+  for (int i = 0; i < 32; ++i) t[0x80 + i] = 0x0410 + i;  // А..Я
+  for (int i = 0; i < 16; ++i) t[0xA0 + i] = 0x0430 + i;  // а..п
+  for (int i = 0; i < 48; ++i) t[0xB0 + i] = kBox[i];
+  for (int i = 0; i < 16; ++i) t[0xE0 + i] = 0x0440 + i;  // р..я
+  for (int i = 0; i < 16; ++i) t[0xF0 + i] = kTail[i];
+  return t;
+}
+
+constexpr std::array<char32_t, 256> kGlyphs = BuildGlyphs();
+
+const std::unordered_map<char32_t, uint8_t>& Reverse() {
+  static const std::unordered_map<char32_t, uint8_t> map = [] {
+    std::unordered_map<char32_t, uint8_t> m;
+    for (int i = 0; i < 256; ++i) m.emplace(kGlyphs[i], static_cast<uint8_t>(i));
+    for (int i = 0; i < 32; ++i) m[static_cast<char32_t>(i)] = static_cast<uint8_t>(i);
+    m[0x7F] = 0x7F;
+    return m;
+  }();
+  return map;
+}
+
+}  // namespace
+
+char32_t Cp866Glyph(uint8_t Byte) { return kGlyphs[Byte]; }
+
+char32_t Cp866ToUnicode(uint8_t Byte) {
+  if (Byte < 0x20 || Byte == 0x7F) return Byte;
+  return kGlyphs[Byte];
+}
+
+int UnicodeToCp866(char32_t Ch) {
+  if (Ch < 0x80) return static_cast<int>(Ch);
+  const auto& m = Reverse();
+  auto it = m.find(Ch);
+  return it == m.end() ? -1 : it->second;
+}
+
+void AppendUtf8(std::string& Out, char32_t Ch) {
+  if (Ch < 0x80) {
+    Out.push_back(static_cast<char>(Ch));
+  } else if (Ch < 0x800) {
+    Out.push_back(static_cast<char>(0xC0 | (Ch >> 6)));
+    Out.push_back(static_cast<char>(0x80 | (Ch & 0x3F)));
+  } else if (Ch < 0x10000) {
+    Out.push_back(static_cast<char>(0xE0 | (Ch >> 12)));
+    Out.push_back(static_cast<char>(0x80 | ((Ch >> 6) & 0x3F)));
+    Out.push_back(static_cast<char>(0x80 | (Ch & 0x3F)));
+  } else {
+    Out.push_back(static_cast<char>(0xF0 | (Ch >> 18)));
+    Out.push_back(static_cast<char>(0x80 | ((Ch >> 12) & 0x3F)));
+    Out.push_back(static_cast<char>(0x80 | ((Ch >> 6) & 0x3F)));
+    Out.push_back(static_cast<char>(0x80 | (Ch & 0x3F)));
+  }
+}
+
+int32_t DecodeUtf8(std::string_view S, std::size_t& Pos) {
+  const auto b0 = static_cast<uint8_t>(S[Pos]);
+  int need;
+  char32_t ch;
+  char32_t min;
+  if (b0 < 0x80) {
+    ++Pos;
+    return b0;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    need = 1, ch = b0 & 0x1F, min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    need = 2, ch = b0 & 0x0F, min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    need = 3, ch = b0 & 0x07, min = 0x10000;
+  } else {
+    ++Pos;
+    return -1;
+  }
+  for (int i = 1; i <= need; ++i) {
+    if (Pos + static_cast<std::size_t>(i) >= S.size()) {
+      ++Pos;
+      return -1;
+    }
+    const auto b = static_cast<uint8_t>(S[Pos + static_cast<std::size_t>(i)]);
+    if ((b & 0xC0) != 0x80) {
+      ++Pos;
+      return -1;
+    }
+    ch = (ch << 6) | (b & 0x3F);
+  }
+  if (ch < min || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+    ++Pos;
+    return -1;
+  }
+  Pos += static_cast<std::size_t>(need) + 1;
+  return static_cast<int32_t>(ch);
+}
+
+std::string Cp866ToUtf8(std::string_view S) {
+  std::string out;
+  out.reserve(S.size());
+  for (char c : S) AppendUtf8(out, Cp866ToUnicode(static_cast<uint8_t>(c)));
+  return out;
+}
+
+std::string Utf8ToCp866(std::string_view S) {
+  std::string out;
+  out.reserve(S.size());
+  std::size_t pos = 0;
+  while (pos < S.size()) {
+    const int32_t ch = DecodeUtf8(S, pos);
+    const int b = ch < 0 ? -1 : UnicodeToCp866(static_cast<char32_t>(ch));
+    out.push_back(b < 0 ? '?' : static_cast<char>(b));
+  }
+  return out;
+}
+
+}  // namespace qor::os

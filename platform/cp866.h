@@ -1,0 +1,38 @@
+// Code page 866, the program's own character set, and its way to Unicode.
+// Every text inside the program is code page 866 bytes; conversion happens
+// only at the platform edges (terminal, host file names, environment,
+// command lines, system clipboard).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qor::os {
+
+// The glyph of every byte as the screen shows it: the control bytes
+// 0x01-0x1F and 0x7F have their classic PC glyphs, 0x00 is a blank, so no
+// byte ever reaches a terminal as a control character.
+char32_t Cp866Glyph(uint8_t Byte);
+
+// The character a byte stands for in text: as Cp866Glyph, except that
+// 0x00-0x1F and 0x7F stand for themselves.
+char32_t Cp866ToUnicode(uint8_t Byte);
+
+// The code page 866 byte of a Unicode character, or -1 when it has none.
+// Both the text meaning and the glyph of a control byte map back to it.
+int UnicodeToCp866(char32_t Ch);
+
+// Appends the UTF-8 form of Ch.
+void AppendUtf8(std::string& Out, char32_t Ch);
+
+// Decodes one UTF-8 sequence at Pos, advancing Pos. A malformed sequence
+// yields -1 and advances by one byte.
+int32_t DecodeUtf8(std::string_view S, std::size_t& Pos);
+
+// Text conversions for environment values, command lines and the like.
+// Characters without a code page 866 byte become '?'.
+std::string Cp866ToUtf8(std::string_view S);
+std::string Utf8ToCp866(std::string_view S);
+
+}  // namespace qor::os

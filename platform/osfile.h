@@ -1,0 +1,47 @@
+// Handle-based file calls, the substitute of the operating system's file
+// services for the streams. Every call answers 0 or an OS/2 error number.
+//
+// Names are the program's own (code page 866). ResolveHostPath turns them
+// into host paths; it is the one place where the drive-letter mapping
+// happens.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qor::os {
+
+using FileHandle = int;
+constexpr FileHandle kNoHandle = -1;
+
+// Open modes as the program passes them: the low byte is the access code
+// (0 read, 1 write, 2 read and write) plus sharing bits; 0x3C00 creates
+// (an existing file is emptied), 0x3D00 opens an existing file.
+enum : uint16_t {
+  kModeCreate = 0x3C00,
+  kModeOpenRead = 0x3D00,
+  kModeOpenWrite = 0x3D01,
+  kModeOpenReadWrite = 0x3D02,
+  kModeOpenReadShared = 0x3D40,
+};
+
+// The host path of a program file name, or an OS/2 error number.
+int32_t ResolveHostPath(std::string_view Name, std::string& HostPath);
+
+// Opens Name in one of the modes above. Directories and other non-regular
+// files are refused with ERROR_ACCESS_DENIED (opening never blocks on a
+// FIFO); writing to a read-only file is refused even for the super-user.
+int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle);
+int32_t CloseFile(FileHandle Handle);
+// Reads up to Count bytes; Done holds how many arrived.
+int32_t ReadFile(FileHandle Handle, void* Buf, std::size_t Count, std::size_t& Done);
+int32_t WriteFile(FileHandle Handle, const void* Buf, std::size_t Count, std::size_t& Done);
+int32_t SeekFile(FileHandle Handle, int64_t Pos);
+int32_t FilePosition(FileHandle Handle, int64_t& Pos);
+int32_t FileSize(FileHandle Handle, int64_t& Size);
+// Sets the file's size; the position is left where it was.
+int32_t SetFileSize(FileHandle Handle, int64_t Size);
+
+}  // namespace qor::os

@@ -1,0 +1,13 @@
+// Plain console output before and after the full-screen program: code page
+// 866 text converted for the terminal.
+#pragma once
+
+#include <string_view>
+
+namespace qor::os {
+
+void StdOutWrite(std::string_view Text);
+void StdOutLine(std::string_view Text);
+void StdErrLine(std::string_view Text);
+
+}  // namespace qor::os

@@ -1,0 +1,51 @@
+#include "testkit/testkit.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace qor::test {
+namespace {
+std::string gSandbox;
+std::atomic<int> gCounter{0};
+}  // namespace
+
+namespace detail {
+std::vector<std::function<void()>>& EachTestHooks() {
+  static std::vector<std::function<void()>> hooks;
+  return hooks;
+}
+
+void SetSandboxDir(std::string Dir) { gSandbox = std::move(Dir); }
+}  // namespace detail
+
+const std::string& SandboxDir() { return gSandbox; }
+
+std::string MakeTempDir(std::string_view Hint) {
+  std::string path = gSandbox + "/" + std::string(Hint) + "-" + std::to_string(++gCounter);
+  if (mkdir(path.c_str(), 0700) != 0) throw std::runtime_error("cannot create " + path);
+  return path;
+}
+
+void WriteHostFile(const std::string& Path, std::string_view Bytes) {
+  std::ofstream f(Path, std::ios::binary | std::ios::trunc);
+  f.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + Path);
+}
+
+std::string ReadHostFile(const std::string& Path) {
+  std::ifstream f(Path, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + Path);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void OnEachTest(std::function<void()> F) { detail::EachTestHooks().push_back(std::move(F)); }
+
+}  // namespace qor::test

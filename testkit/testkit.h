@@ -1,0 +1,43 @@
+// Shared test helpers. Every test process runs in its own sandbox: HOME,
+// QOR, TMPDIR, TEMP, TMP and XDG_CONFIG_HOME point into a fresh directory
+// that is removed at exit, so no test touches the user's files.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor::test {
+
+// The sandbox root of this test process (host path).
+const std::string& SandboxDir();
+
+// A new empty directory inside the sandbox (host path).
+std::string MakeTempDir(std::string_view Hint = "dir");
+
+// Writes and reads whole host files.
+void WriteHostFile(const std::string& Path, std::string_view Bytes);
+std::string ReadHostFile(const std::string& Path);
+
+namespace detail {
+std::vector<std::function<void()>>& EachTestHooks();
+void SetSandboxDir(std::string Dir);
+}  // namespace detail
+
+// Runs F before every test (framework globals, hooks, clocks, ...).
+void OnEachTest(std::function<void()> F);
+
+// Expects Body to raise run-time error ExpectedCode.
+#define EXPECT_RUN_ERROR(ExpectedCode, Body)                                       \
+  do {                                                                      \
+    int qor_code_ = -1;                                                     \
+    try {                                                                   \
+      Body;                                                                 \
+    } catch (const ::qor::RunErrorException& e) {                           \
+      qor_code_ = e.Code;                                                   \
+    }                                                                       \
+    EXPECT_EQ(qor_code_, (ExpectedCode)) << "expected run-time error " << (ExpectedCode); \
+  } while (0)
+
+}  // namespace qor::test
