@@ -1,6 +1,7 @@
 // The deliverable QOR.
 #include <new>
 
+#include "core/crc32c.h"
 #include "core/runerror.h"
 #include "games/cpuinfo.h"
 #include "platform/args.h"
@@ -9,6 +10,7 @@
 int main(int argc, char** argv) {
   qor::os::SetProgramArgs(argc, argv);
   std::set_new_handler([] { qor::RunError(qor::kReHeapOverflow); });
+  qor::InitChecksumRoutine();
   qor::CompilerDefinesHook = &qor::CompilerDefines;
   return qor::MainBody();
 }
