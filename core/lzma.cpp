@@ -120,7 +120,7 @@ struct Model {
   std::array<Prob, kNumStates> IsRep, IsRepG0, IsRepG1, IsRepG2;
   std::array<Prob, kNumStates * kPosStatesMax> IsRep0Long;
   std::array<std::array<Prob, 64>, 4> PosSlot;
-  std::array<Prob, 1 + kNumFullDistances - kEndPosModelIndex> SpecPos;
+  std::array<Prob, 1 + kNumFullDistances - kEndPosModelIndex> PosDecoders;
   std::array<Prob, 1 << kNumAlignBits> Align;
   std::array<Prob, 0x300 << kLc> Literal;
   LenDecoder Len, RepLen;
@@ -129,7 +129,7 @@ struct Model {
     for (auto* a : {&IsMatch, &IsRep0Long}) a->fill(kProbInit);
     for (auto* a : {&IsRep, &IsRepG0, &IsRepG1, &IsRepG2}) a->fill(kProbInit);
     for (auto& a : PosSlot) a.fill(kProbInit);
-    SpecPos.fill(kProbInit);
+    PosDecoders.fill(kProbInit);
     Align.fill(kProbInit);
     Literal.fill(kProbInit);
   }
@@ -141,7 +141,7 @@ uint32_t DecodeDistance(RangeDecoder& Rc, Model& M, uint32_t Len) {
   if (slot < 4) return slot;
   const int direct = static_cast<int>(slot >> 1) - 1;
   uint32_t dist = (2 | (slot & 1)) << direct;
-  if (slot < kEndPosModelIndex) return dist + Rc.ReverseTree(M.SpecPos.data() + dist - slot, direct);
+  if (slot < kEndPosModelIndex) return dist + Rc.ReverseTree(M.PosDecoders.data() + dist - slot, direct);
   dist += Rc.DirectBits(direct - kNumAlignBits) << kNumAlignBits;
   return dist + Rc.ReverseTree(M.Align.data(), kNumAlignBits);
 }
