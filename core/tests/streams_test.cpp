@@ -122,6 +122,27 @@ TEST(StringForms, DamagedLengthsAreReadErrors) {
   }
 }
 
+// CopyFrom goes on through a failing source: what could not be read
+// arrives as zeros.
+TEST(StreamCopy, CopiesInPiecesAndIgnoresStatus) {
+  Local<TMemoryStream> src(0, 100);
+  std::string text(2500, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+  src.Write(text.data(), text.size());
+  src.Seek(0);
+  Local<TMemoryStream> dst(0, 333);
+  dst.CopyFrom(src, 2000);
+  dst.CopyFrom(src, 1500);  // the first piece fails, the second is still written
+  EXPECT_EQ(src.Status, stReadError);
+  EXPECT_EQ(dst.Status, stOk);
+  EXPECT_EQ(dst.GetSize(), 3500);
+  std::string got(3500, 'x');
+  dst.Seek(0);
+  dst.Read(got.data(), got.size());
+  EXPECT_EQ(got.substr(0, 2000), text.substr(0, 2000));
+  EXPECT_EQ(got.substr(2000), std::string(1500, '\0'));
+}
+
 // ---------------------------------------------------------------- file streams
 
 TEST(FileStream, OpenFailuresCarryTheSystemError) {
@@ -341,14 +362,10 @@ TEST(MemoryStream, LimitIsThereAtOnceAndTruncateKeepsOneBlock) {
   EXPECT_EQ(b, std::string(10, '\0') + "n");
 }
 
-class MemoryBudget : public testing::Test {
- protected:
-  void TearDown() override { SetMemoryBudget(-1); }
-  // A budget that leaves Bytes above what is held now and the reserve.
-  static void Leave(int64_t Bytes) { SetMemoryBudget(MemoryInUse() + int64_t{ReserveSize} + Bytes); }
-};
+// A budget that leaves Bytes above what is held now and the reserve.
+void Leave(int64_t Bytes) { SetMemoryBudget(MemoryInUse() + int64_t{ReserveSize} + Bytes); }
 
-TEST_F(MemoryBudget, GrowthFailureIsAWriteErrorThatWritesNothing) {
+TEST(MemoryStream, GrowthFailureIsAWriteErrorThatWritesNothing) {
   Local<TMemoryStream> m(0, 1024);
   m.Write("abc", 3);
   Leave(1024 + 64);
@@ -362,7 +379,7 @@ TEST_F(MemoryBudget, GrowthFailureIsAWriteErrorThatWritesNothing) {
   EXPECT_EQ(m.BlockCount, 1u);
 }
 
-TEST_F(MemoryBudget, InitAndNewMemoryStreamFailWithoutMemory) {
+TEST(MemoryStream, InitAndNewMemoryStreamFailWithoutMemory) {
   Leave(0);
   Local<TMemoryStream> m(100000, 0);
   EXPECT_EQ(m.Status, stInitError);
@@ -376,7 +393,7 @@ TEST_F(MemoryBudget, InitAndNewMemoryStreamFailWithoutMemory) {
   EXPECT_EQ(n->GetSize(), 2048);
 }
 
-TEST_F(MemoryBudget, TruncateThatMustGrowCanFail) {
+TEST(MemoryStream, TruncateThatMustGrowCanFail) {
   Local<TMemoryStream> m(0, 1024);
   m.Write("a", 1);
   Leave(0);
