@@ -208,9 +208,7 @@ void StrDispose(char* P) { delete[] P; }
 
 // ---------------------------------------------------------------- TFileStream
 
-TFileStream::TFileStream(std::string_view FileName, uint16_t Mode) { Open(FileName, Mode); }
-
-void TFileStream::Open(std::string_view FileName, uint16_t Mode) {
+TFileStream::TFileStream(std::string_view FileName, uint16_t Mode) {
   if (int32_t e = os::OpenFile(FileName, Mode, Handle)) {
     Handle = os::kNoHandle;
     Error(stInitError, e);

@@ -193,10 +193,6 @@ class TFileStream : public TStream {
   void Seek(int64_t Pos) override;
   void Truncate() override;
   void Write(const void* Buf, std::size_t Count) override;
-
- protected:
-  TFileStream() = default;
-  void Open(std::string_view FileName, uint16_t Mode);
 };
 
 // The buffered file stream most files use.

@@ -162,7 +162,7 @@ TEST(BaseObject, LocalRunsDoneWithoutFreeing) {
 
 TEST(Point, RowMajorOrder) {
   const TPoint p{5, 1};
-  EXPECT_TRUE(p.Greater({9, 0}));   // a later row wins over a larger column
+  EXPECT_TRUE(p.Greater({9, 0}));  // a later row wins over a larger column
   EXPECT_FALSE(p.Greater({0, 2}));
   EXPECT_TRUE(p.Greater({4, 1}));
   EXPECT_FALSE(p.Greater(p));

@@ -75,17 +75,18 @@ void RegisterGoldenTypes() {
 }
 
 Node* MakeGraph() {
-  return new Node("root", 7,
-                  {new Leaf("a", 1), new Node("sub", -2, {nullptr, new Leaf("b", 300)})});
+  return new Node("root", 7, {new Leaf("a", 1), new Node("sub", -2, {nullptr, new Leaf("b", 300)})});
 }
 
+// clang-format off
 const std::string kGolden(
-    "\x85\x03\0\0" "\x04root" "\x07\0\0\0" "\x02\0"
-    "\x86\x03\0\0" "\x01" "a" "\x01\0"
-    "\x85\x03\0\0" "\x03sub" "\xFE\xFF\xFF\xFF" "\x02\0"
-    "\0\0\0\0"
-    "\x86\x03\0\0" "\x01" "b" "\x2C\x01",
+    "\x85\x03\0\0" "\x04root" "\x07\0\0\0" "\x02\0"      // Node 901 "root" 7, two children
+    "\x86\x03\0\0" "\x01" "a" "\x01\0"                   //   Leaf 902 "a" 1
+    "\x85\x03\0\0" "\x03sub" "\xFE\xFF\xFF\xFF" "\x02\0"  //   Node 901 "sub" -2, two children
+    "\0\0\0\0"                                         //     nil
+    "\x86\x03\0\0" "\x01" "b" "\x2C\x01",                //     Leaf 902 "b" 300
     49);
+// clang-format on
 
 std::string AllBytes(TStream& S) {
   std::string bytes(static_cast<std::size_t>(S.GetSize()), '\0');
@@ -207,7 +208,8 @@ TEST(Registry, ConflictsStopWithError212) {
     rec = c.Rec;
     testing::internal::CaptureStderr();
     EXPECT_RUN_ERROR(212, RegisterType(rec));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "RegisterError, ObjType=" + std::to_string(c.Rec.ObjType) + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "RegisterError, ObjType=" + std::to_string(c.Rec.ObjType) + "\n");
     EXPECT_EQ(FindStreamRec(910), &first);
   }
 }

@@ -87,7 +87,8 @@ void RunModel(Kind K, uint32_t BufSize, uint32_t Seed) {
         m.Pos = PosAfterFailedRead(K, m);
       } else {
         ASSERT_EQ(s->Status, stOk) << "op " << op << " " << name;
-        ASSERT_EQ(buf, count ? m.Data.substr(static_cast<std::size_t>(m.Pos), count) : "") << "op " << op << " " << name;
+        const std::size_t at = std::min(m.Data.size(), static_cast<std::size_t>(m.Pos));
+        ASSERT_EQ(buf, m.Data.substr(at, count)) << "op " << op << " " << name;
         if (!peek) m.Pos += static_cast<int64_t>(count);
       }
     } else if (dice < 80) {

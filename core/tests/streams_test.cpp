@@ -85,7 +85,7 @@ TEST(StringForms, BytesOnTheStream) {
   std::string bytes(static_cast<std::size_t>(s.GetSize()), '\0');
   s.Seek(0);
   s.Read(bytes.data(), bytes.size());
-  EXPECT_EQ(bytes, std::string("\x02" "ab" "\x02\0\0\0" "cd" "\x01\0\0\0" "e", 14));
+  EXPECT_EQ(bytes, std::string("\2ab\2\0\0\0cd\1\0\0\0e", 14));
 }
 
 // A damaged length yields nothing, sets the read error and never asks for
@@ -101,6 +101,7 @@ TEST(StringForms, DamagedLengthsAreReadErrors) {
   auto cStr = [](TStream& S) { return S.StrRead() == nullptr; };
   auto longStr = [](TStream& S) { return S.ReadLongStr() == nullptr; };
   auto longValue = [](TStream& S) { return S.ReadLongString().empty(); };
+  // clang-format off
   const std::vector<Case> cases = {
       {"short string beyond the end", std::string("\x05" "ab"), shortStr},
       {"in-place string beyond the end", std::string("\x09" "abc"), inPlace},
@@ -112,6 +113,7 @@ TEST(StringForms, DamagedLengthsAreReadErrors) {
       {"long string value huge", std::string("\x00\x00\x00\x40" "abc", 7), longValue},
       {"long string value negative", std::string("\x00\x00\x00\x80", 4), longValue},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     Local<ReadProbe> s;
@@ -205,7 +207,8 @@ TEST(FileStream, ReadingPastTheEndGivesZerosUntilReset) {
   for (uint32_t bufSize : {0u, 1u, 2u, 64u}) {
     SCOPED_TRACE(bufSize ? "buffered " + std::to_string(bufSize) : "unbuffered");
     const std::string path = NewFile("abc");
-    Owned<TFileStream> f(bufSize ? new TBufFileStream(path, stOpenRead, bufSize) : new TFileStream(path, stOpenRead));
+    Owned<TFileStream> f(bufSize ? new TBufFileStream(path, stOpenRead, bufSize)
+                                 : new TFileStream(path, stOpenRead));
     char b[4] = {'x', 'x', 'x', 'x'};
     f->Read(b, 3);
     EXPECT_EQ(std::string(b, 3), "abc");
