@@ -78,11 +78,16 @@ int64_t ReadNumber(std::string_view S, std::size_t& Stop, bool& Digits) {
 // The power of 1024 a unit letter stands for, or -1.
 int UnitShift(char C) {
   switch (UpCaseChar(C)) {
-    case 'K': return 10;
-    case 'M': return 20;
-    case 'G': return 30;
-    case 'T': return 40;
-    default: return -1;
+    case 'K':
+      return 10;
+    case 'M':
+      return 20;
+    case 'G':
+      return 30;
+    case 'T':
+      return 40;
+    default:
+      return -1;
   }
 }
 
@@ -205,8 +210,8 @@ String IntToRoman(int32_t N) {
   static constexpr struct {
     int32_t Value;
     const char* Text;
-  } kParts[] = {{900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"}, {40, "XL"},
-                {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
+  } kParts[] = {{900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+                {40, "XL"},  {10, "X"},  {9, "IX"},   {5, "V"},   {4, "IV"},  {1, "I"}};
   if (N <= 0) return String();
   String r(static_cast<std::size_t>(std::min(N / 1000, 255)), 'M');
   N %= 1000;
@@ -218,14 +223,22 @@ String IntToRoman(int32_t N) {
 int32_t RomanToInt(std::string_view S) {
   auto value = [](char C) -> int32_t {
     switch (UpCaseChar(C)) {
-      case 'M': return 1000;
-      case 'D': return 500;
-      case 'C': return 100;
-      case 'L': return 50;
-      case 'X': return 10;
-      case 'V': return 5;
-      case 'I': return 1;
-      default: return 0;
+      case 'M':
+        return 1000;
+      case 'D':
+        return 500;
+      case 'C':
+        return 100;
+      case 'L':
+        return 50;
+      case 'X':
+        return 10;
+      case 'V':
+        return 5;
+      case 'I':
+        return 1;
+      default:
+        return 0;
     }
   };
   int64_t total = 0;
@@ -286,18 +299,26 @@ std::string Convert(char Letter, const FmtArg* A) {
   const bool number = A && A->kind() == FmtArg::Kind::Number;
   const auto u = number ? static_cast<uint32_t>(A->number()) : 0u;
   switch (Letter) {
-    case 'c': return number ? std::string(1, static_cast<char>(u)) : "";
-    case 'd': return number ? std::to_string(static_cast<int32_t>(u)) : "";
-    case 'l': return number ? std::to_string(u) : "";
-    case 'o': return number ? RadixDigits(u, 3) : "";
-    case 'b': return number ? RadixDigits(u, 1) : "";
-    case 'x': return number ? RadixDigits(u, 4) : "";
-    case 's': return A && A->kind() == FmtArg::Kind::Text ? std::string(A->text()) : "";
+    case 'c':
+      return number ? std::string(1, static_cast<char>(u)) : "";
+    case 'd':
+      return number ? std::to_string(static_cast<int32_t>(u)) : "";
+    case 'l':
+      return number ? std::to_string(u) : "";
+    case 'o':
+      return number ? RadixDigits(u, 3) : "";
+    case 'b':
+      return number ? RadixDigits(u, 1) : "";
+    case 'x':
+      return number ? RadixDigits(u, 4) : "";
+    case 's':
+      return A && A->kind() == FmtArg::Kind::Text ? std::string(A->text()) : "";
     case 'q':
     case 'f':
       return A && A->kind() == FmtArg::Kind::Size ? FormatSizeFit(A->number(), Letter == 'q' ? 10 : 26).str()
                                                   : "";
-    default: return "";
+    default:
+      return "";
   }
 }
 
@@ -321,7 +342,8 @@ void FormatStr(String& Result, std::string_view Fmt, std::span<const FmtArg> Par
     const bool left = Fmt[i] == '-';
     if (left) ++i;
     std::size_t width = 0;
-    for (; i < n && Fmt[i] >= '0' && Fmt[i] <= '9'; ++i) width = std::min<std::size_t>(width * 10 + (Fmt[i] - '0'), 255);
+    for (; i < n && Fmt[i] >= '0' && Fmt[i] <= '9'; ++i)
+      width = std::min<std::size_t>(width * 10 + (Fmt[i] - '0'), 255);
     if (i < n && Fmt[i] == '#') {
       next = width;
       width = 0;
@@ -459,7 +481,8 @@ void AddSecsToDayTime(int64_t Secs, int32_t Days, TDayTime& DT, const TDayTime& 
 }
 
 uint32_t PackTime(const TDateTimeParts& T) {
-  const uint32_t date = (static_cast<uint32_t>(T.Year - 1980) & 0x7F) << 9 | (T.Month & 0xF) << 5 | (T.Day & 0x1F);
+  const uint32_t date =
+      (static_cast<uint32_t>(T.Year - 1980) & 0x7F) << 9 | (T.Month & 0xF) << 5 | (T.Day & 0x1F);
   const uint32_t time = (T.Hour & 0x1F) << 11 | (T.Min & 0x3F) << 5 | ((T.Sec / 2) & 0x1F);
   return date << 16 | time;
 }
@@ -550,15 +573,24 @@ int32_t MonthFromName(std::string_view S) {
   const String u = UpStr(S.substr(0, 3));
   auto at = [&u](std::size_t I) { return I < u.size() ? u[I] : '\0'; };
   switch (at(0)) {
-    case 'J': return at(1) == 'A' ? 1 : at(2) == 'N' ? 6 : 7;
-    case 'F': return 2;
-    case 'M': return at(2) == 'R' ? 3 : 5;
-    case 'A': return at(1) == 'P' ? 4 : 8;
-    case 'S': return 9;
-    case 'O': return 10;
-    case 'N': return 11;
-    case 'D': return 12;
-    default: return StrToSize(S);
+    case 'J':
+      return at(1) == 'A' ? 1 : at(2) == 'N' ? 6 : 7;
+    case 'F':
+      return 2;
+    case 'M':
+      return at(2) == 'R' ? 3 : 5;
+    case 'A':
+      return at(1) == 'P' ? 4 : 8;
+    case 'S':
+      return 9;
+    case 'O':
+      return 10;
+    case 'N':
+      return 11;
+    case 'D':
+      return 12;
+    default:
+      return StrToSize(S);
   }
 }
 
@@ -575,10 +607,18 @@ namespace {
 // The three date parts in DateFmt order; the year as given.
 void DateParts(int32_t Day, int32_t Month, int32_t Year, int32_t (&Parts)[3], int& YearIndex) {
   switch (DateFmt) {
-    case 0: Parts[0] = Month, Parts[1] = Day, Parts[2] = Year, YearIndex = 2; break;
-    case 2: Parts[0] = Year, Parts[1] = Month, Parts[2] = Day, YearIndex = 0; break;
-    case 3: Parts[0] = Year, Parts[1] = Day, Parts[2] = Month, YearIndex = 0; break;
-    default: Parts[0] = Day, Parts[1] = Month, Parts[2] = Year, YearIndex = 2; break;
+    case 0:
+      Parts[0] = Month, Parts[1] = Day, Parts[2] = Year, YearIndex = 2;
+      break;
+    case 2:
+      Parts[0] = Year, Parts[1] = Month, Parts[2] = Day, YearIndex = 0;
+      break;
+    case 3:
+      Parts[0] = Year, Parts[1] = Day, Parts[2] = Month, YearIndex = 0;
+      break;
+    default:
+      Parts[0] = Day, Parts[1] = Month, Parts[2] = Year, YearIndex = 2;
+      break;
   }
 }
 

@@ -110,16 +110,16 @@ class FmtArg {
   enum class Kind : uint8_t { Number, Text, Size };
 
   template <class T>
-    requires std::is_integral_v<T>
-  FmtArg(T V) : Kind_(Kind::Number), Num_(static_cast<int64_t>(V)) {}  // NOLINT: implicit on purpose
-  FmtArg(std::string_view S) : Kind_(Kind::Text), Text_(S) {}        // NOLINT
-  FmtArg(const char* S) : Kind_(Kind::Text), Text_(S ? S : "") {}    // NOLINT
+  requires std::is_integral_v<T> FmtArg(T V)
+      : Kind_(Kind::Number), Num_(static_cast<int64_t>(V)) {}      // NOLINT: implicit on purpose
+  FmtArg(std::string_view S) : Kind_(Kind::Text), Text_(S) {}      // NOLINT
+  FmtArg(const char* S) : Kind_(Kind::Text), Text_(S ? S : "") {}  // NOLINT
   template <std::size_t N>
   FmtArg(const ShortStr<N>& S) : Kind_(Kind::Text), Text_(S.view()) {}  // NOLINT
   // A short string by address; nullptr is the empty text.
   template <std::size_t N>
   FmtArg(const ShortStr<N>* S) : Kind_(Kind::Text), Text_(S ? S->view() : std::string_view()) {}  // NOLINT
-  FmtArg(const HeapStr* S) : Kind_(Kind::Text), Text_(PStrView(S)) {}  // NOLINT
+  FmtArg(const HeapStr* S) : Kind_(Kind::Text), Text_(PStrView(S)) {}                             // NOLINT
   // A 64-bit size by address (the %q and %f conversions); nullptr is 0.
   FmtArg(const int64_t* V) : Kind_(Kind::Size), Num_(V ? *V : 0) {}  // NOLINT
   static FmtArg Size(int64_t V) { return FmtArg(&V); }
@@ -175,7 +175,8 @@ int32_t DayOfWeek(int32_t Y, int32_t M, int32_t D);
 // year, 0 or less December of the previous one. The last days of December
 // from the Monday of a week that ends in January are week 1; otherwise the
 // count starts at 1, or at 2 when January 1 is Tuesday to Thursday, and
-// goes up every 7 days from January 1.
+// goes up every 7 days from January 1. For a Monday (the first day of a
+// calendar row) this is its ISO week.
 int32_t WeekOfYear(int32_t Y, int32_t M, int32_t D);
 
 // Seconds of a day split; a negative count gives zeros.
@@ -262,7 +263,8 @@ void NormalizeHexNotation(ShortStr<N>& S) {
   if (S.back() == 'h' || S.back() == 'H') {
     S.pop_back();
     S.insert(sign ? 1 : 0, "$");
-  } else if ((S.size() > 1 && (S[1] == 'x' || S[1] == 'X')) || (S.size() > 2 && (S[2] == 'x' || S[2] == 'X'))) {
+  } else if ((S.size() > 1 && (S[1] == 'x' || S[1] == 'X')) ||
+             (S.size() > 2 && (S[2] == 'x' || S[2] == 'X'))) {
     const std::size_t at = sign ? 1 : 0;
     S[at] = '$';
     if (at + 1 < S.size()) S[at + 1] = '0';

@@ -1,10 +1,11 @@
+#include "core/numfmt.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <limits>
 
 #include "core/langtext.h"
-#include "core/numfmt.h"
 #include "platform/clock.h"
 #include "testkit/testkit.h"
 
@@ -16,9 +17,12 @@ constexpr int32_t kMin32 = std::numeric_limits<int32_t>::min();
 
 String EnglishTexts(int32_t N) {
   switch (N) {
-    case 705: return "MoTuWeThFrSaSu";
-    case 1245: return "mhdMy";
-    default: return "";
+    case 705:
+      return "MoTuWeThFrSaSu";
+    case 1245:
+      return "mhdMy";
+    default:
+      return "";
   }
 }
 
@@ -83,9 +87,8 @@ TEST(Numbers, StrToSizeOk) {
     bool Ok;
     int32_t Expect;
   } cases[] = {
-      {"5", true, 5},       {"5K", true, 5120},  {"5t", true, kMax32}, {"5X", false, 0},
-      {"5 K", false, 0},    {"K", false, 0},     {"", false, 0},       {"5KB", false, 0},
-      {" 7", true, 7},      {"$1Fk", true, 31744},
+      {"5", true, 5},  {"5K", true, 5120}, {"5t", true, kMax32}, {"5X", false, 0}, {"5 K", false, 0},
+      {"K", false, 0}, {"", false, 0},     {"5KB", false, 0},    {" 7", true, 7},  {"$1Fk", true, 31744},
   };
   for (const auto& c : cases) {
     bool ok = !c.Ok;
@@ -127,8 +130,8 @@ TEST(Numbers, NormalizeHexNotation) {
   struct Case {
     std::string_view In, Out;
   } cases[] = {
-      {"1Ah", "$1A"}, {"-1Ah", "-$1A"}, {"+1AH", "+$1A"}, {"0x1A", "$01A"},
-      {"-0x1A", "-$01A"}, {"0X1a", "$01a"}, {"123", "123"}, {"", ""},
+      {"1Ah", "$1A"},     {"-1Ah", "-$1A"}, {"+1AH", "+$1A"}, {"0x1A", "$01A"},
+      {"-0x1A", "-$01A"}, {"0X1a", "$01a"}, {"123", "123"},   {"", ""},
   };
   for (const auto& c : cases) {
     String s(c.In);
@@ -174,9 +177,9 @@ TEST(Sizes, FormatSizeFitAndGrouping) {
       {-1, 9, "?"},
       {0, 9, "0"},
       {999, 3, "999"},
-      {1536, 3, "2k"},  // 1.5 rounds to 2
-      {2560, 2, "2k"},  // 2.5 rounds to the even 2
-      {2560, 1, "0T"},  // no room for any digit: the units run out
+      {1536, 3, "2k"},                                         // 1.5 rounds to 2
+      {2560, 2, "2k"},                                         // 2.5 rounds to the even 2
+      {2560, 1, "0T"},                                         // no room for any digit: the units run out
       {std::numeric_limits<int64_t>::max(), 3, "8,388,608T"},  // no unit beyond T
       {123, 100, "123"},
   };
@@ -212,7 +215,7 @@ TEST(FormatStrTest, Conversions) {
       {"[%q]", {static_cast<const int64_t*>(nullptr)}, "[0]"},
       {"%1#s %0#s %s", {"a", "b"}, "b a b"},
       {"50%", {1}, "50%"},
-      {"%z%d", {7}, "7"},   // an unknown letter prints nothing and takes nothing
+      {"%z%d", {7}, "7"},  // an unknown letter prints nothing and takes nothing
       {"%02d%c%02d%c%04d", {5, '-', 1, '-', 2026}, "05-01-2026"},
   };
   for (const auto& c : cases) {
@@ -228,12 +231,8 @@ TEST(FormatStrTest, MismatchesAndBoundsPrintNothing) {
     std::vector<FmtArg> Params;
     std::string_view Expect;
   } cases[] = {
-      {"[%s]", {42}, "[]"},
-      {"[%d]", {"text"}, "[]"},
-      {"[%q]", {42}, "[]"},
-      {"[%d][%d]", {1}, "[1][]"},
-      {"[%9#d]", {1}, "[]"},
-      {"[%99999999999#d]", {1}, "[]"},
+      {"[%s]", {42}, "[]"},       {"[%d]", {"text"}, "[]"}, {"[%q]", {42}, "[]"},
+      {"[%d][%d]", {1}, "[1][]"}, {"[%9#d]", {1}, "[]"},    {"[%99999999999#d]", {1}, "[]"},
       {"[%4s]", {42}, "[    ]"},
   };
   for (const auto& c : cases) {
@@ -303,7 +302,8 @@ int32_t IsoWeek(std::chrono::sys_days D) {
 TEST(Dates, WeekOfYear) {
   // The calendar asks for the week of each row's Monday: that is the ISO week.
   using namespace std::chrono;
-  for (sys_days d = year{1901} / January / Monday[1]; d <= sys_days(year{2077} / December / 31); d += weeks{1}) {
+  for (sys_days d = year{1901} / January / Monday[1]; d <= sys_days(year{2077} / December / 31);
+       d += weeks{1}) {
     const year_month_day ymd{d};
     ASSERT_EQ(WeekOfYear(static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
                          static_cast<int>(static_cast<unsigned>(ymd.day()))),
@@ -315,13 +315,10 @@ TEST(Dates, WeekOfYear) {
   } cases[] = {
       {2024, 12, 29, 52},  // a Sunday
       {2024, 12, 30, 1},   // the last days of a week that ends in January
-      {2024, 12, 31, 1},
-      {2020, 12, 28, 53},
-      {2026, 12, 28, 53},
-      {2021, 1, 4, 1},
-      {2025, 0, 30, 1},    // month 0: December of the year before
-      {2023, 13, 1, 1},    // month 13: January of the next year
-      {2027, 1, 1, 1},     // a Friday
+      {2024, 12, 31, 1},  {2020, 12, 28, 53}, {2026, 12, 28, 53},
+      {2021, 1, 4, 1},    {2025, 0, 30, 1},  // month 0: December of the year before
+      {2023, 13, 1, 1},                      // month 13: January of the next year
+      {2027, 1, 1, 1},                       // a Friday
   };
   for (const auto& c : cases) EXPECT_EQ(WeekOfYear(c.Y, c.M, c.D), c.Week) << c.Y << "-" << c.M << "-" << c.D;
 }
@@ -372,14 +369,14 @@ TEST(Times, AgeClassAndDuration) {
   struct Age {
     int64_t Secs;
     int32_t Class;
-  } ages[] = {{-1, 0},       {0, 1},        {3600, 1},      {3601, 2},      {86400, 2},   {86401, 3},
-              {1209600, 3},  {1209601, 4},  {15552001, 5},  {31536001, 6},  {157680000, 6}, {157680001, 7}};
+  } ages[] = {{-1, 0},      {0, 1},       {3600, 1},     {3601, 2},     {86400, 2},     {86401, 3},
+              {1209600, 3}, {1209601, 4}, {15552001, 5}, {31536001, 6}, {157680000, 6}, {157680001, 7}};
   for (const auto& a : ages) EXPECT_EQ(AgeClass(a.Secs), a.Class) << a.Secs;
   struct Dur {
     int64_t Secs;
     std::string_view Text;
-  } durs[] = {{-1, "<0"},    {30, "0m"},        {90, "2m"},          {150, "2m"},
-              {7200, "2h"},  {86400 * 3, "3d"}, {86400 * 60, "2M"},  {86400 * 800, "2y"}};
+  } durs[] = {{-1, "<0"},   {30, "0m"},        {90, "2m"},         {150, "2m"},
+              {7200, "2h"}, {86400 * 3, "3d"}, {86400 * 60, "2M"}, {86400 * 800, "2y"}};
   for (const auto& d : durs) EXPECT_EQ(FormatDuration(d.Secs), d.Text) << d.Secs;
   LangTextHook = nullptr;
   EXPECT_EQ(FormatDuration(7200), "2");
@@ -389,7 +386,7 @@ TEST(Times, NamesOfMonthsAndDays) {
   struct Case {
     std::string_view S;
     int32_t M;
-  } months[] = {{"jan", 1}, {"FEB", 2}, {"Mar", 3}, {"apr", 4}, {"may", 5}, {"jun", 6}, {"jul", 7},
+  } months[] = {{"jan", 1}, {"FEB", 2}, {"Mar", 3},  {"apr", 4},  {"may", 5},  {"jun", 6}, {"jul", 7},
                 {"aug", 8}, {"sep", 9}, {"oct", 10}, {"nov", 11}, {"dec", 12}, {"12", 12}, {"xyz", 0}};
   for (const auto& c : months) EXPECT_EQ(MonthFromName(c.S), c.M) << c.S;
   EXPECT_EQ(DayOfWeekName(0), "Mo");
