@@ -18,11 +18,11 @@ namespace {
 
 int32_t ClampLimit(int64_t N) { return static_cast<int32_t>(std::clamp<int64_t>(N, 0, MaxCollectionSize)); }
 
-void SetErrorText(std::string_view Prefix, int32_t Code, int32_t Info) {
-  ErrorMessageText = std::string(Prefix) + "Code=" + std::to_string(Code) + " Info=" + std::to_string(Info);
-}
-
 }  // namespace
+
+void SetErrorMessage(std::string_view Who, int32_t Code, int32_t Info) {
+  ErrorMessageText = std::string(Who) + ".Error: Code=" + std::to_string(Code) + " Info=" + std::to_string(Info);
+}
 
 // ---------------------------------------------------------------- TCollection
 
@@ -79,7 +79,7 @@ void TCollection::Store(TStream& S) {
   for (int32_t i = 0; i < Count; ++i) PutItem(S, Items[i]);
 }
 
-void TCollection::Error(int32_t Code, int32_t Info) { SetErrorText("TCollection.Error: ", Code, Info); }
+void TCollection::Error(int32_t Code, int32_t Info) { SetErrorMessage("TCollection", Code, Info); }
 
 void TCollection::FreeItem(void* Item) { FreeObject(static_cast<TBaseObject*>(Item)); }
 
@@ -98,8 +98,9 @@ bool TCollection::Insert(void* Item) { return AtInsert(Count, Item); }
 void TCollection::SetLimit(int32_t ALimit) {
   ALimit = std::clamp(ALimit, Count, MaxCollectionSize);
   if (ALimit == Limit) return;
+  const bool lowered = ALimit < Limit;
   Limit = ALimit;
-  if (Capacity_ > Limit) Reallocate(Limit);
+  if (lowered && Capacity_ > Limit) Reallocate(Limit);
 }
 
 void TCollection::Reallocate(int32_t NewCapacity) {
@@ -120,9 +121,8 @@ void TCollection::Reallocate(int32_t NewCapacity) {
 bool TCollection::Reserve(int32_t N) {
   if (N <= Capacity_) return true;
   const int64_t grown = std::max<int64_t>({N, int64_t{Capacity_} * 2, 16});
-  const int32_t old = Capacity_;
-  Reallocate(static_cast<int32_t>(std::min<int64_t>(grown, Limit)));
-  return Capacity_ != old && N <= Capacity_;
+  Reallocate(static_cast<int32_t>(std::min<int64_t>(grown, MaxCollectionSize)));
+  return N <= Capacity_;
 }
 
 void* TCollection::At(int32_t Index) {
@@ -450,7 +450,7 @@ int32_t TLongStringCollection::Compare(void* Key1, void* Key2) {
   return CompareStrAnsi(LongView(Key1), LongView(Key2), IgnoreCase != 0);
 }
 
-void TLongStringCollection::FreeItem(void* Item) { delete static_cast<std::string*>(Item); }
+void TLongStringCollection::FreeItem(void* Item) { DisposeAnsiStr(static_cast<PAnsiStr>(Item)); }
 void* TLongStringCollection::GetItem(TStream& S) { return S.ReadLongStr(); }
 void TLongStringCollection::PutItem(TStream& S, void* Item) { S.WriteLongStr(static_cast<std::string*>(Item)); }
 

@@ -11,9 +11,11 @@
 // At answers nullptr and the changing operations do nothing.
 //
 // Limit is the number of slots the collection may hold before it grows by
-// Delta; the item array itself is allocated as the items arrive (doubling,
-// never beyond Limit), so a large Limit costs nothing until it is used and a
-// collection growing by a small Delta does not copy itself at every step.
+// Delta, as the stream form and the errors show it. The item array itself is
+// allocated as the items arrive and doubles when it must grow, so a large
+// Limit costs nothing until it is used and a collection growing by a small
+// Delta does not copy itself every Delta items; lowering the Limit gives the
+// surplus back.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +29,10 @@
 #include "core/strtypes.h"
 
 namespace qor {
+
+// "<Who>.Error: Code=<Code> Info=<Info>" into ErrorMessageText: how the
+// containers report an error and go on.
+void SetErrorMessage(std::string_view Who, int32_t Code, int32_t Info);
 
 // The most items a collection holds.
 inline constexpr int32_t MaxCollectionSize = 536870911;
@@ -117,7 +123,7 @@ class TCollection : public TBaseObject {
   }
 
  private:
-  int32_t Capacity_ = 0;  // slots allocated, Count <= Capacity_ <= Limit
+  int32_t Capacity_ = 0;  // slots allocated, at least Count
   bool Reserve(int32_t N);
   void Reallocate(int32_t NewCapacity);
 };
@@ -216,7 +222,7 @@ class TNoCaseStringCollection : public TStringCollection {
   int32_t Compare(void* Key1, void* Key2) override;
 };
 
-// Items are heap cells holding long strings (std::string*, nil for "").
+// Items are heap long strings (PAnsiStr, nil for "").
 class TLongStringCollection : public TStringCollection {
  public:
   using TStringCollection::TStringCollection;

@@ -81,6 +81,18 @@ TEST(Collection, GrowsByDeltaAndRefusesWhenItCannot) {
   EXPECT_EQ(fixed.Count, 2);
 }
 
+TEST(Collection, GrowthByASmallDeltaDoesNotCopyEachStep) {
+  Local<TCollection> c(0, 16);
+  int moves = 0;
+  void** seen = nullptr;
+  for (int i = 0; i < 100000; ++i) {
+    c.Insert(nullptr);
+    if (c.Items != seen) ++moves, seen = c.Items;
+  }
+  EXPECT_EQ(c.Limit, 100000);  // grown by Delta, 16 at a time
+  EXPECT_LT(moves, 20);        // while the array itself doubles
+}
+
 TEST(Collection, SetLimitKeepsCountAndZeroReleases) {
   Local<TCollection> c(10, 0);
   c.Insert(nullptr);
