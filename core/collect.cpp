@@ -302,7 +302,7 @@ bool TSortedCollection::Search(void* Key, int32_t& Index) {
       h = m - 1;
     } else {
       found = true;
-      if (!Duplicates || (l == 0 && FileCollectionType && typeid(*this) == *FileCollectionType)) {
+      if (!Duplicates || (l == 0 && FileCollectionType && TypeLink() == *FileCollectionType)) {
         l = m;
         break;
       }
