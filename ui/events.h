@@ -83,11 +83,13 @@ struct TEvent {
   uint32_t What = evNothing;
   uint8_t Source = 0;  // 1 for a key from the keyboard
   union {
-    TMessageEventData Message = {};
+    TMessageEventData Message;
     TKeyEventData Key;
     TMouseEventData Mouse;
     TTickEventData Tick;
   };
+
+  TEvent() : Message() {}
 };
 
 }  // namespace qor
