@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "platform/cp866.h"
 
@@ -565,6 +566,7 @@ void EncodeCells(const uint8_t* Want, uint8_t* Shown, int Stride, int Rows, int 
     const std::size_t rowOff = static_cast<std::size_t>(r) * static_cast<std::size_t>(Stride) * 2;
     const uint8_t* w = Want + rowOff;
     uint8_t* s = Shown + rowOff;
+    if (std::memcmp(w, s, static_cast<std::size_t>(cols) * 2) == 0) continue;
     for (int c = 0; c < cols; ++c) {
       const uint8_t ch = w[2 * c];
       const uint8_t at = w[2 * c + 1];
