@@ -172,7 +172,9 @@ int32_t CompareStrAnsi(std::string_view S1, std::string_view S2, bool IgnoreCase
   return static_cast<int32_t>(S1.size()) - static_cast<int32_t>(S2.size());
 }
 
-bool CompareMem(const void* A, const void* B, std::size_t Len) { return Len == 0 || std::memcmp(A, B, Len) == 0; }
+bool CompareMem(const void* A, const void* B, std::size_t Len) {
+  return Len == 0 || std::memcmp(A, B, Len) == 0;
+}
 
 std::string RandomCaseAnsi(std::string_view S) {
   std::string r(S);
@@ -220,12 +222,18 @@ std::string SentenceCase(std::string_view S) {
 
 std::string ApplyCaseMode(std::string_view T, int32_t Mode, bool WordOnly) {
   switch (Mode) {
-    case kCaseUpper: return UpStrAnsi(T);
-    case kCaseLower: return LoStrAnsi(T);
-    case kCaseCapitalize: return WordOnly ? SentenceCase(T) : CapitalizeWordsAnsi(T);
-    case kCaseSentence: return SentenceCase(T);
-    case kCaseToggle: return ToggleCaseAnsi(T);
-    case kCaseReverse: return ReverseAnsi(T);
+    case kCaseUpper:
+      return UpStrAnsi(T);
+    case kCaseLower:
+      return LoStrAnsi(T);
+    case kCaseCapitalize:
+      return WordOnly ? SentenceCase(T) : CapitalizeWordsAnsi(T);
+    case kCaseSentence:
+      return SentenceCase(T);
+    case kCaseToggle:
+      return ToggleCaseAnsi(T);
+    case kCaseReverse:
+      return ReverseAnsi(T);
     case kCaseRandom: {
       if (!WordOnly) return RandomCaseAnsi(T);
       std::string r(T);
@@ -233,14 +241,19 @@ std::string ApplyCaseMode(std::string_view T, int32_t Mode, bool WordOnly) {
         if (Random(2) != 0) c = ToggleCaseChar(c);
       return r;
     }
-    default: break;
+    default:
+      break;
   }
   if (WordOnly) return std::string(T);
   switch (Mode) {
-    case kCaseSqueezeSpaces: return TransformBufAnsi(T, SqueezeSpaces);
-    case kCaseDelSpaces: return TransformBufAnsi(T, DelSpaces);
-    case kCaseDelUnquotedSpaces: return TransformBufAnsi(T, DelUnquotedSpaces);
-    default: return std::string(T);
+    case kCaseSqueezeSpaces:
+      return TransformBufAnsi(T, SqueezeSpaces);
+    case kCaseDelSpaces:
+      return TransformBufAnsi(T, DelSpaces);
+    case kCaseDelUnquotedSpaces:
+      return TransformBufAnsi(T, DelUnquotedSpaces);
+    default:
+      return std::string(T);
   }
 }
 
@@ -354,7 +367,9 @@ std::string CutMiddleAnsi(std::string_view S, int32_t Max) {
   return r;
 }
 
-std::string StrOfCharAnsi(char C, int32_t N) { return N > 0 ? std::string(static_cast<std::size_t>(N), C) : ""; }
+std::string StrOfCharAnsi(char C, int32_t N) {
+  return N > 0 ? std::string(static_cast<std::size_t>(N), C) : "";
+}
 
 void FillWord(uint16_t* Dest, std::size_t Count, uint16_t W) { std::fill(Dest, Dest + Count, W); }
 
@@ -475,7 +490,9 @@ String CutAt(String& S, int32_t& P, bool TrimFirst, const TCharSet& Delims) {
   return token;
 }
 
-bool IsEnvItem(std::string_view Item) { return Item.size() >= 3 && Item.front() == '%' && Item.back() == '%'; }
+bool IsEnvItem(std::string_view Item) {
+  return Item.size() >= 3 && Item.front() == '%' && Item.back() == '%';
+}
 
 constexpr TCharSet kListDelims{',', ';'};
 
@@ -576,7 +593,8 @@ String GetEnvStr(std::string_view Name, bool DelBlanks) {
   return DelBlanks ? qor::DelBlanks(v) : String(v);
 }
 
-bool GetWordBounds(std::string_view S, int32_t& Pos, int32_t* EndOut, int32_t Mode, const TCharSet& WordChars) {
+bool GetWordBounds(std::string_view S, int32_t& Pos, int32_t* EndOut, int32_t Mode,
+                   const TCharSet& WordChars) {
   if (S.empty()) return false;
   const auto len = static_cast<int32_t>(S.size());
   auto isWord = [&](int32_t P1) { return WordChars.Has(S[P1 - 1]); };  // 1-based
@@ -602,7 +620,9 @@ bool GetWordBounds(std::string_view S, int32_t& Pos, int32_t* EndOut, int32_t Mo
 std::string DeleteWord(std::string* LongS, String* ShortS, int32_t& Pos, const WordStepProc& Step,
                        const TCharSet* Delims, int32_t Mode) {
   const TCharSet& delims = Delims ? *Delims : WordDelimiters;
-  const std::string_view text = LongS ? std::string_view(*LongS) : ShortS ? ShortS->view() : std::string_view();
+  const std::string_view text = LongS    ? std::string_view(*LongS)
+                                : ShortS ? ShortS->view()
+                                         : std::string_view();
   const bool left = Mode == 0 || Mode == 1;
   const auto len = static_cast<int64_t>(text.size());
   // The characters looked at, nearest first: 0-based index of the n-th one.
@@ -652,7 +672,9 @@ String BufToStr(std::size_t Len, const void* Data) {
   return String(std::string_view(static_cast<const char*>(Data), std::min<std::size_t>(Len, 255)));
 }
 
-std::string BufToAnsi(std::size_t Len, const void* Data) { return std::string(static_cast<const char*>(Data), Len); }
+std::string BufToAnsi(std::size_t Len, const void* Data) {
+  return std::string(static_cast<const char*>(Data), Len);
+}
 
 String ExpandTabs(std::string_view S, int32_t TabSize) {
   String r;
@@ -745,7 +767,8 @@ bool ConvertLineEnds(std::string_view Src, std::string_view Dst, int32_t Kind) {
   return in.Status == 0 && out.Status == 0;
 }
 
-uint32_t CountTextWords(const char* Text, std::size_t Len, TTextStats* Stats, const WordListInsert& WordList) {
+uint32_t CountTextWords(const char* Text, std::size_t Len, TTextStats* Stats,
+                        const WordListInsert& WordList) {
   TTextStats local;
   TTextStats& st = Stats ? *Stats : local;
   st.Chars += static_cast<uint32_t>(Len);

@@ -95,9 +95,13 @@ void UpCaseBuf(void* Buf, std::size_t Len);
 void LoCaseBuf(void* Buf, std::size_t Len);
 
 template <std::size_t N>
-void UpCaseStrVar(ShortStr<N>& S) { UpCaseBuf(S.data(), S.size()); }
+void UpCaseStrVar(ShortStr<N>& S) {
+  UpCaseBuf(S.data(), S.size());
+}
 template <std::size_t N>
-void LoCaseStrVar(ShortStr<N>& S) { LoCaseBuf(S.data(), S.size()); }
+void LoCaseStrVar(ShortStr<N>& S) {
+  LoCaseBuf(S.data(), S.size());
+}
 void UpCaseAnsiVar(std::string& S);
 void LoCaseAnsiVar(std::string& S);
 
@@ -159,11 +163,17 @@ std::string_view TrimLeftView(std::string_view S);
 std::string_view TrimRightView(std::string_view S);
 
 template <std::size_t N>
-void Trim(ShortStr<N>& S) { S = TrimView(S); }
+void Trim(ShortStr<N>& S) {
+  S = TrimView(S);
+}
 template <std::size_t N>
-void TrimLeft(ShortStr<N>& S) { S = TrimLeftView(S); }
+void TrimLeft(ShortStr<N>& S) {
+  S = TrimLeftView(S);
+}
 template <std::size_t N>
-void TrimRight(ShortStr<N>& S) { S = TrimRightView(S); }
+void TrimRight(ShortStr<N>& S) {
+  S = TrimRightView(S);
+}
 inline std::string TrimAnsi(std::string_view S) { return std::string(TrimView(S)); }
 inline std::string TrimLeftAnsi(std::string_view S) { return std::string(TrimLeftView(S)); }
 inline std::string TrimRightAnsi(std::string_view S) { return std::string(TrimRightView(S)); }
@@ -175,26 +185,36 @@ void TrimRightAnsiVar(std::string& S);
 std::string_view TrimCharView(std::string_view S, char C);
 String TrimChar(std::string_view S, char C);
 template <std::size_t N>
-void TrimCharVar(ShortStr<N>& S, char C) { S = TrimCharView(S, C); }
+void TrimCharVar(ShortStr<N>& S, char C) {
+  S = TrimCharView(S, C);
+}
 // Spaces only.
 inline String TrimSpaces(std::string_view S) { return TrimChar(S, ' '); }
 template <std::size_t N>
-void TrimSpacesVar(ShortStr<N>& S) { TrimCharVar(S, ' '); }
+void TrimSpacesVar(ShortStr<N>& S) {
+  TrimCharVar(S, ' ');
+}
 
 // Every character of Set removed.
 std::string DelCharsInSetAnsi(std::string_view S, const TCharSet& Set);
 template <std::size_t N>
-void DelCharsInSet(ShortStr<N>& S, const TCharSet& Set) { S = DelCharsInSetAnsi(S, Set); }
+void DelCharsInSet(ShortStr<N>& S, const TCharSet& Set) {
+  S = DelCharsInSetAnsi(S, Set);
+}
 // Every blank removed.
 String DelBlanks(std::string_view S);
 template <std::size_t N>
-void DelBlanksVar(ShortStr<N>& S) { DelCharsInSet(S, TCharSet{' ', '\t'}); }
+void DelBlanksVar(ShortStr<N>& S) {
+  DelCharsInSet(S, TCharSet{' ', '\t'});
+}
 // Every C removed.
 String DelChar(std::string_view S, char C);
 
 // The first character removed (empty stays empty).
 template <std::size_t N>
-void DelFirstChar(ShortStr<N>& S) { S.erase(0, 1); }
+void DelFirstChar(ShortStr<N>& S) {
+  S.erase(0, 1);
+}
 inline std::string DelFirstCharAnsi(std::string_view S) { return std::string(S.substr(S.empty() ? 0 : 1)); }
 inline void DelFirstCharAnsiVar(std::string& S) { S.erase(0, S.empty() ? 0 : 1); }
 
@@ -222,7 +242,9 @@ inline String PadLeft(std::string_view S, int32_t W) { return PadLeftChAnsi(S, '
 inline String PadLeftLoop(std::string_view S, int32_t W) { return PadLeftChAnsi(S, ' ', W); }
 inline String PadLeftChLoop(std::string_view S, int32_t W, char Fill) { return PadLeftChAnsi(S, Fill, W); }
 template <std::size_t N>
-void PadLeftChVar(ShortStr<N>& S, int32_t W, char Fill) { S = PadLeftChAnsi(S, Fill, W); }
+void PadLeftChVar(ShortStr<N>& S, int32_t W, char Fill) {
+  S = PadLeftChAnsi(S, Fill, W);
+}
 
 // A copy of Back with S written over its middle from position
 // (Length(Back) - Length(S)) div 2 + 1; a longer S gives its first
@@ -236,7 +258,9 @@ std::string StrOfCharAnsi(char C, int32_t N);
 
 // Append, silently stopping at the string's limit.
 template <std::size_t N>
-void AddChar(ShortStr<N>& S, char C) { S.push_back(C); }
+void AddChar(ShortStr<N>& S, char C) {
+  S.push_back(C);
+}
 template <std::size_t N>
 void AddChars(ShortStr<N>& S, char C, int32_t Count) {
   if (Count > 0) S.append(static_cast<std::size_t>(Count), C);
@@ -318,7 +342,8 @@ String GetEnvStr(std::string_view Name, bool DelBlanks);
 // word's first position, EndOut := the position after it; answers whether
 // the word is non-empty. S empty, or Mode 0 with no character left of Pos:
 // false, nothing changed.
-bool GetWordBounds(std::string_view S, int32_t& Pos, int32_t* EndOut, int32_t Mode, const TCharSet& WordChars);
+bool GetWordBounds(std::string_view S, int32_t& Pos, int32_t* EndOut, int32_t Mode,
+                   const TCharSet& WordChars);
 
 // One step of DeleteWord: Pos is the cursor (the number of characters
 // before it).

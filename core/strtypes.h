@@ -132,6 +132,7 @@ struct ShortStr {
         [](char X, char Y) { return static_cast<uint8_t>(X) <=> static_cast<uint8_t>(Y); });
   }
   // Concatenation, cut at N.
+  friend ShortStr operator+(const ShortStr& A, const ShortStr& B) { return A + B.view(); }
   friend ShortStr operator+(const ShortStr& A, std::string_view B) {
     ShortStr r(A);
     r.append(B);

@@ -1,6 +1,7 @@
+#include "core/progutil.h"
+
 #include <gtest/gtest.h>
 
-#include "core/progutil.h"
 #include "platform/args.h"
 
 namespace qor {

@@ -83,7 +83,8 @@ TEST(CaseRoutines, CapitalizeWordsAndMixedCase) {
   EXPECT_EQ(CapitalizeWordsAnsi("hELLO wORLD"), "Hello World");
   // Digits end a run of letters.
   EXPECT_EQ(CapitalizeWordsAnsi("1st-class x2y"), "1St-Class X2Y");
-  EXPECT_EQ(CapitalizeWordsAnsi("\x8F\x90\x88\x82\x85\x92 \xAC\xA8\xE0"), "\x8F\xE0\xA8\xA2\xA5\xE2 \x8C\xA8\xE0");
+  EXPECT_EQ(CapitalizeWordsAnsi("\x8F\x90\x88\x82\x85\x92 \xAC\xA8\xE0"),
+            "\x8F\xE0\xA8\xA2\xA5\xE2 \x8C\xA8\xE0");
   EXPECT_EQ(CapitalizeWordsAnsi(""), "");
   EXPECT_TRUE(IsMixedCase("Ab"));
   EXPECT_FALSE(IsMixedCase("AB1"));
@@ -98,15 +99,10 @@ TEST(Compare, CompareStrAnsi) {
     bool IgnoreCase;
     int32_t Expect;
   } cases[] = {
-      {"abc", "abc", false, 0},
-      {"abc", "abd", false, 'c' - 'd'},
-      {"abc", "ab", false, 1},
-      {"", "abc", false, -3},
-      {"abc", "ABC", false, 'a' - 'A'},
-      {"abc", "ABC", true, 0},
-      {"abc", "ABD", true, 'C' - 'D'},
-      {"\xA0", "\x80", true, 0},   // Cyrillic through the table
-      {"\xFF", "a", false, 0xFF - 'a'},  // bytes compare unsigned
+      {"abc", "abc", false, 0},         {"abc", "abd", false, 'c' - 'd'}, {"abc", "ab", false, 1},
+      {"", "abc", false, -3},           {"abc", "ABC", false, 'a' - 'A'}, {"abc", "ABC", true, 0},
+      {"abc", "ABD", true, 'C' - 'D'},  {"\xA0", "\x80", true, 0},  // Cyrillic through the table
+      {"\xFF", "a", false, 0xFF - 'a'},                             // bytes compare unsigned
       {"a_", "aa", true, '_' - 'A'},
   };
   for (const auto& c : cases)
