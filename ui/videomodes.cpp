@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "core/numfmt.h"
 #include "core/streams.h"
+#include "core/strings.h"
 
 namespace qor {
 
@@ -118,6 +120,25 @@ TVideoModeRec* FindVideoModeBySize(uint16_t Cols, uint16_t Rows) {
   key.Cols = Cols, key.Rows = Rows;
   int32_t i = 0;
   return VideoModeSizes->Search(&key, i) ? Rec(VideoModeSizes->At(i)) : nullptr;
+}
+
+bool ParseVideoModeStr(std::string_view S, int32_t& Cols, int32_t& Rows) {
+  std::size_t p = std::string_view::npos;
+  for (char sep : {'x', 'X', '\xE5', '\x95', '*'}) {
+    p = S.find(sep);
+    if (p != std::string_view::npos) break;
+  }
+  // The separator's 1-based position must be above 2, two characters after it.
+  if (p == std::string_view::npos || p + 1 <= 2 || S.size() - (p + 1) < 2) return false;
+  Cols = StrToSize(TrimView(S.substr(0, p)));
+  Rows = StrToSize(TrimView(S.substr(p + 1)));
+  return true;
+}
+
+TVideoModeRec* FindVideoModeByName(std::string_view S) {
+  int32_t cols = 0, rows = 0;
+  if (!ParseVideoModeStr(S, cols, rows) || cols < 0 || cols > 0xFFFF || rows < 0 || rows > 0xFFFF) return nullptr;
+  return FindVideoModeBySize(static_cast<uint16_t>(cols), static_cast<uint16_t>(rows));
 }
 
 uint16_t NextVideoMode(uint16_t Id) {

@@ -56,6 +56,9 @@ String MakeVideoModeName(uint16_t Cols, uint16_t Rows);
 TVideoModeRec* GetVideoModeEntry(int32_t I);
 TVideoModeRec* FindVideoMode(uint16_t Id);
 TVideoModeRec* FindVideoModeBySize(uint16_t Cols, uint16_t Rows);
+// Reads "<columns> x <rows>" (separator x, X, the Cyrillic х or Х, or *).
+bool ParseVideoModeStr(std::string_view S, int32_t& Cols, int32_t& Rows);
+TVideoModeRec* FindVideoModeByName(std::string_view S);
 uint16_t NextVideoMode(uint16_t Id);
 uint16_t FirstFreeVideoModeId();
 void StoreVideoModes(TStream& S);

@@ -205,6 +205,34 @@ TEST(VideoModes, NamesAndLookups) {
   EXPECT_EQ(GetVideoModeEntry(1), nullptr);
 }
 
+TEST(VideoModes, ParsingNames) {
+  struct Case {
+    const char* Text;
+    bool Ok;
+    int32_t Cols, Rows;
+  };
+  const Case cases[] = {
+      {"80x25", true, 80, 25},       {" 94 X 34 ", true, 94, 34}, {"132\xE5" "60", true, 132, 60},
+      {"100\x95" "40", true, 100, 40},  {"80*50", true, 80, 50},     {"  80 x 25 ", true, 80, 25},
+      {"8x25", false, 0, 0},         {"80x2", false, 0, 0},       {"80-25", false, 0, 0},
+      {"1Kx25", true, 1024, 25},
+  };
+  for (const Case& c : cases) {
+    int32_t cols = 0, rows = 0;
+    EXPECT_EQ(ParseVideoModeStr(c.Text, cols, rows), c.Ok) << c.Text;
+    if (c.Ok) {
+      EXPECT_EQ(cols, c.Cols) << c.Text;
+      EXPECT_EQ(rows, c.Rows) << c.Text;
+    }
+  }
+  BuildVideoModeList();
+  EXPECT_EQ(FindVideoModeByName("94x30")->Id, 0x6FF);
+  EXPECT_EQ(FindVideoModeByName("wide"), nullptr);
+  EXPECT_EQ(FindVideoModeByName(MakeVideoModeName(80, 60))->Id, 0x4FF);  // names parse back
+  EXPECT_EQ(FindVideoModeByName("81x25"), nullptr);
+  FreeVideoModeLists();
+}
+
 TEST(VideoModes, NextModeInTheCycle) {
   BuildVideoModeList();
   FindVideoMode(0xFF)->InCycle = 0;  // 80 x 30 left out
