@@ -20,6 +20,7 @@ int RemoveEntry(const char* Path, const struct stat*, int, struct FTW*) {
 class EachTest : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     qor::SetRunErrorHandler(&qor::ThrowingRunErrorHandler);
+    qor::test::detail::ResetDrives();
     for (auto& f : qor::test::detail::EachTestHooks()) f();
   }
 };
