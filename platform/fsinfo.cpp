@@ -111,8 +111,17 @@ int32_t HomeHost(std::string& Host) {
   const std::string qor = GetEnv("QOR");
   if (!qor.empty()) {
     if (qor.size() >= 2 && qor[1] == ':') {
+      // A program path: made directory by directory, as the names resolve.
+      PathParts p;
+      if (int32_t e = ExpandPath(qor, 0, p)) return e;
+      PathParts sub{p.Drive, {}};
       Resolved r;
-      if (int32_t e = Resolve(qor, r)) return e;
+      if (int32_t e = ResolveParts(sub, r)) return e;
+      for (const auto& comp : p.Comps) {
+        sub.Comps.push_back(comp);
+        if (int32_t e = ResolveParts(sub, r)) return e;
+        if (!r.Exists && mkdir(r.Host.c_str(), 0700) != 0 && errno != EEXIST) return LastOsError();
+      }
       Host = r.Host;
     } else {
       Host = AbsoluteHost(GetHostEnv("QOR"));

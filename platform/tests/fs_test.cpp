@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +20,7 @@
 
 #include "platform/cp866.h"
 #include "platform/environ.h"
+#include "platform/fsnames.h"
 #include "platform/oserror.h"
 #include "platform/osfile.h"
 #include "testkit/testkit.h"
@@ -84,6 +86,14 @@ class Fs : public testing::Test {
     }
     if (h != kNoSearch) FindClose(h);
     return out;
+  }
+
+  // The host name of the one entry of the drive's root listed as Name.
+  std::string HostNameOf(const std::string& Name) const {
+    for (const auto& h : HostNames()) {
+      if (HostNameToProgram(h) == Name) return h;
+    }
+    return {};
   }
 
   static bool UserXattrs(const std::string& Path) {
@@ -255,6 +265,45 @@ TEST_F(Fs, HostNamesTheCodePageCannotHoldCanBeFoundRenamedAndErased) {
   EXPECT_EQ(HostNames(), (std::vector<std::string>{"plain.txt", trap1, trap2}));
   EXPECT_EQ(test::ReadHostFile(Host(trap1)), trap1);
   EXPECT_EQ(test::ReadHostFile(Host(trap2)), trap2);
+}
+
+TEST_F(Fs, VeryLongForeignNamesAreReachedThroughTheirAlias) {
+  std::string host;
+  for (int i = 0; i < 70; ++i) host += "字";
+  test::WriteHostFile(Host(host + ".txt"), "long");
+  test::WriteHostFile(Host(host + "2.txt"), "other");
+  const auto listed = Find("D:\\*.txt", 0x37);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_NE(listed[0], listed[1]);
+  const std::string alias = listed[0].size() < listed[1].size() ? listed[0] : listed[1];
+  std::string lower = alias;
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  EXPECT_EQ(Read("D:\\" + lower), test::ReadHostFile(Host(HostNameOf(alias))));
+  ASSERT_EQ(MoveFile("D:\\" + alias, "D:\\short.txt"), NO_ERROR);
+  EXPECT_EQ(HostNames().size(), 2u);
+  ASSERT_EQ(DeleteFile("D:\\short.txt"), NO_ERROR);
+  ASSERT_EQ(HostNames().size(), 1u);
+}
+
+TEST_F(Fs, SymbolicLinksAreEntriesOfTheirOwn) {
+  ASSERT_EQ(mkdir(Host("target").c_str(), 0700), 0);
+  test::WriteHostFile(Host("target/kept"), "k");
+  ASSERT_EQ(symlink("target", Host("dirlink").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", Host("dangling").c_str()), 0);
+  FileStatus st;
+  ASSERT_EQ(QueryPathInfo("D:\\dirlink", st), NO_ERROR);
+  EXPECT_TRUE(st.SymLink);
+  EXPECT_EQ(st.Attr & FILE_DIRECTORY, FILE_DIRECTORY);
+  EXPECT_EQ(Read("D:\\DIRLINK\\kept"), "k");
+  ASSERT_EQ(QueryPathInfo("D:\\dangling", st), NO_ERROR);
+  EXPECT_TRUE(st.SymLink);
+  EXPECT_EQ(Find("D:\\*", 0x37), (std::vector<std::string>{"dangling", "dirlink", "target"}));
+  FileHandle h;
+  EXPECT_EQ(OpenFile("D:\\dangling", kModeCreate, h), ERROR_ACCESS_DENIED);  // never creates its target
+  EXPECT_EQ(DeleteFile("D:\\dangling"), NO_ERROR);
+  EXPECT_EQ(DeleteDir("D:\\dirlink"), NO_ERROR);  // the link goes, its target stays
+  EXPECT_EQ(HostNames(), std::vector<std::string>{"target"});
+  EXPECT_EQ(HostNames("target"), std::vector<std::string>{"kept"});
 }
 
 TEST_F(Fs, NamesWithForbiddenCharactersAreRefused) {
@@ -629,10 +678,15 @@ TEST_F(Fs, TheHomeDirectoryComesFromQorThenXdgThenHome) {
   ASSERT_EQ(HostToProgramPath(base + "/xdg/qor", expected), NO_ERROR);
   EXPECT_EQ(dir, expected);
 
-  env.Set("QOR", "D:\\MyQor");
+  env.Set("QOR", base + "/q");
   ASSERT_EQ(HomeDirectory(dir), NO_ERROR);
-  EXPECT_EQ(dir, "D:\\MyQor");
-  EXPECT_EQ(HostNames(), std::vector<std::string>{"MyQor"});
+  ASSERT_EQ(HostToProgramPath(base + "/q", expected), NO_ERROR);
+  EXPECT_EQ(dir, expected);
+
+  env.Set("QOR", "D:\\My\\Qor");
+  ASSERT_EQ(HomeDirectory(dir), NO_ERROR);
+  EXPECT_EQ(dir, "D:\\My\\Qor");
+  EXPECT_EQ(HostNames("My"), std::vector<std::string>{"Qor"});
 }
 
 TEST_F(Fs, TemporaryFilesArePrivateAndCreatedExclusively) {
