@@ -47,9 +47,9 @@ const std::string& BigDir(char Letter) {
   }
   dir = name;
   const char* old = std::getenv("QORDRIVES");
-  std::string spec = old ? old : "";
-  spec += std::string(spec.empty() ? "" : ";") + Letter + "=" + name;
-  setenv("QORDRIVES", spec.c_str(), 1);
+  std::string mapping = old ? old : "";
+  mapping += std::string(mapping.empty() ? "" : ";") + Letter + "=" + name;
+  setenv("QORDRIVES", mapping.c_str(), 1);
   qor::os::ReloadDrives();
   return dir;
 }

@@ -107,12 +107,12 @@ void LoadDrives(DriveTable& T) {
   T = DriveTable{};
   T.Loaded = true;
   T.Drives[2].Root = "/";
-  const std::string spec = GetHostEnv("QORDRIVES");
+  const std::string mapping = GetHostEnv("QORDRIVES");
   std::size_t i = 0;
-  while (i <= spec.size()) {
-    std::size_t j = spec.find(';', i);
-    if (j == std::string::npos) j = spec.size();
-    const std::string_view item = std::string_view(spec).substr(i, j - i);
+  while (i <= mapping.size()) {
+    std::size_t j = mapping.find(';', i);
+    if (j == std::string::npos) j = mapping.size();
+    const std::string_view item = std::string_view(mapping).substr(i, j - i);
     i = j + 1;
     if (item.size() < 2 || item[1] != '=') continue;
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(item[0])));

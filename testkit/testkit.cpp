@@ -46,12 +46,12 @@ void ResetDrives() {
 
 void MapDrive(char Letter, const std::string& HostDir) {
   const char* old = std::getenv("QORDRIVES");
-  std::string spec = old ? old : "";
-  if (!spec.empty()) spec += ';';
-  spec += Letter;
-  spec += '=';
-  spec += HostDir;
-  setenv("QORDRIVES", spec.c_str(), 1);
+  std::string mapping = old ? old : "";
+  if (!mapping.empty()) mapping += ';';
+  mapping += Letter;
+  mapping += '=';
+  mapping += HostDir;
+  setenv("QORDRIVES", mapping.c_str(), 1);
   os::ReloadDrives();
 }
 
