@@ -25,6 +25,7 @@ void Fail(int32_t E) {
 }
 
 void Assign(LfnFile& F, uint8_t Kind, std::string_view Name) {
+  if (F.Mode != fmClosed) os::CloseFile(F.Handle);  // the handle is not left behind
   F = LfnFile{};
   F.Kind = Kind;
   F.Name = FitPath(Name);
