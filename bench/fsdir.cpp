@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/fileapi.h"
 #include "platform/fs.h"
 
 namespace {
@@ -84,6 +85,35 @@ void BM_FindFirstNext(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
 BENCHMARK(BM_FindFirstNext)->Unit(benchmark::kMillisecond);
+
+// The same through the core's search records, as the panels read.
+void BM_LfnSearch(benchmark::State& state) {
+  BigDir('Q');
+  ListDrive('Q');
+  for (auto _ : state) {
+    int n = 0;
+    qor::LfnSearchRec sr;
+    for (qor::LfnSearchFirst("Q:\\*.*", 0x37, sr); qor::SearchError == 0; qor::LfnSearchNext(sr)) ++n;
+    qor::LfnSearchClose(sr);
+    if (n != kEntries) state.SkipWithError("wrong count");
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_LfnSearch)->Unit(benchmark::kMillisecond);
+
+// Existence tests of names in that directory, spelt in another case.
+void BM_FileExistsInBigDir(benchmark::State& state) {
+  BigDir('Q');
+  ListDrive('Q');
+  int i = 0;
+  for (auto _ : state) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Q:\\FILE%06d.TXT", i++ % kEntries);
+    if (!qor::FileExists(name)) state.SkipWithError("not found");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FileExistsInBigDir);
 
 void BM_PlainReaddir(benchmark::State& state) {
   const std::string& dir = BigDir('Q');

@@ -11,7 +11,9 @@ namespace qor {
 
 namespace {
 
-void ErrorBox(std::string_view Text, std::initializer_list<FmtArg> Params) { ShowMessageBox(Text, Params, kErrorOK); }
+void ErrorBox(std::string_view Text, std::initializer_list<FmtArg> Params) {
+  ShowMessageBox(Text, Params, kErrorOK);
+}
 
 }  // namespace
 
@@ -137,10 +139,10 @@ void EditLongName(std::string_view Path) {
   if (e == kEaEmpty) {
     ShowMessageBox(LangText(1236), {}, kInformationOK);
   } else if (e) {
-    ErrorBox("\x03" "Failed to read .LONGNAME extended attribute\r\x03(RC=%d)", {e});
+    ErrorBox("\3Failed to read .LONGNAME extended attribute\r\3(RC=%d)", {e});
   } else if (InputBoxHook(LangText(1233), LangText(1234), value, 255) == kCmOK) {
     if (int32_t w = WriteEAString(value, kLongNameEA, Path)) {
-      ErrorBox("\x03" "Failed to write .LONGNAME extended attribute\r\x03(RC=%d)", {w});
+      ErrorBox("\3Failed to write .LONGNAME extended attribute\r\3(RC=%d)", {w});
     }
   }
 }

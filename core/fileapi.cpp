@@ -42,7 +42,9 @@ void Open(LfnFile& F, uint32_t RecSize, OpenHow How) {
   if (!e) {
     switch (How) {
       case OpenHow::Existing:
-        e = os::OpenFile(F.Name, text ? uint16_t{os::kModeOpenRead} : static_cast<uint16_t>(0x3D00 | (FileMode & 0xFF)), h);
+        e = os::OpenFile(
+            F.Name, text ? uint16_t{os::kModeOpenRead} : static_cast<uint16_t>(0x3D00 | (FileMode & 0xFF)),
+            h);
         break;
       case OpenHow::Create:
         e = os::OpenFile(F.Name, os::kModeCreate, h);

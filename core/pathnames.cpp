@@ -125,7 +125,9 @@ std::string UnquoteAnsi(std::string_view S) {
   return std::string(S);
 }
 
-bool IsValidFileName(std::string_view S) { return S.find_first_of("\"*+,;<=>?[]|") == std::string_view::npos; }
+bool IsValidFileName(std::string_view S) {
+  return S.find_first_of("\"*+,;<=>?[]|") == std::string_view::npos;
+}
 
 String Fcb83ToName(std::string_view S11) {
   const auto part = [&](std::size_t From, std::size_t Len) {
@@ -200,7 +202,8 @@ void LfnFSplitEx(std::string_view Path, String& Dir, String& Name, String& Ext, 
     return;
   }
   const bool hasExt = dot > sep;
-  if (const std::size_t pair = p.find("\\\\"); pair != std::string_view::npos && sep == pair + 3) sep = pair + 2;
+  if (const std::size_t pair = p.find("\\\\"); pair != std::string_view::npos && sep == pair + 3)
+    sep = pair + 2;
   const std::size_t nameEnd = hasExt ? dot - 1 : n;  // 1-based last character of the name
   Dir = p.substr(0, sep);
   Name = p.substr(sep, nameEnd - sep);

@@ -31,7 +31,8 @@ std::string PathExtValue() { return DelCharsInSetAnsi(os::GetEnv("PATHEXT"), TCh
 
 // Name := Prefix + 8 hex digits of Counter + Suffix; with MustNotExist the
 // counter goes up until the name is free, at most kUniqueTries times.
-bool FreeName(bool MustNotExist, std::string_view Prefix, std::string_view Suffix, int32_t& Counter, String& Name) {
+bool FreeName(bool MustNotExist, std::string_view Prefix, std::string_view Suffix, int32_t& Counter,
+              String& Name) {
   for (int tries = 1;; ++tries) {
     Name = FitPath(std::string(Prefix) + HexLong(static_cast<uint32_t>(Counter)).str() + std::string(Suffix));
     if (!MustNotExist || !FileOrDirExists(Name)) return true;
@@ -60,8 +61,8 @@ String SwapDirPath() { return DirOrDefault(SwapDir, os::TempDirectory); }
 int32_t UniqueStamp() {
   static int32_t last = -1;
   const os::LocalDateTime t = os::Clock().Now();
-  int64_t v = int64_t{t.Month % 8} * 259200000 + int64_t{t.Day} * 8640000 + t.Hour * 360000 + t.Minute * 6000 +
-              t.Second * 100 + t.Hundredths + Random(4) - 559023410;
+  int64_t v = int64_t{t.Month % 8} * 259200000 + int64_t{t.Day} * 8640000 + t.Hour * 360000 +
+              t.Minute * 6000 + t.Second * 100 + t.Hundredths + Random(4) - 559023410;
   if (last != -1 && last >= v) v = int64_t{last} + 1;
   last = static_cast<int32_t>(v);
   return last;
@@ -106,7 +107,8 @@ bool WriteTempBatch(std::string_view Text, String& Name) {
 
 // ---- Data files ----------------------------------------------------------------
 
-String LocateDataFile(std::string_view NameC2, std::string_view NameC1, std::string_view Infix, bool UseHome) {
+String LocateDataFile(std::string_view NameC2, std::string_view NameC1, std::string_view Infix,
+                      bool UseHome) {
   const auto candidate = [&](std::string_view Configured) {
     String dir, name, ext;
     LfnFSplit(Configured, dir, name, ext);
@@ -175,7 +177,8 @@ void FindInPath(std::string_view Name, std::string& Found) {
       i = j + 1;
     }
   }
-  const std::vector<std::string> dirs = dir.empty() ? os::ProgramSearchPath() : std::vector<std::string>{dir.str()};
+  const std::vector<std::string> dirs =
+      dir.empty() ? os::ProgramSearchPath() : std::vector<std::string>{dir.str()};
   for (const std::string& d : dirs) {
     for (const std::string& ending : endings) {
       const std::string candidate = LongMakePath(d, file + ending);

@@ -61,7 +61,9 @@ class Eas : public testing::Test {
   }
 
   std::string Host(const std::string& Rel) const { return root_ + "/" + Rel; }
-  void Put(const std::string& Rel, std::string_view Bytes = "data") const { test::WriteHostFile(Host(Rel), Bytes); }
+  void Put(const std::string& Rel, std::string_view Bytes = "data") const {
+    test::WriteHostFile(Host(Rel), Bytes);
+  }
   // Skips the test where D: keeps no user extended attributes.
   bool NoUserAttributes() const {
     if (setxattr(Host("f").c_str(), "user.qor.probe", "1", 1, 0) != 0) return true;
@@ -223,7 +225,7 @@ TEST_F(Eas, EditingTheLongName) {
   EXPECT_EQ(gBoxes, std::vector<std::string>{"T1236"});
   gBoxes.clear();
   EditLongName("D:\\none");
-  EXPECT_EQ(gBoxes, std::vector<std::string>{"\x03" "Failed to read .LONGNAME extended attribute\r\x03(RC=2)"});
+  EXPECT_EQ(gBoxes, std::vector<std::string>{"\3Failed to read .LONGNAME extended attribute\r\3(RC=2)"});
 
   SKIP_WITHOUT_USER_ATTRIBUTES();
   gBoxes.clear();

@@ -27,7 +27,9 @@ class FileApi : public testing::Test {
   }
 
   std::string Host(const std::string& Rel) const { return root_ + "/" + Rel; }
-  void Put(const std::string& Rel, std::string_view Bytes = "data") const { test::WriteHostFile(Host(Rel), Bytes); }
+  void Put(const std::string& Rel, std::string_view Bytes = "data") const {
+    test::WriteHostFile(Host(Rel), Bytes);
+  }
   bool HostExists(const std::string& Rel) const {
     struct stat st {};
     return lstat(Host(Rel).c_str(), &st) == 0;
@@ -38,7 +40,8 @@ class FileApi : public testing::Test {
     std::vector<std::string> out;
     DIR* d = opendir(root_.c_str());
     while (const dirent* e = d ? readdir(d) : nullptr) {
-      if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..") out.emplace_back(e->d_name);
+      if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..")
+        out.emplace_back(e->d_name);
     }
     if (d) closedir(d);
     std::sort(out.begin(), out.end());

@@ -50,8 +50,10 @@ TEST(PathText, TrailingSeparators) {
     const char *In, *Slashes, *Both, *Copy;
   };
   const Case cases[] = {
-      {"C:\\", "C:\\", "C:\\", "C:"},       {"C:\\dir\\\\", "C:\\dir\\\\", "C:\\dir", "C:\\dir"},
-      {"a//", "a", "a//", "a"},             {"/", "/", "/", "/"},
+      {"C:\\", "C:\\", "C:\\", "C:"},
+      {"C:\\dir\\\\", "C:\\dir\\\\", "C:\\dir", "C:\\dir"},
+      {"a//", "a", "a//", "a"},
+      {"/", "/", "/", "/"},
       {"\\dir/\\", "\\dir/\\", "\\dir", "\\dir"},
   };
   for (const Case& c : cases) {
@@ -154,7 +156,8 @@ TEST(PathText, QuotingAndValidity) {
   EXPECT_EQ(UnquoteAnsi("\"a b\""), "a b");
   EXPECT_EQ(UnquoteAnsi("a\""), "a");
   EXPECT_TRUE(IsValidFileName("C:\\dir\\name (1).txt"));
-  for (const char* bad : {"a\"b", "a*", "a+b", "a,b", "a;b", "a<b", "a=b", "a>b", "a?", "a[b", "a]b", "a|b"}) {
+  for (const char* bad :
+       {"a\"b", "a*", "a+b", "a,b", "a;b", "a<b", "a=b", "a>b", "a?", "a[b", "a]b", "a|b"}) {
     EXPECT_FALSE(IsValidFileName(bad)) << bad;
   }
 }

@@ -197,9 +197,14 @@ TEST_F(ProgFiles, FindInPath) {
     const char *Name, *Found;
   };
   const Case cases[] = {
-      {"tool", "D:\\bin\\tool"},       {"script", "D:\\bin\\script.cmd"}, {"prog", "D:\\bin\\prog.exe"},
-      {"PROG.EXE", "D:\\bin\\PROG.EXE"}, {"local", ""},                     {"dirprog", ""},
-      {"D:\\local", "D:\\local"},      {"none", ""},
+      {"tool", "D:\\bin\\tool"},
+      {"script", "D:\\bin\\script.cmd"},
+      {"prog", "D:\\bin\\prog.exe"},
+      {"PROG.EXE", "D:\\bin\\PROG.EXE"},
+      {"local", ""},
+      {"dirprog", ""},
+      {"D:\\local", "D:\\local"},
+      {"none", ""},
   };
   for (const Case& c : cases) {
     std::string found = "x";
@@ -238,9 +243,9 @@ TEST_F(ProgFiles, ExeSubsystem) {
     uint16_t Result;
   };
   const Case cases[] = {
-      {"D:\\gui.exe", 2}, {"\"D:\\GUI.EXE\"  ", 2}, {"cons.exe", 3},  // found through PATH
-      {"D:\\os2.exe", 100}, {"D:\\short.exe", 0}, {"D:\\smallopt.exe", 0},
-      {"D:\\gui.com", 0}, {"D:\\tiny.exe", 0},  {"D:\\none.exe", 0},
+      {"D:\\gui.exe", 2},   {"\"D:\\GUI.EXE\"  ", 2}, {"cons.exe", 3},  // found through PATH
+      {"D:\\os2.exe", 100}, {"D:\\short.exe", 0},     {"D:\\smallopt.exe", 0},
+      {"D:\\gui.com", 0},   {"D:\\tiny.exe", 0},      {"D:\\none.exe", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ExeSubsystem(c.Name), c.Result) << c.Name;
   EXPECT_FALSE(IsPMApplication("D:\\gui.exe"));
