@@ -74,6 +74,9 @@ class TBufferedFileReader : public TBaseObject {
   void CountLineEnds(bool DoRewind);
   // The name the reader was opened with.
   String FileName() const { return Name_; }
+  // A read error (or a file that shrank under the reader) ended the data
+  // before the file's end.
+  bool EndedEarly() const { return ReadFailed_; }
 
  private:
   TBufferedFileReader() = default;

@@ -119,6 +119,21 @@ TEST_F(BufferedFileReader, CountLineEndsAndRewind) {
   EXPECT_EQ(r->CrLfCount, 1);
 }
 
+TEST_F(BufferedFileReader, FileThatShrinksEndsTheData) {
+  Owned<TBufferedFileReader> r(NewBufferedFileReader(Make(std::string(40000, 'x') + "\nend\n")));
+  ASSERT_TRUE(r);
+  test::WriteHostFile(Dir_ + "/f.txt", "short");
+  std::string s;
+  int lines = 0;
+  while (!r->Eof() && lines < 10) {
+    r->ReadLnAnsi(s);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(s.size(), std::size_t{TBufferedFileReader::kBlockSize});
+  EXPECT_TRUE(r->EndedEarly());
+}
+
 TEST_F(BufferedFileReader, MissingFileGivesNothing) {
   EXPECT_EQ(NewBufferedFileReader("T:\\NONE.TXT"), nullptr);
   EXPECT_EQ(NewBufferedFileReader("T:\\"), nullptr);
