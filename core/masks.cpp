@@ -245,8 +245,8 @@ bool MatchMask(std::string_view Name, std::string_view Mask) {
 bool MatchMaskSet(std::string_view Name, std::string_view Masks, const NameMatchFn& Matcher) {
   if (Matcher) return Matcher(Name);
   if (Masks.empty()) return true;
-  const String name = UpStr(Name);
-  const String list = UpStr(Masks);
+  // NameFitsMask folds case, so the list is taken as it is.
+  const String list(Masks);
   std::string_view rest = list;
   for (;;) {
     if (!rest.empty() && rest.back() == ';') rest.remove_suffix(1);
@@ -255,7 +255,7 @@ bool MatchMaskSet(std::string_view Name, std::string_view Masks, const NameMatch
     std::string_view item = TrimView(sep == npos ? rest : rest.substr(sep + 1));
     const bool exclude = !item.empty() && item[0] == '-';
     if (exclude) item.remove_prefix(1);
-    if (!item.empty() && NameFitsMask(name, item)) return !exclude;
+    if (!item.empty() && NameFitsMask(Name, item)) return !exclude;
     rest = rest.substr(0, sep == npos ? 0 : sep);
   }
 }
