@@ -491,6 +491,7 @@ void TGroup::GetBuffer() {
   if (bytes > SIZE_MAX / 2) return;
   Buffer = static_cast<TDrawCell*>(SafeGetMem(static_cast<std::size_t>(bytes)));
   if (!Buffer) return;
+  std::memset(Buffer, 0, static_cast<std::size_t>(bytes));
   OwnBuffer_ = true;
   BufSize_ = Size;
 }
