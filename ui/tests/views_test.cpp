@@ -306,6 +306,28 @@ TEST_F(Modal, ADialogOfViewsIsDrivenByKeysAndMouse) {
   FreeObject(box);
 }
 
+TEST_F(Modal, KeysMoveAndSizeADraggedView) {
+  auto* v = Put(new Probe(TRect(10, 5, 20, 8), 'd'));
+  const TRect limits = App->GetExtent();
+  TEvent start;
+  start.What = evCommand;
+  start.Message.Command = cmResize;
+  Con.Key(10, os::PcKey::Right);                    // moves
+  Con.Key(400, os::PcKey::Right, os::kModShift);    // grows
+  Con.Key(800, os::PcKey::Down, os::kModCtrl);      // moves by four rows
+  Con.Key(1200, os::PcKey::Enter);
+  v->DragView(start, dmDragMove | dmDragGrow, limits, TPoint{1, 1}, TPoint{80, 25});
+  EXPECT_EQ(v->GetBounds(), TRect(11, 9, 22, 12));
+  EXPECT_FALSE(v->GetState(sfDragging));
+  EXPECT_EQ(Con.CharAt(21, 9), 'd');
+  // Esc puts the bounds back; a view that may only move does not grow.
+  Con.Key(1600, os::PcKey::Right, os::kModShift);
+  Con.Key(2000, os::PcKey::Left);
+  Con.Key(2400, os::PcKey::Esc);
+  v->DragView(start, dmDragMove, limits, TPoint{1, 1}, TPoint{80, 25});
+  EXPECT_EQ(v->GetBounds(), TRect(11, 9, 22, 12));
+}
+
 // ---------------------------------------------------------------- streams
 
 // A view that refers to a sibling.
