@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "core/fileapi.h"
+
 namespace qor {
 
 namespace {
@@ -18,16 +20,17 @@ constexpr std::array<bool, 256> kStops = [] {
 }  // namespace
 
 TBufferedFileReader* TBufferedFileReader::New(std::string_view FileName, int32_t TabWidth) {
+  ClearIOErrors();
   os::FileHandle h = os::kNoHandle;
-  if (os::OpenFile(FileName, os::kModeOpenReadShared, h) != 0) return nullptr;
+  if ((IoError = os::OpenFile(FileName, os::kModeOpenReadShared, h)) != 0) return nullptr;
   auto* r = new TBufferedFileReader;
   r->Handle = h;
   r->Name_ = FileName;
   r->TabWidth = TabWidth;
   r->Buffer = r->Block_;
-  if (os::FileSize(h, r->FileSize) != 0) r->ReadFailed_ = true;
-  else r->FillBuffer(0);
-  if (r->ReadFailed_) {
+  if ((IoError = os::FileSize(h, r->FileSize)) == 0) r->FillBuffer(0);
+  if (IoError == 0 && r->ReadFailed_) IoError = kIoReadError;
+  if (IoError != 0) {
     FreeObject(r);
     return nullptr;
   }

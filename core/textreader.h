@@ -47,8 +47,8 @@ class TBufferedFileReader : public TBaseObject {
   int32_t BlockLimit = kBlockSize;
   int64_t BufFilePos = 0;  // the file position of Buffer[0]
 
-  // Opens FileName read-only and reads the first block; nullptr when the
-  // file cannot be opened or read.
+  // Opens FileName read-only and reads the first block; nullptr, with the
+  // error in IoError, when the file cannot be opened or read.
   static TBufferedFileReader* New(std::string_view FileName, int32_t TabWidth);
 
   void Done(bool Free) override;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/fileapi.h"
+#include "platform/oserror.h"
 #include "testkit/testkit.h"
 
 namespace qor {
@@ -136,7 +138,9 @@ TEST_F(BufferedFileReader, FileThatShrinksEndsTheData) {
 
 TEST_F(BufferedFileReader, MissingFileGivesNothing) {
   EXPECT_EQ(NewBufferedFileReader("T:\\NONE.TXT"), nullptr);
+  EXPECT_EQ(IoError, os::ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(NewBufferedFileReader("T:\\"), nullptr);
+  EXPECT_EQ(IoError, os::ERROR_ACCESS_DENIED);
 }
 
 }  // namespace
