@@ -6,12 +6,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/pathnames.h"
 #include "core/strings.h"
 
 namespace qor {
 
 namespace {
 
+uint16_t DefaultSystemAdvanced() { return 0x3D7; }
 uint16_t DefaultQuickSearchByName() { return 0; }
 
 constexpr auto npos = std::string_view::npos;
@@ -181,8 +183,23 @@ bool FitsPrepared(std::string_view Name, S Mask) {
   return FullMatch(Name, Mask, true);
 }
 
+// Positional merge of one mask part with one source part: the mask padded
+// to the source's length, everything from its first '*' on taken as '?',
+// every '?' taking the source character at its place (a blank past the
+// source's end), trailing blanks cut.
+String MergeMaskPart(std::string_view MaskPart, std::string_view SourcePart) {
+  String m(MaskPart);
+  if (m.size() < SourcePart.size()) m.resize(SourcePart.size(), ' ');
+  if (const auto star = m.view().find('*'); star != npos) std::fill(m.begin() + star, m.end(), '?');
+  for (std::size_t k = 0; k < m.size(); ++k) {
+    if (m[k] == '?') m[k] = k < SourcePart.size() ? SourcePart[k] : ' ';
+  }
+  return TrimRightView(m);
+}
+
 }  // namespace
 
+uint16_t (*SystemAdvancedHook)() = &DefaultSystemAdvanced;
 uint16_t (*QuickSearchByNameHook)() = &DefaultQuickSearchByName;
 
 bool NameFitsMask(std::string_view Name, std::string_view Mask) {
@@ -283,6 +300,78 @@ bool MatchQuotedMaskList(std::string_view Name, std::string_view List) {
     if (!item.empty() && NameFitsMask(Name, item)) return !exclude;
   }
   return false;
+}
+
+// ---- Target names -------------------------------------------------------
+
+String ApplyTargetMask(std::string_view TargetMask, std::string_view Source) {
+  String dir, maskName, maskExt, srcName, srcExt;
+  LfnFSplit(TargetMask, dir, maskName, maskExt);
+  LfnFSplit(Source, dir, srcName, srcExt);
+  String r;
+  if (SystemAdvancedHook() & 0x40) {
+    std::string name(maskName), ext(maskExt);
+    ReplaceAllAnsi("*", srcName, name);
+    ReplaceAllAnsi("*", srcExt.view().substr(srcExt.empty() ? 0 : 1), ext);
+    r = MergeMaskPart(name + ext, srcName + srcExt);
+  } else {
+    if (srcExt.empty() || srcExt.back() != '.') srcExt.push_back('.');
+    const String mask = maskName + maskExt;
+    const String src = srcName + srcExt;
+    std::string_view msk = mask, s = src;
+    for (;;) {
+      const auto md = msk.find('.');
+      const auto sd = s.find('.');
+      if (md == npos || sd == npos) {
+        r += MergeMaskPart(msk, s);
+        break;
+      }
+      r += MergeMaskPart(msk.substr(0, md), s.substr(0, sd));
+      r += '.';
+      msk.remove_prefix(md + 1);
+      s.remove_prefix(sd + 1);
+    }
+  }
+  if (!r.empty() && r.back() == '.') r.pop_back();
+  return r;
+}
+
+String ApplyNamePattern(std::string_view Pattern, std::string_view Source) {
+  String dir, patName, patExt, srcName, srcExt;
+  LfnFSplit(Pattern, dir, patName, patExt);
+  LfnFSplit(Source, dir, srcName, srcExt);
+  String r;
+  const auto part = [&r](std::string_view Pat, std::string_view Src) {
+    std::size_t k = 0;  // 1-based: the source position of the pattern character at hand
+    for (std::size_t p = 0; p < Pat.size(); ++p) {
+      ++k;
+      switch (Pat[p]) {
+        case '?':
+          if (k <= Src.size()) r.push_back(Src[k - 1]);
+          break;
+        case '<':
+          break;
+        case '>':
+          if (k > 2) k -= 2;
+          break;
+        case '*': {
+          if (k <= Src.size()) r += Src.substr(k - 1);
+          r += Pat.substr(p + 1);
+          String kept;
+          for (char c : r) {
+            if (c != '?' && c != '*') kept.push_back(c);
+          }
+          r = kept;
+          return;
+        }
+        default:
+          r.push_back(Pat[p]);
+      }
+    }
+  };
+  part(patName, srcName);
+  part(patExt, srcExt);
+  return r;
 }
 
 // ---- Quick search -------------------------------------------------------

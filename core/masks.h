@@ -74,6 +74,25 @@ bool MatchMaskSet(std::string_view Name, std::string_view Masks, const NameMatch
 // separators (the quotes stay in the mask). An empty list fits nothing.
 bool MatchQuotedMaskList(std::string_view Name, std::string_view List);
 
+// ---- Target names -------------------------------------------------------
+
+// The target name of a copy, move or rename (name and extension only; the
+// caller adds the directory). By default the mask and the source are
+// merged position by position, part by part between their dots, a '*'
+// taking the rest of its part of the source and a '?' the character at its
+// place ("*.BAK" makes README.TXT README.BAK, "*.*.OLD" makes A.TXT
+// A.TXT.OLD). With bit 0x40 of the option word `Advanced` a '*' of the
+// mask's name stands for the source's name and one of its extension for
+// the source's extension ("*1.*" makes READ.ME READ1.ME).
+String ApplyTargetMask(std::string_view TargetMask, std::string_view Source);
+// The volume names of a split copy: name and extension of Pattern applied
+// to those of Source, position by position: '?' takes the source character
+// at its place, '<' skips it, '>' steps back so that the character before
+// is taken again, '*' takes the rest of the source part (and the rest of
+// the pattern part, without wildcards), any other character stands for
+// itself.
+String ApplyNamePattern(std::string_view Pattern, std::string_view Source);
+
 // ---- Quick search -------------------------------------------------------
 
 // The panels' incremental search: the mask typed so far, how many '.' the
@@ -96,10 +115,12 @@ void ApplyQuickSearchKey(uint32_t Key, QuickSearchMask& Q);
 int32_t QuickSearchColumn(const QuickSearchMask& Q, std::string_view Name, int32_t Limit, int32_t Mode,
                           int32_t ExtColumn);
 
-// The panel option `QuickSearchByName`, which belongs to the
-// configuration; bit 0 makes a typed '.' end the name part ("AB*" becomes
-// "AB.*" rather than "AB*.*"). The configuration sets the hook; until then
-// it answers the option's default, 0.
+// The settings the masks read, which belong to the configuration: the
+// system option word `Advanced` (bit 0x40: how target masks apply) and the
+// panel option `QuickSearchByName` (bit 0: a typed '.' ends the name part,
+// "AB*" becoming "AB.*" rather than "AB*.*"). The configuration sets the
+// hooks; until then they answer the defaults, 0x3D7 and 0.
+extern uint16_t (*SystemAdvancedHook)();
 extern uint16_t (*QuickSearchByNameHook)();
 
 }  // namespace qor

@@ -15,6 +15,7 @@ namespace {
 const bool kReset = (test::OnEachTest([] {
                        ResetCaseTables();
                        QuickSearchByNameHook = [] { return uint16_t{0}; };
+                       SystemAdvancedHook = [] { return uint16_t{0}; };
                      }),
                      true);
 
@@ -175,6 +176,36 @@ TEST(Masks, StarRichMasksStayFast) {
   for (std::string_view mask : {"*****B*A****", "*A*C*A*", "A*A*A*A*C*A*A*A*A", "*A*A*A*A*A*A*A*A*C*"})
     EXPECT_FALSE(NameFitsMask(name, mask)) << mask;
   EXPECT_TRUE(NameFitsMask(name, "*a*a*a*a*a*a*a*a*a*a*"));
+}
+
+TEST(Masks, TargetMasks) {
+  struct Case {
+    std::string_view Mask, Source, Expect;
+  } plain[] = {
+      {"*.BAK", "README.TXT", "README.BAK"}, {"?????1.*", "README.TXT", "READM1.TXT"},
+      {"*.BAK", "MAKEFILE", "MAKEFILE.BAK"}, {"*.*.OLD", "A.TXT", "A.TXT.OLD"},
+      {"*.*", "A.B.C", "A.B.C"},             {"*1.*", "READ.ME", "READ.ME"},
+      {"C:\\T\\*.*", "D:\\S\\X.Y", "X.Y"},   {"NEW?", "AB", "NEW"},
+  };
+  for (const auto& c : plain) EXPECT_EQ(ApplyTargetMask(c.Mask, c.Source), c.Expect) << c.Mask << " " << c.Source;
+
+  SystemAdvancedHook = [] { return uint16_t{0x40}; };
+  const Case stars[] = {
+      {"*1.*", "READ.ME", "READ1.ME"}, {"*.BAK", "README.TXT", "README.BAK"}, {"X*.*", "AB", "XAB"},
+      {"*.?A?", "F.TXT", "F.TAT"},
+  };
+  for (const auto& c : stars) EXPECT_EQ(ApplyTargetMask(c.Mask, c.Source), c.Expect) << c.Mask << " " << c.Source;
+}
+
+TEST(Masks, NamePatterns) {
+  struct Case {
+    std::string_view Pattern, Source, Expect;
+  } cases[] = {
+      {"*.001", "BIGFILE.DAT", "BIGFILE.001"}, {"?\?\?\?>?.*", "ABCDEF.TXT", "ABCDD.TXT"},
+      {"A<?", "XYZ", "AZ"},                    {"*X?", "NAME", "NAMEX"},
+      {"*.", "NAME.TXT", "NAME."},             {"??????", "AB", "AB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ApplyNamePattern(c.Pattern, c.Source), c.Expect) << c.Pattern << " " << c.Source;
 }
 
 TEST(Masks, QuickSearchKeys) {
