@@ -114,7 +114,10 @@ bool FullMatcher::Forward(std::size_t A, std::size_t B, std::size_t C, std::size
       // The rest of the mask from every start in the rest of the name, the
       // empty rest not tried; a '|' stops at the first dot.
       std::size_t stop = B;
-      if (const auto dot = N_.substr(i, B - i).find('.'); c == '|' && dot != npos) stop = i + dot;
+      if (c == '|') {
+        const auto dot = N_.substr(i, B - i).find('.');
+        if (dot != npos) stop = i + dot;
+      }
       if (stop <= i) return false;
       const auto& n = Counts(true, B, j + 1, D, B - i);
       return n[B - i] > n[B - stop];
@@ -144,7 +147,10 @@ bool FullMatcher::Backward(std::size_t A, std::size_t B, std::size_t C, std::siz
       // The rest of the mask against every non-empty prefix; a '|' stops at
       // the last dot.
       std::size_t first = A + 1;
-      if (const auto dot = N_.substr(A, i - A).rfind('.'); c == '|' && dot != npos) first = A + dot + 2;
+      if (c == '|') {
+        const auto dot = N_.substr(A, i - A).rfind('.');
+        if (dot != npos) first = A + dot + 2;
+      }
       if (first > i) return false;
       const auto& n = Counts(false, A, C, j - 1, i - A);
       return n[i - A] > n[first - 1 - A];
