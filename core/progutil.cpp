@@ -2,22 +2,16 @@
 
 #include <string>
 
+#include "core/strings.h"
 #include "platform/args.h"
 #include "platform/sysinfo.h"
 
 namespace qor {
 namespace {
 
-char AsciiUpper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 32) : C; }
-
 int32_t FindSwitch(std::string_view Switch) {
-  for (int i = 1; i <= os::ParamCount(); ++i) {
-    const std::string p = os::ParamStr(i);
-    if (p.size() < Switch.size()) continue;
-    bool match = true;
-    for (std::size_t k = 0; k < Switch.size() && match; ++k) match = AsciiUpper(p[k]) == Switch[k];
-    if (match) return i;
-  }
+  for (int i = 1; i <= os::ParamCount(); ++i)
+    if (UpStr(os::ParamStr(i)).view().starts_with(Switch)) return i;
   return 0;
 }
 

@@ -132,6 +132,7 @@ struct ShortStr {
         [](char X, char Y) { return static_cast<uint8_t>(X) <=> static_cast<uint8_t>(Y); });
   }
   // Concatenation, cut at N.
+  friend ShortStr operator+(const ShortStr& A, const ShortStr& B) { return A + B.view(); }
   friend ShortStr operator+(const ShortStr& A, std::string_view B) {
     ShortStr r(A);
     r.append(B);
@@ -174,11 +175,26 @@ using PString = HeapStr*;
 
 // A new heap string holding S (cut at 255); nullptr when S is empty.
 PString NewStr(std::string_view S);
+// The same, but an empty S also gets a block of its own (never nullptr).
+PString NewStrKeepEmpty(std::string_view S);
 // Frees P (nullptr is fine).
 void DisposeStr(PString P);
 // The text of P; "" for nullptr.
 String PStrValue(const HeapStr* P);
 // The text of P as a view; "" for nullptr. Valid while P lives.
 inline std::string_view PStrView(const HeapStr* P) { return P ? P->view() : std::string_view(); }
+// P := S without its trailing blanks: a new string when P is nullptr,
+// overwritten in place when the length is the same, otherwise replaced;
+// an empty text leaves P nullptr.
+void SetPStr(std::string_view S, PString& P);
+
+// A heap long string: a cell holding one long string. Every empty one is
+// the one shared empty cell, which is never freed.
+using PAnsiStr = std::string*;
+PAnsiStr NewAnsiStr(std::string_view S);
+// Frees P unless it is nullptr or the shared empty cell.
+void DisposeAnsiStr(PAnsiStr P);
+// The text of P; "" for nullptr.
+inline std::string PAnsiStrValue(const std::string* P) { return P ? *P : std::string(); }
 
 }  // namespace qor
