@@ -5,7 +5,7 @@
 
 namespace qor {
 
-String PcreVersion() {
+String PcreVersionStr() {
   char buf[64] = {};
   pcre2_config(PCRE2_CONFIG_VERSION, buf);
   return String(buf);

@@ -6,6 +6,6 @@
 namespace qor {
 
 // The library's version text, e.g. "10.42 2022-12-11".
-String PcreVersion();
+String PcreVersionStr();
 
 }  // namespace qor

@@ -1,7 +1,6 @@
 #include "core/streams.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <new>
 #include <string>
@@ -9,6 +8,7 @@
 #include "core/memory.h"
 #include "core/runerror.h"
 #include "platform/oserror.h"
+#include "platform/stdcon.h"
 
 namespace qor {
 
@@ -32,9 +32,7 @@ void RegisterType(TStreamRec& R) {
     }
   }
   if (conflict) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "RegisterError, ObjType=%d\n", R.ObjType);
-    std::fflush(stderr);
+    os::StdErrLine("RegisterError, ObjType=" + std::to_string(R.ObjType));
     RunError(kReStreamRegistration);
   }
   R.Next = gRegistry;
@@ -51,6 +49,10 @@ const TStreamRec* FindStreamRec(const std::type_info& Type) {
   for (TStreamRec* p = gRegistry; p; p = p->Next)
     if (*p->VmtLink == Type) return p;
   return nullptr;
+}
+
+int32_t TypeIdentity(const std::type_info& Type) {
+  return static_cast<int32_t>(static_cast<uint32_t>(Type.hash_code()));
 }
 
 // ---------------------------------------------------------------- TStream
@@ -114,9 +116,10 @@ void TStream::Put(TBaseObject* P) {
     WriteNum<int32_t>(0);
     return;
   }
-  const TStreamRec* r = FindStreamRec(typeid(*P));
+  const std::type_info& type = typeid(*P);
+  const TStreamRec* r = FindStreamRec(type);
   if (!r || !r->Store) {
-    Error(stPutError, r ? r->ObjType : 0);
+    Error(stPutError, TypeIdentity(type));
     return;
   }
   WriteNum<int32_t>(r->ObjType);
@@ -125,6 +128,7 @@ void TStream::Put(TBaseObject* P) {
 
 bool TStream::ReadCounted(int64_t Count, std::string& Out) {
   Out.clear();
+  if (Count < 0 && Status == stOk) Error(stReadError, 0);
   constexpr int64_t kChunk = 64 * 1024;
   while (Count > 0 && Status == stOk) {
     const auto n = static_cast<std::size_t>(std::min(Count, kChunk));
@@ -167,14 +171,8 @@ void TStream::WriteString(std::string_view S) {
 }
 
 char* TStream::StrRead() {
-  const auto len = ReadNum<int32_t>();
-  if (len == 0 || Status != stOk) return nullptr;
   std::string text;
-  if (len < 0) {
-    Error(stReadError, 0);
-    return nullptr;
-  }
-  if (!ReadCounted(len, text)) return nullptr;
+  if (!ReadCounted(ReadNum<int32_t>(), text) || text.empty()) return nullptr;
   char* p = new char[text.size() + 1];
   std::memcpy(p, text.data(), text.size());
   p[text.size()] = '\0';
@@ -188,19 +186,15 @@ void TStream::StrWrite(const char* P) {
 }
 
 std::string* TStream::ReadLongStr() {
-  const auto len = ReadNum<int32_t>();
-  if (len <= 0 || Status != stOk) return nullptr;
-  std::string text;
-  if (!ReadCounted(len, text)) return nullptr;
-  return new std::string(std::move(text));
+  std::string text = ReadLongString();
+  return text.empty() ? nullptr : new std::string(std::move(text));
 }
 
 void TStream::WriteLongStr(const std::string* P) { WriteLongString(P ? std::string_view(*P) : std::string_view()); }
 
 std::string TStream::ReadLongString() {
-  const auto len = ReadNum<int32_t>();
   std::string text;
-  if (len > 0 && Status == stOk) ReadCounted(len, text);
+  ReadCounted(ReadNum<int32_t>(), text);
   return text;
 }
 
@@ -214,9 +208,7 @@ void StrDispose(char* P) { delete[] P; }
 
 // ---------------------------------------------------------------- TFileStream
 
-TFileStream::TFileStream(std::string_view FileName, uint16_t Mode) { Open(FileName, Mode); }
-
-void TFileStream::Open(std::string_view FileName, uint16_t Mode) {
+TFileStream::TFileStream(std::string_view FileName, uint16_t Mode) {
   if (int32_t e = os::OpenFile(FileName, Mode, Handle)) {
     Handle = os::kNoHandle;
     Error(stInitError, e);
@@ -394,7 +386,11 @@ void TBufFileStream::Truncate() {
 }
 
 void TBufFileStream::Write(const void* Buf, std::size_t Count) {
-  if (Status != stOk) return;
+  if (Status != stOk || Count == 0) return;
+  if (!Buffer) {  // a failed Init that was reset
+    Error(stWriteError, 0);
+    return;
+  }
   FlushBuffer(kAboutToWrite);
   const auto* in = static_cast<const char*>(Buf);
   while (Status == stOk && Count > 0) {
@@ -514,10 +510,11 @@ void TMemoryStream::Truncate() {
     Error(stError, 0);
     return;
   }
-  // Bytes past the new end read as zeros if the stream grows again.
+  // Bytes past the new end read as zeros if the stream grows again (also
+  // the one block kept when the stream is cut to nothing).
   const auto off = static_cast<uint32_t>(Position % BlockSize);
   const auto last = static_cast<uint32_t>(Position / BlockSize);
-  if (off && last < BlockCount) std::memset(static_cast<char*>(BlockList[last]) + off, 0, BlockSize - off);
+  if (last < BlockCount) std::memset(static_cast<char*>(BlockList[last]) + off, 0, BlockSize - off);
   Size = Position;
 }
 
@@ -684,6 +681,10 @@ void TCachedFileStream::Write(const void* Buf, std::size_t Count) {
   if (Status != stOk) return;
   if (Handle == os::kNoHandle) {
     Error(stWriteError, kStreamNotOpen);
+    return;
+  }
+  if (!Buffer) {  // a failed Init that a seek revived
+    Error(stWriteError, 0);
     return;
   }
   const auto* in = static_cast<const char*>(Buf);

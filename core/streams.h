@@ -27,7 +27,7 @@ enum StreamStatus : int32_t {
   stReadError = -3,   // fewer bytes available than requested
   stWriteError = -4,  // fewer bytes written than requested, or no growth
   stGetError = -5,    // object reader met an unregistered type number
-  stPutError = -6,    // object writer met an unregistered type
+  stPutError = -6,    // object writer met an unregistered type; info: its TypeIdentity
 };
 
 // Open modes (see platform/osfile.h).
@@ -90,6 +90,8 @@ TStreamRec LoadOnlyStreamRec(int32_t ObjType) {
 void RegisterType(TStreamRec& R);
 const TStreamRec* FindStreamRec(int32_t ObjType);
 const TStreamRec* FindStreamRec(const std::type_info& Type);
+// The 32-bit identity of a type, the ErrorInfo of stPutError.
+int32_t TypeIdentity(const std::type_info& Type);
 
 class TStream : public TBaseObject {
  public:
@@ -136,7 +138,8 @@ class TStream : public TBaseObject {
   char* StrRead();
   void StrWrite(const char* P);
   // Long string form: a 4-byte length, then the characters. The result is
-  // a new std::string (nullptr for length 0 or less).
+  // a new std::string (nullptr for length 0); a negative length is a read
+  // error.
   std::string* ReadLongStr();
   void WriteLongStr(const std::string* P);
   // The long string form into and from a value.
@@ -168,7 +171,8 @@ class TStream : public TBaseObject {
 
  protected:
   // Reads Count bytes into a growing string without trusting Count for the
-  // allocation; false (stream in error) when they are not all there.
+  // allocation; false (stream in error, Out empty) when they are not all
+  // there or Count is negative.
   bool ReadCounted(int64_t Count, std::string& Out);
 };
 
@@ -189,10 +193,6 @@ class TFileStream : public TStream {
   void Seek(int64_t Pos) override;
   void Truncate() override;
   void Write(const void* Buf, std::size_t Count) override;
-
- protected:
-  TFileStream() = default;
-  void Open(std::string_view FileName, uint16_t Mode);
 };
 
 // The buffered file stream most files use.

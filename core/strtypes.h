@@ -123,7 +123,10 @@ struct ShortStr {
     return assign(t);
   }
 
-  friend constexpr bool operator==(const ShortStr& A, const ShortStr& B) { return A.view() == B.view(); }
+  template <std::size_t M>
+  friend constexpr bool operator==(const ShortStr& A, const ShortStr<M>& B) {
+    return A.view() == B.view();
+  }
   friend constexpr bool operator==(const ShortStr& A, std::string_view B) { return A.view() == B; }
   friend constexpr bool operator==(const ShortStr& A, const char* B) { return A.view() == std::string_view(B); }
   friend constexpr auto operator<=>(const ShortStr& A, const ShortStr& B) {
@@ -132,7 +135,10 @@ struct ShortStr {
         [](char X, char Y) { return static_cast<uint8_t>(X) <=> static_cast<uint8_t>(Y); });
   }
   // Concatenation, cut at N.
-  friend ShortStr operator+(const ShortStr& A, const ShortStr& B) { return A + B.view(); }
+  template <std::size_t M>
+  friend ShortStr operator+(const ShortStr& A, const ShortStr<M>& B) {
+    return A + B.view();
+  }
   friend ShortStr operator+(const ShortStr& A, std::string_view B) {
     ShortStr r(A);
     r.append(B);

@@ -13,9 +13,24 @@ namespace qor::os {
 
 int32_t ResolveHostPath(std::string_view Name, std::string& HostPath) {
   if (Name.empty()) return ERROR_FILE_NOT_FOUND;
+  // The system would cut the name at a zero byte and reach another file.
+  if (Name.find('\0') != std::string_view::npos) return ERROR_INVALID_NAME;
   HostPath = Cp866ToUtf8(Name);
   return NO_ERROR;
 }
+
+namespace {
+
+// A missing file answers 2, a missing directory on its way 3.
+int32_t NotFoundError(const std::string& Path) {
+  const std::size_t slash = Path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return ERROR_FILE_NOT_FOUND;
+  struct stat st{};
+  const std::string dir = Path.substr(0, slash);
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
 
 int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle) {
   Handle = kNoHandle;
@@ -36,14 +51,15 @@ int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle) {
     return ERROR_INVALID_ACCESS;
   }
   const bool writing = create || access != 0;
-  // A read-only file (no write permission bits) stays read-only for root.
+  // Only regular files are opened (a device may act on being opened); a
+  // read-only file (no write permission bits) stays read-only for root.
   struct stat before{};
   if (stat(path.c_str(), &before) == 0) {
-    if (S_ISDIR(before.st_mode)) return ERROR_ACCESS_DENIED;
+    if (!S_ISREG(before.st_mode)) return ERROR_ACCESS_DENIED;
     if (writing && (before.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return ERROR_ACCESS_DENIED;
   }
   const int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0) return LastOsError();
+  if (fd < 0) return errno == ENOENT ? NotFoundError(path) : LastOsError();
   struct stat st{};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);

@@ -27,12 +27,15 @@ enum : uint16_t {
   kModeOpenReadShared = 0x3D40,
 };
 
-// The host path of a program file name, or an OS/2 error number.
+// The host path of a program file name, or an OS/2 error number. A name
+// holding a zero byte is refused (ERROR_INVALID_NAME).
 int32_t ResolveHostPath(std::string_view Name, std::string& HostPath);
 
 // Opens Name in one of the modes above. Directories and other non-regular
-// files are refused with ERROR_ACCESS_DENIED (opening never blocks on a
-// FIFO); writing to a read-only file is refused even for the super-user.
+// files are refused with ERROR_ACCESS_DENIED before they are opened (so
+// opening never blocks on a FIFO nor wakes a device); writing to a
+// read-only file is refused even for the super-user. A missing file answers
+// ERROR_FILE_NOT_FOUND, a missing directory on the way ERROR_PATH_NOT_FOUND.
 int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle);
 int32_t CloseFile(FileHandle Handle);
 // Reads up to Count bytes; Done holds how many arrived.

@@ -15,10 +15,10 @@ String (*CompilerDefinesHook)() = nullptr;
 void ShowBanner(bool Quiet) {
   os::StdOutLine("Qorvanellis's Dos Tessaroth v3.00.0010v/OS/2. ");
   if (Quiet) return;
-  os::StdOutLine(CompilerDefinesHook ? CompilerDefinesHook().view() : std::string_view());
+  if (CompilerDefinesHook) os::StdOutLine(CompilerDefinesHook().view());
   os::StdOutLine("* " + os::OsName() + " (v" + OsVersionStr().str() + ")" + " detected...");
   os::StdOutLine("* Process ID = " + std::to_string(os::ProcessId()) + " ...");
-  os::StdOutLine("* PCRE Version " + PcreVersion().str());
+  os::StdOutLine("* PCRE Version " + PcreVersionStr().str());
   os::StdOutLine("");
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/memory.h"
 #include "core/runerror.h"
 #include "testkit/testkit.h"
 
@@ -20,6 +21,7 @@ int RemoveEntry(const char* Path, const struct stat*, int, struct FTW*) {
 class EachTest : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     qor::SetRunErrorHandler(&qor::ThrowingRunErrorHandler);
+    qor::SetMemoryBudget(-1);
     for (auto& f : qor::test::detail::EachTestHooks()) f();
   }
 };
