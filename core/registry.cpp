@@ -1,9 +1,13 @@
 #include "core/registry.h"
 
+#include "core/codepage.h"
+#include "core/streams.h"
+
 namespace qor {
 
 void RegisterCoreTypes() {
-  // The core's persistent types register here as they are added.
+  static TStreamRec xlatTable = StreamRec<TXlatTable>(TXlatTable::kStreamType);
+  RegisterType(xlatTable);
 }
 
 }  // namespace qor
