@@ -17,7 +17,7 @@ void FreeObject(TBaseObject* P) {
   if (P) P->Done(true);
 }
 
-bool SameType(const TBaseObject& A, const TBaseObject& B) { return typeid(A) == typeid(B); }
+bool SameType(const TBaseObject& A, const TBaseObject& B) { return A.TypeLink() == B.TypeLink(); }
 
 void TRect::CheckEmpty() {
   if (!(A.X < B.X && A.Y < B.Y)) Clear();

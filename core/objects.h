@@ -40,6 +40,9 @@ class TBaseObject {
   virtual ~TBaseObject() = default;
 
   virtual void Done(bool Free);
+  // The object's type as the registry and the exact-type checks see it
+  // (the C++ type, except that a Local<T> counts as a T).
+  virtual const std::type_info& TypeLink() const { return typeid(*this); }
   // Runs after a stream has read the object; FromResource is true when it
   // came from the dialogs file.
   virtual void AfterLoad(bool FromResource);
@@ -77,13 +80,14 @@ class Local final : public T {
  public:
   using T::T;
   ~Local() override { this->Done(false); }
+  const std::type_info& TypeLink() const override { return typeid(T); }
 };
 
 // True when A and B are of exactly the same type.
 bool SameType(const TBaseObject& A, const TBaseObject& B);
 template <class T>
 bool IsExactly(const TBaseObject* P) {
-  return P && typeid(*P) == typeid(T);
+  return P && P->TypeLink() == typeid(T);
 }
 
 struct TPoint {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/console.h"
 #include "platform/cp866.h"
 
 namespace qor {
@@ -30,6 +31,7 @@ void RunError(int Code) {
 }
 
 void ProgramRunErrorHandler(int Code) {
+  os::EmergencyConsoleRestore();  // the report must reach a usable terminal
   std::string line = "Runtime error " + std::to_string(Code);
   if (!ErrorMessageText.empty()) line += ": " + os::Cp866ToUtf8(ErrorMessageText.view());
   line += '\n';

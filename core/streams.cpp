@@ -116,7 +116,7 @@ void TStream::Put(TBaseObject* P) {
     WriteNum<int32_t>(0);
     return;
   }
-  const std::type_info& type = typeid(*P);
+  const std::type_info& type = P->TypeLink();
   const TStreamRec* r = FindStreamRec(type);
   if (!r || !r->Store) {
     Error(stPutError, TypeIdentity(type));

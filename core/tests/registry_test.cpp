@@ -224,5 +224,20 @@ TEST(Registry, IdenticalRecordAgainChangesNothing) {
   EXPECT_EQ(twin.Next, nullptr);  // never linked
 }
 
+TEST(Registry, LocalObjectIsStoredAsItsType) {
+  static TStreamRec leaf = StreamRec<Leaf>(930);
+  RegisterType(leaf);
+  Local<Leaf> local("x", 7);
+  EXPECT_TRUE(IsExactly<Leaf>(&local));
+  Local<TMemoryStream> s;
+  s.Put(&local);
+  ASSERT_EQ(s.Status, stOk);
+  s.Seek(0);
+  Owned<Leaf> back(s.GetAs<Leaf>());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Text, "x");
+  EXPECT_EQ(back->Value, 7);
+}
+
 }  // namespace
 }  // namespace qor

@@ -1,0 +1,158 @@
+// Arrays of fixed-size elements and the stream list.
+//
+// - TArray: one chunk, a gap buffer of at most 65,520 bytes. The elements
+//   before the gap lie at the start of Data, the rest at its end; the gap
+//   stays where the last change happened.
+// - TBigArray: a chain of equal TArray chunks, so that inserting and
+//   deleting in the middle of a large array stays cheap. Access walks from
+//   the current chunk, so sequential access is cheap too.
+// - TStreamList: variable-length items kept in a memory stream, addressed by
+//   index through a TBigArray of their stream offsets.
+//
+// Range and allocation errors leave "TArray.Error: ..." or
+// "TBigArray.Error: ..." in ErrorMessageText and the operation does nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/objects.h"
+#include "core/streams.h"
+#include "core/strtypes.h"
+
+namespace qor {
+
+class TArray : public TBaseObject {
+ public:
+  static constexpr int32_t kMaxBytes = 65520;
+
+  int32_t Capacity = 0;  // elements
+  int32_t ItemSize = 0;  // bytes
+  int32_t Count = 0;
+  int32_t GapPos = 0;  // elements before the gap
+  uint8_t* Data = nullptr;
+  TArray* Prev = nullptr;  // neighbours in a TBigArray
+  TArray* Next = nullptr;
+
+  // nullptr when Capacity x ItemSize is 0, negative or above kMaxBytes
+  // (error -1, -1) or the memory is not there.
+  static TArray* New(int32_t ACapacity, int32_t AItemSize);
+
+  void Done(bool Free) override;
+  virtual void Error(int32_t Code, int32_t Info);
+
+  // The first element after the gap.
+  uint8_t* AfterGap() const { return Data + static_cast<std::size_t>(Capacity - (Count - GapPos)) * ItemSize; }
+
+  // An index at or beyond Count is an error and answers the last element;
+  // nullptr when there is none.
+  void* ItemPtr(int32_t Index);
+  void Insert(const void* Buf, int32_t N, int32_t Index);
+  // Copies the removed elements to Buf when it is given.
+  void Delete(void* Buf, int32_t N, int32_t Index);
+  void Put(const void* Buf, int32_t N, int32_t Index);
+  // Moves the gap so that N elements from Index (N clipped to
+  // Count - Index) are contiguous; answers their address.
+  void* GetContiguous(int32_t& N, int32_t Index);
+  // The first element whose 32-bit value is Value, -1 when none.
+  int32_t IndexOf(uint32_t Value);
+
+ private:
+  TArray() = default;
+  // N elements from Index exist; otherwise error (Index, -1).
+  bool InRange(int32_t N, int32_t Index);
+  void MoveGap(int32_t Pos);
+};
+
+class TBigArray : public TBaseObject {
+ public:
+  int32_t TotalCapacity = 0;  // sum of the chunks' capacities
+  int32_t Count = 0;
+  int32_t BaseIndex = 0;  // index of the current chunk's first element
+  TArray* Current = nullptr;
+
+  // nullptr when the first chunk cannot be made (error -8, 0).
+  static TBigArray* New(int32_t AItemSize, int32_t AChunkCapacity);
+
+  // Destroys the chunks, last to first.
+  void Done(bool Free) override;
+  virtual void Error(int32_t Code, int32_t Info);
+
+  // As TArray's.
+  void* ItemPtr(int32_t Index);
+  void Insert(const void* Buf, int32_t N, int32_t Index);
+  void Delete(void* Buf, int32_t N, int32_t Index);
+  void Put(const void* Buf, int32_t N, int32_t Index);
+  // Searches the current chunk, then the others from the first; answers the
+  // index in the whole array.
+  int32_t IndexOf(uint32_t Value);
+
+ private:
+  TBigArray() = default;
+  // N elements from Index exist; otherwise error (Index, -1).
+  bool InRange(int32_t N, int32_t Index);
+  // The chunk holding Index becomes current (the last one for Index =
+  // Count); answers the index inside it.
+  int32_t Locate(int32_t Index);
+  // Appends Next's elements to C and destroys Next when they fit.
+  void MergeNext(TArray* C);
+  // Unlinks C and destroys it.
+  void DropChunk(TArray* C);
+};
+
+class TStreamList : public TBaseObject {
+ public:
+  int32_t Count = 0;
+  int64_t TotalLength = 0;  // bytes of the items
+  TBigArray* Offsets = nullptr;
+  TMemoryStream* Stream = nullptr;
+  String ShortBuf;
+  std::string LongBuf;
+
+  TStreamList();
+  void Done(bool Free) override;
+
+  // Item Index cut to 255 characters, in ShortBuf.
+  virtual String* GetPStr(int32_t Index);
+  // Item Index in LongBuf.
+  virtual std::string* GetPLongStr(int32_t Index);
+  // Item Index (kept in LongBuf too); "" for an index out of range.
+  virtual std::string GetStr(int32_t Index);
+  // Len := 0; for a valid Index and a given Buf, copies at most BufSize
+  // bytes of the item and Len := the number copied.
+  virtual void GetBuf(int32_t Index, void* Buf, int32_t BufSize, int32_t& Len);
+  // A new item at Index; Index < 0 appends, Index > Count does nothing.
+  virtual void InsertStr(std::string_view S, int32_t Index);
+  virtual void InsertBuf(const void* Buf, int32_t Len, int32_t Index);
+  // The item's record stays in the stream unused.
+  virtual void Delete(int32_t Index);
+  // In place when the old record is long enough, else at the stream's end.
+  virtual void ReplaceStr(int32_t Index, std::string_view S);
+  virtual void Exchange(int32_t A, int32_t B);
+  // False once the memory stream has failed.
+  virtual bool StatusOk();
+  // 0 for an index out of range.
+  virtual int32_t ItemOffset(int32_t Index);
+  // -1 when no item has that offset.
+  virtual int32_t IndexOfOffset(int32_t Offset);
+
+  // When Count > 1 and B - A > 1: seeds the random generator and exchanges
+  // every item A .. B with another one drawn from A .. B; answers whether
+  // it shuffled.
+  bool Shuffle(int32_t A, int32_t B);
+
+ private:
+  bool Valid(int32_t Index) const { return Index >= 0 && Index < Count; }
+  // Reads the length of the record at Offset; -1 when it is not there.
+  int32_t RecordLength(int32_t Offset);
+  // Reads at most Max bytes of item Index into Out; false for an invalid
+  // index or a failed stream.
+  bool ReadItem(int32_t Index, std::string& Out, int32_t Max);
+  // Writes a record at the end of the stream; its offset, -1 on failure.
+  int32_t AppendRecord(const void* Buf, int32_t Len);
+};
+
+TStreamList* NewStreamList();
+
+}  // namespace qor

@@ -1,0 +1,140 @@
+// The console: screen buffer, cursor, video state, keyboard and mouse, in
+// the shape the framework expects of the OS/2 VIO, KBD and MOU calls. Two
+// backends implement it: the terminal (console_term.cpp) and an in-memory
+// screen with scripted input for tests (console_headless.h). The program
+// chooses one at start-up with SetConsole; the framework calls only this
+// interface and os::Clock().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/keycodes.h"
+
+namespace qor::os {
+
+// VIOMODEINFO's type bits.
+enum : uint8_t { kVgmtOther = 0x01, kVgmtGraphics = 0x02, kVgmtDisableBurst = 0x04 };
+
+struct VideoModeInfo {
+  uint8_t Type = kVgmtOther;
+  uint8_t ColorBits = 4;   // 4 = 16 colours, 0 = monochrome
+  uint16_t Cols = 80;
+  uint16_t Rows = 25;
+};
+
+// VIOCURSORINFO: scan lines Start..End of a 16-line cell; Attr -1 hides.
+struct CursorInfo {
+  uint16_t Start = 14;
+  uint16_t End = 15;
+  uint16_t Width = 1;
+  int16_t Attr = 0;
+};
+
+// VioGetConfig adapter types.
+enum : int { kAdapterMono = 0, kAdapterCga = 1, kAdapterEga = 2, kAdapterVga = 3, kAdapterXga = 9 };
+
+// The 256 DAC registers, three 6-bit values each.
+inline constexpr std::size_t kDacBytes = 256 * 3;
+
+// The attribute controller's map: text colour i is shown by DAC register
+// kVgaColorRegisters[i].
+inline constexpr uint8_t kVgaColorRegisters[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+// The standard 16 text colours in DAC units (red, green, blue).
+inline constexpr uint8_t kStandardColors[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0x2A}, {0x00, 0x2A, 0x00}, {0x00, 0x2A, 0x2A},
+    {0x2A, 0x00, 0x00}, {0x2A, 0x00, 0x2A}, {0x2A, 0x15, 0x00}, {0x2A, 0x2A, 0x2A},
+    {0x15, 0x15, 0x15}, {0x15, 0x15, 0x3F}, {0x15, 0x3F, 0x15}, {0x15, 0x3F, 0x3F},
+    {0x3F, 0x15, 0x15}, {0x3F, 0x15, 0x3F}, {0x3F, 0x3F, 0x15}, {0x3F, 0x3F, 0x3F}};
+
+// MOUEVENTINFO state bits, plus the wheel (which the OS/2 mouse lacks).
+enum : uint16_t {
+  kMouMove = 0x0001,     // moved, no button down
+  kMouB1Move = 0x0002,   // moved with button 1 (left) down
+  kMouB1 = 0x0004,       // button 1 down
+  kMouB2Move = 0x0008,   // button 2 (right)
+  kMouB2 = 0x0010,
+  kMouB3Move = 0x0020,   // button 3 (middle)
+  kMouB3 = 0x0040,
+  kMouWheelBack = 0x0100,  // one wheel step up or left
+  kMouWheelFwd = 0x0200,   // one step down or right
+};
+
+struct MouseEventInfo {
+  uint16_t State = 0;
+  uint32_t Time = 0;   // millisecond counter
+  int16_t Row = 0;
+  int16_t Col = 0;
+};
+
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+
+  // Video (VioGetConfig, VioGetMode, VioSetMode). GetMode answers false when
+  // the mode cannot be read; after a resize it reports the new size and the
+  // buffer takes it. SetMode answers false when the size cannot be set.
+  virtual int AdapterType() = 0;  // -1: unknown
+  virtual bool GetMode(VideoModeInfo& Mode) = 0;
+  virtual bool SetMode(const VideoModeInfo& Mode) = 0;
+  // True once after the screen size changed outside the program.
+  virtual bool TakeResize() = 0;
+
+  // The logical video buffer (VioGetBuf): Cols x Rows cells of character
+  // and attribute bytes, valid until the next GetMode or SetMode.
+  virtual uint8_t* Buffer() = 0;
+  // VioShowBuf: the bytes [Offset, Offset + Length) of the buffer changed.
+  virtual void ShowBuf(std::size_t Offset, std::size_t Length) = 0;
+
+  virtual void GetCursorPos(int& Row, int& Col) = 0;
+  virtual void SetCursorPos(int Row, int Col) = 0;
+  virtual void GetCursorType(CursorInfo& C) = 0;
+  virtual void SetCursorType(const CursorInfo& C) = 0;
+
+  // VioSetState: attribute bit 7 blinks (true) or brightens the background.
+  virtual void SetBlink(bool Blink) = 0;
+  // VioGetState / VioSetState of the colour registers: all kDacBytes.
+  virtual void GetColorRegs(uint8_t* Dac) = 0;
+  virtual void SetColorRegs(const uint8_t* Dac) = 0;
+
+  // KbdCharIn and KbdPeek without waiting, KbdGetStatus's shift word.
+  virtual bool ReadKey(KeyPacket& K) = 0;
+  virtual bool PeekKey(KeyPacket& K) = 0;
+  virtual uint16_t ShiftState() = 0;
+
+  // The mouse: the number of buttons (0: none), events without waiting,
+  // the pointer position (MouSetPtrPos may do nothing).
+  virtual int OpenMouse() = 0;
+  virtual void CloseMouse() = 0;
+  virtual bool ReadMouse(MouseEventInfo& M) = 0;
+  virtual void GetPointer(int& Row, int& Col) = 0;
+  virtual void SetPointer(int Row, int Col) = 0;
+
+  virtual void Beep(int Frequency, int DurationMs) = 0;
+  // The session's title, code page 866 text.
+  virtual void SetTitle(std::string_view Title) = 0;
+  // Sends what was shown to the device; the backends also do it at every
+  // poll and sleep.
+  virtual void Flush() = 0;
+};
+
+// The console in use; SetConsole installs B (not owned), nullptr puts the
+// default back: an 80 x 25 headless console without input.
+ConsoleBackend& Console();
+void SetConsole(ConsoleBackend* B);
+
+// The terminal backend on the process's terminal, or nullptr when standard
+// input and output are not a terminal. Open until CloseTerminalConsole.
+ConsoleBackend* OpenTerminalConsole();
+void CloseTerminalConsole();
+// Gives the terminal back to the user for a while (raw mode off, the
+// user's screen) and takes it again; the whole screen is sent afterwards.
+void SuspendTerminalConsole();
+void ResumeTerminalConsole();
+// Puts the terminal back at once; safe from a fatal-signal or run-time
+// error path. Does nothing without a terminal console.
+void EmergencyConsoleRestore();
+
+}  // namespace qor::os

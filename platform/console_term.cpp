@@ -1,0 +1,608 @@
+// The console on the process's terminal.
+//
+// The terminal is put into raw mode (no echo, no line editing, no signals
+// or flow control from keys) and the alternate screen while the program
+// owns it; everything is put back in reverse at the end, on suspend and
+// from the fatal-signal path. The program writes a logical buffer;
+// ShowBuf copies spans of it to the screen image, and a flush (at every
+// poll and sleep) sends only the cells in which the image differs from
+// what the terminal shows.
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/console_headless.h"
+#include "platform/termkeys.h"
+
+namespace qor::os {
+namespace {
+
+// A lone ESC is the Esc key when nothing follows within this time.
+constexpr int64_t kEscTimeoutMs = 40;
+// Plain terminals tell the modifiers only with a key or a mouse report;
+// they count as released this long after the last one.
+constexpr int64_t kPlainModifierHoldMs = 500;
+// How long the start-up waits for the terminal's answer to its queries,
+// and a mode change for the terminal's new size.
+constexpr int64_t kQueryWaitMs = 300;
+constexpr int64_t kResizeWaitMs = 500;
+
+// What the signal path needs, kept ready so that it only writes.
+struct SignalState {
+  int InFd = 0;
+  int OutFd = 1;
+  termios Saved{};
+  termios Raw{};
+  volatile sig_atomic_t Active = 0;  // raw mode and our screen are on
+  volatile sig_atomic_t Winch = 0;
+  volatile sig_atomic_t Repaint = 0;
+  char Enter[256] = {};
+  std::size_t EnterLen = 0;
+  char Leave[256] = {};
+  std::size_t LeaveLen = 0;
+};
+SignalState gSig;
+
+void WriteAll(int Fd, const char* P, std::size_t N) {
+  while (N > 0) {
+    const ssize_t w = write(Fd, P, N);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd pfd{Fd, POLLOUT, 0};
+        poll(&pfd, 1, 100);
+        continue;
+      }
+      return;
+    }
+    P += w;
+    N -= static_cast<std::size_t>(w);
+  }
+}
+
+void SetSeq(char* Dst, std::size_t& Len, const std::string& S) {
+  Len = std::min(S.size(), std::size_t{255});
+  std::memcpy(Dst, S.data(), Len);
+}
+
+// Async-signal-safe: write and tcsetattr only.
+void LeaveTerminal() {
+  if (!gSig.Active) return;
+  gSig.Active = 0;
+  WriteAll(gSig.OutFd, gSig.Leave, gSig.LeaveLen);
+  tcsetattr(gSig.InFd, TCSADRAIN, &gSig.Saved);
+}
+
+void EnterTerminal() {
+  if (gSig.Active) return;
+  tcsetattr(gSig.InFd, TCSADRAIN, &gSig.Raw);
+  WriteAll(gSig.OutFd, gSig.Enter, gSig.EnterLen);
+  gSig.Active = 1;
+  gSig.Repaint = 1;
+}
+
+const int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGTERM, SIGPIPE};
+
+void OnFatalSignal(int Sig) {
+  LeaveTerminal();
+  signal(Sig, SIG_DFL);
+  raise(Sig);
+}
+
+void OnSuspendSignal(int) {
+  const int saved = errno;
+  LeaveTerminal();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stops here until continued
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  signal(SIGTSTP, OnSuspendSignal);
+  EnterTerminal();
+  gSig.Winch = 1;
+  errno = saved;
+}
+
+void OnWinchSignal(int) { gSig.Winch = 1; }
+
+void InstallSignals() {
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnFatalSignal;
+  sa.sa_flags = SA_RESETHAND;
+  for (int s : kFatalSignals) sigaction(s, &sa, nullptr);
+  sa.sa_flags = SA_RESTART;
+  sa.sa_handler = OnSuspendSignal;
+  sigaction(SIGTSTP, &sa, nullptr);
+  sa.sa_handler = OnWinchSignal;
+  sigaction(SIGWINCH, &sa, nullptr);
+}
+
+void RemoveSignals() {
+  for (int s : kFatalSignals) signal(s, SIG_DFL);
+  signal(SIGTSTP, SIG_DFL);
+  signal(SIGWINCH, SIG_DFL);
+}
+
+bool TermStartsWith(std::string_view T, std::string_view P) { return T.substr(0, P.size()) == P; }
+
+PaletteKind PaletteOf(std::string_view Term) {
+  if (Term == "linux") return PaletteKind::kLinux;
+  for (std::string_view p : {"xterm", "kitty", "alacritty", "foot", "vte", "gnome", "konsole", "rxvt", "st-", "wezterm"})
+    if (TermStartsWith(Term, p)) return PaletteKind::kXterm;
+  return PaletteKind::kNone;
+}
+
+// The terminal colour that shows PC text colour C.
+int TerminalColorOf(int C) { return C < 8 ? AnsiColor(C) : 8 + AnsiColor(C - 8); }
+
+class TerminalConsole;
+
+// The clock while the terminal is open: a sleep first sends what was shown.
+class FlushingClock final : public ClockSource {
+ public:
+  ClockSource* Inner = nullptr;
+  ConsoleBackend* Con = nullptr;
+  int64_t MonotonicMs() override { return Inner->MonotonicMs(); }
+  LocalDateTime Now() override { return Inner->Now(); }
+  void Sleep(int64_t Ms) override {
+    Con->Flush();
+    Inner->Sleep(Ms);
+  }
+};
+
+class TerminalConsole final : public ConsoleBackend {
+ public:
+  bool Open();
+  void Close();
+  void Suspend();
+  void Resume();
+
+  int AdapterType() override { return kAdapterVga; }
+  bool GetMode(VideoModeInfo& Mode) override;
+  bool SetMode(const VideoModeInfo& Mode) override;
+  bool TakeResize() override;
+  uint8_t* Buffer() override { return Buf_.data(); }
+  void ShowBuf(std::size_t Offset, std::size_t Length) override;
+  void GetCursorPos(int& Row, int& Col) override { Row = CurRow_, Col = CurCol_; }
+  void SetCursorPos(int Row, int Col) override {
+    CurRow_ = Row, CurCol_ = Col;
+    Dirty_ = true;
+  }
+  void GetCursorType(CursorInfo& C) override { C = Cursor_; }
+  void SetCursorType(const CursorInfo& C) override {
+    Cursor_ = C;
+    Dirty_ = true;
+  }
+  void SetBlink(bool Blink) override;
+  void GetColorRegs(uint8_t* Dac) override { std::memcpy(Dac, Dac_, kDacBytes); }
+  void SetColorRegs(const uint8_t* Dac) override;
+  bool ReadKey(KeyPacket& K) override;
+  bool PeekKey(KeyPacket& K) override;
+  uint16_t ShiftState() override;
+  int OpenMouse() override;
+  void CloseMouse() override;
+  bool ReadMouse(MouseEventInfo& M) override;
+  void GetPointer(int& Row, int& Col) override { Row = PtrRow_, Col = PtrCol_; }
+  void SetPointer(int, int) override {}  // a terminal's pointer cannot be moved
+  void Beep(int, int) override { Out_ += '\a'; }
+  void SetTitle(std::string_view Title) override { EncodeTitle(Title, Out_); }
+  void Flush() override;
+
+ private:
+  bool ReadTermSize(int& Cols, int& Rows);
+  void CheckWinch();
+  void SetBufferSize(int Cols, int Rows);
+  void Pump();
+  void Take(std::vector<TermEvent>& Evs);
+  void BuildSequences();
+  void Send();
+
+  int InFd_ = 0, OutFd_ = 1;
+  std::string Term_;
+  bool Kitty_ = false;
+  bool Vt_ = false;
+  bool MouseOn_ = false;
+  PaletteKind Palette_ = PaletteKind::kNone;
+  bool PaletteChanged_ = false;
+  TermDecoder Dec_;
+  std::deque<KeyPacket> Keys_;
+  std::deque<MouseEventInfo> Mice_;
+  int64_t LastInputMs_ = 0;
+  int64_t LastReportMs_ = 0;
+  int Cols_ = 0, Rows_ = 0;          // the buffer
+  int TermCols_ = 0, TermRows_ = 0;  // the terminal
+  bool Resized_ = false;
+  std::vector<uint8_t> Buf_, Screen_, Shown_;
+  bool Dirty_ = true;
+  TermScreenState St_;
+  std::string Out_;
+  int CurRow_ = 0, CurCol_ = 0;
+  CursorInfo Cursor_;
+  int PtrRow_ = 0, PtrCol_ = 0;
+  bool Blink_ = false;
+  uint8_t Dac_[kDacBytes] = {};
+  FlushingClock Clock_;
+  ClockSource* PrevClock_ = nullptr;
+};
+
+TerminalConsole* gTerm = nullptr;
+
+void TerminalConsole::BuildSequences() {
+  std::string enter = "\x1b[?1049h\x1b[22;0t\x1b[?7l\x1b[?2004h\x1b[?25l";
+  enter += Kitty_ ? "\x1b[>31u" : "\x1b[>4;2m";
+  if (MouseOn_) enter += "\x1b[?1002h\x1b[?1006h";
+  std::string leave = Kitty_ ? "\x1b[<u" : "\x1b[>4m";
+  leave += "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m";
+  if (PaletteChanged_) EncodePaletteReset(Palette_, leave);
+  leave += "\x1b[2J\x1b[?1049l\x1b[23;0t";
+  SetSeq(gSig.Enter, gSig.EnterLen, enter);
+  SetSeq(gSig.Leave, gSig.LeaveLen, leave);
+}
+
+bool TerminalConsole::Open() {
+  if (!isatty(InFd_) || !isatty(OutFd_)) return false;
+  if (tcgetattr(InFd_, &gSig.Saved) != 0) return false;
+  const char* term = std::getenv("TERM");
+  Term_ = term ? term : "";
+  Palette_ = PaletteOf(Term_);
+  char vtState = 6;  // TIOCL_GETSHIFTSTATE
+  Vt_ = ioctl(InFd_, TIOCLINUX, &vtState) == 0;
+  gSig.InFd = InFd_;
+  gSig.OutFd = OutFd_;
+  termios raw = gSig.Saved;
+  raw.c_iflag &= static_cast<tcflag_t>(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF));
+  raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
+  raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
+  raw.c_cflag &= static_cast<tcflag_t>(~(CSIZE | PARENB));
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  gSig.Raw = raw;
+  StandardDac(Dac_);
+  BuildSequences();
+  gTerm = this;
+  static const bool atExit = std::atexit([] { LeaveTerminal(); }) == 0;
+  (void)atExit;
+  InstallSignals();
+  EnterTerminal();
+
+  // Which keyboard protocol: the kitty query is answered only by terminals
+  // that speak it, the device-attributes query by all.
+  static constexpr char kQuery[] = "\x1b[?u\x1b[c";
+  WriteAll(OutFd_, kQuery, sizeof kQuery - 1);
+  const int64_t until = os::Clock().MonotonicMs() + kQueryWaitMs;
+  bool answered = false;
+  while (!answered) {
+    const int64_t left = until - os::Clock().MonotonicMs();
+    if (left <= 0) break;
+    pollfd pfd{InFd_, POLLIN, 0};
+    if (poll(&pfd, 1, static_cast<int>(left)) <= 0) continue;
+    char buf[512];
+    const ssize_t n = read(InFd_, buf, sizeof buf);
+    if (n <= 0) continue;
+    std::vector<TermEvent> evs;
+    Dec_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), evs);
+    for (const TermEvent& e : evs) {
+      if (e.What == TermEvent::kKittyReply) Kitty_ = true;
+      if (e.What == TermEvent::kDeviceReply) answered = true;
+    }
+    Take(evs);
+  }
+  if (Kitty_) {
+    BuildSequences();
+    WriteAll(OutFd_, "\x1b[>4m\x1b[>31u", 11);
+  }
+  int c = 80, r = 25;
+  ReadTermSize(c, r);
+  TermCols_ = c, TermRows_ = r;
+  SetBufferSize(c, r);
+  PrevClock_ = &os::Clock();
+  Clock_.Inner = PrevClock_;
+  Clock_.Con = this;
+  SetClock(&Clock_);
+  return true;
+}
+
+void TerminalConsole::Close() {
+  Flush();
+  LeaveTerminal();
+  RemoveSignals();
+  SetClock(PrevClock_);
+  gTerm = nullptr;
+}
+
+void TerminalConsole::Suspend() {
+  Flush();
+  LeaveTerminal();
+}
+
+void TerminalConsole::Resume() {
+  EnterTerminal();
+  gSig.Winch = 1;
+  Dirty_ = true;
+}
+
+bool TerminalConsole::ReadTermSize(int& Cols, int& Rows) {
+  winsize ws{};
+  if (ioctl(OutFd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+  Cols = ws.ws_col;
+  Rows = ws.ws_row;
+  return true;
+}
+
+void TerminalConsole::CheckWinch() {
+  if (!gSig.Winch) return;
+  gSig.Winch = 0;
+  int c = TermCols_, r = TermRows_;
+  if (ReadTermSize(c, r) && (c != TermCols_ || r != TermRows_)) {
+    TermCols_ = c, TermRows_ = r;
+    Resized_ = true;
+  }
+  gSig.Repaint = 1;
+}
+
+void TerminalConsole::SetBufferSize(int Cols, int Rows) {
+  const auto cells = static_cast<std::size_t>(Cols) * static_cast<std::size_t>(Rows);
+  std::vector<uint8_t> buf(cells * 2), screen(cells * 2);
+  for (std::size_t i = 0; i < cells; ++i) buf[2 * i] = screen[2 * i] = ' ', buf[2 * i + 1] = screen[2 * i + 1] = 0x07;
+  for (int r = 0; r < std::min(Rows, Rows_); ++r) {
+    const auto n = static_cast<std::size_t>(std::min(Cols, Cols_)) * 2;
+    std::memcpy(&buf[static_cast<std::size_t>(r * Cols) * 2], &Buf_[static_cast<std::size_t>(r * Cols_) * 2], n);
+    std::memcpy(&screen[static_cast<std::size_t>(r * Cols) * 2], &Screen_[static_cast<std::size_t>(r * Cols_) * 2], n);
+  }
+  Buf_.swap(buf);
+  Screen_.swap(screen);
+  Shown_.assign(cells * 2, 0);
+  Cols_ = Cols;
+  Rows_ = Rows;
+  gSig.Repaint = 1;
+  Dirty_ = true;
+}
+
+bool TerminalConsole::GetMode(VideoModeInfo& Mode) {
+  CheckWinch();
+  int c = 0, r = 0;
+  if (!ReadTermSize(c, r)) return false;
+  TermCols_ = c, TermRows_ = r;
+  if (c != Cols_ || r != Rows_) SetBufferSize(c, r);
+  Mode = VideoModeInfo{};
+  Mode.Cols = static_cast<uint16_t>(c);
+  Mode.Rows = static_cast<uint16_t>(r);
+  return true;
+}
+
+bool TerminalConsole::SetMode(const VideoModeInfo& Mode) {
+  if (Mode.Cols == Cols_ && Mode.Rows == Rows_) return true;
+  // Only xterm-like terminals can be asked to take a size, and only the
+  // answer of the terminal (its new size) tells whether it did.
+  if (!TermStartsWith(Term_, "xterm") || Mode.Cols == 0 || Mode.Rows == 0) return false;
+  Out_ += "\x1b[8;" + std::to_string(Mode.Rows) + ";" + std::to_string(Mode.Cols) + "t";
+  Send();
+  const int64_t until = os::Clock().MonotonicMs() + kResizeWaitMs;
+  int c = 0, r = 0;
+  while (os::Clock().MonotonicMs() < until) {
+    if (ReadTermSize(c, r) && c == Mode.Cols && r == Mode.Rows) {
+      gSig.Winch = 0;
+      TermCols_ = c, TermRows_ = r;
+      SetBufferSize(c, r);
+      return true;
+    }
+    poll(nullptr, 0, 20);
+  }
+  return false;
+}
+
+bool TerminalConsole::TakeResize() {
+  CheckWinch();
+  const bool r = Resized_;
+  Resized_ = false;
+  return r;
+}
+
+void TerminalConsole::ShowBuf(std::size_t Offset, std::size_t Length) {
+  if (Offset >= Buf_.size()) return;
+  Length = std::min(Length, Buf_.size() - Offset);
+  std::memcpy(Screen_.data() + Offset, Buf_.data() + Offset, Length);
+  Dirty_ = true;
+}
+
+void TerminalConsole::SetBlink(bool Blink) {
+  if (Blink == Blink_) return;
+  Blink_ = Blink;
+  gSig.Repaint = 1;  // every bright or blinking background changes
+  Dirty_ = true;
+}
+
+void TerminalConsole::SetColorRegs(const uint8_t* Dac) {
+  for (int i = 0; i < 16; ++i) {
+    const std::size_t at = 3u * kVgaColorRegisters[i];
+    if (std::memcmp(Dac_ + at, Dac + at, 3) == 0) continue;
+    if (Palette_ != PaletteKind::kNone) {
+      EncodePaletteEntry(Palette_, TerminalColorOf(i), Dac[at], Dac[at + 1], Dac[at + 2], Out_);
+      if (!PaletteChanged_) {
+        PaletteChanged_ = true;
+        BuildSequences();
+      }
+    }
+  }
+  std::memcpy(Dac_, Dac, kDacBytes);
+  Dirty_ = true;
+}
+
+void TerminalConsole::Send() {
+  if (Out_.empty()) return;
+  WriteAll(OutFd_, Out_.data(), Out_.size());
+  Out_.clear();
+}
+
+void TerminalConsole::Flush() {
+  if (!gSig.Active) return;
+  CheckWinch();
+  if (gSig.Repaint) {
+    gSig.Repaint = 0;
+    // Everything again: the terminal's contents are unknown.
+    Out_ += "\x1b[0m\x1b[2J";
+    St_ = TermScreenState{};
+    for (std::size_t i = 1; i < Shown_.size(); i += 2) Shown_[i] = static_cast<uint8_t>(~Screen_[i]);
+    Dirty_ = true;
+  }
+  if (Dirty_) {
+    Dirty_ = false;
+    St_.Blink = Blink_;
+    EncodeCells(Screen_.data(), Shown_.data(), Cols_, Rows_, TermCols_, TermRows_, St_, Out_);
+    const int shape = Cursor_.Attr == -1 ? 0 : (Cursor_.Start <= 1 ? 2 : 1);
+    const bool inside = CurRow_ >= 0 && CurRow_ < std::min(Rows_, TermRows_) && CurCol_ >= 0 &&
+                        CurCol_ < std::min(Cols_, TermCols_);
+    EncodeCursor(CurRow_, CurCol_, inside ? shape : 0, St_, Out_);
+  }
+  Send();
+}
+
+void TerminalConsole::Take(std::vector<TermEvent>& Evs) {
+  const int64_t now = os::Clock().MonotonicMs();
+  for (const TermEvent& e : Evs) {
+    if (e.What == TermEvent::kKey) {
+      KeyPacket k = e.Key;
+      k.Time = static_cast<uint32_t>(now);
+      Keys_.push_back(k);
+      LastReportMs_ = now;
+    } else if (e.What == TermEvent::kMouse && MouseOn_) {
+      MouseEventInfo m = e.Mouse;
+      m.Time = static_cast<uint32_t>(now);
+      Mice_.push_back(m);
+      LastReportMs_ = now;
+    }
+  }
+  Evs.clear();
+}
+
+void TerminalConsole::Pump() {
+  std::vector<TermEvent> evs;
+  const int64_t now = os::Clock().MonotonicMs();
+  for (;;) {
+    pollfd pfd{InFd_, POLLIN, 0};
+    if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN)) break;
+    char buf[4096];
+    const ssize_t n = read(InFd_, buf, sizeof buf);
+    if (n <= 0) break;
+    Dec_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), evs);
+    LastInputMs_ = now;
+  }
+  if (Dec_.HasPartial() && !Dec_.InPaste() && now - LastInputMs_ >= kEscTimeoutMs) Dec_.Timeout(evs);
+  Take(evs);
+}
+
+bool TerminalConsole::ReadKey(KeyPacket& K) {
+  Flush();
+  Pump();
+  if (Keys_.empty()) return false;
+  K = Keys_.front();
+  Keys_.pop_front();
+  return true;
+}
+
+bool TerminalConsole::PeekKey(KeyPacket& K) {
+  Pump();
+  if (Keys_.empty()) return false;
+  K = Keys_.front();
+  return true;
+}
+
+uint16_t TerminalConsole::ShiftState() {
+  Pump();
+  if (Vt_) {
+    // The Linux console tells the keys down and the lock lights exactly.
+    char st = 6;  // TIOCL_GETSHIFTSTATE
+    char leds = 0;
+    if (ioctl(InFd_, TIOCLINUX, &st) == 0) {
+      const auto b = static_cast<uint8_t>(st);
+      uint16_t s = 0;
+      if (b & 0x10) s |= kShLeftShift;
+      if (b & 0x20) s |= kShRightShift;
+      if ((b & 0x01) && !(s & (kShLeftShift | kShRightShift))) s |= kShLeftShift;
+      if (b & 0x04) s |= kShCtrl | (b & 0x80 ? kShRightCtrlDown : kShLeftCtrlDown);
+      if (b & 0x08) s |= kShAlt | kShLeftAltDown;
+      if (b & 0x02) s |= kShAlt | kShRightAltDown;
+      if (ioctl(InFd_, KDGKBLED, &leds) == 0) {
+        uint16_t locks = 0;
+        if (leds & LED_SCR) locks |= kShScrollLock;
+        if (leds & LED_NUM) locks |= kShNumLock;
+        if (leds & LED_CAP) locks |= kShCapsLock;
+        Dec_.SetLocks(locks);
+        s |= locks;
+      }
+      return s;
+    }
+  }
+  if (!Kitty_ && os::Clock().MonotonicMs() - LastReportMs_ > kPlainModifierHoldMs) Dec_.ReleaseModifiers();
+  return Dec_.ShiftState();
+}
+
+int TerminalConsole::OpenMouse() {
+  if (!MouseOn_) {
+    MouseOn_ = true;
+    Out_ += "\x1b[?1002h\x1b[?1006h";
+    BuildSequences();
+  }
+  return 3;
+}
+
+void TerminalConsole::CloseMouse() {
+  if (!MouseOn_) return;
+  MouseOn_ = false;
+  Mice_.clear();
+  Out_ += "\x1b[?1006l\x1b[?1002l";
+  BuildSequences();
+  Send();
+}
+
+bool TerminalConsole::ReadMouse(MouseEventInfo& M) {
+  Pump();
+  if (Mice_.empty()) return false;
+  M = Mice_.front();
+  Mice_.pop_front();
+  PtrRow_ = M.Row;
+  PtrCol_ = M.Col;
+  return true;
+}
+
+}  // namespace
+
+ConsoleBackend* OpenTerminalConsole() {
+  static TerminalConsole term;
+  if (gTerm) return gTerm;
+  return term.Open() ? &term : nullptr;
+}
+
+void CloseTerminalConsole() {
+  if (gTerm) gTerm->Close();
+}
+
+void SuspendTerminalConsole() {
+  if (gTerm) gTerm->Suspend();
+}
+
+void ResumeTerminalConsole() {
+  if (gTerm) gTerm->Resume();
+}
+
+void EmergencyConsoleRestore() { LeaveTerminal(); }
+
+}  // namespace qor::os

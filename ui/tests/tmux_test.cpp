@@ -1,0 +1,106 @@
+// End to end on a real terminal: the terminal program runs in a tmux pane
+// of its own server; what the pane shows is read back with capture-pane
+// and keys are typed with send-keys.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "testkit/testkit.h"
+
+namespace qor {
+namespace {
+
+std::string Quote(const std::string& S) {
+  std::string q = "'";
+  for (char c : S) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs a command line; answers its standard output, Ok its success.
+std::string Shell(const std::string& Command, bool* Ok = nullptr) {
+  std::string out;
+  FILE* p = popen((Command + " 2>/dev/null").c_str(), "r");
+  if (!p) {
+    if (Ok) *Ok = false;
+    return out;
+  }
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int rc = pclose(p);
+  if (Ok) *Ok = rc == 0;
+  return out;
+}
+
+bool WaitFor(const std::function<bool()>& Done, int Seconds = 20) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    if (Done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return Done();
+}
+
+// A tmux server of this test alone, ended whatever happens.
+class TmuxServer {
+ public:
+  TmuxServer() : Socket_("qor-console-" + std::to_string(getpid())) {}
+  ~TmuxServer() { Shell(Tmux() + " kill-server"); }
+  std::string Tmux() const { return "env -u TMUX TMUX_TMPDIR=" + Quote(test::SandboxDir()) + " tmux -u -L " + Socket_ + " -f /dev/null"; }
+  bool Start(const std::string& Command, int Cols, int Rows) {
+    bool ok = false;
+    Shell(Tmux() + " new-session -d -s t -x " + std::to_string(Cols) + " -y " + std::to_string(Rows) + " " +
+              Quote(Command),
+          &ok);
+    return ok;
+  }
+  std::string Capture(bool Escapes = false) const {
+    return Shell(Tmux() + " capture-pane -p -t t" + (Escapes ? " -e" : ""));
+  }
+  void Keys(const std::string& Keys) const { Shell(Tmux() + " send-keys -t t " + Keys); }
+
+ private:
+  std::string Socket_;
+};
+
+TEST(TerminalConsole, DrawsAndReadsKeysInTmux) {
+  bool haveTmux = false;
+  Shell("tmux -V", &haveTmux);
+  if (!haveTmux) GTEST_SKIP() << "tmux is not installed";
+  const std::string log = test::MakeTempDir("tmux") + "/keys.log";
+  TmuxServer tmux;
+  if (!tmux.Start(std::string(QOR_TERMCHECK) + " " + Quote(log), 60, 12)) GTEST_SKIP() << "tmux cannot start";
+
+  ASSERT_TRUE(WaitFor([&] { return tmux.Capture().find("ready") != std::string::npos; })) << tmux.Capture();
+  const std::string screen = tmux.Capture();
+  EXPECT_NE(screen.find("\u250C\u2500\u2500"), std::string::npos) << screen;  // the box's corner and line
+  EXPECT_NE(screen.find("\u2502 QOR console"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\u263A\u2022\u2190 control glyphs"), std::string::npos) << screen;
+  // The colours: bright yellow on blue, red on light grey.
+  const std::string coloured = tmux.Capture(true);
+  EXPECT_NE(coloured.find("\x1b[93mQOR console"), std::string::npos) << coloured;
+  EXPECT_NE(coloured.find("\x1b[31m\x1b[47mred on white"), std::string::npos) << coloured;
+
+  tmux.Keys("F5 C-a a Up M-x q");
+  std::string keys;
+  ASSERT_TRUE(WaitFor([&] {
+    keys = test::ReadHostFile(log);
+    return std::count(keys.begin(), keys.end(), '\n') >= 6;
+  })) << keys;
+  EXPECT_EQ(keys,
+            "03F00 00 0\n"  // F5
+            "41E01 04 0\n"  // Ctrl+A: the character stays, Ctrl in the shift byte
+            "01E61 00 0\n"
+            "04800 00 0\n"  // Up
+            "82D00 08 0\n"  // Alt+X
+            "01071 00 0\n");
+}
+
+}  // namespace
+}  // namespace qor
