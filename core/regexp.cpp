@@ -453,6 +453,48 @@ bool RegExpFailed(TRegExp*& RE) {
   return true;
 }
 
+// ---- The cache --------------------------------------------------------
+
+TRegExpCache::TRegExpCache(int32_t AMaxCount) : TSortedCollection(1, 1), MaxCount(AMaxCount) {}
+
+int32_t TRegExpCache::Compare(void* Key1, void* Key2) {
+  const auto c = *static_cast<const String*>(Key1) <=> *static_cast<const String*>(Key2);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void* TRegExpCache::KeyOf(void* Item) { return &static_cast<TRegExp*>(Item)->Pattern; }
+
+bool TRegExpCache::Find(std::string_view Pattern, TRegExp*& RE) {
+  String key(Pattern);
+  int32_t i = 0;
+  const bool found = Search(&key, i);
+  RE = found ? static_cast<TRegExp*>(At(i)) : nullptr;
+  return found;
+}
+
+TRegExp* TRegExpCache::Get(std::string_view Pattern) {
+  TRegExp* re = nullptr;
+  if (Find(Pattern, re)) return re;
+  if (Count >= MaxCount && Count > 0) AtFree(0);
+  re = new TRegExp(Pattern, kReCaseless);
+  if (!Insert(re)) {
+    FreeObject(re);
+    return nullptr;
+  }
+  return re;
+}
+
+TRegExpCache& RegExpCache() {
+  static Local<TRegExpCache> cache(64);
+  return cache;
+}
+
+String RegExpReplace(std::string_view Pattern, std::string_view Subject, std::string_view Template) {
+  TRegExp* re = RegExpCache().Get(Pattern);
+  if (!re || !re->Match(Subject)) return {};
+  return re->Replace(Subject, Template);
+}
+
 String PcreVersionStr() {
   char buf[64] = {};
   pcre2_config(PCRE2_CONFIG_VERSION, buf);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/collect.h"
 #include "core/objects.h"
 #include "core/strtypes.h"
 
@@ -128,6 +129,32 @@ TRegExp* NewRegExp(std::string_view Pattern, bool CaseSensitive);
 // the library's error text in double quotes, the error offset as the
 // parameter), then destroyed, and RE := nullptr.
 bool RegExpFailed(TRegExp*& RE);
+
+// Compiled patterns kept for RegExpReplace, sorted by pattern text,
+// bounded to MaxCount entries. Patterns that failed to compile are kept
+// too; they never match.
+class TRegExpCache : public TSortedCollection {
+ public:
+  int32_t MaxCount = 0;
+
+  explicit TRegExpCache(int32_t AMaxCount);
+  // Keys are the patterns (String*), compared byte by byte.
+  int32_t Compare(void* Key1, void* Key2) override;
+  void* KeyOf(void* Item) override;
+
+  // RE := the entry of Pattern, or nullptr.
+  bool Find(std::string_view Pattern, TRegExp*& RE);
+  // The entry of Pattern; a new one is compiled caseless (and the
+  // alphabetically first entry freed when the cache is full).
+  TRegExp* Get(std::string_view Pattern);
+};
+
+// The one cache (64 patterns), destroyed at program exit.
+TRegExpCache& RegExpCache();
+
+// Template filled from the match of the cached Pattern over the whole of
+// Subject; empty when it does not match.
+String RegExpReplace(std::string_view Pattern, std::string_view Subject, std::string_view Template);
 
 // The library's version text, e.g. "10.42 2022-12-11".
 String PcreVersionStr();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/langtext.h"
@@ -18,7 +19,6 @@ namespace {
 const bool kReset = (test::OnEachTest([] {
                        RegExpOptions = kReMultiline | kReNotEmpty | kReNoUtf8Check;
                        MessageBoxHook = &ConsoleMessageBox;
-                       LangTextHook = nullptr;
                        SetMemoryBudget(-1);
                      }),
                      true);
@@ -201,7 +201,7 @@ uint16_t RecordBox(std::string_view Text, std::span<const FmtArg> Params, uint32
 
 TEST(RegExp, BadPatternIsReportedOnce) {
   gBoxes.clear();
-  LangTextHook = &LangTexts;
+  const auto savedTexts = std::exchange(LangTextHook, &LangTexts);
   MessageBoxHook = &RecordBox;
   TRegExp* re = NewRegExp("ab(", true);
   ASSERT_NE(re, nullptr);
@@ -220,6 +220,7 @@ TEST(RegExp, BadPatternIsReportedOnce) {
   EXPECT_FALSE(RegExpFailed(good));
   FreeObject(good);
   EXPECT_EQ(gBoxes.size(), 1u);
+  LangTextHook = savedTexts;
 }
 
 TEST(RegExp, OutOfMemoryInsideTheLibraryIsError203) {
@@ -229,6 +230,30 @@ TEST(RegExp, OutOfMemoryInsideTheLibraryIsError203) {
   EXPECT_RUN_ERROR(203, Re("(a|b)*c"));
   SetMemoryBudget(-1);
   EXPECT_TRUE(re->Match("wwx"));
+}
+
+TEST(RegExpCache, ReplaceThroughTheBoundedCache) {
+  TRegExpCache& cache = RegExpCache();
+  cache.FreeAll();
+  EXPECT_EQ(RegExpReplace("(\\w+)@(\\w+)", "mail ME@HOST now", "$2:\\L1"), "HOST:me");
+  EXPECT_EQ(RegExpReplace("x(", "x(", "$&"), "");  // does not compile: cached, never matches
+  EXPECT_EQ(RegExpReplace("nothing", "here", "$&"), "");
+  EXPECT_EQ(RegExpReplace("ME", "me", "$&"), "me");  // always caseless
+  EXPECT_EQ(cache.Count, 4);
+  TRegExp* first = cache.Get("ME");
+  EXPECT_EQ(cache.Get("ME"), first);
+  cache.FreeAll();
+  // Newest first: the 65th pattern drops the alphabetically first one,
+  // which is the one added last before it.
+  for (int i = 64; i >= 0; --i) RegExpReplace("p" + std::to_string(100 + i), "", "");
+  EXPECT_EQ(cache.Count, 64);
+  TRegExp* re = nullptr;
+  EXPECT_FALSE(cache.Find("p101", re));
+  EXPECT_EQ(re, nullptr);
+  EXPECT_TRUE(cache.Find("p100", re));
+  EXPECT_EQ(re->Pattern, "p100");
+  EXPECT_TRUE(cache.Find("p164", re));
+  cache.FreeAll();
 }
 
 TEST(RegExp, VersionText) { EXPECT_EQ(PcreVersionStr().view().substr(0, 3), "10."); }
