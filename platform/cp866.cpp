@@ -66,6 +66,14 @@ int UnicodeToCp866(char32_t Ch) {
   return it == m.end() ? -1 : it->second;
 }
 
+uint8_t Cp866UpCase(uint8_t Byte) {
+  if (Byte >= 'a' && Byte <= 'z') return static_cast<uint8_t>(Byte - 0x20);
+  if (Byte >= 0xA0 && Byte <= 0xAF) return static_cast<uint8_t>(Byte - 0x20);  // а..п
+  if (Byte >= 0xE0 && Byte <= 0xEF) return static_cast<uint8_t>(Byte - 0x50);  // р..я
+  if (Byte >= 0xF0 && Byte <= 0xF7 && (Byte & 1)) return static_cast<uint8_t>(Byte - 1);  // ё є ї ў
+  return Byte;
+}
+
 void AppendUtf8(std::string& Out, char32_t Ch) {
   if (Ch < 0x80) {
     Out.push_back(static_cast<char>(Ch));

@@ -23,6 +23,12 @@ char32_t Cp866ToUnicode(uint8_t Byte);
 // Both the text meaning and the glyph of a control byte map back to it.
 int UnicodeToCp866(char32_t Ch);
 
+// The upper-case byte of a code page 866 byte (Latin and Cyrillic letters,
+// including Ё, Є, Ї and Ў); every other byte is its own upper case. This is
+// the file system's own case rule for names, not the program's national
+// table.
+uint8_t Cp866UpCase(uint8_t Byte);
+
 // Appends the UTF-8 form of Ch.
 void AppendUtf8(std::string& Out, char32_t Ch);
 

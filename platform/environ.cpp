@@ -16,6 +16,11 @@ class ProcessEnvironment : public EnvironmentSource {
     if (!v) return std::nullopt;
     return Utf8ToCp866(v);
   }
+  std::optional<std::string> GetHost(std::string_view Name) override {
+    const char* v = std::getenv(Cp866ToUtf8(Name).c_str());
+    if (!v) return std::nullopt;
+    return std::string(v);
+  }
   void Set(std::string_view Name, std::string_view Value) override {
     setenv(Cp866ToUtf8(Name).c_str(), Cp866ToUtf8(Value).c_str(), 1);
   }
@@ -37,11 +42,18 @@ EnvironmentSource* gEnv = &gProcess;
 
 }  // namespace
 
+std::optional<std::string> EnvironmentSource::GetHost(std::string_view Name) {
+  auto v = Get(Name);
+  if (v) *v = Cp866ToUtf8(*v);
+  return v;
+}
+
 EnvironmentSource& Environment() { return *gEnv; }
 void SetEnvironment(EnvironmentSource* E) { gEnv = E ? E : &gProcess; }
 
 std::string GetEnv(std::string_view Name) { return Environment().Get(Name).value_or(""); }
 bool HasEnv(std::string_view Name) { return Environment().Get(Name).has_value(); }
+std::string GetHostEnv(std::string_view Name) { return Environment().GetHost(Name).value_or(""); }
 
 std::optional<std::string> MapEnvironment::Get(std::string_view Name) {
   auto it = Vars_.find(Name);

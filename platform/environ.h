@@ -16,6 +16,9 @@ class EnvironmentSource {
  public:
   virtual ~EnvironmentSource() = default;
   virtual std::optional<std::string> Get(std::string_view Name) = 0;
+  // The value as the host holds it (UTF-8 bytes, unconverted): for values
+  // that are host paths. By default Get's value converted back.
+  virtual std::optional<std::string> GetHost(std::string_view Name);
   virtual void Set(std::string_view Name, std::string_view Value) = 0;
   virtual void Unset(std::string_view Name) = 0;
   // Every variable, in the order the source keeps them.
@@ -29,6 +32,8 @@ void SetEnvironment(EnvironmentSource* E);
 // Shorthands on the installed source. GetEnv answers "" for a missing one.
 std::string GetEnv(std::string_view Name);
 bool HasEnv(std::string_view Name);
+// GetHost on the installed source; "" for a missing one.
+std::string GetHostEnv(std::string_view Name);
 
 // An environment held in memory, for tests.
 class MapEnvironment : public EnvironmentSource {

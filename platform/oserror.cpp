@@ -36,6 +36,15 @@ int32_t OsErrorFromErrno(int Errno) {
     case EIO: return ERROR_GEN_FAILURE;
     case ESPIPE: return ERROR_SEEK_ON_DEVICE;
     case ENOTSUP: return ERROR_NOT_SUPPORTED;
+    case ENOMEDIUM: return ERROR_NOT_READY;
+    case EILSEQ: return ERROR_INVALID_NAME;
+    case EMLINK: return ERROR_CANNOT_MAKE;
+    case ESTALE:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ECONNREFUSED: return ERROR_BAD_NETPATH;
     case E2BIG: return ERROR_BUFFER_OVERFLOW;
     case ETIMEDOUT: return ERROR_TIMEOUT;
     default: return ERROR_GEN_FAILURE;

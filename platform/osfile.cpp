@@ -6,36 +6,43 @@
 
 #include <cerrno>
 
-#include "platform/cp866.h"
+#include "platform/fsresolve.h"
 #include "platform/oserror.h"
 
 namespace qor::os {
 
 int32_t ResolveHostPath(std::string_view Name, std::string& HostPath) {
-  if (Name.empty()) return ERROR_FILE_NOT_FOUND;
-  // The system would cut the name at a zero byte and reach another file.
-  if (Name.find('\0') != std::string_view::npos) return ERROR_INVALID_NAME;
-  HostPath = Cp866ToUtf8(Name);
+  fsimpl::Resolved r;
+  if (int32_t e = fsimpl::Resolve(Name, r)) return e;
+  HostPath = r.Host;
   return NO_ERROR;
 }
 
 namespace {
 
-// A missing file answers 2, a missing directory on its way 3.
-int32_t NotFoundError(const std::string& Path) {
-  const std::size_t slash = Path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) return ERROR_FILE_NOT_FOUND;
+// Opens the host file of R, noting a newly made name in its directory's
+// index.
+int32_t OpenResolved(const fsimpl::Resolved& R, int Flags, mode_t Perm, FileHandle& Handle) {
+  const fsimpl::DirChange c = fsimpl::BeginDirChange(R.HostDir);
+  const int fd = open(R.Host.c_str(), Flags, Perm);
+  if (fd < 0) return errno == EEXIST ? ERROR_FILE_EXISTS : LastOsError();
+  if (!R.Exists) fsimpl::EndDirChange(c, R.HostName, true);
   struct stat st{};
-  const std::string dir = Path.substr(0, slash);
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return ERROR_ACCESS_DENIED;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  Handle = fd;
+  return NO_ERROR;
 }
 
 }  // namespace
 
 int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle) {
   Handle = kNoHandle;
-  std::string path;
-  if (int32_t e = ResolveHostPath(Name, path)) return e;
+  fsimpl::Resolved r;
+  if (int32_t e = fsimpl::Resolve(Name, r)) return e;
   const int access = Mode & 0x07;
   const bool create = (Mode & 0xFF00) == 0x3C00;
   int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
@@ -50,29 +57,34 @@ int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle) {
   } else {
     return ERROR_INVALID_ACCESS;
   }
-  const bool writing = create || access != 0;
-  // Only regular files are opened (a device may act on being opened); a
-  // read-only file (no write permission bits) stays read-only for root.
-  struct stat before{};
-  if (stat(path.c_str(), &before) == 0) {
-    if (!S_ISREG(before.st_mode)) return ERROR_ACCESS_DENIED;
-    if (writing && (before.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return ERROR_ACCESS_DENIED;
+  if (r.HostName.empty()) return ERROR_ACCESS_DENIED;  // a drive root
+  if (r.Exists) {
+    // Only regular files open as files (nothing blocks on a FIFO or wakes a
+    // device), and a read-only one stays read-only for the super-user too.
+    struct stat st{};
+    if (stat(r.Host.c_str(), &st) != 0) return create ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+    if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if ((create || access != 0) && fsimpl::ReadOnlyMode(st.st_mode)) return ERROR_ACCESS_DENIED;
+  } else if (!create) {
+    return ERROR_FILE_NOT_FOUND;
   }
-  const int fd = open(path.c_str(), flags, 0666);
-  if (fd < 0) return errno == ENOENT ? NotFoundError(path) : LastOsError();
-  struct stat st{};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return ERROR_ACCESS_DENIED;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (create && st.st_size != 0 && ftruncate(fd, 0) != 0) {
+  if (int32_t e = OpenResolved(r, flags, 0666, Handle)) return e;
+  if (create && ftruncate(Handle, 0) != 0) {
     const int32_t e = LastOsError();
-    close(fd);
+    close(Handle);
+    Handle = kNoHandle;
     return e;
   }
-  Handle = fd;
   return NO_ERROR;
+}
+
+int32_t CreateNewFile(std::string_view Name, FileHandle& Handle) {
+  Handle = kNoHandle;
+  fsimpl::Resolved r;
+  if (int32_t e = fsimpl::Resolve(Name, r)) return e;
+  if (r.Exists) return ERROR_FILE_EXISTS;
+  if (r.HostName.empty()) return ERROR_ACCESS_DENIED;
+  return OpenResolved(r, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600, Handle);
 }
 
 int32_t CloseFile(FileHandle Handle) {

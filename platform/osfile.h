@@ -1,9 +1,9 @@
 // Handle-based file calls, the substitute of the operating system's file
 // services for the streams. Every call answers 0 or an OS/2 error number.
 //
-// Names are the program's own (code page 866). ResolveHostPath turns them
-// into host paths; it is the one place where the drive-letter mapping
-// happens.
+// Names are the program's own (code page 866, drive letters, resolved
+// case-insensitively; fs.h). ResolveHostPath turns them into host paths;
+// it is the one place where the drive-letter mapping happens.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +27,10 @@ enum : uint16_t {
   kModeOpenReadShared = 0x3D40,
 };
 
-// The host path of a program file name, or an OS/2 error number. A name
-// holding a zero byte is refused (ERROR_INVALID_NAME).
+// The host path of a program file name: of the existing file it names, or
+// the one a new file of that name gets. Errors as the file calls give them
+// (3 when a directory on the way is missing, 15, 123 also for a name
+// holding a zero byte, 206).
 int32_t ResolveHostPath(std::string_view Name, std::string& HostPath);
 
 // Opens Name in one of the modes above. Directories and other non-regular
@@ -37,6 +39,10 @@ int32_t ResolveHostPath(std::string_view Name, std::string& HostPath);
 // read-only file is refused even for the super-user. A missing file answers
 // ERROR_FILE_NOT_FOUND, a missing directory on the way ERROR_PATH_NOT_FOUND.
 int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle);
+// Creates a new file for reading and writing, readable and writable by the
+// owner only (mode 0600); 80 when the name exists. Temporary files are
+// made so.
+int32_t CreateNewFile(std::string_view Name, FileHandle& Handle);
 int32_t CloseFile(FileHandle Handle);
 // Reads up to Count bytes; Done holds how many arrived.
 int32_t ReadFile(FileHandle Handle, void* Buf, std::size_t Count, std::size_t& Done);

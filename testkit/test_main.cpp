@@ -22,6 +22,7 @@ class EachTest : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     qor::SetRunErrorHandler(&qor::ThrowingRunErrorHandler);
     qor::SetMemoryBudget(-1);
+    qor::test::detail::ResetDrives();
     for (auto& f : qor::test::detail::EachTestHooks()) f();
   }
 };

@@ -1,6 +1,7 @@
 #include "testkit/testkit.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -9,10 +10,20 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/fs.h"
+
 namespace qor::test {
 namespace {
 std::string gSandbox;
 std::atomic<int> gCounter{0};
+
+const std::string& StartDir() {
+  static const std::string dir = [] {
+    char buf[4096];
+    return std::string(getcwd(buf, sizeof buf) ? buf : "/");
+  }();
+  return dir;
+}
 }  // namespace
 
 namespace detail {
@@ -21,8 +32,28 @@ std::vector<std::function<void()>>& EachTestHooks() {
   return hooks;
 }
 
-void SetSandboxDir(std::string Dir) { gSandbox = std::move(Dir); }
+void SetSandboxDir(std::string Dir) {
+  StartDir();
+  gSandbox = std::move(Dir);
+}
+
+void ResetDrives() {
+  unsetenv("QORDRIVES");
+  if (chdir(StartDir().c_str()) != 0) throw std::runtime_error("cannot return to " + StartDir());
+  os::ReloadDrives();
+}
 }  // namespace detail
+
+void MapDrive(char Letter, const std::string& HostDir) {
+  const char* old = std::getenv("QORDRIVES");
+  std::string mapping = old ? old : "";
+  if (!mapping.empty()) mapping += ';';
+  mapping += Letter;
+  mapping += '=';
+  mapping += HostDir;
+  setenv("QORDRIVES", mapping.c_str(), 1);
+  os::ReloadDrives();
+}
 
 const std::string& SandboxDir() { return gSandbox; }
 

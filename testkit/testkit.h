@@ -20,9 +20,16 @@ std::string MakeTempDir(std::string_view Hint = "dir");
 void WriteHostFile(const std::string& Path, std::string_view Bytes);
 std::string ReadHostFile(const std::string& Path);
 
+// Maps drive Letter to the host directory HostDir for the rest of the
+// test, through QORDRIVES, and reloads the drive table. Every test starts
+// with only C: = "/" and the directory the test program started in.
+void MapDrive(char Letter, const std::string& HostDir);
+
 namespace detail {
 std::vector<std::function<void()>>& EachTestHooks();
 void SetSandboxDir(std::string Dir);
+// Unmaps the drives of the last test and goes back to the start directory.
+void ResetDrives();
 }  // namespace detail
 
 // Runs F before every test (framework globals, hooks, clocks, ...).

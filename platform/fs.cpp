@@ -1,0 +1,440 @@
+// Path information, attributes, times, changes of files and directories,
+// and extended attributes.
+#include "platform/fs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <unordered_map>
+
+#include "platform/fsnames.h"
+#include "platform/fsresolve.h"
+#include "platform/fsstat.h"
+#include "platform/oserror.h"
+
+namespace qor::os {
+
+using namespace fsimpl;
+
+namespace {
+
+constexpr uint32_t kStoredBits = FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED;
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr std::size_t kMaxEaValue = 65535;
+constexpr char kUserPrefix[] = "user.";
+constexpr std::size_t kMaxXattrName = 255;
+
+constexpr uint32_t Pack(int Year, int Month, int Day, int Hour, int Minute, int Second) {
+  return static_cast<uint32_t>(((Year - 1980) << 9 | Month << 5 | Day) << 16 |
+                               (Hour << 11 | Minute << 5 | Second / 2));
+}
+
+bool DotName(std::string_view HostName) { return !HostName.empty() && HostName[0] == '.'; }
+
+// Resolves Name and requires that it exists.
+int32_t ResolveExisting(std::string_view Name, Resolved& R) {
+  if (int32_t e = Resolve(Name, R)) return e;
+  return R.Exists ? NO_ERROR : ERROR_FILE_NOT_FOUND;
+}
+
+// The stored bits of inodes read before. Any change of an extended
+// attribute moves the inode's change time, so an entry holds while that
+// time stays; panels re-read a directory often, and the look at the
+// attribute costs as much as the status itself.
+struct InodeId {
+  uint64_t Dev = 0, Ino = 0;
+  bool operator==(const InodeId& O) const { return Dev == O.Dev && Ino == O.Ino; }
+};
+struct InodeIdHash {
+  std::size_t operator()(const InodeId& I) const {
+    return std::hash<uint64_t>()(I.Ino * 0x9E3779B97F4A7C15ull ^ I.Dev);
+  }
+};
+struct StoredBits {
+  int64_t CTimeSec = 0;
+  uint32_t CTimeNsec = 0;
+  int Bits = -1;
+};
+constexpr std::size_t kStoredCacheMax = 1 << 20;
+
+// The stored bits of the inode Sx describes, or -1 when it has none.
+// Path() gives the host path to read them from.
+template <typename PathFn>
+int StoredAttr(const PathFn& Path, const struct statx& Sx) {
+  static std::unordered_map<InodeId, StoredBits, InodeIdHash> cache;
+  const InodeId id{makedev(Sx.stx_dev_major, Sx.stx_dev_minor), Sx.stx_ino};
+  if (auto it = cache.find(id); it != cache.end() && it->second.CTimeSec == Sx.stx_ctime.tv_sec &&
+                                it->second.CTimeNsec == Sx.stx_ctime.tv_nsec) {
+    return it->second.Bits;
+  }
+  uint8_t b = 0;
+  const int bits = getxattr(Path().c_str(), kAttrXattr, &b, 1) == 1 ? b : -1;
+  if (cache.size() >= kStoredCacheMax) cache.clear();
+  cache[id] = StoredBits{Sx.stx_ctime.tv_sec, Sx.stx_ctime.tv_nsec, bits};
+  return bits;
+}
+
+int32_t StoreAttr(const std::string& Path, uint8_t Bits, uint8_t Default) {
+  if (Bits == Default) {
+    if (removexattr(Path.c_str(), kAttrXattr) != 0 && errno != ENODATA && errno != ENOTSUP)
+      return LastOsError();
+    return NO_ERROR;
+  }
+  if (setxattr(Path.c_str(), kAttrXattr, &Bits, 1, 0) != 0) {
+    return errno == ENOTSUP ? ERROR_EAS_NOT_SUPPORTED : LastOsError();
+  }
+  return NO_ERROR;
+}
+
+bool SameIdentity(const std::string& A, const std::string& B) {
+  struct stat sa {
+  }, sb{};
+  return stat(A.c_str(), &sa) == 0 && stat(B.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// Both resolve to one directory entry: the same file under names that
+// differ at most in case (on a case-insensitive host file system the host
+// names themselves may differ so).
+bool SameEntry(const Resolved& A, const Resolved& B) {
+  if (!A.Exists || !B.Exists) return false;
+  if (A.LStat.st_dev != B.LStat.st_dev || A.LStat.st_ino != B.LStat.st_ino) return false;
+  if (A.HostName.empty() || B.HostName.empty()) return A.HostName.empty() && B.HostName.empty();
+  return FoldName(HostNameToProgram(A.HostName)) == FoldName(HostNameToProgram(B.HostName)) &&
+         SameIdentity(A.HostDir, B.HostDir);
+}
+
+// A rename that never replaces an existing entry.
+int RenameNoReplace(const std::string& From, const std::string& To) {
+  if (renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL) return -1;
+  // The file system cannot refuse by itself: look first.
+  struct stat st {};
+  if (lstat(To.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return rename(From.c_str(), To.c_str());
+}
+
+int32_t RenameError(int Errno) {
+  switch (Errno) {
+    case EEXIST:
+    case ENOTEMPTY:
+      return ERROR_ACCESS_DENIED;
+    case EINVAL:
+      return ERROR_CIRCULARITY_REQUESTED;
+    default:
+      return OsErrorFromErrno(Errno);
+  }
+}
+
+int32_t EaHostName(std::string_view EaName, std::string& Host) {
+  if (EaName.empty()) return ERROR_INVALID_EA_NAME;
+  std::string name;
+  ProgramEaNameToHost(EaName, name);
+  Host = kUserPrefix + name;
+  if (Host.size() > kMaxXattrName || Host == kAttrXattr) return ERROR_INVALID_EA_NAME;
+  return NO_ERROR;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- times
+
+uint32_t PackDateTime(int64_t UnixTime) {
+  const auto t = static_cast<time_t>(UnixTime);
+  tm lt{};
+  if (!localtime_r(&t, &lt) || lt.tm_year + 1900 < 1980) return Pack(1980, 1, 1, 0, 0, 0);
+  if (lt.tm_year + 1900 > 2107) return Pack(2107, 12, 31, 23, 59, 58);
+  return Pack(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min,
+              lt.tm_sec > 59 ? 59 : lt.tm_sec);
+}
+
+int32_t UnpackDateTime(uint32_t Packed, int64_t& UnixTime) {
+  const uint32_t date = Packed >> 16, time = Packed & 0xFFFF;
+  tm t{};
+  t.tm_year = static_cast<int>(date >> 9) + 80;
+  t.tm_mon = static_cast<int>((date >> 5) & 15) - 1;
+  t.tm_mday = static_cast<int>(date & 31);
+  t.tm_hour = static_cast<int>(time >> 11);
+  t.tm_min = static_cast<int>((time >> 5) & 63);
+  t.tm_sec = static_cast<int>(time & 31) * 2;
+  t.tm_isdst = -1;
+  if (t.tm_mday < 1 || t.tm_mon < 0 || t.tm_mon > 11 || t.tm_hour > 23 || t.tm_min > 59 || t.tm_sec > 59) {
+    return ERROR_INVALID_PARAMETER;
+  }
+  const time_t v = mktime(&t);
+  if (v == static_cast<time_t>(-1)) return ERROR_INVALID_PARAMETER;
+  UnixTime = v;
+  return NO_ERROR;
+}
+
+// ---------------------------------------------------------------- status
+
+namespace fsimpl {
+
+int32_t StatHost(int DirFd, const std::string& Dir, const std::string& Rel, std::string_view HostName,
+                 FileStatus& Info) {
+  Info = FileStatus{};
+  constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
+  struct statx sx {};
+  if (statx(DirFd, Rel.c_str(), AT_SYMLINK_NOFOLLOW, kMask, &sx) != 0) return LastOsError();
+  if (S_ISLNK(sx.stx_mode)) {
+    Info.SymLink = true;
+    struct statx target {};
+    if (statx(DirFd, Rel.c_str(), 0, kMask, &target) == 0) sx = target;
+  }
+  const bool dir = S_ISDIR(sx.stx_mode), regular = S_ISREG(sx.stx_mode);
+  if (dir) Info.Attr |= FILE_DIRECTORY;
+  if (ReadOnlyMode(sx.stx_mode)) Info.Attr |= FILE_READONLY;
+  const int stored = StoredAttr([&] { return Dir.empty() ? Rel : JoinHost(Dir, Rel); }, sx);
+  if (stored >= 0) {
+    Info.Attr |= static_cast<uint32_t>(stored) & kStoredBits;
+  } else if (!dir) {
+    Info.Attr |= FILE_ARCHIVED;
+  }
+  if (DotName(HostName)) Info.Attr |= FILE_HIDDEN;
+  if (regular) {
+    Info.Size = static_cast<int64_t>(sx.stx_size);
+    Info.AllocSize = static_cast<int64_t>(sx.stx_blocks) * 512;
+    Info.Executable = (sx.stx_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+  }
+  Info.LastWrite = PackDateTime(sx.stx_mtime.tv_sec);
+  Info.LastAccess = PackDateTime(sx.stx_atime.tv_sec);
+  Info.Creation = (sx.stx_mask & STATX_BTIME) ? PackDateTime(sx.stx_btime.tv_sec) : Info.LastWrite;
+  return NO_ERROR;
+}
+
+}  // namespace fsimpl
+
+int32_t QueryPathInfo(std::string_view Name, FileStatus& Info) {
+  Resolved r;
+  if (int32_t e = ResolveExisting(Name, r)) return e;
+  return StatHost(AT_FDCWD, "", r.Host, r.HostName, Info);
+}
+
+int32_t SetPathAttributes(std::string_view Name, uint32_t Attr) {
+  Resolved r;
+  if (int32_t e = ResolveExisting(Name, r)) return e;
+  struct stat st {};
+  if (stat(r.Host.c_str(), &st) != 0) return LastOsError();
+  const mode_t mode = st.st_mode & 07777;
+  const bool wasReadOnly = ReadOnlyMode(mode);
+  auto bits = static_cast<uint8_t>(Attr & kStoredBits);
+  if (DotName(r.HostName)) bits &= static_cast<uint8_t>(~FILE_HIDDEN);
+  // The stored bits need a writable file: a read-only one is opened up for
+  // the moment.
+  mode_t now = mode;
+  if (wasReadOnly) {
+    now = mode | S_IWUSR;
+    if (chmod(r.Host.c_str(), now) != 0) return LastOsError();
+  }
+  int32_t e = StoreAttr(r.Host, bits, S_ISDIR(st.st_mode) ? uint8_t{0} : uint8_t{FILE_ARCHIVED});
+  const mode_t wanted = (Attr & FILE_READONLY) ? mode & ~kWriteBits : now;
+  if (wanted != now && chmod(r.Host.c_str(), wanted) != 0 && !e) e = LastOsError();
+  return e;
+}
+
+int32_t SetPathTimes(std::string_view Name, uint32_t Creation, uint32_t LastAccess, uint32_t LastWrite) {
+  (void)Creation;  // the host keeps the birth time itself
+  Resolved r;
+  if (int32_t e = ResolveExisting(Name, r)) return e;
+  timespec ts[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+  const uint32_t stamps[2] = {LastAccess, LastWrite};
+  for (int k = 0; k < 2; ++k) {
+    if (!stamps[k]) continue;
+    int64_t t = 0;
+    if (int32_t e = UnpackDateTime(stamps[k], t)) return e;
+    ts[k].tv_sec = static_cast<time_t>(t);
+    ts[k].tv_nsec = 0;
+  }
+  return utimensat(AT_FDCWD, r.Host.c_str(), ts, 0) == 0 ? NO_ERROR : LastOsError();
+}
+
+int32_t SameFile(std::string_view A, std::string_view B, bool& Same) {
+  Same = false;
+  Resolved a, b;
+  if (int32_t e = Resolve(A, a)) return e;
+  if (int32_t e = Resolve(B, b)) return e;
+  Same = SameEntry(a, b);
+  return NO_ERROR;
+}
+
+// ---------------------------------------------------------------- changes
+
+int32_t DeleteFile(std::string_view Name) {
+  Resolved r;
+  if (int32_t e = ResolveExisting(Name, r)) return e;
+  const mode_t m = r.LStat.st_mode;
+  if (r.HostName.empty() || S_ISDIR(m) || (!S_ISLNK(m) && ReadOnlyMode(m))) return ERROR_ACCESS_DENIED;
+  const DirChange c = BeginDirChange(r.HostDir);
+  if (unlink(r.Host.c_str()) != 0) return errno == EISDIR ? ERROR_ACCESS_DENIED : LastOsError();
+  EndDirChange(c, r.HostName, false);
+  return NO_ERROR;
+}
+
+int32_t MoveFile(std::string_view Old, std::string_view New) {
+  Resolved from, to;
+  if (int32_t e = ResolveExisting(Old, from)) return e;
+  if (int32_t e = Resolve(New, to)) return e;
+  if (from.HostName.empty() || to.HostName.empty()) return ERROR_ACCESS_DENIED;
+  std::string target = to.Host;
+  std::string targetName = to.HostName;
+  if (to.Exists) {
+    if (!SameEntry(from, to)) return ERROR_ACCESS_DENIED;
+    // A new spelling of the same name: rename in place to the name as the
+    // program gave it.
+    ProgramNameToHost(to.Parts.Comps.back(), targetName);
+    if (targetName == from.HostName) return NO_ERROR;
+    target = JoinHost(to.HostDir, targetName);
+  }
+  const DirChange out = BeginDirChange(from.HostDir);
+  const DirChange in = BeginDirChange(to.HostDir);
+  if (RenameNoReplace(from.Host, target) != 0) {
+    // On a case-insensitive host the new spelling "exists": it is the file.
+    const int err = errno;
+    struct stat st {};
+    const bool itself = err == EEXIST && to.Exists && lstat(target.c_str(), &st) == 0 &&
+                        st.st_dev == from.LStat.st_dev && st.st_ino == from.LStat.st_ino;
+    if (!itself) return RenameError(err);
+    if (rename(from.Host.c_str(), target.c_str()) != 0) return RenameError(errno);
+  }
+  EndDirChange(out, from.HostName, false);
+  EndDirChange(in, targetName, true);
+  return NO_ERROR;
+}
+
+int32_t CreateDir(std::string_view Name) {
+  Resolved r;
+  if (int32_t e = Resolve(Name, r)) return e;
+  if (r.Exists) return ERROR_ACCESS_DENIED;
+  const DirChange c = BeginDirChange(r.HostDir);
+  if (mkdir(r.Host.c_str(), 0777) != 0) return errno == EEXIST ? ERROR_ACCESS_DENIED : LastOsError();
+  EndDirChange(c, r.HostName, true);
+  return NO_ERROR;
+}
+
+int32_t DeleteDir(std::string_view Name) {
+  Resolved r;
+  if (int32_t e = Resolve(Name, r)) return e;
+  if (!r.Exists) return ERROR_PATH_NOT_FOUND;
+  if (r.HostName.empty()) return ERROR_ACCESS_DENIED;
+  const DirChange c = BeginDirChange(r.HostDir);
+  if (S_ISLNK(r.LStat.st_mode)) {
+    // A link to a directory goes as the link; its target stays.
+    struct stat st {};
+    if (stat(r.Host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (unlink(r.Host.c_str()) != 0) return LastOsError();
+  } else {
+    if (!S_ISDIR(r.LStat.st_mode)) return ERROR_ACCESS_DENIED;
+    if (IsCurrentDirectory(r.LStat.st_dev, r.LStat.st_ino)) return ERROR_CURRENT_DIRECTORY;
+    if (rmdir(r.Host.c_str()) != 0) {
+      return errno == ENOTEMPTY || errno == EEXIST ? ERROR_ACCESS_DENIED : LastOsError();
+    }
+  }
+  EndDirChange(c, r.HostName, false);
+  return NO_ERROR;
+}
+
+// ---------------------------------------------------------------- extended attributes
+
+int32_t EnumEAs(std::string_view Name, std::vector<EaEntry>& List) {
+  List.clear();
+  Resolved r;
+  if (int32_t e = ResolveExisting(Name, r)) return e;
+  std::string names;
+  for (;;) {
+    const ssize_t need = listxattr(r.Host.c_str(), nullptr, 0);
+    if (need < 0) return errno == ENOTSUP ? NO_ERROR : LastOsError();
+    names.resize(static_cast<std::size_t>(need));
+    const ssize_t got = listxattr(r.Host.c_str(), names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      break;
+    }
+    if (errno != ERANGE) return LastOsError();
+  }
+  const std::string_view prefix(kUserPrefix);
+  for (std::size_t i = 0; i < names.size();) {
+    const std::string name(names.c_str() + i);
+    i += name.size() + 1;
+    if (name.compare(0, prefix.size(), prefix) != 0 || name == kAttrXattr) continue;
+    const ssize_t size = getxattr(r.Host.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) continue;
+    List.push_back(
+        {HostEaNameToProgram(std::string_view(name).substr(prefix.size())), static_cast<uint32_t>(size)});
+  }
+  return NO_ERROR;
+}
+
+int32_t QueryEaListSize(std::string_view Name, uint32_t& Size) {
+  Size = 0;
+  std::vector<EaEntry> list;
+  if (int32_t e = EnumEAs(Name, list)) return e;
+  if (list.empty()) return NO_ERROR;
+  // The list's length field, then per attribute: next-entry offset, flags,
+  // name length, value length, name with its NUL, value; 4-byte aligned.
+  uint64_t total = 4;
+  for (const auto& ea : list) total += (8 + ea.Name.size() + 1 + ea.ValueSize + 3) & ~uint64_t{3};
+  Size = total > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(total);
+  return NO_ERROR;
+}
+
+int32_t QueryEA(std::string_view Name, std::string_view EaName, std::string& Value) {
+  Value.clear();
+  Resolved r;
+  if (int32_t e = ResolveExisting(Name, r)) return e;
+  std::string host;
+  if (int32_t e = EaHostName(EaName, host)) return e;
+  for (;;) {
+    const ssize_t need = getxattr(r.Host.c_str(), host.c_str(), nullptr, 0);
+    if (need < 0) return errno == ENODATA || errno == ENOTSUP ? NO_ERROR : LastOsError();
+    Value.resize(static_cast<std::size_t>(need));
+    const ssize_t got = getxattr(r.Host.c_str(), host.c_str(), Value.data(), Value.size());
+    if (got >= 0) {
+      Value.resize(static_cast<std::size_t>(got));
+      return NO_ERROR;
+    }
+    if (errno != ERANGE) {
+      Value.clear();
+      return LastOsError();
+    }
+  }
+}
+
+int32_t SetEA(std::string_view Name, std::string_view EaName, std::string_view Value) {
+  Resolved r;
+  if (int32_t e = ResolveExisting(Name, r)) return e;
+  std::string host;
+  if (int32_t e = EaHostName(EaName, host)) return e;
+  if (Value.size() > kMaxEaValue) return ERROR_EAS_DIDNT_FIT;
+  struct stat st {};
+  if (stat(r.Host.c_str(), &st) != 0) return LastOsError();
+  if (ReadOnlyMode(st.st_mode)) return ERROR_ACCESS_DENIED;
+  if (Value.empty()) {
+    if (removexattr(r.Host.c_str(), host.c_str()) != 0 && errno != ENODATA && errno != ENOTSUP)
+      return LastOsError();
+    return NO_ERROR;
+  }
+  if (setxattr(r.Host.c_str(), host.c_str(), Value.data(), Value.size(), 0) == 0) return NO_ERROR;
+  switch (errno) {
+    case ENOTSUP:
+    case EPERM:
+      return ERROR_EAS_NOT_SUPPORTED;
+    case E2BIG:
+    case ENOSPC:
+    case ERANGE:
+      return ERROR_EAS_DIDNT_FIT;
+    default:
+      return LastOsError();
+  }
+}
+
+}  // namespace qor::os

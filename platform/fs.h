@@ -1,0 +1,178 @@
+// The substitute of the operating system's file-system calls: drives and
+// their current directories, path information, attributes, file times,
+// extended attributes, directory searches, file-system information, and
+// the program's own directories. docs/files.md describes the mapping.
+//
+// Names are the program's (code page 866, "X:\dir\name", '\' or '/',
+// relative to the drive's current directory). They resolve to host files
+// case-insensitively (fsnames.h for names that code page 866 cannot hold).
+// Every call answers 0 or an OS/2 error number; the refusals of the system
+// (read-only files, no replacing rename, no opening of directories) hold
+// for the super-user too.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor::os {
+
+// The longest full path a call accepts (error 206 beyond).
+constexpr std::size_t kMaxPathLength = 255;
+
+constexpr uint32_t FILE_NORMAL = 0x00;
+constexpr uint32_t FILE_READONLY = 0x01;
+constexpr uint32_t FILE_HIDDEN = 0x02;
+constexpr uint32_t FILE_SYSTEM = 0x04;
+constexpr uint32_t FILE_DIRECTORY = 0x10;
+constexpr uint32_t FILE_ARCHIVED = 0x20;
+
+// A search attribute: the low byte names what entries may have (entries
+// that are hidden, system or directories qualify only when their bit is
+// there), the second byte what they must have.
+constexpr uint32_t MustHave(uint32_t Attr) { return Attr << 8; }
+
+// Packed date-time: the date (bits 15-9 years since 1980, 8-5 month, 4-0
+// day) in the high word, the time (15-11 hours, 10-5 minutes, 4-0 two-second
+// units) in the low word, local time.
+uint32_t PackDateTime(int64_t UnixTime);
+// 87 for a value that is no date and time.
+int32_t UnpackDateTime(uint32_t Packed, int64_t& UnixTime);
+
+struct FileStatus {
+  uint32_t Creation = 0;  // packed date-times
+  uint32_t LastAccess = 0;
+  uint32_t LastWrite = 0;
+  int64_t Size = 0;  // 0 for directories and other non-regular files
+  int64_t AllocSize = 0;
+  uint32_t Attr = 0;
+  bool Executable = false;  // a regular file with an execute permission bit
+  bool SymLink = false;     // the entry is a symbolic link (the rest describes its target)
+};
+
+struct FindEntry : FileStatus {
+  std::string Name;  // the program's name of the entry
+};
+
+// ---------------------------------------------------------------- drives
+
+// Reads the drive mapping (QORDRIVES, C: = "/" unless it says otherwise)
+// and makes the host's current directory the current drive and directory.
+// Runs by itself on first use; tests call it after changing QORDRIVES.
+void ReloadDrives();
+
+// The current drive (1 = A) and the bitmap of mapped drives (bit 0 = A).
+int32_t QueryCurrentDisk(int& Drive, uint32_t& DriveMap);
+// Makes Drive (1 = A) current; the process follows into its directory.
+int32_t SetDefaultDisk(int Drive);
+// The current directory of Drive (0 = the current drive) without drive
+// and leading backslash ("" at the root).
+int32_t QueryCurrentDir(int Drive, std::string& Dir);
+// Sets the current directory of the drive Path names (the current drive
+// unless it names one); when that is the current drive, the process's too.
+int32_t SetCurrentDir(std::string_view Path);
+// The full path of Name ("X:\..."), expanded without touching the disk.
+int32_t QueryFullName(std::string_view Name, std::string& Full);
+// The program's path of a host path (the drive with the longest root).
+int32_t HostToProgramPath(std::string_view Host, std::string& Program);
+
+// ---------------------------------------------------------------- files and directories
+
+int32_t QueryPathInfo(std::string_view Name, FileStatus& Info);
+// Read-only, hidden, system and archive; other bits are ignored.
+int32_t SetPathAttributes(std::string_view Name, uint32_t Attr);
+// A stamp of 0 is left as it is; the creation time cannot be set.
+int32_t SetPathTimes(std::string_view Name, uint32_t Creation, uint32_t LastAccess, uint32_t LastWrite);
+// Same is true when both names exist and are one directory entry (a
+// case-only rename of a name is a rename in place, not onto another file).
+int32_t SameFile(std::string_view A, std::string_view B, bool& Same);
+
+int32_t DeleteFile(std::string_view Name);
+// Renames or moves a file or directory; an existing other target is never
+// replaced (5).
+int32_t MoveFile(std::string_view Old, std::string_view New);
+int32_t CreateDir(std::string_view Name);
+int32_t DeleteDir(std::string_view Name);
+
+// ---------------------------------------------------------------- extended attributes
+
+struct EaEntry {
+  std::string Name;
+  uint32_t ValueSize = 0;
+};
+
+// The names and value sizes of Name's extended attributes, in the order of
+// the file system.
+int32_t EnumEAs(std::string_view Name, std::vector<EaEntry>& List);
+// The size of the full attribute list as the system counts it (0 when the
+// file has none).
+int32_t QueryEaListSize(std::string_view Name, uint32_t& Size);
+// An attribute's raw value; empty, with 0, when it is absent.
+int32_t QueryEA(std::string_view Name, std::string_view EaName, std::string& Value);
+// Writes an attribute; an empty value deletes it. 282 where the file
+// system keeps none.
+int32_t SetEA(std::string_view Name, std::string_view EaName, std::string_view Value);
+
+// ---------------------------------------------------------------- directory searches
+
+using SearchHandle = int32_t;
+constexpr SearchHandle kNoSearch = 0;
+
+// Pattern is a path whose last name may hold * and ?. Entries come in a
+// stable case-insensitive order, "." and ".." first and only below a
+// drive root. No match: 18; a missing directory: 3. The handle is open
+// only when the result is 0.
+int32_t FindFirst(std::string_view Pattern, uint32_t Attr, SearchHandle& Handle, FindEntry& Entry);
+int32_t FindNext(SearchHandle Handle, FindEntry& Entry);
+int32_t FindClose(SearchHandle Handle);
+
+// ---------------------------------------------------------------- file systems
+
+struct FsAllocation {
+  uint32_t SectorsPerUnit = 0;
+  uint64_t Units = 0;
+  uint64_t UnitsAvail = 0;
+  uint32_t BytesPerSector = 0;
+};
+
+struct VolumeInfo {
+  uint32_t Serial = 0;
+  std::string Label;  // at most 11 characters
+};
+
+// The disk device parameters as the system reports them: device type (5
+// fixed disk, 7 other, as a CD-ROM with 0xFFFF cylinders and 2048-byte
+// sectors), device attributes (bit 0: not removable).
+struct DiskParams {
+  uint8_t DeviceType = 0;
+  uint16_t Attributes = 0;
+  uint16_t Cylinders = 0;
+  uint16_t BytesPerSector = 0;
+};
+
+// Drive 0 is the current drive, 1 = A.
+int32_t QueryFsAllocation(int Drive, FsAllocation& Info);
+int32_t QueryVolumeInfo(int Drive, VolumeInfo& Info);
+int32_t SetVolumeLabel(int Drive, std::string_view Label);
+// The name of the file system the drive's root is on ("ext4", "FAT32",
+// "CDFS", ...).
+int32_t QueryFsAttach(int Drive, std::string& FsName);
+// 50 for network file systems.
+int32_t QueryDiskParams(int Drive, DiskParams& Params);
+
+// ---------------------------------------------------------------- the program's directories
+
+// Where the program writes its files: QOR, else $XDG_CONFIG_HOME/qor, else
+// ~/.config/qor; created (mode 0700) on first use.
+int32_t HomeDirectory(std::string& Dir);
+// This process's private directory for temporary and swap files, created
+// with mode 0700 on first use and removed at exit. Create files in it with
+// CreateNewFile (osfile.h).
+int32_t TempDirectory(std::string& Dir);
+// The directories of the host's PATH in order, as program paths; the
+// current directory only where PATH names it (as ".").
+std::vector<std::string> ProgramSearchPath();
+
+}  // namespace qor::os
