@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -10,6 +11,10 @@
 #include "core/numfmt.h"
 #include "core/strings.h"
 #include "platform/args.h"
+#include "platform/clock.h"
+#include "platform/fs.h"
+#include "platform/osfile.h"
+#include "platform/stdcon.h"
 #include "platform/sysinfo.h"
 
 namespace qor {
@@ -42,7 +47,37 @@ String Bar(int32_t Width, std::initializer_list<std::pair<int32_t, char>> Runs, 
   return s;
 }
 
+uint16_t gLogClass = 0x80;
+
+char LogMarker(uint16_t Class) {
+  switch (Class) {
+    case 1: return '>';
+    case 2: return '!';
+    case 4: return '#';
+    case 8: return '?';
+    case 16: return '^';
+    case 32: return '\x7F';
+    case 64: return '$';
+    default: return ' ';
+  }
+}
+
+// Appends Text to the existing log, or writes it into a new one (owner
+// only); false when that failed.
+bool WriteLog(std::string_view Text, bool Create) {
+  const String name = LogFileName();
+  os::FileHandle h = os::kNoHandle;
+  if (Create ? os::CreateNewFile(name, h) : os::OpenFile(name, os::kModeOpenWrite, h)) return false;
+  int64_t size = 0;
+  bool ok = Create || (os::FileSize(h, size) == 0 && os::SeekFile(h, size) == 0);
+  std::size_t done = 0;
+  ok = ok && os::WriteFile(h, Text.data(), Text.size(), done) == 0 && done == Text.size();
+  return os::CloseFile(h) == 0 && ok;
+}
+
 }  // namespace
+
+bool LogOpen = false;
 
 int32_t SwitchPos(std::string_view Switch) {
   int32_t i = FindSwitch(Switch);
@@ -60,6 +95,56 @@ String OsVersionStr() {
                 std::to_string(v.Revision));
 }
 
+
+void FatalHalt(std::string_view Msg) {
+  os::StdErrLine(Msg);
+  std::exit(1);
+}
+
+String LogFileName() {
+  std::string dir;
+  if (os::HomeDirectory(dir)) return {};
+  if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) dir += '\\';
+  return String(dir + "qor.log");
+}
+
+void OpenLog() {
+  LogOpen = false;
+  if (!(LogEnable & 1)) return;
+  os::FileStatus st;
+  const bool append = os::QueryPathInfo(LogFileName(), st) == 0 && !(st.Attr & os::FILE_DIRECTORY);
+  const os::LocalDateTime now = os::Clock().Now();
+  String date, time;
+  FormatDateStr(now.Day, now.Month, now.Year, date);
+  FormatTimeStr(false, now.Hour, now.Minute, now.Second, time);
+  std::string text = append ? "\r\n" : "";
+  text += "----------  " + date.str() + ", " + time.str() + "\r\n";
+  LogOpen = WriteLog(text, !append);
+}
+
+void LogWrite(std::string_view Text) {
+  if (!LogOpen || !(LogEnable & 1) || !(LogClases & gLogClass)) return;
+  const os::LocalDateTime now = os::Clock().Now();
+  String time;
+  FormatTimeStr(false, now.Hour, now.Minute, now.Second, time);
+  std::string line(1, LogMarker(gLogClass));
+  line += ' ';
+  line += time.view();
+  line += ' ';
+  line += Text;
+  line += "\r\n";
+  if (!WriteLog(line, false)) {
+    OpenLog();
+    if (LogOpen) WriteLog(line, false);
+  }
+}
+
+void LogWriteClass(std::string_view Text, uint16_t Class) {
+  if (!(LogEnable & 1)) return;
+  gLogClass = Class;
+  LogWrite(Text);
+  gLogClass = 0x80;
+}
 
 bool BitTest(const void* Bits, uint32_t Index) {
   return (static_cast<const uint8_t*>(Bits)[Index >> 3] & MaskOf(Index)) != 0;

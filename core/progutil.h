@@ -20,6 +20,38 @@ int32_t SwitchPos(std::string_view Switch);
 // revision, e.g. "6.1 rev. 0".
 String OsVersionStr();
 
+// Writes Msg to standard error and ends the program with exit code 1.
+[[noreturn]] void FatalHalt(std::string_view Msg);
+
+// ---- The program log -------------------------------------------------------
+//
+// "qor.log" in the program's home directory, created with mode 0600 (it
+// records commands and message texts) and kept closed between writes.
+// Each line is the class marker (1 '>', 2 '!', 4 '#', 8 '?', 16 '^', 32
+// 0x7F, 64 '$', any other a blank), a blank, the time, a blank and the
+// text; each start adds a header line with the date and time. Logging never
+// reports an error: a log that cannot be written is skipped.
+
+// Configuration "Miscellaneous": bit 0 turns logging on; the classes
+// written.
+inline uint16_t LogEnable = 0;
+inline uint16_t LogClases = 0xFF;
+// Set once the log has been opened.
+extern bool LogOpen;
+
+// The log's full name.
+String LogFileName();
+// Opens (creates or appends to) the log and writes the header line. Runs
+// after the configuration is read and again when the log must be made
+// anew.
+void OpenLog();
+// A line of the current class (0x80 outside LogWriteClass); a log that
+// went missing is made anew once.
+void LogWrite(std::string_view Text);
+void LogWriteClass(std::string_view Text, uint16_t Class);
+// The class of the commands run.
+inline void LogWriteClass1(std::string_view Text) { LogWriteClass(Text, 1); }
+
 // ---- Numbers and bits ----------------------------------------------------
 
 constexpr int32_t Min(int32_t A, int32_t B) { return A < B ? A : B; }
