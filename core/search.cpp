@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/langtext.h"
 #include "core/memory.h"
@@ -19,111 +20,138 @@ namespace {
 
 constexpr std::size_t kMaxPlainPattern = 255;
 
-const TXlatBytes& CaseTable(int K, bool CaseSensitive) {
-  return CaseSensitive ? SearchConversion(0) : SearchCaseTables[static_cast<std::size_t>(K)];
-}
+// Horspool's search for one pattern through one case table: the first 255
+// characters of the pattern and the text are both read through the table.
+class Horspool {
+ public:
+  Horspool(std::string_view Pattern, const TXlatBytes& T) : T_(T), Pat_(Pattern.substr(0, kMaxPlainPattern)) {
+    XlatBuffer(T, Pat_.size(), Pat_.data());
+    const std::size_t m = Pat_.size();
+    std::fill(std::begin(Fwd_), std::end(Fwd_), m);
+    std::fill(std::begin(Back_), std::end(Back_), m);
+    for (std::size_t i = 0; i < m; ++i) Fwd_[P(i)] = m - 1 - i;
+    for (std::size_t i = m; i-- > 0;) Back_[P(i)] = i;
+  }
 
-// The first 255 characters of Pattern through T.
-std::string FoldedPattern(std::string_view Pattern, const TXlatBytes& T) {
-  std::string p(Pattern.substr(0, kMaxPlainPattern));
-  XlatBuffer(T, p.size(), p.data());
-  return p;
-}
+  std::size_t size() const { return Pat_.size(); }
 
-// Horspool: the 0-based index of the first match of Pattern in the N bytes
-// of Text, both read through T; -1 when none.
-int64_t HorspoolFwd(std::string_view Pattern, const uint8_t* Text, std::size_t N, const TXlatBytes& T) {
-  const std::string p = FoldedPattern(Pattern, T);
-  const auto* pat = reinterpret_cast<const uint8_t*>(p.data());
-  const std::size_t m = p.size();
-  if (m == 0 || m > N) return -1;
-  std::size_t shift[256];
-  std::fill(std::begin(shift), std::end(shift), m);
-  for (std::size_t i = 0; i < m; ++i) shift[pat[i]] = m - 1 - i;
-  const uint8_t last = pat[m - 1];
-  for (std::size_t pos = 0; pos + m <= N;) {
-    const uint8_t c = T[Text[pos + m - 1]];
-    if (c != last) {
-      pos += shift[c];
-      continue;
+  // The 0-based index of the first match in the N bytes of Text, -1 when
+  // none.
+  int64_t First(const uint8_t* Text, std::size_t N) const {
+    const std::size_t m = Pat_.size();
+    if (m == 0 || m > N) return -1;
+    const uint8_t last = P(m - 1);
+    for (std::size_t pos = 0; pos + m <= N;) {
+      const uint8_t c = T_[Text[pos + m - 1]];
+      if (c != last) {
+        pos += Fwd_[c];
+        continue;
+      }
+      std::size_t j = m - 1;
+      while (j > 0 && T_[Text[pos + j - 1]] == P(j - 1)) --j;
+      if (j == 0) return static_cast<int64_t>(pos);
+      ++pos;
     }
-    std::size_t j = m - 1;
-    while (j > 0 && T[Text[pos + j - 1]] == pat[j - 1]) --j;
-    if (j == 0) return static_cast<int64_t>(pos);
-    ++pos;
+    return -1;
   }
-  return -1;
-}
 
-// The mirror image: the index of the last match.
-int64_t HorspoolBack(std::string_view Pattern, const uint8_t* Text, std::size_t N, const TXlatBytes& T) {
-  const std::string p = FoldedPattern(Pattern, T);
-  const auto* pat = reinterpret_cast<const uint8_t*>(p.data());
-  const std::size_t m = p.size();
-  if (m == 0 || m > N) return -1;
-  std::size_t shift[256];
-  std::fill(std::begin(shift), std::end(shift), m);
-  for (std::size_t i = m; i-- > 0;) shift[pat[i]] = i;
-  const uint8_t first = pat[0];
-  for (std::size_t pos = N - m;;) {
-    const uint8_t c = T[Text[pos]];
-    if (c != first) {
-      if (shift[c] > pos) return -1;
-      pos -= shift[c];
-      continue;
+  // The mirror image: the index of the last match.
+  int64_t Last(const uint8_t* Text, std::size_t N) const {
+    const std::size_t m = Pat_.size();
+    if (m == 0 || m > N) return -1;
+    const uint8_t first = P(0);
+    for (std::size_t pos = N - m;;) {
+      const uint8_t c = T_[Text[pos]];
+      if (c != first) {
+        if (Back_[c] > pos) return -1;
+        pos -= Back_[c];
+        continue;
+      }
+      std::size_t j = 1;
+      while (j < m && T_[Text[pos + j]] == P(j)) ++j;
+      if (j == m) return static_cast<int64_t>(pos);
+      if (pos == 0) return -1;
+      --pos;
     }
-    std::size_t j = 1;
-    while (j < m && T[Text[pos + j]] == pat[j]) ++j;
-    if (j == m) return static_cast<int64_t>(pos);
-    if (pos == 0) return -1;
-    --pos;
   }
-}
 
-int32_t RegexSearch(std::string& Pattern, const void* Buf, int32_t Len, bool Backward, TRegExp& Re) {
-  const std::string_view subject(static_cast<const char*>(Buf), static_cast<std::size_t>(std::max(Len, 0)));
-  if (!Re.Match(subject)) return 0;
-  int32_t start = 0, len = 0;
-  Re.GetMatch(start, len);
-  if (Backward) {
-    while (Re.Exec(subject)) Re.GetMatch(start, len);
-    Re.ExecAt(subject, start);  // the object describes the last match again
+ private:
+  uint8_t P(std::size_t I) const { return static_cast<uint8_t>(Pat_[I]); }
+
+  const TXlatBytes& T_;
+  std::string Pat_;
+  std::size_t Fwd_[256];
+  std::size_t Back_[256];
+};
+
+struct Hit {
+  int64_t Pos = -1;  // 0-based; -1 when none
+  std::size_t Len = 0;
+  int Form = -1;  // the pattern form that matched; -1 for a regular expression
+};
+
+// The searchers of one pattern, prepared once: the pattern as typed (and,
+// for the any-code-page search, its six conversions, each with its case
+// table), or a regular expression.
+class PatternSearch {
+ public:
+  PatternSearch(std::string_view Pattern, bool CaseSensitive, bool AnyCodePage, TRegExp* Regex) : Regex_(Regex) {
+    if (Regex_) return;
+    const int forms = AnyCodePage ? kSearchCaseTables : 1;
+    for (int k = 0; k < forms; ++k) {
+      Texts_.push_back(k == 0 ? std::string(Pattern) : XlatLongStr(SearchConversion(k), Pattern));
+      const TXlatBytes& t = CaseSensitive ? SearchConversion(0) : SearchCaseTables[static_cast<std::size_t>(k)];
+      Searchers_.emplace_back(Texts_.back(), t);
+    }
   }
-  Pattern.assign(subject.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(len)));
-  return start + 1;
-}
+
+  // The first (or last) match in the Len bytes of Buf; the nearest of the
+  // forms wins, the earlier form on a tie.
+  Hit Find(const uint8_t* Buf, std::size_t Len, bool Backward) const {
+    if (Regex_) return FindRegex(Buf, Len, Backward);
+    Hit best;
+    for (std::size_t k = 0; k < Searchers_.size(); ++k) {
+      const Horspool& h = Searchers_[k];
+      const int64_t pos = Backward ? h.Last(Buf, Len) : h.First(Buf, Len);
+      if (pos >= 0 && (best.Pos < 0 || (Backward ? pos > best.Pos : pos < best.Pos)))
+        best = {pos, h.size(), static_cast<int>(k)};
+    }
+    return best;
+  }
+
+  // What Pattern receives for H: the form that matched, or the matched text.
+  std::string TextOf(const Hit& H, const uint8_t* Buf) const {
+    if (H.Form >= 0) return Texts_[static_cast<std::size_t>(H.Form)];
+    return std::string(reinterpret_cast<const char*>(Buf) + H.Pos, H.Len);
+  }
+
+ private:
+  Hit FindRegex(const uint8_t* Buf, std::size_t Len, bool Backward) const {
+    const std::string_view subject(reinterpret_cast<const char*>(Buf), Len);
+    if (!Regex_->Match(subject)) return {};
+    int32_t start = 0, len = 0;
+    Regex_->GetMatch(start, len);
+    if (Backward) {
+      while (Regex_->Exec(subject)) Regex_->GetMatch(start, len);
+      Regex_->ExecAt(subject, start);  // the object describes the last match again
+    }
+    return {start, static_cast<std::size_t>(len), -1};
+  }
+
+  TRegExp* Regex_;
+  std::vector<std::string> Texts_;
+  std::vector<Horspool> Searchers_;
+};
 
 int32_t BufSearch(std::string& Pattern, const void* Buf, int32_t Len, bool CaseSensitive, bool UseRegex,
-                  TRegExp* RegexObj, bool Backward) {
+                  TRegExp* RegexObj, bool AnyCodePage, bool Backward) {
   if (Pattern.empty() || Len <= 0) return 0;
-  if (UseRegex && RegexObj) return RegexSearch(Pattern, Buf, Len, Backward, *RegexObj);
+  const PatternSearch search(Pattern, CaseSensitive, AnyCodePage, UseRegex ? RegexObj : nullptr);
   const auto* text = static_cast<const uint8_t*>(Buf);
-  const TXlatBytes& t = CaseTable(0, CaseSensitive);
-  const int64_t hit = Backward ? HorspoolBack(Pattern, text, static_cast<std::size_t>(Len), t)
-                               : HorspoolFwd(Pattern, text, static_cast<std::size_t>(Len), t);
-  return static_cast<int32_t>(hit + 1);
-}
-
-int32_t AnyCodePageSearch(std::string& Pattern, const void* Buf, int32_t Len, bool CaseSensitive, bool UseRegex,
-                          TRegExp* RegexObj, bool Backward) {
-  if (Pattern.empty() || Len <= 0) return 0;
-  if (UseRegex && RegexObj) return RegexSearch(Pattern, Buf, Len, Backward, *RegexObj);
-  const auto* text = static_cast<const uint8_t*>(Buf);
-  int64_t best = -1;
-  std::string bestPattern;
-  for (int k = 0; k < kSearchCaseTables; ++k) {
-    std::string p = k == 0 ? Pattern : XlatLongStr(SearchConversion(k), Pattern);
-    const TXlatBytes& t = CaseTable(k, CaseSensitive);
-    const int64_t hit = Backward ? HorspoolBack(p, text, static_cast<std::size_t>(Len), t)
-                                 : HorspoolFwd(p, text, static_cast<std::size_t>(Len), t);
-    if (hit >= 0 && (best < 0 || (Backward ? hit > best : hit < best))) {
-      best = hit;
-      bestPattern = std::move(p);
-    }
-  }
-  if (best < 0) return 0;
-  Pattern = std::move(bestPattern);
-  return static_cast<int32_t>(best + 1);
+  const Hit hit = search.Find(text, static_cast<std::size_t>(Len), Backward);
+  if (hit.Pos < 0) return 0;
+  Pattern = search.TextOf(hit, text);
+  return static_cast<int32_t>(hit.Pos + 1);
 }
 
 struct FreeMemDeleter {
@@ -147,14 +175,20 @@ class StreamSearch {
   StreamSearch(TStream& S, std::string& Pattern, bool CaseSensitive, bool WholeWords, bool AnyCodePage,
                bool UseRegex, TRegExp* RegexObj, const TXlatBytes* Xlat, TStatusBox* Box, bool Detailed,
                TSearchReader* Decoder, int64_t Limit)
-      : S_(S), Pattern_(Pattern), Typed_(Pattern), CaseSensitive_(CaseSensitive), WholeWords_(WholeWords),
-        AnyCodePage_(AnyCodePage), UseRegex_(UseRegex), RegexObj_(RegexObj), Xlat_(AnyCodePage ? nullptr : Xlat),
-        Box_(Box), Detailed_(Detailed), Decoder_(Decoder), Limit_(Limit) {}
+      : S_(S),
+        Pattern_(Pattern),
+        Search_(Pattern, CaseSensitive, AnyCodePage, UseRegex ? RegexObj : nullptr),
+        WholeWords_(WholeWords),
+        Xlat_(AnyCodePage ? nullptr : Xlat),
+        Box_(Box),
+        Detailed_(Detailed),
+        Decoder_(Decoder),
+        Limit_(Limit) {}
 
   int64_t Run(int64_t StartPos, bool Backward) {
-    int64_t end = RangeEnd();
+    const int64_t end = RangeEnd();
     if (end <= 0) return -1;
-    const std::size_t patternLen = std::min(Typed_.size(), kMaxPlainPattern);
+    const std::size_t patternLen = std::min(Pattern_.size(), kMaxPlainPattern);
     Carry_ = patternLen + 1;
     const int64_t room = std::max<int64_t>(MemAvail() - static_cast<int64_t>(ReserveSize), 0);
     Size_ = static_cast<std::size_t>(std::min<int64_t>({static_cast<int64_t>(kSearchBlockSize), end, room}));
@@ -202,16 +236,6 @@ class StreamSearch {
     return true;
   }
 
-  // Buffer search from the typed pattern; Found receives what matched.
-  int64_t Find(const uint8_t* Data, std::size_t Len, bool Backward, std::string& Found) {
-    Found = Typed_;
-    const auto n = static_cast<int32_t>(Len);
-    const int32_t hit =
-        AnyCodePage_ ? AnyCodePageSearch(Found, Data, n, CaseSensitive_, UseRegex_, RegexObj_, Backward)
-                     : BufSearch(Found, Data, n, CaseSensitive_, UseRegex_, RegexObj_, Backward);
-    return hit - 1;
-  }
-
   enum class Word { Yes, No, Later };
 
   // Whether the match at Hit of Len bytes in the window of D bytes is a
@@ -227,35 +251,34 @@ class StreamSearch {
   // The first acceptable match at or after From in the D bytes, -1 when
   // none.
   int64_t FirstIn(std::size_t From, std::size_t D, bool StartsData, bool EndsData) {
-    std::string found;
     while (From < D) {
-      const int64_t rel = Find(Buf_.get() + From, D - From, false, found);
-      if (rel < 0) return -1;
-      const std::size_t hit = From + static_cast<std::size_t>(rel);
-      if (!WholeWords_ || WholeWord(hit, found.size(), D, StartsData, EndsData) == Word::Yes) {
-        Pattern_ = found;
-        return static_cast<int64_t>(hit);
-      }
-      From = hit + 1;
+      Hit h = Search_.Find(Buf_.get() + From, D - From, false);
+      if (h.Pos < 0) return -1;
+      h.Pos += static_cast<int64_t>(From);
+      const auto at = static_cast<std::size_t>(h.Pos);
+      if (!WholeWords_ || WholeWord(at, h.Len, D, StartsData, EndsData) == Word::Yes) return Accept(h);
+      From = at + 1;
     }
     return -1;
   }
 
   // The last acceptable match that lies in the first Len of the D bytes.
   int64_t LastIn(std::size_t Len, std::size_t D, bool StartsData, bool EndsData) {
-    std::string found;
     while (Len > 0) {
-      const int64_t rel = Find(Buf_.get(), Len, true, found);
-      if (rel < 0) return -1;
-      const auto hit = static_cast<std::size_t>(rel);
-      if (!WholeWords_ || WholeWord(hit, found.size(), D, StartsData, EndsData) == Word::Yes) {
-        Pattern_ = found;
-        return rel;
-      }
-      if (hit == 0) return -1;
-      Len = found.empty() ? hit - 1 : hit + found.size() - 1;
+      const Hit h = Search_.Find(Buf_.get(), Len, true);
+      if (h.Pos < 0) return -1;
+      const auto at = static_cast<std::size_t>(h.Pos);
+      if (!WholeWords_ || WholeWord(at, h.Len, D, StartsData, EndsData) == Word::Yes) return Accept(h);
+      if (at == 0) return -1;
+      Len = h.Len == 0 ? at - 1 : at + h.Len - 1;
     }
     return -1;
+  }
+
+  // Pattern := what matched; answers the match's index in the window.
+  int64_t Accept(const Hit& H) {
+    Pattern_ = Search_.TextOf(H, Buf_.get());
+    return H.Pos;
   }
 
   int64_t Forward(int64_t P) {
@@ -298,9 +321,8 @@ class StreamSearch {
 
   TStream& S_;
   std::string& Pattern_;
-  const std::string Typed_;
-  const bool CaseSensitive_, WholeWords_, AnyCodePage_, UseRegex_;
-  TRegExp* const RegexObj_;
+  const PatternSearch Search_;
+  const bool WholeWords_;
   const TXlatBytes* const Xlat_;
   TStatusBox* const Box_;
   const bool Detailed_;
@@ -315,22 +337,22 @@ class StreamSearch {
 
 int32_t SearchBufFwd(std::string& Pattern, const void* Buf, int32_t Len, bool CaseSensitive, bool UseRegex,
                      TRegExp* RegexObj) {
-  return BufSearch(Pattern, Buf, Len, CaseSensitive, UseRegex, RegexObj, false);
+  return BufSearch(Pattern, Buf, Len, CaseSensitive, UseRegex, RegexObj, false, false);
 }
 
 int32_t SearchBufBack(std::string& Pattern, const void* Buf, int32_t Len, bool CaseSensitive, bool UseRegex,
                       TRegExp* RegexObj) {
-  return BufSearch(Pattern, Buf, Len, CaseSensitive, UseRegex, RegexObj, true);
+  return BufSearch(Pattern, Buf, Len, CaseSensitive, UseRegex, RegexObj, false, true);
 }
 
 int32_t SearchFwdAnyCodePage(std::string& Pattern, const void* Buf, int32_t Len, bool CaseSensitive, bool UseRegex,
                              TRegExp* RegexObj) {
-  return AnyCodePageSearch(Pattern, Buf, Len, CaseSensitive, UseRegex, RegexObj, false);
+  return BufSearch(Pattern, Buf, Len, CaseSensitive, UseRegex, RegexObj, true, false);
 }
 
 int32_t SearchBackAnyCodePage(std::string& Pattern, const void* Buf, int32_t Len, bool CaseSensitive,
                               bool UseRegex, TRegExp* RegexObj) {
-  return AnyCodePageSearch(Pattern, Buf, Len, CaseSensitive, UseRegex, RegexObj, true);
+  return BufSearch(Pattern, Buf, Len, CaseSensitive, UseRegex, RegexObj, true, true);
 }
 
 int64_t SearchStream(TStream& Stream, std::string& Pattern, int64_t StartPos, bool CaseSensitive, bool WholeWords,
