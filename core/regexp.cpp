@@ -10,7 +10,7 @@
 #include "core/numfmt.h"
 #include "core/runerror.h"
 #include "core/strings.h"
-#include "core/uihooks.h"
+#include "core/boxhooks.h"
 
 namespace qor {
 namespace {

@@ -92,6 +92,11 @@ int32_t CloseFile(FileHandle Handle) {
   return close(Handle) == 0 ? NO_ERROR : LastOsError();
 }
 
+int32_t FlushFile(FileHandle Handle) {
+  if (Handle < 0) return ERROR_INVALID_HANDLE;
+  return fsync(Handle) == 0 ? NO_ERROR : LastOsError();
+}
+
 int32_t ReadFile(FileHandle Handle, void* Buf, std::size_t Count, std::size_t& Done) {
   Done = 0;
   auto* p = static_cast<char*>(Buf);

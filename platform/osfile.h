@@ -44,6 +44,9 @@ int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle);
 // made so.
 int32_t CreateNewFile(std::string_view Name, FileHandle& Handle);
 int32_t CloseFile(FileHandle Handle);
+// Writes what the system holds of the file to the disk (before a file
+// that replaces another is renamed into place).
+int32_t FlushFile(FileHandle Handle);
 // Reads up to Count bytes; Done holds how many arrived.
 int32_t ReadFile(FileHandle Handle, void* Buf, std::size_t Count, std::size_t& Done);
 int32_t WriteFile(FileHandle Handle, const void* Buf, std::size_t Count, std::size_t& Done);

@@ -10,7 +10,7 @@
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/runerror.h"
-#include "core/uihooks.h"
+#include "core/boxhooks.h"
 #include "testkit/testkit.h"
 
 namespace qor {
@@ -18,7 +18,6 @@ namespace {
 
 const bool kReset = (test::OnEachTest([] {
                        RegExpOptions = kReMultiline | kReNotEmpty | kReNoUtf8Check;
-                       MessageBoxHook = &ConsoleMessageBox;
                        SetMemoryBudget(-1);
                      }),
                      true);
@@ -192,17 +191,17 @@ struct BoxCall {
 };
 std::vector<BoxCall> gBoxes;
 
-uint16_t RecordBox(std::string_view Text, std::span<const FmtArg> Params, uint32_t Options) {
+int32_t RecordBox(std::string_view Text, std::span<const FmtArg> Params, uint32_t Options) {
   BoxCall b{std::string(Text), {}, Options};
   for (const FmtArg& p : Params) b.Numbers.push_back(p.number());
   gBoxes.push_back(b);
-  return kCmOk;
+  return kCmOK;
 }
 
 TEST(RegExp, BadPatternIsReportedOnce) {
   gBoxes.clear();
   const auto savedTexts = std::exchange(LangTextHook, &LangTexts);
-  MessageBoxHook = &RecordBox;
+  const auto savedBox = std::exchange(MessageBoxHook, &RecordBox);
   TRegExp* re = NewRegExp("ab(", true);
   ASSERT_NE(re, nullptr);
   EXPECT_TRUE(re->Failed);
@@ -221,6 +220,7 @@ TEST(RegExp, BadPatternIsReportedOnce) {
   FreeObject(good);
   EXPECT_EQ(gBoxes.size(), 1u);
   LangTextHook = savedTexts;
+  MessageBoxHook = savedBox;
 }
 
 TEST(RegExp, OutOfMemoryInsideTheLibraryIsError203) {

@@ -1,5 +1,6 @@
 // The fixture of the framework's tests: a headless console with its
-// virtual clock installed, the screen opened and the drivers fresh.
+// virtual clock installed, the framework and the drivers fresh, the
+// screen opened.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "platform/args.h"
 #include "platform/console_headless.h"
 #include "ui/drivers.h"
+#include "ui/framework.h"
+#include "ui/registry.h"
 #include "ui/screen.h"
 #include "ui/videomodes.h"
 
@@ -27,7 +30,8 @@ class UiTest : public testing::Test {
   void SetUp() override {
     os::SetProgramArgs(std::vector<std::string>{"qor"});
     Con.Install();
-    ResetDrivers();
+    ResetFramework();
+    RegisterUiTypes();
     InitScreenUnit();
     InitVideo();
   }

@@ -1,0 +1,46 @@
+// The message and input boxes as the core shows them. The boxes belong to
+// the user-interface layer, which sets these hooks at start-up; until then
+// a box shows nothing and answers its default button, and an input box
+// answers Cancel, so nothing is changed without the user.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+#include "core/numfmt.h"
+#include "core/strtypes.h"
+
+namespace qor {
+
+// The commands of the box buttons.
+enum : int32_t { kCmOK = 10, kCmCancel = 11, kCmYes = 12, kCmNo = 13, kCmDefault = 14 };
+
+// Option words: the kind in bits 0-2, one button per bit from 0x100 on.
+enum : uint32_t {
+  kBoxWarning = 0,
+  kBoxError = 1,
+  kBoxInformation = 2,
+  kBoxConfirmation = 3,
+  kBoxOKButton = 0x400,
+  kErrorOK = kBoxError | kBoxOKButton,              // 0x401
+  kInformationOK = kBoxInformation | kBoxOKButton,  // 0x402
+};
+
+// The command of the first button the option word names (Cancel when it
+// names none): the default button of the box.
+int32_t DefaultBoxAnswer(uint32_t Options);
+
+// Text may hold FormatStr conversions filled from Params, character 3 to
+// centre a line and CR to break one. Answers the command of the button.
+extern int32_t (*MessageBoxHook)(std::string_view Text, std::span<const FmtArg> Params, uint32_t Options);
+inline int32_t ShowMessageBox(std::string_view Text, std::initializer_list<FmtArg> Params, uint32_t Options) {
+  return MessageBoxHook(Text, std::span<const FmtArg>(Params.begin(), Params.size()), Options);
+}
+
+// Edits Value (at most Limit characters) under Title and Prompt; answers
+// kCmOK when the user accepted it.
+extern int32_t (*InputBoxHook)(std::string_view Title, std::string_view Prompt, String& Value, int32_t Limit);
+
+}  // namespace qor

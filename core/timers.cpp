@@ -1,0 +1,92 @@
+#include "core/timers.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+
+namespace qor {
+
+bool (*KeyPeekHook)() = nullptr;
+void (*KeyDiscardHook)() = nullptr;
+void (*SysErrorIdleHook)() = nullptr;
+uint32_t (*AppIdleEventKeyHook)() = nullptr;
+void (*AppMessageHook)(uint32_t What, uint32_t Command) = nullptr;
+
+namespace {
+
+struct DelayedMessage {
+  TEventTimer Timer;
+  uint32_t What = 0;
+  uint32_t Command = 0;
+  bool Armed = false;
+};
+DelayedMessage gDelayed;
+
+}  // namespace
+
+int32_t TimerCounter() { return static_cast<int32_t>(os::Clock().MonotonicMs() % kMsPerDay); }
+
+void NewTimer(TEventTimer& T, int32_t Ms) {
+  T.Start = TimerCounter();
+  T.Expire = T.Start + std::min(Ms, kMsPerDay);
+}
+
+void NewTimerSecs(TEventTimer& T, int32_t Secs) { NewTimer(T, SecsToMs(Secs)); }
+
+int32_t SecsToMs(int32_t Secs) {
+  const int64_t ms = int64_t{Secs} * 1675 / 92 * 60;
+  return static_cast<int32_t>(std::clamp<int64_t>(ms, -kMsPerDay, kMsPerDay));
+}
+
+int32_t MsToSecs(int32_t Ms) { return static_cast<int32_t>((int64_t{Ms} + 9) * 92 / 1675 / 60); }
+
+bool TimerExpired(const TEventTimer& T) {
+  const int32_t now = TimerCounter();
+  return now > T.Expire || (now < T.Start && now + kMsPerDay > T.Expire);
+}
+
+int32_t ElapsedMs(const TEventTimer& T) {
+  const int32_t now = TimerCounter();
+  return now >= T.Start ? now - T.Start : kMsPerDay - T.Start + now;
+}
+
+int32_t ElapsedSecs(const TEventTimer& T) { return MsToSecs(ElapsedMs(T)); }
+
+void DelayMs(int32_t Ms) {
+  if (Ms <= 0) return;
+  const int32_t ms = std::min(Ms, kMsPerDay);
+  TEventTimer t;
+  NewTimer(t, ms);
+  while (!TimerExpired(t)) os::Clock().Sleep(std::max(1, ms - ElapsedMs(t) + 1));
+}
+
+void SleepMs(int32_t Ms) { os::Clock().Sleep(Ms); }
+
+void ScheduleAppMessage(int32_t Ms, uint32_t What, uint32_t Command) {
+  NewTimer(gDelayed.Timer, Ms);
+  gDelayed.What = What;
+  gDelayed.Command = Command;
+  gDelayed.Armed = true;
+}
+
+void CheckScheduledMessage() {
+  if (!gDelayed.Armed || !TimerExpired(gDelayed.Timer)) return;
+  gDelayed.Armed = false;
+  if (AppMessageHook) AppMessageHook(gDelayed.What, gDelayed.Command);
+}
+
+void CancelScheduledMessage() { gDelayed.Armed = false; }
+
+bool KeyPressed() { return KeyPeekHook && KeyPeekHook(); }
+
+void WaitKey() {
+  if (!KeyPeekHook) return;
+  do {
+    if (SysErrorIdleHook) SysErrorIdleHook();
+  } while (!KeyPeekHook());
+  if (KeyDiscardHook) KeyDiscardHook();
+}
+
+bool EscPressed() { return AppIdleEventKeyHook && AppIdleEventKeyHook() == 0x011B; }
+
+}  // namespace qor

@@ -1,0 +1,27 @@
+#include "ui/framework.h"
+
+#include "ui/commands.h"
+#include "ui/drawing.h"
+#include "ui/drivers.h"
+#include "ui/palette.h"
+#include "ui/screen.h"
+
+namespace qor {
+
+TFramework Framework;
+
+TFramework::TFramework() {
+  InitCommandSet(CommandSet);
+  for (uint8_t k = 0; k < 3; ++k) {
+    MainPalettes[k] = DefaultMainPalette(k);
+    ExtPalettes[k] = DefaultExtPalette(k);
+  }
+}
+
+void ResetFramework() {
+  Framework = TFramework();
+  ResetDrivers();
+  ClearShownScreenHook = ClearShownScreen;
+}
+
+}  // namespace qor

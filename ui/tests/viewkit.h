@@ -1,0 +1,100 @@
+// Test views: an application stand-in that draws straight into the screen
+// buffer and reads the scripted console, and a probe view that fills
+// itself with one character and writes down the events it gets.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/drivers.h"
+#include "ui/groups.h"
+#include "ui/screen.h"
+#include "ui/tests/uitest.h"
+#include "ui/views.h"
+
+namespace qor::test {
+
+// Colour numbers of the probes are attributes: the stand-in's palette
+// maps every entry to itself.
+inline std::string IdentityPalette() {
+  std::string p;
+  for (int i = 1; i <= 253; ++i) p.push_back(static_cast<char>(i));
+  return p;
+}
+
+class TestApp : public TGroup {
+ public:
+  TestApp() : TGroup(TRect(0, 0, ScreenWidth, ScreenHeight)) {
+    State = sfVisible | sfSelected | sfFocused | sfExposed;
+    UseScreenBuffer();
+  }
+  void GetEvent(TEvent& E) override {
+    qor::GetEvent(E);
+    if (E.What == evNothing) TimerPass();
+  }
+  TPalette GetPalette() override { return std::string_view(Palette); }
+
+  std::string Palette = IdentityPalette();
+};
+
+struct Logged {
+  std::string Who;
+  uint32_t What;
+  int32_t Phase;
+};
+
+class Probe : public TView {
+ public:
+  Probe(const TRect& R, char C, uint8_t Attr = 0x1F, std::vector<Logged>* Log = nullptr, std::string Name = {})
+      : TView(R), Ch(C), Log_(Log), Name_(std::move(Name)) {
+    Pal.assign(1, static_cast<char>(Attr));
+  }
+  explicit Probe(LoadTag) : TView(kLoadTag) {}
+
+  void Draw() override {
+    TDrawBuffer b(Size.X);
+    MoveChar(b.Data(), static_cast<uint8_t>(Ch), static_cast<uint8_t>(GetColor(DrawColor)), Size.X);
+    WriteLine(0, 0, Size.X, Size.Y, b.Data());
+  }
+  TPalette GetPalette() override { return std::string_view(Pal); }
+  void HandleEvent(TEvent& E) override {
+    TView::HandleEvent(E);
+    if (E.What == evNothing) return;
+    if (Log_) Log_->push_back({Name_, E.What, Owner ? Owner->Phase : -1});
+    if (Clears) ClearEvent(E);
+  }
+
+  char Ch = ' ';
+  uint16_t DrawColor = 1;
+  bool Clears = false;
+  std::string Pal;
+
+ private:
+  std::vector<Logged>* Log_ = nullptr;
+  std::string Name_;
+};
+
+// The fixture with the stand-in application on the screen.
+class ViewTest : public UiTest {
+ protected:
+  explicit ViewTest(int Cols = 80, int Rows = 25) : UiTest(Cols, Rows) {}
+  void SetUp() override {
+    UiTest::SetUp();
+    App = new TestApp;
+    Framework.Application = App;
+  }
+  void TearDown() override {
+    FreeObject(App);
+    UiTest::TearDown();
+  }
+  // Inserts V in front and answers it.
+  template <class V>
+  V* Put(V* View) {
+    App->Insert(View);
+    return View;
+  }
+
+  TestApp* App = nullptr;
+};
+
+}  // namespace qor::test
