@@ -1,9 +1,20 @@
 #include "core/codepage.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "core/strings.h"
+#include "core/boxhooks.h"
+#include "core/collect.h"
+#include "core/fileapi.h"
+#include "core/langtext.h"
+#include "core/pathnames.h"
 #include "core/streams.h"
+#include "core/strings.h"
+#include "core/uihooks.h"
+#include "platform/args.h"
+#include "platform/fs.h"
 
 namespace qor {
 namespace {
@@ -115,7 +126,35 @@ int Utf8SequenceAt(const uint8_t* P) {
   return 0;
 }
 
+// No .xlt file: the message of language text 866.
+void NoXltFiles() { ShowMessageBox(LangText(866), {}, kErrorOK); }
+
+// Calls Visit for each .xlt file with attributes within Attr, in directory
+// order, until it answers false; false when there is none at all.
+template <class F>
+bool ForEachXltFile(uint32_t Attr, F&& Visit) {
+  LfnSearchRec sr;
+  LfnSearchFirst(std::string(XltDir().view()) + "*.xlt", Attr, sr);
+  const bool any = SearchError == 0;
+  while (SearchError == 0 && Visit(sr)) LfnSearchNext(sr);
+  LfnSearchClose(sr);
+  return any;
+}
+
 }  // namespace
+
+String& XltDir() {
+  static String dir = [] {
+    const std::string exe = os::ExecutablePath();
+    const std::size_t slash = exe.rfind('/');
+    std::string program;
+    if (slash == std::string::npos || os::HostToProgramPath(exe.substr(0, slash + 1), program) != 0)
+      return String("xlt\\");
+    AddBackslash(program);
+    return FitPath(program + "xlt\\");
+  }();
+  return dir;
+}
 
 const TXlatBytes DosToWinTable = MakeDosToWin();
 const TXlatBytes DosToKoiTable = MakeDosToKoi();
@@ -230,6 +269,82 @@ void TXlatTable::NextCodePage(uint32_t Mask) {
   }
   Loaded = false;
   UseBuiltin();
+}
+
+void TXlatTable::LoadFile(std::string_view FileName) {
+  Loaded = false;
+  if (!FileName.empty()) {
+    String dir, name, ext;
+    LfnFSplit(FileName, dir, name, ext);
+    if (dir.empty()) {
+      dir = XltDir();
+      ext = ".xlt";
+    }
+    Local<TFileStream> s(std::string(dir.view()) + name.str() + ext.str(), stOpenReadShared);
+    const int64_t size = s.Status == stOk ? s.GetSize() : 0;
+    if (size >= 2) {
+      uint8_t pairs[256];
+      const auto n = static_cast<std::size_t>(std::min<int64_t>(size, sizeof pairs));
+      s.Read(pairs, n);
+      FillIdentityXlat(Table);
+      ApplyXlatPairs(Table, n, pairs);
+      Loaded = s.Status == stOk;
+      if (Loaded) Name = name;
+    }
+  }
+  if (!Loaded) UseBuiltin();
+}
+
+void TXlatTable::ChooseFile() {
+  Name.clear();
+  LoadFile(ExecFileDialogHook(std::string(XltDir().view()) + "*.xlt", LangText(819), LangText(39), 0x11, 145));
+}
+
+void TXlatTable::Menu() {
+  Name.clear();
+  LoadFile("");
+  Local<TNoCaseStringCollection> files(16, 16);
+  ForEachXltFile(0x27, [&](const LfnSearchRec& Sr) {
+    PString p = NewStr(Sr.Name);
+    if (!files.Insert(p)) DisposeStr(p);
+    return true;
+  });
+  if (files.Count == 0) return NoXltFiles();
+  std::vector<String> items;
+  for (int32_t k = 0; k < files.Count; ++k) {
+    std::string_view file = PStrView(static_cast<PString>(files.At(k)));
+    std::string title(file.substr(0, file.find('.')));
+    std::replace(title.begin(), title.end(), '~', '`');
+    String item = " ~";
+    item += static_cast<char>(65 + k);
+    item += " : ~";
+    item += CutMiddleAnsi(title, 50);
+    items.push_back(item);
+  }
+  const int32_t k = XltMenuHook(items) - 1000;
+  if (k >= 0 && k < files.Count)
+    LoadFile(std::string(XltDir().view()) + PStrValue(static_cast<PString>(files.At(k))).str());
+}
+
+void TXlatTable::NextFile() {
+  bool take = Name.empty(), loaded = false;
+  const bool any = ForEachXltFile(0x21, [&](const LfnSearchRec& Sr) {
+    if (take && Sr.Size64 > 1) {
+      LoadFile(UpStr(Sr.Name));
+      loaded = true;
+      return false;
+    }
+    // As LoadFile keeps it: the name part cut to 8 characters.
+    String dir, name, ext;
+    LfnFSplit(Sr.Name, dir, name, ext);
+    if (CompareStrAnsi(ShortStr<8>(name).view(), Name.view(), true) == 0) take = true;
+    return true;
+  });
+  if (!any) return NoXltFiles();
+  if (!loaded && take && Loaded) {
+    LoadFile("");
+    Name.clear();
+  }
 }
 
 void TXlatTable::UseBuiltin() {

@@ -71,6 +71,11 @@ std::string XlatRusToLatKeys(std::string_view S);
 // WinToDosTable for 2, KoiToDosTable for 3, nullptr otherwise.
 const TXlatBytes* GetBuiltinXlat(int32_t CodePage);
 
+// The directory of the .xlt files (ending with '\'): the start-up
+// directory's "xlt\". It starts as the executable's directory's; the shell
+// sets it at start-up.
+String& XltDir();
+
 // A user-selectable translation of text to and from the program's code
 // page: a built-in one by CodePage, or a table from an .xlt file.
 class TXlatTable : public TBaseObject {
@@ -89,12 +94,25 @@ class TXlatTable : public TBaseObject {
   void Load(TStream& S) override;
   void Store(TStream& S) override;
 
+  // Loads an .xlt file: pairs of bytes (From, To) over the identity, from
+  // the first 256 bytes. A name without a directory is looked up as
+  // XltDir() + name + ".xlt", whatever its extension. A missing, unreadable
+  // or too short file, and an empty name, put the built-in translation of
+  // CodePage in place.
+  void LoadFile(std::string_view FileName);
   // Towards the program's code page (ToDos) or from it. A loaded file
   // translates only towards it.
   std::string XlatStr(std::string_view S, bool ToDos) const;
   // Steps through 1, 2, 3 (2 only with Mask bit 0x01, 3 only with 0x02;
   // Mask 0 always gives 1) and puts that built-in translation in place.
   void NextCodePage(uint32_t Mask);
+  // The file dialog over the .xlt files; loads the chosen one.
+  void ChooseFile();
+  // The menu of the .xlt files; loads the chosen one.
+  void Menu();
+  // Loads the .xlt file after the current one in directory order; after
+  // the last one, the built-in translation again.
+  void NextFile();
 
  private:
   // Table := the built-in translation of CodePage (the identity for 1).

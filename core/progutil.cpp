@@ -8,7 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "core/fileapi.h"
 #include "core/numfmt.h"
+#include "core/pathnames.h"
 #include "core/strings.h"
 #include "platform/args.h"
 #include "platform/clock.h"
@@ -97,6 +99,7 @@ String OsVersionStr() {
 
 
 void FatalHalt(std::string_view Msg) {
+  IOResult();
   os::StdErrLine(Msg);
   std::exit(1);
 }
@@ -104,8 +107,7 @@ void FatalHalt(std::string_view Msg) {
 String LogFileName() {
   std::string dir;
   if (os::HomeDirectory(dir)) return {};
-  if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) dir += '\\';
-  return String(dir + "qor.log");
+  return JoinPath(dir, "qor.log");
 }
 
 void OpenLog() {

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "core/boxhooks.h"
+#include "core/pathnames.h"
 #include "core/registry.h"
 #include "core/streams.h"
 #include "core/strings.h"
+#include "core/uihooks.h"
+#include "platform/args.h"
+#include "platform/fs.h"
 #include "testkit/testkit.h"
 
 namespace qor {
@@ -178,6 +186,148 @@ TEST(XlatTableObject, StreamFormAndRegistration) {
   EXPECT_TRUE(back->Loaded);
   EXPECT_EQ(back->Table[7], 9);
   EXPECT_EQ(back->Table[8], 8);
+}
+
+// .xlt files in D:\xlt\ (a sandbox directory mapped as drive D:).
+class XltFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = test::MakeTempDir("xlt");
+    mkdir((root_ + "/xlt").c_str(), 0700);
+    mkdir((root_ + "/T").c_str(), 0700);
+    test::MapDrive('D', root_);
+    saved_ = XltDir();
+    XltDir() = "D:\\xlt\\";
+    boxes_ = 0;
+    savedBox_ = std::exchange(MessageBoxHook, [](std::string_view, std::span<const FmtArg>, uint32_t O) {
+      EXPECT_EQ(O, 0x401u);
+      ++boxes_;
+      return int32_t{kCmOK};
+    });
+  }
+  void TearDown() override {
+    XltDir() = saved_;
+    MessageBoxHook = savedBox_;
+    XltMenuHook = [](std::span<const String>) { return int32_t{kCmCancel}; };
+  }
+  void Put(const std::string& Name, std::string_view Bytes) { test::WriteHostFile(root_ + "/" + Name, Bytes); }
+
+  std::string root_;
+  String saved_;
+  decltype(MessageBoxHook) savedBox_ = nullptr;
+  static inline int boxes_ = 0;
+};
+
+TEST_F(XltFiles, LoadFileFindsTheTableAndReadsItsPairs) {
+  Put("xlt/koi.xlt", "AB");
+  Put("T/KOI.TBL", "AC");
+  Put("xlt/three.xlt", "ABC");
+  std::string big;
+  for (int i = 0; i < 150; ++i) big += {static_cast<char>(i), static_cast<char>(i + 1)};
+  Put("xlt/big.xlt", big);
+  Put("xlt/one.xlt", "A");
+  Put("xlt/longername.xlt", "ab");
+  Local<TXlatTable> x;
+  x.LoadFile("KOI.TBL");  // no directory: the xlt directory and ".xlt"
+  EXPECT_TRUE(x.Loaded);
+  EXPECT_EQ(x.Name, "KOI");
+  EXPECT_EQ(x.Table['A'], 'B');
+  x.LoadFile("D:\\T\\KOI.TBL");  // a directory: the name as given
+  EXPECT_EQ(x.Table['A'], 'C');
+  x.LoadFile("three");
+  EXPECT_EQ(x.Table['A'], 'B');
+  EXPECT_EQ(x.Table['C'], 'C');
+  x.LoadFile("big");  // the first 256 bytes only: 128 pairs
+  EXPECT_EQ(x.Table[127], 128);
+  EXPECT_EQ(x.Table[128], 128);
+  x.LoadFile("longername");
+  EXPECT_EQ(x.Name, "longerna");
+  // Not a table: the built-in translation of the code page, the name kept.
+  x.CodePage = kCpKoi;
+  for (const char* name : {"one", "missing", "D:\\T\\none.xlt", ""}) {
+    x.LoadFile(name);
+    EXPECT_FALSE(x.Loaded) << name;
+    EXPECT_EQ(x.Table, KoiToDosTable) << name;
+    EXPECT_EQ(x.Name, "longerna");
+  }
+}
+
+TEST_F(XltFiles, NextFileStepsThroughTheDirectory) {
+  for (const char* name : {"a.xlt", "b.xlt", "longername.xlt", "zeta.xlt"}) Put(std::string("xlt/") + name, "xy");
+  Put("xlt/c.xlt", "x");  // too short to be a table
+  Local<TXlatTable> x;
+  std::vector<std::string> seen;
+  for (int i = 0; i < 6; ++i) {
+    x.NextFile();
+    seen.push_back(x.Loaded ? x.Name.str() : "-");
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "LONGERNA", "ZETA", "-", "A"}));
+  EXPECT_EQ(x.Table['x'], 'y');
+  EXPECT_EQ(boxes_, 0);
+}
+
+TEST_F(XltFiles, NoFilesIsReported) {
+  Local<TXlatTable> x;
+  x.NextFile();
+  x.Menu();
+  EXPECT_EQ(boxes_, 2);
+  EXPECT_FALSE(x.Loaded);
+}
+
+std::vector<String> gItems;
+
+TEST_F(XltFiles, MenuOfTheFilesSortedWithoutCase) {
+  Put("xlt/b.xlt", "b1");
+  Put("xlt/A~x.xlt", "a1");
+  Put("xlt/c.tbl.xlt", "c1");
+  for (int i = 0; i < 26; ++i) Put("xlt/z" + std::to_string(10 + i) + ".xlt", "z1");
+  XltMenuHook = [](std::span<const String> Items) {
+    gItems.assign(Items.begin(), Items.end());
+    return int32_t{1001};
+  };
+  Local<TXlatTable> x;
+  x.Menu();
+  ASSERT_EQ(gItems.size(), 29u);
+  EXPECT_EQ(gItems[0], " ~A : ~A`x");
+  EXPECT_EQ(gItems[1], " ~B : ~b");
+  EXPECT_EQ(gItems[2], " ~C : ~c");
+  EXPECT_EQ(gItems[26], " ~[ : ~z33");  // past Z the letters go on
+  EXPECT_TRUE(x.Loaded);
+  EXPECT_EQ(x.Name, "b");
+  EXPECT_EQ(x.Table['b'], '1');
+  // Cancelled: the built-in translation, no name.
+  XltMenuHook = [](std::span<const String>) { return int32_t{kCmCancel}; };
+  x.Menu();
+  EXPECT_FALSE(x.Loaded);
+  EXPECT_EQ(x.Name, "");
+}
+
+TEST_F(XltFiles, ChooseFileLoadsTheAnswer) {
+  Put("xlt/pick.xlt", "pq");
+  static std::string mask;
+  ExecFileDialogHook = [](std::string_view Mask, std::string_view, std::string_view, uint32_t Options,
+                          uint8_t History) {
+    mask = std::string(Mask);
+    EXPECT_EQ(Options, 0x11u);
+    EXPECT_EQ(History, 145);
+    return String("D:\\xlt\\pick.xlt");
+  };
+  Local<TXlatTable> x;
+  x.ChooseFile();
+  EXPECT_EQ(mask, "D:\\xlt\\*.xlt");
+  EXPECT_EQ(x.Name, "pick");
+  EXPECT_EQ(x.Table['p'], 'q');
+  ExecFileDialogHook = [](std::string_view, std::string_view, std::string_view, uint32_t, uint8_t) { return String(); };
+  x.ChooseFile();
+  EXPECT_FALSE(x.Loaded);
+}
+
+TEST(XltDirectory, DefaultsToTheExecutablesDirectory) {
+  std::string exe;
+  const std::string host = os::ExecutablePath();
+  ASSERT_EQ(os::HostToProgramPath(host.substr(0, host.rfind('/') + 1), exe), 0);
+  AddBackslash(exe);
+  EXPECT_EQ(XltDir(), exe + "xlt\\");
 }
 
 std::string Repeat(std::string_view S, int N) {
