@@ -1,5 +1,7 @@
 #include "core/uihooks.h"
 
+#include "core/boxhooks.h"
+
 namespace qor {
 namespace {
 

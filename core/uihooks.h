@@ -8,7 +8,6 @@
 #include <span>
 #include <string_view>
 
-#include "core/boxhooks.h"
 #include "core/strtypes.h"
 
 namespace qor {
