@@ -53,8 +53,10 @@ int64_t MemAvail() {
   return gBudget > gInUse ? gBudget - gInUse : 0;
 }
 
+void* TryGetMem(std::size_t Size) { return FitsBudget(Size, 0) ? RawAlloc(Size) : nullptr; }
+
 void* GetMem(std::size_t Size) {
-  void* p = FitsBudget(Size, 0) ? RawAlloc(Size) : nullptr;
+  void* p = TryGetMem(Size);
   if (!p) RunError(kReHeapOverflow);
   return p;
 }

@@ -23,6 +23,9 @@ int64_t MemoryInUse();
 
 // Allocates Size bytes; run-time error 203 when that is impossible.
 void* GetMem(std::size_t Size);
+// GetMem that answers nullptr instead of raising the error: for
+// allocators called from C libraries, which must not unwind.
+void* TryGetMem(std::size_t Size);
 // Allocates Size bytes unless that leaves memory low afterwards: nullptr.
 void* SafeGetMem(std::size_t Size);
 // Frees a block of GetMem or SafeGetMem (nullptr is fine).

@@ -1,5 +1,6 @@
 #include "core/registry.h"
 
+#include "core/codepage.h"
 #include "core/collect.h"
 #include "core/streams.h"
 
@@ -12,6 +13,7 @@ TStreamRec RStringList = LoadOnlyStreamRec<TStringList>(52);
 TStreamRec RCStringCollection = StreamRec<TCStringCollection>(69);
 TStreamRec RMemLimitStringCollection = StreamRec<TMemLimitStringCollection>(1061);
 TStreamRec RUnsortedStringCollection = StreamRec<TUnsortedStringCollection>(16344);
+TStreamRec RXlatTable = StreamRec<TXlatTable>(TXlatTable::kStreamType);
 }  // namespace
 
 void RegisterCoreTypes() {
@@ -21,6 +23,7 @@ void RegisterCoreTypes() {
   RegisterType(RCStringCollection);
   RegisterType(RMemLimitStringCollection);
   RegisterType(RUnsortedStringCollection);
+  RegisterType(RXlatTable);
 }
 
 }  // namespace qor

@@ -9,6 +9,7 @@
 
 #include "core/memory.h"
 #include "core/runerror.h"
+#include "platform/environ.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -22,6 +23,9 @@ class EachTest : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     qor::SetRunErrorHandler(&qor::ThrowingRunErrorHandler);
     qor::SetMemoryBudget(-1);
+    // A test's own environment is gone by now: the drives are read from
+    // the process's.
+    qor::os::SetEnvironment(nullptr);
     qor::test::detail::ResetDrives();
     for (auto& f : qor::test::detail::EachTestHooks()) f();
   }
