@@ -1,8 +1,10 @@
 #include "testkit/testkit.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -75,6 +77,17 @@ std::string ReadHostFile(const std::string& Path) {
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+std::vector<std::string> HostDirNames(const std::string& Dir) {
+  std::vector<std::string> out;
+  DIR* d = opendir(Dir.c_str());
+  while (const dirent* e = d ? readdir(d) : nullptr) {
+    if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..") out.emplace_back(e->d_name);
+  }
+  if (d) closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 void OnEachTest(std::function<void()> F) { detail::EachTestHooks().push_back(std::move(F)); }

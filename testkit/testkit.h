@@ -19,6 +19,8 @@ std::string MakeTempDir(std::string_view Hint = "dir");
 // Writes and reads whole host files.
 void WriteHostFile(const std::string& Path, std::string_view Bytes);
 std::string ReadHostFile(const std::string& Path);
+// The names in a host directory without "." and "..", sorted bytewise.
+std::vector<std::string> HostDirNames(const std::string& Dir);
 
 // Maps drive Letter to the host directory HostDir for the rest of the
 // test, through QORDRIVES, and reloads the drive table. Every test starts

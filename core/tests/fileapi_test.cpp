@@ -3,7 +3,6 @@
 // permission checks.
 #include "core/fileapi.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -36,17 +35,7 @@ class FileApi : public testing::Test {
   }
   void MakeReadOnly(const std::string& Rel) const { chmod(Host(Rel).c_str(), 0444); }
 
-  std::vector<std::string> HostNames() const {
-    std::vector<std::string> out;
-    DIR* d = opendir(root_.c_str());
-    while (const dirent* e = d ? readdir(d) : nullptr) {
-      if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..")
-        out.emplace_back(e->d_name);
-    }
-    if (d) closedir(d);
-    std::sort(out.begin(), out.end());
-    return out;
-  }
+  std::vector<std::string> HostNames() const { return test::HostDirNames(root_); }
 
   // The entries a search gives, as name and attribute byte.
   static std::vector<std::pair<std::string, int>> Search(std::string_view Pattern, uint32_t Attr) {

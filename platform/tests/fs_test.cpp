@@ -3,7 +3,6 @@
 // the host's permission checks.
 #include "platform/fs.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -42,15 +41,7 @@ class Fs : public testing::Test {
 
   // The host names in a directory of the drive, sorted.
   std::vector<std::string> HostNames(const std::string& Rel = "") const {
-    std::vector<std::string> out;
-    DIR* d = opendir(Rel.empty() ? root_.c_str() : Host(Rel).c_str());
-    while (const dirent* e = d ? readdir(d) : nullptr) {
-      if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..")
-        out.emplace_back(e->d_name);
-    }
-    if (d) closedir(d);
-    std::sort(out.begin(), out.end());
-    return out;
+    return test::HostDirNames(Rel.empty() ? root_ : Host(Rel));
   }
 
   static int32_t Write(std::string_view Name, std::string_view Text) {
