@@ -51,6 +51,7 @@ int32_t TFrame::GetMouseShape(TEvent& E) {
 
 void TFrame::FrameLine(TDrawCell* B, int32_t Y, bool Double, uint8_t Attr) {
   const int32_t w = Size.X;
+  if (w <= 0) return;
   std::vector<uint8_t> mask(static_cast<std::size_t>(w));
   const bool top = Y == 0, bottom = Y == Size.Y - 1;
   const uint8_t inner = top || bottom ? (jLeft | jRight) : 0;
@@ -103,6 +104,10 @@ void TFrame::Draw() {
     MoveChar(B + i + Shown, ' ', titleAttr, 1);
   };
   TDrawBuffer b(w);
+  // An icon where it fits.
+  auto icon = [&](int32_t X, std::string_view Text) {
+    if (X >= 0 && X + CStrLen(Text) <= w) MoveCStr(b.Data() + X, Text, frameAttrs);
+  };
   for (int32_t y = 0; y < Size.Y; ++y) {
     FrameLine(b.Data(), y, doubled, frameAttr);
     if (win && y == 0) {
@@ -113,17 +118,16 @@ void TFrame::Draw() {
         if (!title.empty()) centre(b.Data(), title, static_cast<int32_t>(title.size()), titleAttr, false);
       }
       if (active) {
-        if (flags & wfClose) MoveCStr(b.Data() + 2, Icon(Pressed == fpClose ? '\x0F' : '\xFE'), frameAttrs);
+        if (flags & wfClose) icon(2, Icon(Pressed == fpClose ? '\x0F' : '\xFE'));
         if (flags & wfZoom) {
           TPoint min, max;
           win->SizeLimits(min, max);
-          const char middle = Pressed == fpZoom ? '\x0F' : win->Size == max ? '\x12' : '\x18';
-          MoveCStr(b.Data() + w - 5, Icon(middle), frameAttrs);
+          icon(w - 5, Icon(Pressed == fpZoom ? '\x0F' : win->Size == max ? '\x12' : '\x18'));
         }
-        if (flags & wfMinimize)
-          MoveCStr(b.Data() + w - ((flags & wfZoom) ? 8 : 5), Icon(Pressed == fpMinimize ? '\x0F' : '\x1F'), frameAttrs);
+        if (flags & wfMinimize) icon(w - ((flags & wfZoom) ? 8 : 5), Icon(Pressed == fpMinimize ? '\x0F' : '\x1F'));
       }
-      if (win->Number >= 1 && win->Number <= 9) MoveChar(b.Data() + 3, static_cast<uint8_t>('0' + win->Number), frameAttr, 1);
+      if (win->Number >= 1 && win->Number <= 9 && w > 4)
+        MoveChar(b.Data() + 3, static_cast<uint8_t>('0' + win->Number), frameAttr, 1);
     }
     if (win && y == Size.Y - 1 && y > 0) {
       const String info = win->GetLongTitle(w - 5);
@@ -132,7 +136,7 @@ void TFrame::Draw() {
         centre(b.Data(), info, marked ? CStrLen(info) : static_cast<int32_t>(info.size()),
                marked ? GetColor(0x0503) : titleAttr, marked);
       }
-      if (active && (win->Flags & wfGrow)) MoveCStr(b.Data() + w - 2, "~\xC4\xD9~", frameAttrs);
+      if (active && (win->Flags & wfGrow)) icon(w - 2, "~\xC4\xD9~");
     }
     WriteLine(0, y, w, 1, b.Data());
   }

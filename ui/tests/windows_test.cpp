@@ -88,6 +88,10 @@ TEST_F(Windows, FrameDrawsTitleNumberIconsAndLinesByState) {
   w->Select();
   w->Zoom();
   EXPECT_EQ(Con.CharAt(80 - 4, 1), 0x12);
+  // Narrower than its icons need: they stay inside the border.
+  Open(TRect(0, 15, 6, 18), "narrow", 0);
+  EXPECT_EQ(Con.CharAt(0, 16), 0xC9);
+  EXPECT_EQ(Con.CharAt(5, 16), 0xBB);
 }
 
 // ---------------------------------------------------------------- mouse
