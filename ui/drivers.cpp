@@ -13,6 +13,7 @@ namespace qor {
 
 TDriverSettings DriverSettings;
 void (*SaveScreenBmpHook)(bool Flag) = [](bool) {};
+uint32_t (*MapCtrlCursorKeyHook)(uint32_t KeyCode) = [](uint32_t KeyCode) { return KeyCode; };
 
 uint8_t MouseButtonCount = 0;
 bool MouseReverse = false;
@@ -408,6 +409,16 @@ void MoveCStr(TDrawCell* Buf, std::string_view Str, uint16_t Attrs) {
     const auto attr = static_cast<uint8_t>(high ? Attrs >> 8 : Attrs);
     Buf[out++] = static_cast<TDrawCell>(static_cast<uint8_t>(Str[i]) | (attr << 8));
   }
+}
+
+int CStrLen(std::string_view Str) {
+  int n = 0;
+  for (std::size_t i = 0; i < Str.size(); ++i) {
+    if (Str[i] == '~' && !(i + 1 < Str.size() && Str[i + 1] == '~')) continue;
+    if (Str[i] == '~') ++i;
+    ++n;
+  }
+  return n;
 }
 
 void MoveBuf(TDrawCell* Dest, const void* Source, uint8_t Attr, int Count) {

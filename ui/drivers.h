@@ -28,6 +28,11 @@ extern TDriverSettings DriverSettings;
 // system-information tools. Default: nothing.
 extern void (*SaveScreenBmpHook)(bool Flag);
 
+// The keyboard setting that makes Ctrl letters cursor keys: the lists and
+// scroll bars compare their keys after this conversion. Set by the shell's
+// key conversions; default: the key code unchanged.
+extern uint32_t (*MapCtrlCursorKeyHook)(uint32_t KeyCode);
+
 // Timing, in ticks of 55 ms.
 inline constexpr uint32_t kTickMs = 55;
 inline constexpr uint32_t kKeyDoubleMs = 273;
@@ -71,6 +76,8 @@ using TDrawCell = uint16_t;  // character in the low byte, attribute in the high
 void MoveChar(TDrawCell* Buf, uint8_t C, uint8_t Attr, int Count);
 void MoveStr(TDrawCell* Buf, std::string_view Str, uint8_t Attr);
 void MoveCStr(TDrawCell* Buf, std::string_view Str, uint16_t Attrs);
+// The number of cells MoveCStr writes for Str.
+int CStrLen(std::string_view Str);
 void MoveBuf(TDrawCell* Dest, const void* Source, uint8_t Attr, int Count);
 void FillAttr(TDrawCell* Buf, int Count, uint8_t Attr);
 

@@ -9,6 +9,7 @@
 namespace qor {
 
 TFramework Framework;
+TUiSettings UiSettings;
 
 TFramework::TFramework() {
   InitCommandSet(CommandSet);
@@ -20,6 +21,7 @@ TFramework::TFramework() {
 
 void ResetFramework() {
   Framework = TFramework();
+  UiSettings = TUiSettings();
   ResetDrivers();
   ClearShownScreenHook = ClearShownScreen;
 }

@@ -55,9 +55,30 @@ struct TFramework {
   // check runs (ui/callbackview.h).
   TCallbackView* WatchView = nullptr;
   int32_t WatchCheckDepth = 0;
+
+  // The window numbers 1-9 in use: bit N for number N (ui/windows.h).
+  uint16_t WindowNumbers = 0;
 };
 
 extern TFramework Framework;
+
+// The configuration values the windows, lists, desktop and animation read;
+// the configuration fills them. The defaults are the configuration's own.
+struct TUiSettings {
+  // Interface Setup Options: 0x01 the desktop starts on row 0, 0x1000 panel
+  // scroll bars drawn as light bars, 0x8000 window cycling by kind,
+  // 0x100000 the flat style of the controls.
+  uint32_t InterfaceOptions = 0xD60135F4;
+  // Interface Setup AdvOptions: 0x04 the background shows the user screen.
+  uint32_t InterfaceAdvOptions = 63;
+  // File Manager Setup Options: 0x40000000 the last two-panel window may close.
+  uint32_t FileManagerOptions = 0xA25A9C3F;
+  // 0: no window animation; 1: animation without pauses; N: pauses.
+  uint16_t WinExplodeDelay = 0;
+  // Non-zero: animated dialogs zoom themselves.
+  uint16_t ExtExplodeValue = 0;
+};
+extern TUiSettings UiSettings;
 
 void ResetFramework();
 

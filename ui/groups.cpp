@@ -5,6 +5,7 @@
 
 #include "core/memory.h"
 #include "core/streams.h"
+#include "ui/animation.h"
 #include "ui/commands.h"
 #include "ui/framework.h"
 #include "ui/screen.h"
@@ -385,7 +386,7 @@ void TGroup::InsertBefore(TView* View, TView* Target) {
   InsertView(View, Target);
   View->Center(0);
   if (saved & sfVisible) {
-    if (View->GrowMode & gfAnimated) AnimateViewHook(View, true);
+    if (View->GrowMode & gfAnimated) Explode(View);
     View->Show();
   }
   if (State & sfActive) View->SetState(sfActive, true);

@@ -7,14 +7,13 @@
 
 #include "core/streams.h"
 #include "platform/keycodes.h"
+#include "ui/animation.h"
 #include "ui/commands.h"
 #include "ui/framework.h"
 #include "ui/groups.h"
 #include "ui/screen.h"
 
 namespace qor {
-
-void (*AnimateViewHook)(TView* View, bool Opening) = [](TView*, bool) {};
 
 TDrawBuffer::TDrawBuffer(int32_t Width) : Width_(std::max(Width, kMaxViewWidth + 1)) {
   if (Width_ > kMaxViewWidth + 1) Cells_ = new TDrawCell[static_cast<std::size_t>(Width_)]();
@@ -332,7 +331,7 @@ void TView::Show() {
 
 void TView::Hide() {
   if (!(State & sfVisible)) return;
-  if ((GrowMode & gfAnimated) && (State & (sfActive | sfFocused))) AnimateViewHook(this, false);
+  if ((GrowMode & gfAnimated) && (State & (sfActive | sfFocused))) Implode(this);
   SetState(sfVisible, false);
 }
 

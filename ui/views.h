@@ -91,10 +91,6 @@ class TView;
 // A filter run by HandleEvent first; true clears the event.
 using TEventHook = bool (*)(TView* View, TEvent& Event);
 
-// The opening and closing animation of views with gfAnimated (set by the
-// window animation; default: none). Opening is true when the view appears.
-extern void (*AnimateViewHook)(TView* View, bool Opening);
-
 // A row of cells a view builds before it writes it: at least the width
 // asked for, so no view width overruns it; at most kMaxViewWidth + 1 cells
 // live inline, wider rows take the heap.

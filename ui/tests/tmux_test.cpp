@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testkit/testkit.h"
 
@@ -69,6 +70,22 @@ class TmuxServer {
   std::string Socket_;
 };
 
+// The pane's lines as characters (capture-pane gives UTF-8).
+std::vector<std::u32string> Lines(const std::string& Utf8) {
+  std::vector<std::u32string> lines(1);
+  for (std::size_t i = 0; i < Utf8.size();) {
+    const auto b = static_cast<unsigned char>(Utf8[i]);
+    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : b & (0x7F >> n);
+    for (int k = 1; k < n && i + static_cast<std::size_t>(k) < Utf8.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(Utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+    i += static_cast<std::size_t>(n);
+    if (c == U'\n') lines.emplace_back();
+    else lines.back() += c;
+  }
+  return lines;
+}
+
 TEST(TerminalConsole, DrawsAndReadsKeysInTmux) {
   bool haveTmux = false;
   Shell("tmux -V", &haveTmux);
@@ -100,6 +117,34 @@ TEST(TerminalConsole, DrawsAndReadsKeysInTmux) {
             "04800 00 0\n"  // Up
             "82D00 08 0\n"  // Alt+X
             "01071 00 0\n");
+}
+
+// A desktop with two windows and a list viewer on the terminal: the front
+// window is moved with the keys and shows at its new place.
+TEST(TerminalConsole, MovesADesktopWindowWithTheKeysInTmux) {
+  bool haveTmux = false;
+  Shell("tmux -V", &haveTmux);
+  if (!haveTmux) GTEST_SKIP() << "tmux is not installed";
+  TmuxServer tmux;
+  if (!tmux.Start(QOR_DESKCHECK, 80, 24)) GTEST_SKIP() << "tmux cannot start";
+  // The double-line corner of the active window's frame at a cell.
+  auto cornerAt = [&](std::size_t X, std::size_t Y) {
+    const std::vector<std::u32string> lines = Lines(tmux.Capture());
+    return Y < lines.size() && X < lines[Y].size() && lines[Y][X] == U'\u2554';
+  };
+  auto textAt = [&](std::size_t X, std::size_t Y, const std::u32string& Text) {
+    const std::vector<std::u32string> lines = Lines(tmux.Capture());
+    return Y < lines.size() && lines[Y].substr(X, Text.size()) == Text;
+  };
+  ASSERT_TRUE(WaitFor([&] { return cornerAt(20, 5) && textAt(21, 6, U" item 1"); })) << tmux.Capture();
+  EXPECT_TRUE(textAt(37, 5, U" List ")) << tmux.Capture();
+  EXPECT_TRUE(textAt(12, 1, U" First ")) << tmux.Capture();
+  tmux.Keys("F5 Right Right Right Down Down Enter");
+  ASSERT_TRUE(WaitFor([&] { return cornerAt(23, 7); })) << tmux.Capture();
+  EXPECT_FALSE(cornerAt(20, 5)) << tmux.Capture();
+  EXPECT_TRUE(textAt(24, 8, U" item 1")) << tmux.Capture();
+  EXPECT_TRUE(textAt(40, 7, U" List ")) << tmux.Capture();
+  tmux.Keys("q");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // itself with one character and writes down the events it gets.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ inline std::string IdentityPalette() {
   return p;
 }
 
+// Events that views put come first, in order.
 class TestApp : public TGroup {
  public:
   TestApp() : TGroup(TRect(0, 0, ScreenWidth, ScreenHeight)) {
@@ -29,12 +31,19 @@ class TestApp : public TGroup {
     UseScreenBuffer();
   }
   void GetEvent(TEvent& E) override {
+    if (!Pending.empty()) {
+      E = Pending.front();
+      Pending.pop_front();
+      return;
+    }
     qor::GetEvent(E);
     if (E.What == evNothing) TimerPass();
   }
+  void PutEvent(TEvent& E) override { Pending.push_back(E); }
   TPalette GetPalette() override { return std::string_view(Palette); }
 
   std::string Palette = IdentityPalette();
+  std::deque<TEvent> Pending;
 };
 
 struct Logged {
@@ -92,6 +101,15 @@ class ViewTest : public UiTest {
   V* Put(V* View) {
     App->Insert(View);
     return View;
+  }
+  // The application handles events until the script and the put events
+  // are used up.
+  void RunApp() {
+    while (!App->Pending.empty() || !Con.ScriptDone()) {
+      TEvent e;
+      App->GetEvent(e);
+      if (e.What != evNothing) App->HandleEvent(e);
+    }
   }
 
   TestApp* App = nullptr;
