@@ -13,7 +13,7 @@ ASAN_FLAGS  := -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON -DQOR_BENCH=O
 .PHONY: run test deps build build-asan test-plain test-asan clean
 
 deps:
-	@./tools/ensure-packages
+	@./scripts/ensure-packages
 
 build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
