@@ -285,18 +285,20 @@ void TFileStream::Write(const void* Buf, std::size_t Count) {
 
 // ---------------------------------------------------------------- TBufFileStream
 
+namespace {
+// A guarded buffer for a stream; none (and the initialisation error) for
+// size 0 or when memory is short.
+char* NewStreamBuffer(TStream& S, uint32_t Size) {
+  char* p = Size ? static_cast<char*>(SafeGetMem(Size)) : nullptr;
+  if (!p) S.Error(stInitError, 0);
+  return p;
+}
+}  // namespace
+
 TBufFileStream::TBufFileStream(std::string_view FileName, uint16_t Mode, uint32_t ABufSize)
     : TFileStream(FileName, Mode) {
-  if (ABufSize == 0) {
-    Error(stInitError, 0);
-    return;
-  }
-  Buffer = static_cast<char*>(SafeGetMem(ABufSize));
-  if (!Buffer) {
-    Error(stInitError, 0);
-    return;
-  }
-  BufSize = ABufSize;
+  Buffer = NewStreamBuffer(*this, ABufSize);
+  if (Buffer) BufSize = ABufSize;
 }
 
 void TBufFileStream::Done(bool Free) {
@@ -553,11 +555,7 @@ TMemoryStream* NewMemoryStream() {
 TCachedFileStream::TCachedFileStream(std::string_view FileName, uint16_t Mode, uint32_t ABufSize)
     : TFileStream(FileName, Mode) {
   if (Status != stOk) return;
-  if (ABufSize == 0 || ABufSize >= kClean) {
-    Error(stInitError, 0);
-    return;
-  }
-  Buffer = static_cast<char*>(SafeGetMem(ABufSize));
+  Buffer = ABufSize < kClean ? NewStreamBuffer(*this, ABufSize) : nullptr;
   if (!Buffer) {
     Error(stInitError, 0);
     return;
