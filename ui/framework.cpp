@@ -3,6 +3,7 @@
 #include "ui/commands.h"
 #include "ui/drawing.h"
 #include "ui/drivers.h"
+#include "ui/views/hostseams.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
@@ -20,7 +21,9 @@ TFramework::TFramework() {
 }
 
 void ResetFramework() {
+  if (Framework.Resources.Release) Framework.Resources.Release();
   Framework = TFramework();
+  ResetHostSeams();
   UiSettings = TUiSettings();
   ResetDrivers();
   ClearShownScreenHook = ClearShownScreen;

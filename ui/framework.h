@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,37 @@ class TView;
 class TGroup;
 class TCallbackView;
 class TPeerViewLinks;
+class TIdxResource;
+class TStringList;
+class TStream;
+class TCollection;
+
+// The open resource files and the text caches (ui/resources/resources.h).
+// Index 0 of the pairs is the language file, 1 the hint file.
+struct TResourceState {
+  TIdxResource* Dialogs = nullptr;  // owns its stream
+  TStream* TextStreams[2] = {};
+  TStringList* Texts[2] = {};
+  // The 64 most recently used texts of each kind, the latest first.
+  TCollection* Caches[2] = {};
+  // The texts handed out by address, kept until their kind's cache is freed.
+  std::map<int32_t, String> Pinned[2];
+  ShortStr<8> LanguageName{"english"};
+  // Prepares the next dialog that ExecResourceDialog runs; cleared by it.
+  void (*DialogSetupHook)(TView* Dialog) = nullptr;
+  // Frees all of the above; set by the resource layer once it holds any.
+  void (*Release)() = nullptr;
+};
 
 struct TFramework {
   TFramework();
 
-  // The application and its desktop, once the shell has made them.
+  // The application and its desktop, menu bar and status line, once the
+  // shell has made them.
   TGroup* Application = nullptr;
   TGroup* Desktop = nullptr;
+  TView* MenuBar = nullptr;
+  TView* StatusLine = nullptr;
 
   // The view that runs modally (nil when none), and how deep modal runs nest.
   TView* TopView = nullptr;
@@ -58,6 +83,8 @@ struct TFramework {
 
   // The window numbers 1-9 in use: bit N for number N (ui/windows.h).
   uint16_t WindowNumbers = 0;
+
+  TResourceState Resources;
 };
 
 extern TFramework Framework;

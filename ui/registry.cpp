@@ -1,6 +1,7 @@
 #include "ui/registry.h"
 
 #include "core/streams.h"
+#include "ui/controls/statictext.h"
 #include "ui/desktop.h"
 #include "ui/frames.h"
 #include "ui/groups.h"
@@ -21,6 +22,7 @@ TStreamRec RScroller = StreamRec<TScroller>(4);
 TStreamRec RListViewer = StreamRec<TListViewer>(5);
 TStreamRec RGroup = StreamRec<TGroup>(6);
 TStreamRec RWindow = WindowStreamRec<TWindow>(7);
+TStreamRec RStaticText = StreamRec<TStaticText>(TStaticText::TypeNumber);
 TStreamRec RBackground = StreamRec<TBackground>(30);
 TStreamRec RDesktop = StreamRec<TDesktop>(31);
 TStreamRec RIconLine = StreamRec<TIconLine>(56);
@@ -30,7 +32,7 @@ TStreamRec RLightScrollBar = StreamRec<TLightScrollBar>(7381);
 }  // namespace
 
 void RegisterUiTypes() {
-  for (TStreamRec* r : {&RView, &RFrame, &RScrollBar, &RScroller, &RListViewer, &RGroup, &RWindow, &RBackground,
+  for (TStreamRec* r : {&RView, &RFrame, &RScrollBar, &RScroller, &RListViewer, &RGroup, &RWindow, &RStaticText, &RBackground,
                         &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar})
     RegisterType(*r);
 }

@@ -1,6 +1,8 @@
 // The fixture of the framework's tests: a headless console with its
 // virtual clock installed, the framework and the drivers fresh, the
-// screen opened.
+// screen opened, and the resource files those that `qorres --fixture`
+// wrote into the build tree (texts "T<n>", hints "H<n>", dialog n a
+// static text "D<n>").
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,11 +10,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/registry.h"
 #include "platform/args.h"
 #include "platform/console_headless.h"
+#include "platform/environ.h"
 #include "ui/drivers.h"
 #include "ui/framework.h"
 #include "ui/registry.h"
+#include "ui/resources/resources.h"
 #include "ui/screen.h"
 #include "ui/videomodes.h"
 
@@ -29,13 +34,20 @@ class UiTest : public testing::Test {
 
   void SetUp() override {
     os::SetProgramArgs(std::vector<std::string>{"qor"});
+    os::Environment().Set("QORDLG", QOR_RES_FIXTURE);
+    os::Environment().Unset("QORLNG");
     Con.Install();
     ResetFramework();
+    RegisterCoreTypes();
     RegisterUiTypes();
+    InstallResourceHooks();
     InitScreenUnit();
     InitVideo();
   }
-  void TearDown() override { DoneVideo(true, false); }
+  void TearDown() override {
+    DoneResources();
+    DoneVideo(true, false);
+  }
 
   // Polls GetEvent until the virtual clock reaches UntilMs; the events
   // with the time they came.
