@@ -208,6 +208,12 @@ int32_t RenameFile(std::string_view Old, std::string_view New);
 // Answers the last I/O code.
 int32_t RenameReplace(std::string_view Old, std::string_view New);
 
+// Every step of a save or a replacing rename after which the disk holds
+// something new calls FileStepHook with the step's name; the crash tests
+// end a child process there. The default, NoFileStep, does nothing.
+void NoFileStep(std::string_view Step);
+extern void (*FileStepHook)(std::string_view Step);
+
 // The copy and move engine's hook after each file: does nothing.
 void NoFileHook(void* Info, int32_t Flag, std::string_view Name);
 // New file records take it for their numeric path field: always 0.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -160,6 +162,59 @@ TEST_F(FileApi, RenameReplace) {
   EXPECT_EQ(RenameReplace("D:\\target.txt", "D:\\fresh"), 0);
   EXPECT_EQ(HostNames(), (std::vector<std::string>{"fresh"}));
   EXPECT_EQ(RenameFile("D:\\none", "D:\\x"), 2);
+
+  // Onto a hard link of itself: the old name goes too.
+  Put("two", "2");
+  ASSERT_EQ(link(Host("two").c_str(), Host("twin").c_str()), 0);
+  EXPECT_EQ(RenameReplace("D:\\two", "D:\\twin"), 0);
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"fresh", "twin"}));
+  // A directory in place of a file.
+  mkdir(Host("dir").c_str(), 0755);
+  Put("dir/inner", "i");
+  EXPECT_EQ(RenameReplace("D:\\dir", "D:\\fresh"), 0);
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"fresh", "twin"}));
+  EXPECT_EQ(test::ReadHostFile(Host("fresh/inner")), "i");
+
+  // Killed after any of its steps, the target is the old or the new file,
+  // and nothing is left under another name.
+  static std::vector<std::string> steps;
+  static std::string killAt;
+  struct Restore {
+    ~Restore() { FileStepHook = NoFileStep; }
+  } restore;
+  mkdir(Host("k").c_str(), 0755);
+  for (bool readOnly : {false, true}) {
+    const auto prepare = [&] {
+      chmod(Host("k/dst").c_str(), 0644);
+      Put("k/src", "new");
+      Put("k/dst", "old");
+      if (readOnly) MakeReadOnly("k/dst");
+    };
+    prepare();
+    steps.clear();
+    FileStepHook = [](std::string_view Step) { steps.emplace_back(Step); };
+    ASSERT_EQ(RenameReplace("D:\\k\\src", "D:\\k\\dst"), 0);
+    FileStepHook = NoFileStep;
+    for (const auto& step : steps) {
+      prepare();
+      killAt = step;
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        FileStepHook = [](std::string_view Step) {
+          if (Step == killAt) _exit(0);
+        };
+        RenameReplace("D:\\k\\src", "D:\\k\\dst");
+        _exit(1);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not killed at " << step;
+      const std::string now = HostExists("k/dst") ? test::ReadHostFile(Host("k/dst")) : "missing";
+      EXPECT_TRUE(now == "old" || now == "new") << step << ": " << now;
+      for (const auto& n : test::HostDirNames(Host("k"))) EXPECT_TRUE(n == "src" || n == "dst") << step << ": " << n;
+    }
+  }
 }
 
 // The target that only differs in case is the file itself: it is renamed

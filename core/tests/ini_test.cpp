@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "core/fileapi.h"
 #include "core/progfiles.h"
 #include "platform/osfile.h"
 #include "testkit/testkit.h"
@@ -141,6 +146,129 @@ TEST_F(IniFiles, FailedSaveIsReportedAndKeepsTheFile) {
   IniSetValue("I:\\P.INI", "S", "k", "v");
   EXPECT_FALSE(IniFlush());
   EXPECT_TRUE(std::filesystem::is_fifo(Host("p.ini")));
+
+  // A read-only file stays as it is, and so does everything beside it;
+  // once it is writable again, saves work.
+  Write("r.ini", kConfig);
+  ASSERT_EQ(chmod(Host("r.ini").c_str(), 0444), 0);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    IniSetValue("I:\\R.INI", "Last", "Z", "0");
+    EXPECT_FALSE(IniFlush());
+    EXPECT_EQ(Read("r.ini"), kConfig);
+    struct stat st {};
+    ASSERT_EQ(stat(Host("r.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_FALSE(Exists("r.$b$"));
+    EXPECT_FALSE(Exists("r.$t$"));
+  }
+  ASSERT_EQ(chmod(Host("r.ini").c_str(), 0644), 0);
+  IniSetValue("I:\\R.INI", "Last", "Z", "0");
+  EXPECT_TRUE(IniFlush());
+  EXPECT_NE(Read("r.ini"), kConfig);
+}
+
+// What an earlier save or someone else left beside the file never takes
+// the settings elsewhere: the temporary file is made afresh, never through
+// a link.
+TEST_F(IniFiles, LeftoversBesideTheFileNeverRedirectTheSave) {
+  const struct {
+    const char* What;
+    const char* Name;
+    bool Link;
+  } cases[] = {
+      {"a link as the temporary file", "l.$t$", true},
+      {"a link as the backup", "l.$b$", true},
+      {"a stale temporary file", "l.$t$", false},
+      {"a stale backup", "l.$b$", false},
+  };
+  for (const auto& c : cases) {
+    Write("l.ini", "[S]\nk=old\n");
+    Write("victim", "untouched");
+    if (c.Link) {
+      ASSERT_EQ(symlink(Host("victim").c_str(), Host(c.Name).c_str()), 0) << c.What;
+    } else {
+      Write(c.Name, "[S]\nk=stale\n");
+    }
+    IniSetValue("I:\\L.INI", "S", "k", "new");
+    EXPECT_TRUE(IniFlush()) << c.What;
+    EXPECT_EQ(Read("l.ini"), "[S]\nk=new\n") << c.What;
+    EXPECT_FALSE(std::filesystem::is_symlink(Host("l.ini"))) << c.What;
+    EXPECT_EQ(Read("victim"), "untouched") << c.What;
+    EXPECT_FALSE(std::filesystem::is_symlink(Host("l.$t$")) || Exists("l.$t$")) << c.What;
+    EXPECT_FALSE(std::filesystem::is_symlink(Host("l.$b$")) || Exists("l.$b$")) << c.What;
+  }
+}
+
+// A missing file with a backup or a temporary file beside it is read from
+// them (the backup first): the settings a killed save left are never
+// replaced by defaults.
+TEST_F(IniFiles, AMissingFileIsRecoveredFromWhatASaveLeft) {
+  const struct {
+    const char* What;
+    const char* Backup;
+    const char* Temporary;
+    const char* Value;
+  } cases[] = {
+      {"the backup", "[S]\nk=backup\n", nullptr, "backup"},
+      {"the temporary file", nullptr, "[S]\nk=temporary\n", "temporary"},
+      {"both", "[S]\nk=backup\n", "[S]\nk=temporary\n", "backup"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(Host("m.ini"));
+    if (c.Backup) Write("m.$b$", c.Backup);
+    if (c.Temporary) Write("m.$t$", c.Temporary);
+    String v;
+    EXPECT_EQ(IniGetValue("I:\\m.ini", "S", "k", v, "default"), static_cast<int32_t>(strlen(c.Value))) << c.What;
+    EXPECT_EQ(v, c.Value) << c.What;
+    IniSetValue("I:\\m.ini", "S", "more", "1");
+    EXPECT_TRUE(IniFlush()) << c.What;
+    EXPECT_EQ(Read("m.ini"), std::string("[S]\nk=") + c.Value + "\nmore=1\n") << c.What;
+    EXPECT_FALSE(Exists("m.$b$")) << c.What;
+    EXPECT_FALSE(Exists("m.$t$")) << c.What;
+  }
+}
+
+// A save killed after any of its steps leaves the old or the new settings,
+// and the next start reads and keeps them.
+TEST_F(IniFiles, ASaveKilledAtAnyStepLosesNothing) {
+  static std::vector<std::string> steps;
+  static std::string killAt;
+  struct Restore {
+    ~Restore() { FileStepHook = NoFileStep; }
+  } restore;
+  const std::string old = "[S]\nk=old\n";
+  Write("k.ini", old);
+  FileStepHook = [](std::string_view Step) { steps.emplace_back(Step); };
+  IniSetValue("I:\\K.INI", "S", "k", "new");
+  ASSERT_TRUE(IniFlush());
+  ASSERT_FALSE(steps.empty());
+  FileStepHook = NoFileStep;
+  for (const auto& step : steps) {
+    Write("k.ini", old);
+    killAt = step;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FileStepHook = [](std::string_view Step) {
+        if (Step == killAt) _exit(0);
+      };
+      IniSetValue("I:\\K.INI", "S", "k", "new");
+      IniFlush();
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not killed at " << step;
+    // The next start.
+    String v;
+    IniGetValue("I:\\K.INI", "S", "k", v, "lost");
+    EXPECT_TRUE(v == "old" || v == "new") << step << ": " << v.str();
+    IniSetValue("I:\\K.INI", "S", "next", "1");
+    EXPECT_TRUE(IniFlush()) << step;
+    EXPECT_EQ(Read("k.ini"), "[S]\nk=" + v.str() + "\nnext=1\n") << step;
+    EXPECT_FALSE(Exists("k.$b$")) << step;
+    EXPECT_FALSE(Exists("k.$t$")) << step;
+  }
 }
 
 TEST_F(IniFiles, FlushPutsNamesWithoutDirectoryInTheHomeDirectory) {
