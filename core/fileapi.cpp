@@ -485,12 +485,15 @@ int32_t RenameReplace(std::string_view Old, std::string_view New) {
   int32_t e = NameError(Old);
   if (!e) e = NameError(New);
   if (!e) e = os::ReplaceFile(Old, New);
-  if (e == os::ERROR_ACCESS_DENIED) {
+  if (e != os::ERROR_ACCESS_DENIED) return IoError = e;
+  // A directory is never replaced, whatever the attributes.
+  os::FileStatus target;
+  const bool there = os::QueryPathInfo(New, target) == 0;
+  if (there && (target.Attr & os::FILE_DIRECTORY)) return IoError = e;
+  if (there && (target.Attr & os::FILE_READONLY)) {
     // A read-only target goes as erasing it would: its read-only attribute
     // first, put back when the rename fails all the same.
-    os::FileStatus target;
-    if (os::QueryPathInfo(New, target) == 0 && (target.Attr & os::FILE_READONLY) &&
-        !(target.Attr & os::FILE_DIRECTORY) && SetFileAttrByName(os::FILE_ARCHIVED, New) == 0) {
+    if (SetFileAttrByName(os::FILE_ARCHIVED, New) == 0) {
       FileStepHook("rename-replace: target made writable");
       e = os::ReplaceFile(Old, New);
       if (e) SetFileAttrByName(target.Attr, New);

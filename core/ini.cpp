@@ -21,6 +21,17 @@ namespace {
 constexpr std::string_view kNill = "NILL";
 
 bool SameText(std::string_view A, std::string_view B) { return CompareStrAnsi(A, B, true) == 0; }
+bool IsHeader(std::string_view Line) { return !Line.empty() && Line[0] == '['; }
+
+// A key line's key and value, split at the first '=' (none: both empty).
+std::string_view KeyOf(std::string_view Line) {
+  const auto eq = Line.find('=');
+  return eq == std::string_view::npos ? std::string_view() : Line.substr(0, eq);
+}
+std::string_view ValueOf(std::string_view Line) {
+  const auto eq = Line.find('=');
+  return eq == std::string_view::npos ? std::string_view() : Line.substr(eq + 1);
+}
 
 // Copies the file From into the new file To.
 bool CopyToNewFile(std::string_view From, std::string_view To) {
@@ -35,17 +46,6 @@ bool CopyToNewFile(std::string_view From, std::string_view To) {
   os::CloseFile(in);
   if (out != os::kNoHandle) ok = os::CloseFile(out) == 0 && ok;
   return ok;
-}
-bool IsHeader(std::string_view Line) { return !Line.empty() && Line[0] == '['; }
-
-// A key line's key and value, split at the first '=' (none: both empty).
-std::string_view KeyOf(std::string_view Line) {
-  const auto eq = Line.find('=');
-  return eq == std::string_view::npos ? std::string_view() : Line.substr(0, eq);
-}
-std::string_view ValueOf(std::string_view Line) {
-  const auto eq = Line.find('=');
-  return eq == std::string_view::npos ? std::string_view() : Line.substr(eq + 1);
 }
 
 // One engine: the cached file's lines and names, and the section found
@@ -111,7 +111,9 @@ void IniEngine::Use(std::string_view File) {
 // file taken back, nullptr (IoError 2) when there is none.
 TBufferedFileReader* IniEngine::Recover() {
   for (const std::string* name : {&BackupName_, &TempFileName_}) {
-    if (!FileExists(*name)) continue;
+    // Only what a save made: a regular file, not a link someone left there.
+    os::FileStatus st;
+    if (os::QueryPathInfo(*name, st) != 0 || st.SymLink || (st.Attr & os::FILE_DIRECTORY)) continue;
     return NewBufferedFileReader(os::MoveFile(*name, FileName_) == 0 ? FileName_ : *name);
   }
   IoError = os::ERROR_FILE_NOT_FOUND;

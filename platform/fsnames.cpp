@@ -19,6 +19,7 @@ constexpr std::size_t kAliasAbove = 100;  // escaped names longer than this get 
 constexpr std::size_t kLongestName = kMaxPathLength - 3;
 constexpr std::size_t kAliasPrefix = 48;  // characters of the escaped name an alias keeps
 constexpr std::size_t kAliasExt = 24;     // longest escaped extension an alias keeps
+constexpr std::size_t kAliasHashDigits = 16;
 constexpr std::size_t kAliasTableMax = 65536;
 
 // Aliases handed out, so that a name read from a listing converts back
@@ -115,8 +116,6 @@ std::string EncodePlain(std::string_view Host, bool FileName, bool& Escaped) {
   return out;
 }
 
-constexpr std::size_t kAliasHashDigits = 16;
-
 // Length of the character or escape at Pos of an escaped name: ¤XX,
 // ¤{...}, or an alias's ¤~ and its hash.
 std::size_t UnitLength(std::string_view S, std::size_t Pos) {
@@ -149,7 +148,7 @@ std::string MakeAlias(std::string_view Host, const std::string& Escaped) {
   alias += kNameEscape;
   alias += '~';
   const uint64_t h = Fnv1a64(Host);
-  for (int shift = 4 * (kAliasHashDigits - 1); shift >= 0; shift -= 4) alias += kHex[(h >> shift) & 15];
+  for (int shift = 4 * static_cast<int>(kAliasHashDigits) - 4; shift >= 0; shift -= 4) alias += kHex[(h >> shift) & 15];
   const std::size_t dot = Host.rfind('.');
   if (dot != std::string_view::npos && dot > 0 && dot + 1 < Host.size()) {
     bool escaped = false;

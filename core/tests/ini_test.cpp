@@ -175,25 +175,29 @@ TEST_F(IniFiles, LeftoversBesideTheFileNeverRedirectTheSave) {
     const char* What;
     const char* Name;
     bool Link;
+    bool Missing;  // no l.ini to begin with
   } cases[] = {
-      {"a link as the temporary file", "l.$t$", true},
-      {"a link as the backup", "l.$b$", true},
-      {"a stale temporary file", "l.$t$", false},
-      {"a stale backup", "l.$b$", false},
+      {"a link as the temporary file", "l.$t$", true, false},
+      {"a link as the backup", "l.$b$", true, false},
+      {"a stale temporary file", "l.$t$", false, false},
+      {"a stale backup", "l.$b$", false, false},
+      {"a link as the backup of a missing file", "l.$b$", true, true},
+      {"a link as the temporary file of a missing file", "l.$t$", true, true},
   };
   for (const auto& c : cases) {
-    Write("l.ini", "[S]\nk=old\n");
-    Write("victim", "untouched");
+    std::filesystem::remove(Host("l.ini"));
+    if (!c.Missing) Write("l.ini", "[S]\nk=old\n");
+    Write("victim", "[V]\nv=1\n");
     if (c.Link) {
       ASSERT_EQ(symlink(Host("victim").c_str(), Host(c.Name).c_str()), 0) << c.What;
     } else {
       Write(c.Name, "[S]\nk=stale\n");
     }
-    IniSetValue("I:\\L.INI", "S", "k", "new");
+    IniSetValue("I:\\l.ini", "S", "k", "new");
     EXPECT_TRUE(IniFlush()) << c.What;
     EXPECT_EQ(Read("l.ini"), "[S]\nk=new\n") << c.What;
     EXPECT_FALSE(std::filesystem::is_symlink(Host("l.ini"))) << c.What;
-    EXPECT_EQ(Read("victim"), "untouched") << c.What;
+    EXPECT_EQ(Read("victim"), "[V]\nv=1\n") << c.What;
     EXPECT_FALSE(std::filesystem::is_symlink(Host("l.$t$")) || Exists("l.$t$")) << c.What;
     EXPECT_FALSE(std::filesystem::is_symlink(Host("l.$b$")) || Exists("l.$b$")) << c.What;
   }
