@@ -586,22 +586,27 @@ void TermInput::Add(const TermEvent& E, uint32_t Time) {
   Items_.push_back(it);
 }
 
-bool TermInput::TakeShiftChange() {
-  if (Items_.empty() || Items_.front().IsKey || !Seen_) return false;
+bool TermInput::TakeShiftChange(bool Due) {
+  if (Items_.empty() || Items_.front().IsKey || !Due) return false;
   Shift_ = Items_.front().Shift;
   Items_.pop_front();
-  Seen_ = false;
+  Seen_ = Passed_ = false;
   return true;
 }
 
 bool TermInput::ReadKey(KeyPacket& K) {
   // A read that takes a shift change gives no key, so the change is seen
-  // before the key behind it.
-  if (TakeShiftChange() || Items_.empty() || !Items_.front().IsKey) return false;
+  // before the key behind it. A change whose state before was not read
+  // yet waits one read (reads alone still get through).
+  if (TakeShiftChange(Seen_ || Passed_) || Items_.empty()) return false;
+  if (!Items_.front().IsKey) {
+    Passed_ = true;
+    return false;
+  }
   K = Items_.front().Key;
   Shift_ = Items_.front().Shift;
   Items_.pop_front();
-  Seen_ = false;
+  Seen_ = Passed_ = false;
   return true;
 }
 
@@ -615,7 +620,7 @@ bool TermInput::PeekKey(KeyPacket& K) const {
 }
 
 uint16_t TermInput::ShiftState(uint16_t Latest) {
-  TakeShiftChange();
+  TakeShiftChange(Seen_);
   if (Items_.empty()) Shift_ = Latest;
   // A key waits that nobody reads while the state is read again and
   // again: the present state, so a wait for a modifier's release ends.

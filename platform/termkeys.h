@@ -92,11 +92,12 @@ class TermInput {
     KeyPacket Key;
     uint16_t Shift = 0;  // the shift word after the item
   };
-  bool TakeShiftChange();
+  bool TakeShiftChange(bool Due);
 
   std::deque<Item> Items_;
   uint16_t Shift_ = 0;
-  bool Seen_ = true;  // the present Shift_ was read once
+  bool Seen_ = true;     // the present Shift_ was read once
+  bool Passed_ = false;  // a key read passed the next shift change by
 };
 
 // What the encoder knows of the terminal's state.

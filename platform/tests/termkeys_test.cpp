@@ -206,6 +206,24 @@ TEST(TermInput, ModifierTapsAndKeysKeepTheirOrderWhateverTheReadSize) {
     EXPECT_EQ(DriverPolls({c.Bytes}), c.Seen) << "one read: " << testing::PrintToString(c.Bytes);
     EXPECT_EQ(DriverPolls(bytes), c.Seen) << "byte by byte: " << testing::PrintToString(c.Bytes);
   }
+  // Reads of one kind alone still get through: keys behind shift changes
+  // arrive, and a wait for Ctrl's release ends while a key waits unread.
+  TermDecoder d;
+  TermInput in;
+  std::vector<TermEvent> evs;
+  d.Feed("a" + ctrlDown + ctrlUp + "b", evs);
+  d.Feed(ctrlDown + "\x1b[99;5u" + ctrlUp, evs);
+  for (const TermEvent& e : evs) in.Add(e, 0);
+  std::string typed;
+  KeyPacket k;
+  for (int i = 0; i < 8 && typed.size() < 2; ++i)
+    if (in.ReadKey(k)) typed += static_cast<char>(k.Char);
+  EXPECT_EQ(typed, "ab");
+  std::vector<uint16_t> held;
+  for (int i = 0; i < 3; ++i) held.push_back(in.ShiftState(d.ShiftState()) & 0xFF);
+  EXPECT_EQ(held, (std::vector<uint16_t>{0, kShCtrl, 0}));
+  EXPECT_TRUE(in.ReadKey(k) || in.ReadKey(k));  // Ctrl+C is still there
+  EXPECT_EQ(ComposeKeyCode(k.Char, k.Scan, static_cast<uint8_t>(k.Shift)), 0x42E03u);
 }
 
 TEST(TermDecoder, SequencesCutBetweenReads) {
