@@ -155,7 +155,8 @@ TEST(TermDecoder, LinuxConsoleTellsShiftTabFromAltTabByTheShiftState) {
 
 // What the input drivers see of Reads, polling as they do: a key when one
 // is read, else the shift state ("S" and its low byte when it changed).
-// After each read they poll until nothing is pending, and once more.
+// After each read they poll until nothing is pending (a hundred polls at
+// most), and once more.
 std::vector<std::string> DriverPolls(const std::vector<std::string>& Reads) {
   TermDecoder d;
   TermInput in;
@@ -179,7 +180,7 @@ std::vector<std::string> DriverPolls(const std::vector<std::string>& Reads) {
     std::vector<TermEvent> evs;
     d.Feed(r, evs);
     for (const TermEvent& e : evs) in.Add(e, 0);
-    while (in.Pending()) poll();
+    for (int i = 0; i < 100 && in.Pending(); ++i) poll();
     poll();
   }
   return seen;
