@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "core/pathnames.h"
+#include "core/tests/filesteps.h"
 #include "platform/oserror.h"
 #include "testkit/testkit.h"
 
@@ -177,43 +177,26 @@ TEST_F(FileApi, RenameReplace) {
 
   // Killed after any of its steps, the target is the old or the new file,
   // and nothing is left under another name.
-  static std::vector<std::string> steps;
-  static std::string killAt;
-  struct Restore {
-    ~Restore() { FileStepHook = NoFileStep; }
-  } restore;
   mkdir(Host("k").c_str(), 0755);
   for (bool readOnly : {false, true}) {
-    const auto prepare = [&] {
-      chmod(Host("k/dst").c_str(), 0644);
-      Put("k/src", "new");
-      Put("k/dst", "old");
-      if (readOnly) MakeReadOnly("k/dst");
-    };
-    prepare();
-    steps.clear();
-    FileStepHook = [](std::string_view Step) { steps.emplace_back(Step); };
-    ASSERT_EQ(RenameReplace("D:\\k\\src", "D:\\k\\dst"), 0);
-    FileStepHook = NoFileStep;
-    for (const auto& step : steps) {
-      prepare();
-      killAt = step;
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        FileStepHook = [](std::string_view Step) {
-          if (Step == killAt) _exit(0);
-        };
-        RenameReplace("D:\\k\\src", "D:\\k\\dst");
-        _exit(1);
-      }
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not killed at " << step;
-      const std::string now = HostExists("k/dst") ? test::ReadHostFile(Host("k/dst")) : "missing";
-      EXPECT_TRUE(now == "old" || now == "new") << step << ": " << now;
-      for (const auto& n : test::HostDirNames(Host("k"))) EXPECT_TRUE(n == "src" || n == "dst") << step << ": " << n;
-    }
+    std::size_t steps = 0;
+    test::KillAtEveryStep(
+        [&] {
+          chmod(Host("k/dst").c_str(), 0644);
+          Put("k/src", "new");
+          Put("k/dst", "old");
+          if (readOnly) MakeReadOnly("k/dst");
+        },
+        [] { RenameReplace("D:\\k\\src", "D:\\k\\dst"); },
+        [&](const std::string& Step) {
+          const std::string now = HostExists("k/dst") ? test::ReadHostFile(Host("k/dst")) : "missing";
+          EXPECT_TRUE(now == "old" || now == "new") << Step << ": " << now;
+          for (const auto& n : test::HostDirNames(Host("k"))) {
+            EXPECT_TRUE(n == "src" || n == "dst") << Step << ": " << n;
+          }
+        },
+        steps);
+    EXPECT_EQ(steps, readOnly ? 1u : 0u);  // a plain target goes in one rename
   }
 }
 

@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <vector>
 
-#include "core/fileapi.h"
 #include "core/progfiles.h"
+#include "core/tests/filesteps.h"
 #include "platform/osfile.h"
 #include "testkit/testkit.h"
 
@@ -235,44 +233,26 @@ TEST_F(IniFiles, AMissingFileIsRecoveredFromWhatASaveLeft) {
 // A save killed after any of its steps leaves the old or the new settings,
 // and the next start reads and keeps them.
 TEST_F(IniFiles, ASaveKilledAtAnyStepLosesNothing) {
-  static std::vector<std::string> steps;
-  static std::string killAt;
-  struct Restore {
-    ~Restore() { FileStepHook = NoFileStep; }
-  } restore;
   const std::string old = "[S]\nk=old\n";
-  Write("k.ini", old);
-  FileStepHook = [](std::string_view Step) { steps.emplace_back(Step); };
-  IniSetValue("I:\\K.INI", "S", "k", "new");
-  ASSERT_TRUE(IniFlush());
-  ASSERT_FALSE(steps.empty());
-  FileStepHook = NoFileStep;
-  for (const auto& step : steps) {
-    Write("k.ini", old);
-    killAt = step;
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      FileStepHook = [](std::string_view Step) {
-        if (Step == killAt) _exit(0);
-      };
-      IniSetValue("I:\\K.INI", "S", "k", "new");
-      IniFlush();
-      _exit(1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not killed at " << step;
-    // The next start.
-    String v;
-    IniGetValue("I:\\K.INI", "S", "k", v, "lost");
-    EXPECT_TRUE(v == "old" || v == "new") << step << ": " << v.str();
-    IniSetValue("I:\\K.INI", "S", "next", "1");
-    EXPECT_TRUE(IniFlush()) << step;
-    EXPECT_EQ(Read("k.ini"), "[S]\nk=" + v.str() + "\nnext=1\n") << step;
-    EXPECT_FALSE(Exists("k.$b$")) << step;
-    EXPECT_FALSE(Exists("k.$t$")) << step;
-  }
+  std::size_t steps = 0;
+  test::KillAtEveryStep([&] { Write("k.ini", old); },
+                        [] {
+                          IniSetValue("I:\\K.INI", "S", "k", "new");
+                          IniFlush();
+                        },
+                        [&](const std::string& Step) {
+                          // The next start.
+                          String v;
+                          IniGetValue("I:\\K.INI", "S", "k", v, "lost");
+                          EXPECT_TRUE(v == "old" || v == "new") << Step << ": " << v.str();
+                          IniSetValue("I:\\K.INI", "S", "next", "1");
+                          EXPECT_TRUE(IniFlush()) << Step;
+                          EXPECT_EQ(Read("k.ini"), "[S]\nk=" + v.str() + "\nnext=1\n") << Step;
+                          EXPECT_FALSE(Exists("k.$b$")) << Step;
+                          EXPECT_FALSE(Exists("k.$t$")) << Step;
+                        },
+                        steps);
+  EXPECT_GE(steps, 3u);
 }
 
 TEST_F(IniFiles, FlushPutsNamesWithoutDirectoryInTheHomeDirectory) {
