@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -165,68 +164,52 @@ TEST_F(IniFiles, FailedSaveIsReportedAndKeepsTheFile) {
   EXPECT_NE(Read("r.ini"), kConfig);
 }
 
-// What an earlier save or someone else left beside the file never takes
-// the settings elsewhere: the temporary file is made afresh, never through
-// a link.
-TEST_F(IniFiles, LeftoversBesideTheFileNeverRedirectTheSave) {
+// What an earlier save or someone else left beside the file: a missing
+// file is taken back from its backup, else its temporary file (so a killed
+// save never leaves the defaults), but never from a link, and the save
+// never writes through one.
+TEST_F(IniFiles, LeftoversBesideTheFileRecoverItButNeverRedirectTheSave) {
+  const char* const link = "->victim";
   const struct {
     const char* What;
-    const char* Name;
-    bool Link;
-    bool Missing;  // no l.ini to begin with
-  } cases[] = {
-      {"a link as the temporary file", "l.$t$", true, false},
-      {"a link as the backup", "l.$b$", true, false},
-      {"a stale temporary file", "l.$t$", false, false},
-      {"a stale backup", "l.$b$", false, false},
-      {"a link as the backup of a missing file", "l.$b$", true, true},
-      {"a link as the temporary file of a missing file", "l.$t$", true, true},
-  };
-  for (const auto& c : cases) {
-    std::filesystem::remove(Host("l.ini"));
-    if (!c.Missing) Write("l.ini", "[S]\nk=old\n");
-    Write("victim", "[V]\nv=1\n");
-    if (c.Link) {
-      ASSERT_EQ(symlink(Host("victim").c_str(), Host(c.Name).c_str()), 0) << c.What;
-    } else {
-      Write(c.Name, "[S]\nk=stale\n");
-    }
-    IniSetValue("I:\\l.ini", "S", "k", "new");
-    EXPECT_TRUE(IniFlush()) << c.What;
-    EXPECT_EQ(Read("l.ini"), "[S]\nk=new\n") << c.What;
-    EXPECT_FALSE(std::filesystem::is_symlink(Host("l.ini"))) << c.What;
-    EXPECT_EQ(Read("victim"), "[V]\nv=1\n") << c.What;
-    EXPECT_FALSE(std::filesystem::is_symlink(Host("l.$t$")) || Exists("l.$t$")) << c.What;
-    EXPECT_FALSE(std::filesystem::is_symlink(Host("l.$b$")) || Exists("l.$b$")) << c.What;
-  }
-}
-
-// A missing file with a backup or a temporary file beside it is read from
-// them (the backup first): the settings a killed save left are never
-// replaced by defaults.
-TEST_F(IniFiles, AMissingFileIsRecoveredFromWhatASaveLeft) {
-  const struct {
-    const char* What;
+    const char* Ini;  // nullptr: missing
     const char* Backup;
     const char* Temporary;
-    const char* Value;
+    const char* Value;  // k as loaded, nullptr: none
   } cases[] = {
-      {"the backup", "[S]\nk=backup\n", nullptr, "backup"},
-      {"the temporary file", nullptr, "[S]\nk=temporary\n", "temporary"},
-      {"both", "[S]\nk=backup\n", "[S]\nk=temporary\n", "backup"},
+      {"a link as the temporary file", "[S]\nk=old\n", nullptr, link, "old"},
+      {"a link as the backup", "[S]\nk=old\n", link, nullptr, "old"},
+      {"a stale temporary file", "[S]\nk=old\n", nullptr, "[S]\nk=stale\n", "old"},
+      {"a stale backup", "[S]\nk=old\n", "[S]\nk=stale\n", nullptr, "old"},
+      {"the backup of a missing file", nullptr, "[S]\nk=backup\n", nullptr, "backup"},
+      {"the temporary file of a missing file", nullptr, nullptr, "[S]\nk=temporary\n", "temporary"},
+      {"both of a missing file", nullptr, "[S]\nk=backup\n", "[S]\nk=temporary\n", "backup"},
+      {"a link as the backup of a missing file", nullptr, link, nullptr, nullptr},
+      {"a link as the temporary file of a missing file", nullptr, nullptr, link, nullptr},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(Host("m.ini"));
-    if (c.Backup) Write("m.$b$", c.Backup);
-    if (c.Temporary) Write("m.$t$", c.Temporary);
+    Write("victim", "[V]\nv=1\n");
+    const std::pair<const char*, const char*> files[] = {{"l.ini", c.Ini}, {"l.$b$", c.Backup}, {"l.$t$", c.Temporary}};
+    for (const auto& [name, content] : files) {
+      std::filesystem::remove(Host(name));
+      if (content == link) {
+        ASSERT_EQ(symlink(Host("victim").c_str(), Host(name).c_str()), 0) << c.What;
+      } else if (content) {
+        Write(name, content);
+      }
+    }
     String v;
-    EXPECT_EQ(IniGetValue("I:\\m.ini", "S", "k", v, "default"), static_cast<int32_t>(strlen(c.Value))) << c.What;
-    EXPECT_EQ(v, c.Value) << c.What;
-    IniSetValue("I:\\m.ini", "S", "more", "1");
+    IniGetValue("I:\\l.ini", "S", "k", v, "none");
+    EXPECT_EQ(v, c.Value ? c.Value : "none") << c.What;
+    IniSetValue("I:\\l.ini", "S", "more", "1");
     EXPECT_TRUE(IniFlush()) << c.What;
-    EXPECT_EQ(Read("m.ini"), std::string("[S]\nk=") + c.Value + "\nmore=1\n") << c.What;
-    EXPECT_FALSE(Exists("m.$b$")) << c.What;
-    EXPECT_FALSE(Exists("m.$t$")) << c.What;
+    EXPECT_EQ(Read("l.ini"), c.Value ? std::string("[S]\nk=") + c.Value + "\nmore=1\n" : "[S]\nmore=1\n")
+        << c.What;
+    EXPECT_FALSE(std::filesystem::is_symlink(Host("l.ini"))) << c.What;
+    EXPECT_EQ(Read("victim"), "[V]\nv=1\n") << c.What;
+    for (const char* left : {"l.$b$", "l.$t$"}) {
+      EXPECT_FALSE(std::filesystem::is_symlink(Host(left)) || Exists(left)) << c.What << ": " << left;
+    }
   }
 }
 

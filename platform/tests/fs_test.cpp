@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -237,6 +236,13 @@ TEST_F(Fs, TheExactSpellingWinsOverCaseVariants) {
   test::WriteHostFile(Host("other"), "o");
   FileHandle h = kNoHandle;
   FileStatus st;
+  const auto statusOf = [&](const char* Rel) {
+    struct stat sb {};
+    EXPECT_EQ(stat(Host(Rel).c_str(), &sb), 0) << Rel;
+    return std::to_string(sb.st_mode) + "/" + std::to_string(sb.st_mtim.tv_sec) + "/" +
+           std::to_string(sb.st_mtim.tv_nsec);
+  };
+  const std::string small = statusOf("file.txt"), capital = statusOf("File.txt");
   EXPECT_EQ(Read("D:\\FILE.TXT"), "capital");
   EXPECT_EQ(QueryPathInfo("D:\\DIR", st), NO_ERROR);
   const struct {
@@ -260,10 +266,8 @@ TEST_F(Fs, TheExactSpellingWinsOverCaseVariants) {
   EXPECT_EQ(HostNames(), (std::vector<std::string>{"Dir", "File.txt", "a", "dir", "file.txt", "other"}));
   EXPECT_EQ(test::ReadHostFile(Host("file.txt")), "small");
   EXPECT_EQ(test::ReadHostFile(Host("File.txt")), "capital");
-  struct stat sb {};
-  ASSERT_EQ(stat(Host("File.txt").c_str(), &sb), 0);
-  EXPECT_NE(sb.st_mode & 0200, 0u);
-  EXPECT_NE(sb.st_mtim.tv_sec, 0);
+  EXPECT_EQ(statusOf("file.txt"), small);
+  EXPECT_EQ(statusOf("File.txt"), capital);
 
   EXPECT_EQ(Find("D:\\*.txt", 0x37), (std::vector<std::string>{"File.txt", "file.txt"}));
   EXPECT_EQ(Write("D:\\file.txt", "new"), NO_ERROR);
