@@ -62,9 +62,11 @@ class TestApp : public TGroup {
 
   static TestApp* Running() { return dynamic_cast<TestApp*>(Framework.Application); }
 
-  // Queued events first, then the drivers, then the ticks (handled at
-  // once); the idle work runs when neither a key nor a mouse move came.
+  // A resized screen is followed first; then queued events, the drivers,
+  // the ticks (handled at once); the idle work runs when neither a key nor
+  // a mouse move came.
   void GetEvent(TEvent& E) override {
+    FollowScreenResize();
     if (TakeQueued(E)) return;
     qor::GetEvent(E);
     if (E.What == evNothing) {

@@ -52,7 +52,15 @@ bool WaitFor(const std::function<bool()>& Done, int Seconds = 20) {
   return Done();
 }
 
-// A tmux server of this test alone, ended whatever happens.
+// tmux is one of the packages the tests need: without it they fail.
+void RequireTmux() {
+  bool haveTmux = false;
+  Shell("tmux -V", &haveTmux);
+  ASSERT_TRUE(haveTmux) << "tmux is not installed (scripts/packages.txt lists it; run scripts/ensure-packages)";
+}
+
+// A tmux server of this test alone, ended whatever happens. The pane stays
+// after its program ended, so what the program left behind can be read.
 class TmuxServer {
  public:
   TmuxServer() : Socket_("qor-console-" + std::to_string(getpid())) {}
@@ -60,8 +68,8 @@ class TmuxServer {
   std::string Tmux() const { return "env -u TMUX TMUX_TMPDIR=" + Quote(test::SandboxDir()) + " tmux -u -L " + Socket_ + " -f /dev/null"; }
   bool Start(const std::string& Command, int Cols, int Rows) {
     bool ok = false;
-    Shell(Tmux() + " new-session -d -s t -x " + std::to_string(Cols) + " -y " + std::to_string(Rows) + " " +
-              Quote(Command),
+    Shell(Tmux() + " start-server \\; set-option -wg remain-on-exit on \\; new-session -d -s t -x " +
+              std::to_string(Cols) + " -y " + std::to_string(Rows) + " " + Quote(Command),
           &ok);
     return ok;
   }
@@ -69,6 +77,15 @@ class TmuxServer {
     return Shell(Tmux() + " capture-pane -p -t t" + (Escapes ? " -e" : ""));
   }
   void Keys(const std::string& Keys) const { Shell(Tmux() + " send-keys -t t " + Keys); }
+  // A value of the pane's state ("#{keypad_flag}", ...).
+  std::string Format(const std::string& F) const {
+    std::string v = Shell(Tmux() + " display-message -p -t t " + Quote(F));
+    while (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  }
+  void Resize(int Cols, int Rows) const {
+    Shell(Tmux() + " resize-window -t t -x " + std::to_string(Cols) + " -y " + std::to_string(Rows));
+  }
 
  private:
   std::string Socket_;
@@ -91,12 +108,10 @@ std::vector<std::u32string> Lines(const std::string& Utf8) {
 }
 
 TEST(TerminalConsole, DrawsAndReadsKeysInTmux) {
-  bool haveTmux = false;
-  Shell("tmux -V", &haveTmux);
-  if (!haveTmux) GTEST_SKIP() << "tmux is not installed";
+  RequireTmux();
   const std::string log = test::MakeTempDir("tmux") + "/keys.log";
   TmuxServer tmux;
-  if (!tmux.Start(std::string(QOR_TERMCHECK) + " " + Quote(log), 60, 12)) GTEST_SKIP() << "tmux cannot start";
+  ASSERT_TRUE(tmux.Start(std::string(QOR_TERMCHECK) + " " + Quote(log), 60, 12)) << "tmux cannot start";
 
   ASSERT_TRUE(WaitFor([&] { return tmux.Capture().find("ready") != std::string::npos; })) << tmux.Capture();
   const std::string screen = tmux.Capture();
@@ -108,11 +123,14 @@ TEST(TerminalConsole, DrawsAndReadsKeysInTmux) {
   EXPECT_NE(coloured.find("\x1b[93mQOR console"), std::string::npos) << coloured;
   EXPECT_NE(coloured.find("\x1b[31m\x1b[47mred on white"), std::string::npos) << coloured;
 
-  tmux.Keys("F5 C-a a Up M-x q");
+  // The keypad is in application mode while the program runs.
+  EXPECT_EQ(tmux.Format("#{keypad_flag}"), "1");
+
+  tmux.Keys("F5 C-a a Up M-x KPEnter q");
   std::string keys;
   ASSERT_TRUE(WaitFor([&] {
     keys = test::ReadHostFile(log);
-    return std::count(keys.begin(), keys.end(), '\n') >= 6;
+    return std::count(keys.begin(), keys.end(), '\n') >= 7;
   })) << keys;
   EXPECT_EQ(keys,
             "03F00 00 0\n"  // F5
@@ -120,17 +138,19 @@ TEST(TerminalConsole, DrawsAndReadsKeysInTmux) {
             "01E61 00 0\n"
             "04800 00 0\n"  // Up
             "82D00 08 0\n"  // Alt+X
+            "0E00D 00 0\n"  // keypad Enter, not Enter
             "01071 00 0\n");
+  // At the end the keypad is as it was.
+  ASSERT_TRUE(WaitFor([&] { return tmux.Format("#{pane_dead}") == "1"; })) << tmux.Capture();
+  EXPECT_EQ(tmux.Format("#{keypad_flag}"), "0");
 }
 
 // A desktop with two windows and a list viewer on the terminal: the front
 // window is moved with the keys and shows at its new place.
 TEST(TerminalConsole, MovesADesktopWindowWithTheKeysInTmux) {
-  bool haveTmux = false;
-  Shell("tmux -V", &haveTmux);
-  if (!haveTmux) GTEST_SKIP() << "tmux is not installed";
+  RequireTmux();
   TmuxServer tmux;
-  if (!tmux.Start(QOR_DESKCHECK, 80, 24)) GTEST_SKIP() << "tmux cannot start";
+  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
   // The double-line corner of the active window's frame at a cell.
   auto cornerAt = [&](std::size_t X, std::size_t Y) {
     const std::vector<std::u32string> lines = Lines(tmux.Capture());
@@ -151,13 +171,32 @@ TEST(TerminalConsole, MovesADesktopWindowWithTheKeysInTmux) {
   tmux.Keys("q");
 }
 
+// The terminal window grows: the desktop takes the new size and draws the
+// rows and columns beyond the old ones.
+TEST(TerminalConsole, TakesTheNewSizeWhenTheTerminalIsResizedInTmux) {
+  RequireTmux();
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
+  // A desktop cell shows the background pattern.
+  auto backgroundAt = [](const std::vector<std::u32string>& Lines, std::size_t X, std::size_t Y) {
+    return Y < Lines.size() && X < Lines[Y].size() && Lines[Y][X] == U'\u2591';
+  };
+  ASSERT_TRUE(WaitFor([&] { return backgroundAt(Lines(tmux.Capture()), 79, 23); })) << tmux.Capture();
+  tmux.Resize(100, 32);
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<std::u32string> lines = Lines(tmux.Capture());
+    for (std::size_t y = 24; y < 32; ++y)
+      if (!backgroundAt(lines, 0, y) || !backgroundAt(lines, 99, y)) return false;
+    return backgroundAt(lines, 99, 0);
+  })) << tmux.Capture();
+  tmux.Keys("q");
+}
+
 // The desktop program opens the resource files first: a dialogs file of
 // 179 dialogs stops it with run-time error 253 and the reason, and the
 // terminal is left as it was, so the shell it ran in takes commands again.
 TEST(TerminalConsole, AFatalResourceErrorLeavesAUsableTerminalInTmux) {
-  bool haveTmux = false;
-  Shell("tmux -V", &haveTmux);
-  if (!haveTmux) GTEST_SKIP() << "tmux is not installed";
+  RequireTmux();
   RegisterUiTypes();
   const std::string dir = test::MakeTempDir("dlg179");
   {
@@ -173,7 +212,7 @@ TEST(TerminalConsole, AFatalResourceErrorLeavesAUsableTerminalInTmux) {
   }
   TmuxServer tmux;
   const std::string run = "QORDLG=" + Quote(dir) + " " + Quote(QOR_DESKCHECK) + "; echo rc=$?; exec sh";
-  if (!tmux.Start("sh -c " + Quote(run), 100, 12)) GTEST_SKIP() << "tmux cannot start";
+  ASSERT_TRUE(tmux.Start("sh -c " + Quote(run), 100, 12)) << "tmux cannot start";
   ASSERT_TRUE(WaitFor([&] { return tmux.Capture().find("rc=253") != std::string::npos; })) << tmux.Capture();
   EXPECT_NE(tmux.Capture().find("Runtime error 253: rstring.TIdxResource.Init(): Invalid Dialogs count (179<>180)"),
             std::string::npos)
@@ -190,11 +229,9 @@ TEST(TerminalConsole, AFatalResourceErrorLeavesAUsableTerminalInTmux) {
 // Started normally, it shows a message window with a text of the language
 // file until the first key.
 TEST(TerminalConsole, ShowsAMessageWindowFromTheLanguageFileInTmux) {
-  bool haveTmux = false;
-  Shell("tmux -V", &haveTmux);
-  if (!haveTmux) GTEST_SKIP() << "tmux is not installed";
+  RequireTmux();
   TmuxServer tmux;
-  if (!tmux.Start(QOR_DESKCHECK, 80, 24)) GTEST_SKIP() << "tmux cannot start";
+  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
   ASSERT_TRUE(WaitFor([&] { return tmux.Capture().find("Please wait...") != std::string::npos; }))
       << tmux.Capture();
   tmux.Keys("Down");

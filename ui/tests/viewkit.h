@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/drivers.h"
+#include "ui/framework.h"
 #include "ui/groups.h"
 #include "ui/screen.h"
 #include "ui/tests/testapp.h"
