@@ -1,6 +1,7 @@
 // Reading the sources: texts, hints, dialog strings and layouts.
 #include <cctype>
 #include <charconv>
+#include <functional>
 #include <string>
 
 #include "core/streams.h"
@@ -126,8 +127,13 @@ bool DecodeText(std::string_view Utf8, String& Text, std::string& Message) {
   return true;
 }
 
-void ReadNumberedTexts(const std::string& File, int32_t MaxNumber, std::string_view What, TNumberedTexts& Out,
-                       TDiagnostics& Diag) {
+namespace {
+
+// The lines "head TAB text" of File: Add gets the head and the decoded
+// text and answers "" or what is wrong with them. Form names the line's
+// form for a line without a TAB.
+void ReadTabLines(const std::string& File, std::string_view Form, TDiagnostics& Diag,
+                  const std::function<std::string(std::string_view Head, const TSourceText& Text)>& Add) {
   std::string data;
   if (!ReadWholeFile(File, data)) {
     Diag.Error(File, 0, "cannot be read");
@@ -138,63 +144,42 @@ void ReadNumberedTexts(const std::string& File, int32_t MaxNumber, std::string_v
     const int line = static_cast<int>(k + 1);
     if (Ignored(lines[k])) continue;
     std::string_view head, text;
-    int64_t n = -1;
-    const bool digits = SplitAtTab(lines[k], head, text) && !head.empty() &&
-                        head.find_first_not_of("0123456789") == std::string_view::npos && head.size() <= 10;
-    if (!digits) {
-      Diag.Error(File, line, "expected a number, a TAB and the text");
-      continue;
-    }
-    std::from_chars(head.data(), head.data() + head.size(), n);
-    if (n > MaxNumber) {
-      Diag.Error(File, line, std::string(What) + " " + std::string(head) + " outside 0-" + std::to_string(MaxNumber));
-      continue;
-    }
-    const auto number = static_cast<int32_t>(n);
-    if (auto it = Out.find(number); it != Out.end()) {
-      Diag.Error(File, line,
-                 std::string(What) + " " + std::to_string(number) + " given twice (first on line " +
-                     std::to_string(it->second.Line) + ")");
-      continue;
-    }
     TSourceText t{String(), File, line};
     std::string message;
-    if (!DecodeText(text, t.Text, message)) {
-      Diag.Error(File, line, message);
-      continue;
-    }
-    Out.emplace(number, t);
+    if (!SplitAtTab(lines[k], head, text)) message = "expected " + std::string(Form);
+    else if (DecodeText(text, t.Text, message)) message = Add(head, t);
+    if (!message.empty()) Diag.Error(File, line, message);
   }
 }
 
+std::string Twice(std::string_view What, const TSourceText& First) {
+  return std::string(What) + " given twice (first on line " + std::to_string(First.Line) + ")";
+}
+
+}  // namespace
+
+void ReadNumberedTexts(const std::string& File, int32_t MaxNumber, std::string_view What, TNumberedTexts& Out,
+                       TDiagnostics& Diag) {
+  constexpr std::string_view form = "a number, a TAB and the text";
+  ReadTabLines(File, form, Diag, [&](std::string_view Head, const TSourceText& Text) -> std::string {
+    int64_t n = -1;
+    if (Head.empty() || Head.size() > 10 || Head.find_first_not_of("0123456789") != std::string_view::npos)
+      return "expected " + std::string(form);
+    std::from_chars(Head.data(), Head.data() + Head.size(), n);
+    const std::string name = std::string(What) + " " + std::to_string(n);
+    if (n > MaxNumber) return name + " outside 0-" + std::to_string(MaxNumber);
+    const auto [it, fresh] = Out.emplace(static_cast<int32_t>(n), Text);
+    return fresh ? std::string() : Twice(name, it->second);
+  });
+}
+
 void ReadKeyedTexts(const std::string& File, TKeyedTexts& Out, TDiagnostics& Diag) {
-  std::string data;
-  if (!ReadWholeFile(File, data)) {
-    Diag.Error(File, 0, "cannot be read");
-    return;
-  }
-  const std::vector<std::string_view> lines = SplitLines(data);
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const int line = static_cast<int>(k + 1);
-    if (Ignored(lines[k])) continue;
-    std::string_view key, text;
-    if (!SplitAtTab(lines[k], key, text) || key.empty() || key.find(' ') != std::string_view::npos) {
-      Diag.Error(File, line, "expected a key, a TAB and the text");
-      continue;
-    }
-    if (auto it = Out.find(key); it != Out.end()) {
-      Diag.Error(File, line,
-                 "key " + std::string(key) + " given twice (first on line " + std::to_string(it->second.Line) + ")");
-      continue;
-    }
-    TSourceText t{String(), File, line};
-    std::string message;
-    if (!DecodeText(text, t.Text, message)) {
-      Diag.Error(File, line, message);
-      continue;
-    }
-    Out.emplace(std::string(key), t);
-  }
+  constexpr std::string_view form = "a key, a TAB and the text";
+  ReadTabLines(File, form, Diag, [&](std::string_view Head, const TSourceText& Text) -> std::string {
+    if (Head.empty() || Head.find(' ') != std::string_view::npos) return "expected " + std::string(form);
+    const auto [it, fresh] = Out.emplace(std::string(Head), Text);
+    return fresh ? std::string() : Twice("key " + std::string(Head), it->second);
+  });
 }
 
 bool ReadLayout(const std::string& File, TLayout& Out, TDiagnostics& Diag) {

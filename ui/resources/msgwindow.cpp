@@ -22,8 +22,8 @@ void Show(TMessageWindow* W) {
 }
 }  // namespace
 
-TMessageWindow::TMessageWindow(const TRect& Bounds, std::string_view Text, int32_t Number)
-    : TWindow(Bounds, "", Number) {
+TMessageWindow::TMessageWindow(const TRect& Bounds, std::string_view Text, int32_t ANumber)
+    : TWindow(Bounds, "", ANumber) {
   Flags = 0;
   Options = (Options & ~ofSelectable) | ofCentered;
   Palette = kMessagePalette;

@@ -23,9 +23,9 @@ class TMessageWindow : public TWindow {
   uint8_t InsertState = kForDesktop;
 
   // No frame buttons, not selectable, centred, window palette 2, a shadow;
-  // Text in a static text over the whole interior. Number wnNoNumber:
+  // Text in a static text over the whole interior. ANumber wnNoNumber:
   // none; any other value: the next free one.
-  TMessageWindow(const TRect& Bounds, std::string_view Text, int32_t Number);
+  TMessageWindow(const TRect& Bounds, std::string_view Text, int32_t ANumber);
 };
 
 // The window for Text, its width the text's length + 3 (cut to the width
