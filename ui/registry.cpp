@@ -1,15 +1,15 @@
 #include "ui/registry.h"
 
 #include "core/streams.h"
-#include "ui/desktop.h"
-#include "ui/frames.h"
-#include "ui/groups.h"
-#include "ui/iconlines.h"
-#include "ui/listviewer.h"
-#include "ui/scrollbars.h"
-#include "ui/scrollers.h"
-#include "ui/views.h"
-#include "ui/windows.h"
+#include "ui/lists/listviewer.h"
+#include "ui/lists/scrollbars.h"
+#include "ui/lists/scrollers.h"
+#include "ui/views/groups.h"
+#include "ui/views/views.h"
+#include "ui/windows/desktop.h"
+#include "ui/windows/frames.h"
+#include "ui/windows/iconlines.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "platform/console.h"
-#include "ui/animation.h"
-#include "ui/desktop.h"
-#include "ui/drivers.h"
-#include "ui/framemenu.h"
+#include "ui/screen/drivers.h"
 #include "ui/tests/viewkit.h"
-#include "ui/windows.h"
+#include "ui/views/animation.h"
+#include "ui/windows/desktop.h"
+#include "ui/windows/framemenu.h"
+#include "ui/windows/windows.h"
 
 namespace qor::test {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/commands.h"
-#include "ui/desktop.h"
-#include "ui/framework.h"
-#include "ui/screen.h"
+#include "ui/screen/screen.h"
 #include "ui/tests/deskkit.h"
-#include "ui/windows.h"
+#include "ui/views/commands.h"
+#include "ui/views/framework.h"
+#include "ui/windows/desktop.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 namespace {

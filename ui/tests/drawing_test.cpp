@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "ui/drawing.h"
-#include "ui/framework.h"
 #include "ui/tests/viewkit.h"
+#include "ui/views/drawing.h"
+#include "ui/views/framework.h"
 
 namespace qor {
 namespace {

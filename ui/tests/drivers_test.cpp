@@ -1,4 +1,4 @@
-#include "ui/drivers.h"
+#include "ui/screen/drivers.h"
 
 #include <gtest/gtest.h>
 

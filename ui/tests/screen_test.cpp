@@ -1,10 +1,10 @@
-#include "ui/screen.h"
+#include "ui/screen/screen.h"
 
 #include <gtest/gtest.h>
 
 #include "core/streams.h"
+#include "ui/screen/videomodes.h"
 #include "ui/tests/uitest.h"
-#include "ui/videomodes.h"
 
 namespace qor {
 namespace {

@@ -6,14 +6,14 @@
 
 #include "core/strings.h"
 #include "platform/keycodes.h"
-#include "ui/commands.h"
-#include "ui/framework.h"
-#include "ui/listviewer.h"
-#include "ui/palette.h"
-#include "ui/scrollbars.h"
-#include "ui/scrollers.h"
+#include "ui/lists/listviewer.h"
+#include "ui/lists/scrollbars.h"
+#include "ui/lists/scrollers.h"
+#include "ui/screen/palette.h"
 #include "ui/tests/deskkit.h"
-#include "ui/windows.h"
+#include "ui/views/commands.h"
+#include "ui/views/framework.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 namespace {

@@ -10,11 +10,11 @@
 
 #include "platform/args.h"
 #include "platform/console_headless.h"
-#include "ui/drivers.h"
-#include "ui/framework.h"
 #include "ui/registry.h"
-#include "ui/screen.h"
-#include "ui/videomodes.h"
+#include "ui/screen/drivers.h"
+#include "ui/screen/screen.h"
+#include "ui/screen/videomodes.h"
+#include "ui/views/framework.h"
 
 namespace qor::test {
 

@@ -5,10 +5,10 @@
 
 #include "core/streams.h"
 #include "platform/keycodes.h"
-#include "ui/callbackview.h"
-#include "ui/commands.h"
-#include "ui/framework.h"
 #include "ui/tests/viewkit.h"
+#include "ui/views/callbackview.h"
+#include "ui/views/commands.h"
+#include "ui/views/framework.h"
 
 namespace qor {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "core/streams.h"
 #include "platform/keycodes.h"
-#include "ui/commands.h"
-#include "ui/frames.h"
-#include "ui/framework.h"
-#include "ui/iconlines.h"
 #include "ui/tests/deskkit.h"
-#include "ui/windows.h"
+#include "ui/views/commands.h"
+#include "ui/views/framework.h"
+#include "ui/windows/frames.h"
+#include "ui/windows/iconlines.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 namespace {

@@ -1,0 +1,85 @@
+// The framework's program-wide state in one place, and its reset.
+//
+// Everything the views, groups, drawing, commands and colours keep between
+// calls lives in Framework. ResetFramework puts all of it, and the input
+// drivers' state, back to the start: the program calls it once before it
+// builds its views, and every framework test calls it first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/cmdset.h"
+#include "core/strtypes.h"
+
+namespace qor {
+
+class TView;
+class TGroup;
+class TCallbackView;
+class TPeerViewLinks;
+
+struct TFramework {
+  TFramework();
+
+  // The application and its desktop, once the shell has made them.
+  TGroup* Application = nullptr;
+  TGroup* Desktop = nullptr;
+
+  // The view that runs modally (nil when none), and how deep modal runs nest.
+  TView* TopView = nullptr;
+  uint8_t ModalDepth = 0;
+
+  // The views with a periodic timer (not owned).
+  std::vector<TView*> TimerViews;
+
+  // Where peer-view references go while a group (or a tab view holding its
+  // pages) is stored or loaded; nil outside.
+  TPeerViewLinks* PeerLinks = nullptr;
+
+  // The enabled commands, and whether that changed since the application
+  // last refreshed its menus and status line.
+  TCommandSet CommandSet;
+  bool CommandSetChanged = false;
+
+  // The palette sets and the kind in use.
+  uint8_t PaletteKind = 0;
+  String MainPalettes[3];
+  std::string ExtPalettes[3];
+
+  // What was last shown of the screen buffer (ui/views/drawing.h).
+  std::vector<uint8_t> ShownScreen;
+
+  // The callback view of the editor's file watch list, and how deep its
+  // check runs (ui/views/callbackview.h).
+  TCallbackView* WatchView = nullptr;
+  int32_t WatchCheckDepth = 0;
+
+  // The window numbers 1-9 in use: bit N for number N (ui/windows/windows.h).
+  uint16_t WindowNumbers = 0;
+};
+
+extern TFramework Framework;
+
+// The configuration values the windows, lists, desktop and animation read;
+// the configuration fills them. The defaults are the configuration's own.
+struct TUiSettings {
+  // Interface Setup Options: 0x01 the desktop starts on row 0, 0x1000 panel
+  // scroll bars drawn as light bars, 0x8000 window cycling by kind,
+  // 0x100000 the flat style of the controls.
+  uint32_t InterfaceOptions = 0xD60135F4;
+  // Interface Setup AdvOptions: 0x04 the background shows the user screen.
+  uint32_t InterfaceAdvOptions = 63;
+  // File Manager Setup Options: 0x40000000 the last two-panel window may close.
+  uint32_t FileManagerOptions = 0xA25A9C3F;
+  // 0: no window animation; 1: animation without pauses; N: pauses.
+  uint16_t WinExplodeDelay = 0;
+  // Non-zero: animated dialogs zoom themselves.
+  uint16_t ExtExplodeValue = 0;
+};
+extern TUiSettings UiSettings;
+
+void ResetFramework();
+
+}  // namespace qor

@@ -1,0 +1,73 @@
+// The desktop: the group of all windows between the menu bar and the
+// status line, with a background behind them that shows a pattern or the
+// user's saved screen. It tiles and cascades the windows, closes them all,
+// cycles through them (by kind when the configuration asks: the two-panel
+// windows and the others) and keeps the last two-panel window from being
+// closed. Stream types: TBackground 30, TDesktop 31.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/views/groups.h"
+
+namespace qor {
+
+// The light shade both backgrounds are drawn with.
+inline constexpr char kBackgroundPattern = '\xB0';
+
+// The kinds of window the desktop treats specially, recognised by the
+// subsystems that make them (the panels, the shell). Defaults: none.
+// A two-panel window.
+extern bool (*IsPanelWindowHook)(const TView* View);
+// The window that shows the user screen.
+extern bool (*IsUserScreenWindowHook)(const TView* View);
+// A user-screen window exists, or the application shows the user screen.
+extern bool (*UserScreenInUseHook)();
+// The command line view, nil while there is none.
+extern TView* (*CommandLineHook)();
+
+class TBackground : public TView {
+ public:
+  char Pattern = 0;
+
+  TBackground(const TRect& Bounds, char APattern);
+  explicit TBackground(LoadTag);
+  void Load(TStream& S) override;
+  void Store(TStream& S) override;
+
+  // The pattern on attribute 0x07; or the user's saved screen, when there
+  // is one with something on it and it is wanted, over the pattern in
+  // black on black.
+  void Draw() override;
+  TPalette GetPalette() override;
+};
+
+class TDesktop : public TGroup {
+ public:
+  TBackground* Background = nullptr;  // a subview, nil when none
+  uint8_t ColumnsFirst = 0;           // the tiling shape
+
+  explicit TDesktop(const TRect& Bounds);
+  explicit TDesktop(LoadTag);
+  void Load(TStream& S) override;
+  void Store(TStream& S) override;
+
+  void HandleEvent(TEvent& E) override;
+
+  virtual void InitBackground();
+  // Called when the windows do not fit; nothing here.
+  virtual void TileError();
+
+  // Offers every subview the close command, when Valid(cmClose) allows.
+  void CloseAll();
+  // The tileable views (option ofTileable, visible) inside R.
+  void Cascade(const TRect& R);
+  void Tile(const TRect& R);
+
+ private:
+  enum class Kind { kAny, kPanel, kOther };
+  void StepWindow(bool Next);
+  void Cycle(bool Next, Kind Wanted);
+};
+
+}  // namespace qor
