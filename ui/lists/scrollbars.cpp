@@ -8,6 +8,7 @@
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 
@@ -286,6 +287,19 @@ void TPanelScrollBar::DrawPos(int32_t Pos) {
   const char line = active && !dragged ? '\xBA' : '\xB3';
   const char glyphs[5] = {line, line, line, line, line};
   DrawBar(Pos, Max != Min ? ThumbLength() : 0, line, glyphs, attr, attr);
+}
+
+// ---------------------------------------------------------------- the window's bars
+
+// A member of TWindow, defined here beside the bar it makes: the windows
+// room lies below the lists room and does not include it.
+TScrollBar* TWindow::StandardScrollBar(uint32_t AOptions) {
+  const TRect r = (AOptions & sbVertical) ? TRect(Size.X - 1, 1, Size.X, Size.Y - 1)
+                                          : TRect(2, Size.Y - 1, Size.X - 2, Size.Y);
+  auto* bar = new TScrollBar(r);
+  Insert(bar);
+  if (AOptions & sbHandleKeyboard) bar->Options |= ofPostProcess;
+  return bar;
 }
 
 }  // namespace qor

@@ -2,8 +2,6 @@
 
 #include <initializer_list>
 
-#include "ui/views/framework.h"
-
 namespace qor {
 
 namespace {
@@ -151,9 +149,18 @@ const std::array<uint16_t, kDialogPaletteSize> DialogPalette1 = DialogWords(epDi
 const String& DefaultMainPalette(uint8_t Kind) { return TheDefaults().Main[KindIndex(Kind)]; }
 const std::string& DefaultExtPalette(uint8_t Kind) { return TheDefaults().Ext[KindIndex(Kind)]; }
 
-String& MainPalette(uint8_t Kind) { return Framework.MainPalettes[KindIndex(Kind)]; }
-std::string& ExtPalette(uint8_t Kind) { return Framework.ExtPalettes[KindIndex(Kind)]; }
-const String& AppPalette() { return MainPalette(Framework.PaletteKind); }
-const std::string& AppExtPalette() { return ExtPalette(Framework.PaletteKind); }
+TPaletteSets::TPaletteSets() {
+  for (uint8_t k = 0; k < 3; ++k) {
+    Main[k] = DefaultMainPalette(k);
+    Ext[k] = DefaultExtPalette(k);
+  }
+}
+
+TPaletteSets PaletteSets;
+
+String& MainPalette(uint8_t Kind) { return PaletteSets.Main[KindIndex(Kind)]; }
+std::string& ExtPalette(uint8_t Kind) { return PaletteSets.Ext[KindIndex(Kind)]; }
+const String& AppPalette() { return MainPalette(PaletteSets.Kind); }
+const std::string& AppExtPalette() { return ExtPalette(PaletteSets.Kind); }
 
 }  // namespace qor

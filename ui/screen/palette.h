@@ -109,7 +109,17 @@ extern const std::array<uint16_t, kDialogPaletteSize> DialogPalette1;
 const String& DefaultMainPalette(uint8_t Kind);
 const std::string& DefaultExtPalette(uint8_t Kind);
 
-// The palette sets in use (framework state, ui/views/framework.h).
+// The palette sets in use and the kind (pkColor ...): state of the
+// framework, put back by ResetFramework.
+struct TPaletteSets {
+  TPaletteSets();
+  uint8_t Kind = 0;
+  String Main[3];
+  std::string Ext[3];
+};
+extern TPaletteSets PaletteSets;
+
+// The sets in use of a kind (any other kind: colour).
 String& MainPalette(uint8_t Kind);
 std::string& ExtPalette(uint8_t Kind);
 // The application palette of the present kind: its main and extended part.

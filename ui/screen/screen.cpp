@@ -35,6 +35,27 @@ std::size_t ScreenCells() { return static_cast<std::size_t>(ScreenWidth) * Scree
 
 }  // namespace
 
+void ResetScreen() {
+  FreeVideoModeLists();
+  ScreenBuffer = nullptr;
+  ScreenWidth = ScreenHeight = 0;
+  ScreenMode = PrevScreenMode = -1;
+  ScreenSize = PrevScreenSize = TPoint{-1, -1};
+  AdapterKind = 0;
+  ModeWasSet = false;
+  UserScreenSaved = false;
+  SavedScreen.clear();
+  SavedScreen.shrink_to_fit();
+  SavedScreenWidth = 0;
+  UserCursor = TUserCursor{};
+  CursorX = CursorY = 0xFF;
+  CursorShape = 0xFF;
+  NormalCursorStart = 6, NormalCursorEnd = 7;
+  CurrentBlink = false;
+  WindowedSession = false;
+  ResetCursorCache();
+}
+
 void InitScreenUnit() {
   ScreenMode = PrevScreenMode = -1;
   ScreenSize = PrevScreenSize = TPoint{-1, -1};

@@ -63,6 +63,9 @@ extern bool WindowedSession;
 // against nothing; set by the drawing layer. Default: nothing.
 extern void (*ClearShownScreenHook)();
 
+// Puts every variable above back to its start value and frees the video
+// mode lists: the screen is taken as never opened (ResetFramework).
+void ResetScreen();
 void InitScreenUnit();
 void InitVideo();
 void DoneVideo(bool Final, bool KeepScreen);

@@ -1,9 +1,11 @@
-// The framework's program-wide state in one place, and its reset.
+// The framework's program-wide state above the screen room, and its reset.
 //
-// Everything the views, groups, drawing, commands and colours keep between
-// calls lives in Framework. ResetFramework puts all of it, and the input
-// drivers' state, back to the start: the program calls it once before it
-// builds its views, and every framework test calls it first.
+// Everything the views, groups, drawing, commands and windows keep between
+// calls lives in Framework; the screen room keeps its own (the screen and
+// driver variables of ui/screen/screen.h and ui/screen/drivers.h, the
+// palette sets of ui/screen/palette.h). ResetFramework puts all of it, the
+// settings and the seams back to the start: the program calls it once
+// before it opens the screen, and every framework test calls it first.
 #pragma once
 
 #include <cstdint>
@@ -43,16 +45,12 @@ struct TFramework {
   TCommandSet CommandSet;
   bool CommandSetChanged = false;
 
-  // The palette sets and the kind in use.
-  uint8_t PaletteKind = 0;
-  String MainPalettes[3];
-  std::string ExtPalettes[3];
-
   // What was last shown of the screen buffer (ui/views/drawing.h).
   std::vector<uint8_t> ShownScreen;
 
-  // The callback view of the editor's file watch list, and how deep its
-  // check runs (ui/views/callbackview.h).
+  // Placeholder of the editor's state until the editor exists: the callback
+  // view of its file watch list, and how deep its check runs
+  // (ui/views/callbackview.h).
   TCallbackView* WatchView = nullptr;
   int32_t WatchCheckDepth = 0;
 
@@ -80,6 +78,10 @@ struct TUiSettings {
 };
 extern TUiSettings UiSettings;
 
+// Puts back the state of every room (Framework, the screen, the drivers,
+// the palette sets), the settings and the seams; the screen is then taken
+// as never opened. Defined at the top of ui/ (ui/reset.cpp), which sees
+// every room: a room that gets state of its own resets it there.
 void ResetFramework();
 
 }  // namespace qor

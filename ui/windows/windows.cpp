@@ -4,7 +4,6 @@
 
 #include "core/strings.h"
 #include "platform/keycodes.h"
-#include "ui/lists/scrollbars.h"
 #include "ui/screen/palette.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
@@ -244,15 +243,6 @@ void TWindow::SetInfo(std::string_view Text) {
   DisposeStr(Info);
   Info = NewStr(Text);
   if (Frame) Frame->DrawView();
-}
-
-TScrollBar* TWindow::StandardScrollBar(uint32_t AOptions) {
-  const TRect r = (AOptions & sbVertical) ? TRect(Size.X - 1, 1, Size.X, Size.Y - 1)
-                                          : TRect(2, Size.Y - 1, Size.X - 2, Size.Y);
-  auto* bar = new TScrollBar(r);
-  Insert(bar);
-  if (AOptions & sbHandleKeyboard) bar->Options |= ofPostProcess;
-  return bar;
 }
 
 void TWindow::Minimize() {

@@ -102,7 +102,8 @@ class TWindow : public TGroup {
   void SetTitle(std::string_view Text);
   void SetInfo(std::string_view Text);
   // A scroll bar on the right edge (sbVertical) or the bottom edge,
-  // inserted; sbHandleKeyboard lets it see the window's keys.
+  // inserted; sbHandleKeyboard lets it see the window's keys. Defined with
+  // the scroll bars (ui/lists/scrollbars.cpp).
   TScrollBar* StandardScrollBar(uint32_t AOptions);
   bool Minimized() const { return State & sfLinked; }
 
