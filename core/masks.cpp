@@ -8,6 +8,7 @@
 
 #include "core/pathnames.h"
 #include "core/strings.h"
+#include "platform/keycodes.h"
 
 namespace qor {
 
@@ -395,7 +396,7 @@ void ApplyQuickSearchKey(uint32_t Key, QuickSearchMask& Q) {
   // The character before the final '*' (0 when the mask is that star alone).
   const auto beforeStar = [&m] { return m.size() >= 2 ? m[m.size() - 2] : '\0'; };
 
-  if (Key == 0x0E08 || Key == 0x5300) {
+  if (Key == os::kbBack || Key == os::kbDel) {
     if (m == "*") return;
     if (beforeStar() == '.') {
       --Q.DotCount;

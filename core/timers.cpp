@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/keycodes.h"
 
 namespace qor {
 
@@ -87,6 +88,6 @@ void WaitKey() {
   if (KeyDiscardHook) KeyDiscardHook();
 }
 
-bool EscPressed() { return AppIdleEventKeyHook && AppIdleEventKeyHook() == 0x011B; }
+bool EscPressed() { return AppIdleEventKeyHook && AppIdleEventKeyHook() == os::kbEsc; }
 
 }  // namespace qor

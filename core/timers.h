@@ -59,7 +59,7 @@ bool KeyPressed();
 // key is read and dropped. Returns at once while no keyboard is hooked in.
 void WaitKey();
 // Runs the application's idle operation, takes one event; true only for
-// the key Esc (key code 0x011B).
+// the key Esc (os::kbEsc).
 bool EscPressed();
 
 // The user interface, which sits above the core, fills these in at

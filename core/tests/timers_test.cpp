@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/keycodes.h"
 #include "testkit/testkit.h"
 
 namespace qor {
@@ -117,9 +118,9 @@ TEST(Timers, KeyWaits) {
   EXPECT_EQ(gDiscards, 1);
   EXPECT_TRUE(KeyPressed());
 
-  AppIdleEventKeyHook = [] { return uint32_t{0x011B}; };
+  AppIdleEventKeyHook = [] { return os::kbEsc; };
   EXPECT_TRUE(EscPressed());
-  AppIdleEventKeyHook = [] { return uint32_t{0x1C0D}; };
+  AppIdleEventKeyHook = [] { return os::kbEnter; };
   EXPECT_FALSE(EscPressed());
 }
 

@@ -20,10 +20,6 @@ namespace {
 
 constexpr char kListViewerPalette[] = "\x1A\x1A\x1B\x1C\x1D";
 
-constexpr uint32_t kCtrlShiftUp = 0x78D00, kCtrlShiftDown = 0x79100;
-constexpr uint32_t kCtrlHome = 0x47700, kCtrlEnd = 0x47500;
-constexpr uint32_t kCtrlPgDn = 0x47600, kCtrlPgUp = 0x48400;
-constexpr uint32_t kCtrlIns = 0x49200;
 constexpr uint32_t kCopyCommand1 = 19023, kCopyCommand2 = 21;
 
 }  // namespace
@@ -276,16 +272,16 @@ void TListViewer::HandleKey(TEvent& E) {
       break;
     case os::kbPgDn: to = Focused + page; break;
     case os::kbPgUp: to = Focused - page; break;
-    case kCtrlShiftUp:
-    case kCtrlShiftDown:
+    case os::kbCtrlShiftUp:
+    case os::kbCtrlShiftDown:
       if (NumCols != 1) return;
-      ScrollLine(E.Key.KeyCode == kCtrlShiftUp ? -1 : 1);
+      ScrollLine(E.Key.KeyCode == os::kbCtrlShiftUp ? -1 : 1);
       ClearEvent(E);
       return;
-    case kCtrlHome: to = TopItem; break;
-    case kCtrlEnd: to = TopItem + page - 1; break;
-    case kCtrlPgDn: to = Range - 1; break;
-    case kCtrlPgUp: to = 0; break;
+    case os::kbCtrlHome: to = TopItem; break;
+    case os::kbCtrlEnd: to = TopItem + page - 1; break;
+    case os::kbCtrlPgDn: to = Range - 1; break;
+    case os::kbCtrlPgUp: to = 0; break;
     case os::kbHome:
       if (HScrollBar) return;
       to = 0;
@@ -302,7 +298,7 @@ void TListViewer::HandleKey(TEvent& E) {
       }
       ClearEvent(E);
       return;
-    case kCtrlIns:
+    case os::kbCtrlIns:
       if (HasFocusedItem()) {
         String text = TrimAnsi(GetText(Focused, 255));
         if (!text.empty()) Message(Framework.Application, evCommand, cmListToApp, &text);
@@ -326,7 +322,7 @@ void TListViewer::HandleEvent(TEvent& E) {
       break;
     case evCommand:
       if (E.Message.Command == kCopyCommand1 || E.Message.Command == kCopyCommand2) {
-        if (Message(this, evKeyDown, kCtrlIns, nullptr)) ClearEvent(E);
+        if (Message(this, evKeyDown, os::kbCtrlIns, nullptr)) ClearEvent(E);
       }
       break;
     case evMouseDown:

@@ -21,9 +21,6 @@ constexpr char kLightHorizontalChars[] = {'\x11', '\x10', '\xB0', '\xFE', '\xB2'
 
 constexpr char kScrollBarPalette[] = "\x04\x05\x05";
 
-constexpr uint32_t kCtrlLeft = 0x47300, kCtrlRight = 0x47400;
-constexpr uint32_t kCtrlPgUp = 0x48400, kCtrlPgDn = 0x47600;
-
 // (A * B + Round) div D in 64 bits.
 int32_t MulDiv(int64_t A, int64_t B, int64_t Round, int64_t D) { return static_cast<int32_t>((A * B + Round) / D); }
 
@@ -206,8 +203,8 @@ void TScrollBar::HandleEvent(TEvent& E) {
       if (!Vertical()) {
         if (key == os::kbLeft) part = sbLeftArrow;
         else if (key == os::kbRight) part = sbRightArrow;
-        else if (key == kCtrlLeft) part = sbPageLeft;
-        else if (key == kCtrlRight) part = sbPageRight;
+        else if (key == os::kbCtrlLeft) part = sbPageLeft;
+        else if (key == os::kbCtrlRight) part = sbPageRight;
         else if (key == os::kbHome) to = Min;
         else if (key == os::kbEnd) to = Max;
         else break;
@@ -216,8 +213,8 @@ void TScrollBar::HandleEvent(TEvent& E) {
         else if (key == os::kbDown) part = sbDownArrow;
         else if (key == os::kbPgUp) part = sbPageUp;
         else if (key == os::kbPgDn) part = sbPageDown;
-        else if (key == kCtrlPgUp) to = Min;
-        else if (key == kCtrlPgDn) to = Max;
+        else if (key == os::kbCtrlPgUp) to = Min;
+        else if (key == os::kbCtrlPgDn) to = Max;
         else break;
       }
       Message(Owner, evBroadcast, cmScrollBarClicked, this);

@@ -148,11 +148,11 @@ TEST_F(ScrollBars, KeysAndWheelMoveTheValue) {
     int32_t Want;
   };
   const Case cases[] = {
-      {true, os::kbUp, 49},       {true, os::kbDown, 51},      {true, os::kbPgUp, 40},
-      {true, os::kbPgDn, 60},     {true, 0x48400, 0},          {true, 0x47600, 100},
-      {true, os::kbLeft, 50},     {false, os::kbLeft, 49},     {false, os::kbRight, 51},
-      {false, 0x47300, 40},       {false, 0x47400, 60},        {false, os::kbHome, 0},
-      {false, os::kbEnd, 100},    {false, os::kbUp, 50},
+      {true, os::kbUp, 49},         {true, os::kbDown, 51},        {true, os::kbPgUp, 40},
+      {true, os::kbPgDn, 60},       {true, os::kbCtrlPgUp, 0},     {true, os::kbCtrlPgDn, 100},
+      {true, os::kbLeft, 50},       {false, os::kbLeft, 49},       {false, os::kbRight, 51},
+      {false, os::kbCtrlLeft, 40},  {false, os::kbCtrlRight, 60},  {false, os::kbHome, 0},
+      {false, os::kbEnd, 100},      {false, os::kbUp, 50},
   };
   for (const Case& c : cases) {
     auto* b = Put(new TScrollBar(c.Vertical ? TRect(0, 0, 1, 10) : TRect(0, 0, 10, 1)));
@@ -308,19 +308,19 @@ TEST_F(Lists, KeysMoveTheFocusInOneAndInThreeColumns) {
   };
   // 17 items, 5 rows.
   const Case cases[] = {
-      {1, 0, 0, os::kbDown, 1, 0},        {1, 0, 0, os::kbUp, 0, 0},
-      {1, 0, 0, os::kbPgDn, 5, 1},        {1, 7, 3, os::kbPgUp, 2, 2},
-      {1, 3, 0, os::kbRight, 3, 0},       {1, 3, 0, 0x47600, 16, 12},
-      {1, 9, 5, 0x48400, 0, 0},           {1, 9, 5, os::kbHome, 0, 0},
-      {1, 2, 0, os::kbEnd, 16, 12},       {1, 9, 5, 0x47700, 5, 5},
-      {1, 5, 5, 0x47500, 9, 5},
-      {1, 2, 0, 0x79100, 3, 1},           // Ctrl+Shift+Down: the page moves with the focus
-      {1, 13, 12, 0x79100, 14, 12},       // on the last page only the focus moves
-      {1, 5, 5, 0x78D00, 4, 4},
-      {3, 1, 0, os::kbRight, 6, 0},       {3, 6, 0, os::kbLeft, 1, 0},
-      {3, 1, 0, os::kbLeft, 0, 0},        {3, 4, 0, os::kbDown, 5, 0},
-      {3, 0, 0, os::kbPgDn, 15, 5},       {3, 16, 5, os::kbPgUp, 1, 0},
-      {3, 2, 0, 0x47500, 14, 0},          {3, 2, 0, 0x79100, 2, 0},   // one column only
+      {1, 0, 0, os::kbDown, 1, 0},            {1, 0, 0, os::kbUp, 0, 0},
+      {1, 0, 0, os::kbPgDn, 5, 1},            {1, 7, 3, os::kbPgUp, 2, 2},
+      {1, 3, 0, os::kbRight, 3, 0},           {1, 3, 0, os::kbCtrlPgDn, 16, 12},
+      {1, 9, 5, os::kbCtrlPgUp, 0, 0},        {1, 9, 5, os::kbHome, 0, 0},
+      {1, 2, 0, os::kbEnd, 16, 12},           {1, 9, 5, os::kbCtrlHome, 5, 5},
+      {1, 5, 5, os::kbCtrlEnd, 9, 5},
+      {1, 2, 0, os::kbCtrlShiftDown, 3, 1},     // Ctrl+Shift+Down: the page moves with the focus
+      {1, 13, 12, os::kbCtrlShiftDown, 14, 12},  // on the last page only the focus moves
+      {1, 5, 5, os::kbCtrlShiftUp, 4, 4},
+      {3, 1, 0, os::kbRight, 6, 0},           {3, 6, 0, os::kbLeft, 1, 0},
+      {3, 1, 0, os::kbLeft, 0, 0},            {3, 4, 0, os::kbDown, 5, 0},
+      {3, 0, 0, os::kbPgDn, 15, 5},           {3, 16, 5, os::kbPgUp, 1, 0},
+      {3, 2, 0, os::kbCtrlEnd, 14, 0},        {3, 2, 0, os::kbCtrlShiftDown, 2, 0},  // one column only
   };
   for (const Case& c : cases) {
     TextList* l = Make(17, c.Cols, 5);
@@ -379,12 +379,12 @@ TEST_F(Lists, FocusStaysOnTheListWhenItShrinks) {
   Press(l, os::kbEnd);
   EXPECT_EQ(l->Focused, 9);
   // Ctrl+Insert sends the focused text (GetText checks every item read).
-  Press(l, 0x49200);
+  Press(l, os::kbCtrlIns);
   EXPECT_EQ(app->Text, "item 9");
   l->SetRange(0);
   EXPECT_EQ(l->Focused, 0);
   app->Seen.clear();
-  for (uint32_t key : {0x49200u, static_cast<uint32_t>(os::kbSpace), static_cast<uint32_t>('i')}) Press(l, key);
+  for (uint32_t key : {os::kbCtrlIns, os::kbSpace, static_cast<uint32_t>('i')}) Press(l, key);
   EXPECT_TRUE(app->Seen.empty());
   // With a horizontal bar, End brings the end of the focused text into view.
   TextList* wide = Make(3, 1, 5, {"short", std::string(100, 'x') + "   ", "y"});

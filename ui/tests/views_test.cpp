@@ -191,12 +191,12 @@ TEST_F(Events, DirectionKeysOfADialogPickTheNearestControl) {
   from->Select();
   TEvent e;
   e.What = evKeyDown;
-  e.Key.KeyCode = 0x8A000;  // Alt+Down
+  e.Key.KeyCode = os::kbAltDown;
   d->HandleEvent(e);
   EXPECT_EQ(e.What, evNothing);
   EXPECT_EQ(d->Current, below);
   e.What = evKeyDown;
-  e.Key.KeyCode = 0x89D00;  // Alt+Right from (5, 8): only the diagonal one
+  e.Key.KeyCode = os::kbAltRight;  // from (5, 8): only the diagonal one
   d->HandleEvent(e);
   EXPECT_EQ(d->Current, diagonal);
 }

@@ -171,7 +171,7 @@ TEST_F(Windows, MinimiseShowsTheIconLineAndSpaceRestores) {
   Open(TRect(50, 12, 70, 18), "two", 0);
   TWindow* w = Open(TRect(10, 2, 40, 8), "Title", 0);
   // The key as the texts write it and as the driver gives it.
-  for (uint32_t code : {0x73200u, os::kbCtrlShiftM}) {
+  for (uint32_t code : {os::kbCtrlShiftMWritten, os::kbCtrlShiftM}) {
     Key(Desk, code);
     RunApp();
     ASSERT_TRUE(w->Minimized()) << std::hex << code;
@@ -236,7 +236,7 @@ TEST_F(Windows, WindowMenuIsPlacedOnTheDesktopAndItsCommandGoesToTheWindow) {
     return new MenuStandIn(TRect(0, 0, 1, 1));
   };
   TWindow* w = Open(TRect(70, 18, 100, 24));
-  Key(Desk, 0x88200);  // Alt+minus
+  Key(Desk, os::kbAltMinus);
   RunApp();
   EXPECT_EQ(asked, kWindowMenu);
   EXPECT_TRUE(MenuStandIn::Refreshed);

@@ -5,6 +5,7 @@
 
 #include "core/memory.h"
 #include "core/streams.h"
+#include "platform/keycodes.h"
 #include "ui/screen/screen.h"
 #include "ui/views/animation.h"
 #include "ui/views/commands.h"
@@ -261,10 +262,10 @@ void TGroup::HandleEvent(TEvent& Event) {
 bool TGroup::SelectByDirection(uint32_t KeyCode) {
   int dir = -1;
   switch (KeyCode) {
-    case 0x89D00: dir = 0; break;  // Alt+Right
-    case 0x89B00: dir = 1; break;  // Alt+Left
-    case 0x89800: dir = 2; break;  // Alt+Up
-    case 0x8A000: dir = 3; break;  // Alt+Down
+    case os::kbAltRight: dir = 0; break;
+    case os::kbAltLeft: dir = 1; break;
+    case os::kbAltUp: dir = 2; break;
+    case os::kbAltDown: dir = 3; break;
     default: return false;
   }
   if (!Current) return false;

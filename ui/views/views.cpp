@@ -492,13 +492,13 @@ void TView::DragView(TEvent& Event, uint8_t Mode, const TRect& Limits, TPoint Mi
       break;
     }
     const uint32_t code = Event.Key.KeyCode;
-    if (code == os::kbEnter || code == 0xE00D) break;
+    if (code == os::kbEnter || code == os::kbKpEnter) break;
     if (code == os::kbEsc) {
       TRect r = saved;
       Locate(r);
       break;
     }
-    const bool shift = code & 0x30000;
+    const bool shift = code & os::kbShiftBits;
     const uint32_t plain = code & ~0x30000u;  // the key without Shift
     TPoint p = Origin, s = Size;
     int32_t dx = 0, dy = 0;
@@ -507,10 +507,10 @@ void TView::DragView(TEvent& Event, uint8_t Mode, const TRect& Limits, TPoint Mi
       case os::kbRight: dx = 1; break;
       case os::kbUp: dy = -1; break;
       case os::kbDown: dy = 1; break;
-      case 0x47300: dx = -8; break;  // Ctrl+Left
-      case 0x47400: dx = 8; break;   // Ctrl+Right
-      case 0x48D00: dy = -4; break;  // Ctrl+Up
-      case 0x49100: dy = 4; break;   // Ctrl+Down
+      case os::kbCtrlLeft: dx = -8; break;
+      case os::kbCtrlRight: dx = 8; break;
+      case os::kbCtrlUp: dy = -4; break;
+      case os::kbCtrlDown: dy = 4; break;
       default: break;
     }
     if (dx || dy) {
@@ -521,8 +521,9 @@ void TView::DragView(TEvent& Event, uint8_t Mode, const TRect& Limits, TPoint Mi
       continue;
     }
     const uint8_t scan = Event.Key.ScanCode();
-    const bool home = scan == 0x47 || scan == 0x77, end = scan == 0x4F || scan == 0x75;
-    const bool pgUp = scan == 0x49 || scan == 0x84, pgDn = scan == 0x51 || scan == 0x76;
+    const auto keyIs = [scan](os::PcKey K) { return scan == os::KeyDef(K).Scan || scan == os::KeyDef(K).CtrlScan; };
+    const bool home = keyIs(os::PcKey::Home), end = keyIs(os::PcKey::End);
+    const bool pgUp = keyIs(os::PcKey::PgUp), pgDn = keyIs(os::PcKey::PgDn);
     const bool navigation = Event.Key.CharCode() == 0 && (home || end || pgUp || pgDn);
     if (navigation && (Mode & dmDragMove)) {
       if (home) p.X = Limits.A.X;
@@ -530,14 +531,15 @@ void TView::DragView(TEvent& Event, uint8_t Mode, const TRect& Limits, TPoint Mi
       if (pgUp) p.Y = Limits.A.Y;
       if (pgDn) p.Y = Limits.B.Y - s.Y;
       MoveGrow(this, p, s, Mode, Limits, MinSize, MaxSize);
-    } else if ((code == os::kbSpace || code == 0x33920) && (Mode & dmDragMove)) {
+    } else if ((code == os::kbSpace || code == os::kbShiftSpace) && (Mode & dmDragMove)) {
       p = {(Limits.A.X + Limits.B.X - s.X) / 2, (Limits.A.Y + Limits.B.Y - s.Y) / 2};
       MoveGrow(this, p, s, Mode, Limits, MinSize, MaxSize);
-    } else if ((code == os::kbCtrlSpace || code == 0x43920 || code == os::kbCtrlShiftSpace || code == 0x73920) &&
+    } else if ((code == os::kbCtrlSpace || code == os::kbCtrlSpaceWritten || code == os::kbCtrlShiftSpace ||
+                code == os::kbCtrlShiftSpaceWritten) &&
                (Mode & dmDragMove)) {
       p.X = (Limits.A.X + Limits.B.X - s.X) / 2;
       MoveGrow(this, p, s, Mode, Limits, MinSize, MaxSize);
-    } else if (code == 0x82C00 && (Mode & dmDragMove) && (Mode & dmDragGrow)) {
+    } else if (code == os::kbAltZ && (Mode & dmDragMove) && (Mode & dmDragGrow)) {
       // Alt+Z: the whole desktop, and back.
       const TRect whole = Framework.Desktop ? Framework.Desktop->GetExtent() : Limits;
       TRect r = GetBounds() == whole ? unzoomed : whole;

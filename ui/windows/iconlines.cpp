@@ -15,9 +15,6 @@ namespace qor {
 
 namespace {
 
-constexpr uint32_t kAltMinus = 0x88200;
-constexpr uint32_t kCtrlLeft = 0x47300, kCtrlRight = 0x47400;
-
 TRect LineBounds() {
   const TGroup* d = Framework.Desktop;
   return d ? TRect(0, d->Size.Y - 2, d->Size.X, d->Size.Y - 1) : TRect(0, 0, 0, 1);
@@ -126,7 +123,7 @@ void TWindowIconLine::HandleEvent(TEvent& E) {
         ClearEvent(E);
         return;
       }
-      if (key == kAltMinus) {
+      if (key == os::kbAltMinus) {
         ClearEvent(E);
         PopupIconMenu(this, false);
         return;
@@ -136,8 +133,8 @@ void TWindowIconLine::HandleEvent(TEvent& E) {
       const TPoint room = Owner->Size - Size;
       if (key == os::kbLeft) --p.X;
       else if (key == os::kbRight) ++p.X;
-      else if (key == kCtrlLeft) p.X -= 8;
-      else if (key == kCtrlRight) p.X += 8;
+      else if (key == os::kbCtrlLeft) p.X -= 8;
+      else if (key == os::kbCtrlRight) p.X += 8;
       else if (key == os::kbUp) --p.Y;
       else if (key == os::kbDown) ++p.Y;
       else if (key == os::kbHome) p.X = 0;

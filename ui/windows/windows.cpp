@@ -18,9 +18,6 @@ TView* (*LoadMenuBoxHook)(int32_t Index) = [](int32_t) -> TView* { return nullpt
 
 namespace {
 
-constexpr uint32_t kMinimizeKey = 0x73200;  // as the key is written; the driver gives os::kbCtrlShiftM
-constexpr uint32_t kAltMinus = 0x88200;
-
 constexpr uint8_t kWindowCommands[] = {cmNext, cmPrev, 25, 26, 195, 196};
 
 void MarkNumber(int16_t N, bool Used) {
@@ -282,7 +279,7 @@ void TWindow::SetState(uint32_t AState, bool Enable) {
 
 void TWindow::HandleEvent(TEvent& E) {
   const bool modal = State & sfModal;
-  if (E.What == evKeyDown && (E.Key.KeyCode == kMinimizeKey || E.Key.KeyCode == os::kbCtrlShiftM) && !modal &&
+  if (E.What == evKeyDown && (E.Key.KeyCode == os::kbCtrlShiftMWritten || E.Key.KeyCode == os::kbCtrlShiftM) && !modal &&
       Owner && (Options & ofSelectable) && !Minimized()) {
     PostCommand(this, cmMinimize, Owner);
     ClearEvent(E);
@@ -334,7 +331,7 @@ void TWindow::HandleEvent(TEvent& E) {
   } else if (E.What == evKeyDown) {
     if (E.Key.KeyCode == os::kbTab) FocusNext(false);
     else if (E.Key.KeyCode == os::kbShiftTab) FocusNext(true);
-    else if (E.Key.KeyCode == kAltMinus && !modal) PopupWindowMenu(this, false);
+    else if (E.Key.KeyCode == os::kbAltMinus && !modal) PopupWindowMenu(this, false);
     else return;
     ClearEvent(E);
   } else if (E.What == evBroadcast && E.Message.Command == cmSelectWindowNum && Number != 0 &&
