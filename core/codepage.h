@@ -80,7 +80,7 @@ String& XltDir();
 // page: a built-in one by CodePage, or a table from an .xlt file.
 class TXlatTable : public TBaseObject {
  public:
-  static constexpr int32_t kStreamType = 17572;
+  static constexpr int32_t TypeNumber = 17572;
 
   TXlatBytes Table{};
   bool Loaded = false;

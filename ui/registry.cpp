@@ -14,19 +14,19 @@
 namespace qor {
 
 namespace {
-TStreamRec RView = StreamRec<TView>(1);
-TStreamRec RFrame = StreamRec<TFrame>(2);
-TStreamRec RScrollBar = StreamRec<TScrollBar>(3);
-TStreamRec RScroller = StreamRec<TScroller>(4);
-TStreamRec RListViewer = StreamRec<TListViewer>(5);
-TStreamRec RGroup = StreamRec<TGroup>(6);
-TStreamRec RWindow = WindowStreamRec<TWindow>(7);
-TStreamRec RBackground = StreamRec<TBackground>(30);
-TStreamRec RDesktop = StreamRec<TDesktop>(31);
-TStreamRec RIconLine = StreamRec<TIconLine>(56);
-TStreamRec RWindowIconLine = StreamRec<TWindowIconLine>(57);
-TStreamRec RPanelScrollBar = StreamRec<TPanelScrollBar>(3354);
-TStreamRec RLightScrollBar = StreamRec<TLightScrollBar>(7381);
+TStreamRec RView = StreamRec<TView>();
+TStreamRec RFrame = StreamRec<TFrame>();
+TStreamRec RScrollBar = StreamRec<TScrollBar>();
+TStreamRec RScroller = StreamRec<TScroller>();
+TStreamRec RListViewer = StreamRec<TListViewer>();
+TStreamRec RGroup = StreamRec<TGroup>();
+TStreamRec RWindow = WindowStreamRec<TWindow>();
+TStreamRec RBackground = StreamRec<TBackground>();
+TStreamRec RDesktop = StreamRec<TDesktop>();
+TStreamRec RIconLine = StreamRec<TIconLine>();
+TStreamRec RWindowIconLine = StreamRec<TWindowIconLine>();
+TStreamRec RPanelScrollBar = StreamRec<TPanelScrollBar>();
+TStreamRec RLightScrollBar = StreamRec<TLightScrollBar>();
 }  // namespace
 
 void RegisterUiTypes() {

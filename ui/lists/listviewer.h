@@ -3,7 +3,7 @@
 // (the focus) and a horizontal one (the texts' offset). It moves with the
 // keys, the mouse and the wheel, finds items by their first letter, and
 // shows "focused / count" in its window's information text. Descendants
-// give the texts. Stream type 5.
+// give the texts.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@ inline constexpr int32_t kNoFocus = -2;
 
 class TListViewer : public TView {
  public:
+  static constexpr int32_t TypeNumber = 5;
   TScrollBar* HScrollBar = nullptr;  // siblings, not owned
   TScrollBar* VScrollBar = nullptr;
   int32_t NumCols = 1;

@@ -28,6 +28,7 @@ enum : int32_t {
 
 class TScrollBar : public TView {
  public:
+  static constexpr int32_t TypeNumber = 3;
   int32_t Value = 0;
   int32_t Min = 0;
   int32_t Max = 0;
@@ -84,6 +85,7 @@ class TScrollBar : public TView {
 // The bar with a proportional thumb drawn in the full-track glyph.
 class TLightScrollBar : public TScrollBar {
  public:
+  static constexpr int32_t TypeNumber = 7381;
   explicit TLightScrollBar(const TRect& Bounds);
   explicit TLightScrollBar(LoadTag);
 
@@ -104,6 +106,7 @@ class TLightScrollBar : public TScrollBar {
 // as a line of its window's frame and lets no mouse press through.
 class TPanelScrollBar : public TLightScrollBar {
  public:
+  static constexpr int32_t TypeNumber = 3354;
   using TLightScrollBar::TLightScrollBar;
 
   // The mouse filter: a mouse press reaches the light bar only with

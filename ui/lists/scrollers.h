@@ -1,7 +1,6 @@
 // The scroller: a view whose contents (Limit cells large) are shifted by a
 // horizontal and a vertical scroll bar of its owner. It follows the bars'
 // broadcasts, and groups of bar changes are drawn once (DrawLock).
-// Stream type 4.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +13,7 @@ class TScrollBar;
 
 class TScroller : public TView {
  public:
+  static constexpr int32_t TypeNumber = 4;
   TScrollBar* HScrollBar = nullptr;  // siblings, not owned; either may be nil
   TScrollBar* VScrollBar = nullptr;
   TPoint Delta;                      // the offset last applied: the bars' values

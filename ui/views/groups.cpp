@@ -237,7 +237,7 @@ bool TGroup::HandleByView(TView* View, TEvent& Event) {
 void TGroup::HandleEvent(TEvent& Event) {
   if (!(Event.What & EventMask)) return;
   TView::HandleEvent(Event);
-  if (Event.What == evKeyDown && GetKind() == 10 && SelectByDirection(Event.Key.KeyCode)) {
+  if (Event.What == evKeyDown && GetKind() == kDialogTypeNumber && SelectByDirection(Event.Key.KeyCode)) {
     ClearEvent(Event);
     return;
   }
@@ -313,7 +313,7 @@ bool TGroup::Valid(uint32_t Command) {
   return !FirstThat([&](TView* P) { return !P->Valid(Command); });
 }
 
-int32_t TGroup::GetKind() { return 6; }
+int32_t TGroup::GetKind() { return TypeNumber; }
 
 void TGroup::RefreshData() {
   ForEach([](TView* P) { P->RefreshData(); });
@@ -548,9 +548,10 @@ bool GroupDataChanged(TGroup* Group, const void* Data) {
   const auto* p = static_cast<const uint8_t*>(Data);
   for (TView* v : BackToFront(*Group)) {
     const int32_t kind = v->GetKind();
-    const bool skipped = (kind == 16 && StreamTypeOf(v) != 44) || kind == 9305;
+    const bool skipped =
+        (kind == kListBoxTypeNumber && StreamTypeOf(v) != kDropDownListBoxTypeNumber) || kind == kExtInputLineTypeNumber;
     if (!skipped) {
-      auto* sub = kind == 6 ? dynamic_cast<TGroup*>(v) : nullptr;
+      auto* sub = kind == TGroup::TypeNumber ? dynamic_cast<TGroup*>(v) : nullptr;
       if (sub ? GroupDataChanged(sub, p) : v->DataDiffers(p)) return true;
     }
     p += v->DataSize();

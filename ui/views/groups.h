@@ -2,7 +2,7 @@
 // ring in Z-order (the first is the frontmost), passes events to them in
 // three phases, draws them (through a cell buffer of its own when it is
 // buffered), tracks the current one, runs a view modally and stores and
-// loads its subviews as a unit (stream type 6).
+// loads its subviews as a unit.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ enum : int32_t { phFocused = 0, phPreProcess = 1, phPostProcess = 2 };
 
 class TGroup : public TView {
  public:
+  static constexpr int32_t TypeNumber = 6;
   TView* Last = nullptr;
   TView* Current = nullptr;
   int32_t Phase = phFocused;

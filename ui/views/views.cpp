@@ -208,7 +208,7 @@ void TView::Update() {}
 
 int32_t TView::GetMouseShape(TEvent&) { return 0; }
 
-int32_t TView::GetKind() { return 1; }
+int32_t TView::GetKind() { return TypeNumber; }
 
 void TView::Refocus() {
   SetState(sfFocused, false);

@@ -2,8 +2,7 @@
 // made of. A view has a place in its owner group (ui/views/groups.h), a state,
 // options and an event mask; it handles events, draws itself through the
 // clipped writes (ui/views/drawing.cpp), takes part in focus and selection, can
-// be dragged, may carry a periodic timer, and stores itself as stream
-// type 1.
+// be dragged, may carry a periodic timer, and stores itself.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +19,14 @@ namespace qor {
 
 class TGroup;
 class TStream;
+
+// The type numbers of classes of later rooms that the views ask for by
+// kind (GetKind, the type number of a view's type); those classes take
+// their TypeNumber from these.
+inline constexpr int32_t kDialogTypeNumber = 10;
+inline constexpr int32_t kListBoxTypeNumber = 16;
+inline constexpr int32_t kDropDownListBoxTypeNumber = 44;
+inline constexpr int32_t kExtInputLineTypeNumber = 9305;
 
 // State bits.
 enum : uint32_t {
@@ -112,6 +119,7 @@ class TDrawBuffer {
 
 class TView : public TBaseObject {
  public:
+  static constexpr int32_t TypeNumber = 1;
   TGroup* Owner = nullptr;
   TView* Next = nullptr;
   TPoint Origin;

@@ -28,6 +28,7 @@ extern TView* (*CommandLineHook)();
 
 class TBackground : public TView {
  public:
+  static constexpr int32_t TypeNumber = 30;
   char Pattern = 0;
 
   TBackground(const TRect& Bounds, char APattern);
@@ -44,6 +45,7 @@ class TBackground : public TView {
 
 class TDesktop : public TGroup {
  public:
+  static constexpr int32_t TypeNumber = 31;
   TBackground* Background = nullptr;  // a subview, nil when none
   uint8_t ColumnsFirst = 0;           // the tiling shape
 

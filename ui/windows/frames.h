@@ -2,7 +2,7 @@
 // dragged) or double lines (active), joined with the views of the window
 // that have the framed option, with the title, the window number, the
 // information text and the close, zoom, minimise and resize icons; mouse
-// presses on it become window commands. Stream type 2.
+// presses on it become window commands.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@ enum : uint8_t { fpNone = 0, fpClose = 1, fpZoom = 2, fpMinimize = 4 };
 
 class TFrame : public TView {
  public:
+  static constexpr int32_t TypeNumber = 2;
   uint8_t Pressed = fpNone;
 
   explicit TFrame(const TRect& Bounds);

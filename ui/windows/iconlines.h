@@ -14,6 +14,7 @@ class TWindow;
 
 class TIconLine : public TView {
  public:
+  static constexpr int32_t TypeNumber = 56;
   TWindow* Window = nullptr;  // not owned
 
   // The line of Window on the desktop's second-last row.
@@ -31,6 +32,7 @@ class TIconLine : public TView {
 
 class TWindowIconLine : public TIconLine {
  public:
+  static constexpr int32_t TypeNumber = 57;
   using TIconLine::TIconLine;
 
   int32_t GetMouseShape(TEvent& E) override;

@@ -2,7 +2,7 @@
 // edge, a number 1-9 from one program-wide mask, a zoom rectangle and an
 // icon line that stands for the window while it is minimised. The window
 // menu and the icon-line menu are pop-ups of window commands from the
-// dialogs file. Stream type 7.
+// dialogs file.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +50,7 @@ extern TView* (*LoadMenuBoxHook)(int32_t Index);
 
 class TWindow : public TGroup {
  public:
+  static constexpr int32_t TypeNumber = 7;
   TWindowIconLine* IconLine = nullptr;
   uint8_t Flags = 0;
   TRect ZoomRect;
@@ -133,7 +134,7 @@ TBaseObject* LoadWindow(TStream& S) {
 }
 
 template <class T>
-TStreamRec WindowStreamRec(int32_t ObjType) {
+TStreamRec WindowStreamRec(int32_t ObjType = T::TypeNumber) {
   return TStreamRec{ObjType, &typeid(T), &LoadWindow<T>, &StoreAs<T>, nullptr};
 }
 
