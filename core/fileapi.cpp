@@ -7,6 +7,7 @@
 #include "core/numfmt.h"
 #include "core/pathnames.h"
 #include "core/progfiles.h"
+#include "core/seams.h"
 #include "core/strings.h"
 #include "platform/oserror.h"
 
@@ -139,8 +140,6 @@ int64_t DiskBytes(std::string_view Path, bool Free) {
   const auto unit = static_cast<int64_t>(a.SectorsPerUnit) * a.BytesPerSector;
   return static_cast<int64_t>(Free ? a.UnitsAvail : a.Units) * unit;
 }
-
-int32_t NoDriveMap(char) { return 8; }
 
 }  // namespace
 
@@ -534,8 +533,6 @@ int DriveNumberOf(char Letter) {
   return c >= 'A' && c <= 'Z' ? c - 'A' + 1 : 0;
 }
 
-int32_t (*DriveKindHook)(char Letter) = NoDriveMap;
-
 char CurrentDriveLetter() {
   int drive = 0;
   uint32_t map = 0;
@@ -563,7 +560,7 @@ bool DriveValid(char Letter) {
   return d > 0 && ((map >> (d - 1)) & 1);
 }
 
-bool IsCDROMDrive(char Letter) { return DriveKindHook(Letter) == 5; }
+bool IsCDROMDrive(char Letter) { return CoreSeams.Shell.DriveKind(Letter) == 5; }
 
 int64_t PathDiskSize(std::string_view Path) { return DiskBytes(Path, false); }
 int64_t PathDiskFree(std::string_view Path) { return DiskBytes(Path, true); }

@@ -226,9 +226,7 @@ inline uint8_t FloppyCount = 0;
 void CountFloppies();
 // A and B by FloppyCount, other letters by the drive bitmap.
 bool DriveValid(char Letter);
-// The drive map's kind of a letter (5 = CD-ROM). Until the drive map is
-// there, every letter is of kind 8 (unknown).
-extern int32_t (*DriveKindHook)(char Letter);
+// Whether the drive map (CoreSeams.Shell.DriveKind) knows Letter as a CD-ROM.
 bool IsCDROMDrive(char Letter);
 // Total and free bytes of the drive named by Path's first character (when
 // it is a letter), else of the current drive; 0 when unknown.

@@ -3,6 +3,7 @@
 #include "ui/screen/drivers.h"
 #include "ui/screen/palette.h"
 #include "ui/screen/screen.h"
+#include "ui/screen/seams.h"
 #include "ui/views/drawing.h"
 #include "ui/views/framework.h"
 
@@ -14,7 +15,8 @@ void ResetFramework() {
   PaletteSets = TPaletteSets();
   Framework = TFramework();
   UiSettings = TUiSettings();
-  ClearShownScreenHook = ClearShownScreen;
+  UiSeams = TUiSeams();
+  UiSeams.Views.ClearShownScreen = ClearShownScreen;
 }
 
 }  // namespace qor

@@ -9,6 +9,7 @@
 #include "platform/keycodes.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
+#include "ui/screen/seams.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
@@ -259,7 +260,7 @@ void TListViewer::HandleKey(TEvent& E) {
   }
   const int32_t page = Size.Y * NumCols;
   int32_t to = Focused;
-  switch (MapCtrlCursorKeyHook(E.Key.KeyCode)) {
+  switch (UiSeams.Keys.MapCtrlCursorKey(E.Key.KeyCode)) {
     case os::kbUp: to = Focused - 1; break;
     case os::kbDown: to = Focused + 1; break;
     case os::kbRight:

@@ -5,6 +5,7 @@
 
 #include "core/streams.h"
 #include "platform/keycodes.h"
+#include "ui/screen/seams.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
@@ -198,7 +199,7 @@ void TScrollBar::HandleEvent(TEvent& E) {
     }
     case evKeyDown: {
       if (!(State & sfVisible)) break;
-      const uint32_t key = MapCtrlCursorKeyHook(E.Key.KeyCode);
+      const uint32_t key = UiSeams.Keys.MapCtrlCursorKey(E.Key.KeyCode);
       int32_t part = sbOutside, to = Value;
       if (!Vertical()) {
         if (key == os::kbLeft) part = sbLeftArrow;

@@ -2,8 +2,7 @@
 // between two arrows, changed with the mouse, the wheel and the cursor
 // keys. A bar tells its owner with broadcasts: 53 when the value changed,
 // 54 when it was clicked. The light bar draws a proportional thumb; the
-// file panel's bar draws as a piece of its window's frame. Stream types:
-// TScrollBar 3, TLightScrollBar 7381, TPanelScrollBar 3354.
+// file panel's bar draws as a piece of its window's frame.
 #pragma once
 
 #include <cstdint>

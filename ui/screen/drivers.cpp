@@ -8,12 +8,11 @@
 #include "platform/console.h"
 #include "platform/keycodes.h"
 #include "ui/screen/screen.h"
+#include "ui/screen/seams.h"
 
 namespace qor {
 
 TDriverSettings DriverSettings;
-void (*SaveScreenBmpHook)(bool Flag) = [](bool) {};
-uint32_t (*MapCtrlCursorKeyHook)(uint32_t KeyCode) = [](uint32_t KeyCode) { return KeyCode; };
 
 uint8_t MouseButtonCount = 0;
 bool MouseReverse = false;
@@ -164,7 +163,7 @@ KeyResult KeyPath(TEvent& E, uint32_t Code, uint8_t ShiftByte) {
   gKey.LastKey = static_cast<uint16_t>(Code);
   gKey.LastKeyTime = Now();
   if ((Code == os::kbPrintScreen || Code == os::kbShiftPrintScreen) && (DriverSettings.SystemAdvanced & 0x100)) {
-    SaveScreenBmpHook(Code == os::kbPrintScreen);
+    UiSeams.Games.SaveScreenBmp(Code == os::kbPrintScreen);
     return KeyResult::kDiscarded;
   }
   const bool notSel = NotSelected(Code);

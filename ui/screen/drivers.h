@@ -24,15 +24,6 @@ struct TDriverSettings {
 };
 extern TDriverSettings DriverSettings;
 
-// Saves the screen as a bitmap (the screenshot keys); set by the
-// system-information tools. Default: nothing.
-extern void (*SaveScreenBmpHook)(bool Flag);
-
-// The keyboard setting that makes Ctrl letters cursor keys: the lists and
-// scroll bars compare their keys after this conversion. Set by the shell's
-// key conversions; default: the key code unchanged.
-extern uint32_t (*MapCtrlCursorKeyHook)(uint32_t KeyCode);
-
 // Timing, in ticks of 55 ms.
 inline constexpr uint32_t kTickMs = 55;
 inline constexpr uint32_t kKeyDoubleMs = 273;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/screen/seams.h"
 #include "ui/screen/videomodes.h"
 
 namespace qor {
@@ -22,7 +23,6 @@ uint8_t CursorShape = 0xFF;
 uint8_t NormalCursorStart = 6, NormalCursorEnd = 7;
 bool CurrentBlink = false;
 bool WindowedSession = false;
-void (*ClearShownScreenHook)() = [] {};
 
 namespace {
 
@@ -90,7 +90,7 @@ void DoneVideo(bool Final, bool KeepScreen) {
   if (!keep) UserScreenSaved = false;
   ResetCursorCache();
   if (Final) FreeVideoModeLists();
-  ClearShownScreenHook();
+  UiSeams.Views.ClearShownScreen();
 }
 
 void ReadScreenMode() {

@@ -59,10 +59,6 @@ extern bool CurrentBlink;  // attribute bit 7 blinks instead of brightening
 // colour registers are then left alone.
 extern bool WindowedSession;
 
-// Clears the views' copy of what was shown, so that the next show compares
-// against nothing; set by the drawing layer. Default: nothing.
-extern void (*ClearShownScreenHook)();
-
 // Puts every variable above back to its start value and frees the video
 // mode lists: the screen is taken as never opened (ResetFramework).
 void ResetScreen();

@@ -1,7 +1,7 @@
 // The fixture of the window tests: the stand-in application with a desktop
 // on rows 1-23 of an 80 x 25 screen, the mouse on (its pointer left to the
-// terminal, so no cell changes under it), and the hooks of the window layer
-// put back after each test.
+// terminal, so no cell changes under it). The seams a test sets are put
+// back by ResetFramework before the next one.
 #pragma once
 
 #include <string>
@@ -18,37 +18,12 @@ namespace qor::test {
 
 class DeskTest : public ViewTest {
  protected:
-  struct Hooks {
-    decltype(IsPanelWindowHook) Panel = IsPanelWindowHook;
-    decltype(IsUserScreenWindowHook) UserScreen = IsUserScreenWindowHook;
-    decltype(UserScreenInUseHook) InUse = UserScreenInUseHook;
-    decltype(CommandLineHook) CommandLine = CommandLineHook;
-    decltype(LoadMenuBoxHook) MenuBox = LoadMenuBoxHook;
-    decltype(WindowTitleHook) Title = WindowTitleHook;
-    decltype(ExecMenuBoxHook) FrameMenu = ExecMenuBoxHook;
-    decltype(MapCtrlCursorKeyHook) CursorKey = MapCtrlCursorKeyHook;
-    void Restore() const {
-      IsPanelWindowHook = Panel;
-      IsUserScreenWindowHook = UserScreen;
-      UserScreenInUseHook = InUse;
-      CommandLineHook = CommandLine;
-      LoadMenuBoxHook = MenuBox;
-      WindowTitleHook = Title;
-      ExecMenuBoxHook = FrameMenu;
-      MapCtrlCursorKeyHook = CursorKey;
-    }
-  };
-
   void SetUp() override {
     ViewTest::SetUp();
     DriverSettings.MouseOptions |= 0x02;
     ReinitMouse();
     Desk = Put(new TDesktop(TRect(0, 1, 80, 24)));
     Framework.Desktop = Desk;
-  }
-  void TearDown() override {
-    Saved.Restore();
-    ViewTest::TearDown();
   }
 
   // A window on the desktop, in front.
@@ -69,7 +44,6 @@ class DeskTest : public ViewTest {
   }
 
   TDesktop* Desk = nullptr;
-  Hooks Saved;
 };
 
 }  // namespace qor::test

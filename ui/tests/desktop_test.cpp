@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/screen/screen.h"
+#include "ui/screen/seams.h"
 #include "ui/tests/deskkit.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
@@ -29,8 +30,8 @@ class Desktop : public DeskTest {
   };
   void SetUp() override {
     DeskTest::SetUp();
-    IsPanelWindowHook = [](const TView* V) { return dynamic_cast<const PanelWindow*>(V) != nullptr; };
-    IsUserScreenWindowHook = [](const TView* V) { return dynamic_cast<const UserScreenWindow*>(V) != nullptr; };
+    UiSeams.Panels.IsPanelWindow = [](const TView* V) { return dynamic_cast<const PanelWindow*>(V) != nullptr; };
+    UiSeams.Shell.IsUserScreenWindow = [](const TView* V) { return dynamic_cast<const UserScreenWindow*>(V) != nullptr; };
   }
   template <class W = TWindow>
   W* OpenAs(const TRect& R, const char* Title) {
@@ -157,7 +158,7 @@ TEST_F(Desktop, NextAndPreviousCycleAndLeavingTheUserScreenRemovesIt) {
   static TView* commandLine = nullptr;
   commandLine = new Probe(TRect(0, 22, 80, 23), '>');
   Desk->Insert(commandLine);
-  CommandLineHook = [] { return commandLine; };
+  UiSeams.Shell.CommandLine = [] { return commandLine; };
   OpenAs(TRect(0, 0, 30, 10), "a");
   OpenAs(TRect(5, 2, 35, 12), "b");
   OpenAs(TRect(10, 4, 40, 14), "c");
@@ -174,9 +175,9 @@ TEST_F(Desktop, NextAndPreviousCycleAndLeavingTheUserScreenRemovesIt) {
   EXPECT_EQ(left->Next, Desk->Background);
   EXPECT_TRUE(left->Exposed());
   OpenAs<UserScreenWindow>(Desk->GetExtent(), "");
-  ASSERT_TRUE(IsUserScreenWindowHook(Desk->Current));
+  ASSERT_TRUE(UiSeams.Shell.IsUserScreenWindow(Desk->Current));
   Command(cmNext);
-  EXPECT_FALSE(Desk->FirstThat([](TView* V) { return IsUserScreenWindowHook(V); }));
+  EXPECT_FALSE(Desk->FirstThat([](TView* V) { return UiSeams.Shell.IsUserScreenWindow(V); }));
   EXPECT_EQ(commandLine->Next, Desk->Background);  // the command line just in front of the background
   EXPECT_NE(CurrentTitle(), "-");
 }
@@ -225,7 +226,7 @@ TEST_F(Desktop, BackgroundShowsTheUserScreenOnlyOnceItHoldsSomething) {
   UiSettings.InterfaceAdvOptions &= ~0x04u;
   Desk->Background->DrawView();
   EXPECT_EQ(Con.CharAt(0, 1), 0xB0);
-  UserScreenInUseHook = [] { return true; };
+  UiSeams.Shell.UserScreenInUse = [] { return true; };
   Desk->Background->DrawView();
   EXPECT_EQ(Con.CharAt(0, 1), 'C');
 }

@@ -5,6 +5,7 @@
 
 #include "core/streams.h"
 #include "platform/keycodes.h"
+#include "ui/screen/seams.h"
 #include "ui/tests/deskkit.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
@@ -207,7 +208,7 @@ TEST_F(Windows, TheIconLineClosesItsMinimisedWindow) {
 TEST_F(Windows, TitleReachesTheSystemWithoutControlCharacters) {
   static std::vector<std::string> titles;
   titles.clear();
-  WindowTitleHook = [](std::string_view T) { titles.emplace_back(T); };
+  UiSeams.Bridge.WindowTitle = [](std::string_view T) { titles.emplace_back(T); };
   Open(TRect(0, 0, 30, 8), "a\x07name\x1B[2J.txt\x7F", 0);
   ASSERT_FALSE(titles.empty());
   EXPECT_EQ(titles.back(), "aname[2J.txt");
@@ -231,7 +232,7 @@ class MenuStandIn : public TView {
 
 TEST_F(Windows, WindowMenuIsPlacedOnTheDesktopAndItsCommandGoesToTheWindow) {
   static int32_t asked = 0;
-  LoadMenuBoxHook = [](int32_t Index) -> TView* {
+  UiSeams.Resources.LoadMenuBox = [](int32_t Index) -> TView* {
     asked = Index;
     return new MenuStandIn(TRect(0, 0, 1, 1));
   };
@@ -302,7 +303,7 @@ TEST_F(FrameMenuWindows, MenuStaysOnTheDesktopAndCancelSendsNothing) {
   };
   static TRect placed;
   static uint32_t answer;
-  ExecMenuBoxHook = [](const TRect& R, const TFrameMenu& Items) -> uint32_t {
+  UiSeams.Menus.ExecMenuBox = [](const TRect& R, const TFrameMenu& Items) -> uint32_t {
     placed = R;
     EXPECT_EQ(Items.size(), 5u);
     EXPECT_EQ(Items[0].Name, "~S~ize/move");

@@ -5,17 +5,16 @@
 #include "core/timers.h"
 #include "platform/console.h"
 #include "ui/screen/screen.h"
+#include "ui/screen/seams.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
 
 namespace qor {
 
-bool (*ZoomsItselfHook)(const TView* View) = [](const TView*) { return false; };
-
 namespace {
 
 bool Animates(const TView* View) {
-  if (UiSettings.ExtExplodeValue != 0 && ZoomsItselfHook(View)) return false;
+  if (UiSettings.ExtExplodeValue != 0 && UiSeams.Dialogs.ZoomsItself(View)) return false;
   return AnimationEnabled() && View->Owner;
 }
 

@@ -19,11 +19,6 @@ class TAnimFrame : public TView {
   void Draw() override;
 };
 
-// Whether View animates itself (the animated and paged dialogs); the
-// generic animation then leaves it alone while ExtExplodeValue is set.
-// Set by the dialogs; default: no view does.
-extern bool (*ZoomsItselfHook)(const TView* View);
-
 bool AnimationEnabled();
 // Sleeps ((ScreenWidth shr 1) + (ScreenHeight shr 1)) div Steps x
 // (WinExplodeDelay - 1) ms; nothing with a delay of 1.

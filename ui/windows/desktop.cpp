@@ -5,15 +5,11 @@
 
 #include "core/streams.h"
 #include "ui/screen/screen.h"
+#include "ui/screen/seams.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 
 namespace qor {
-
-bool (*IsPanelWindowHook)(const TView* View) = [](const TView*) { return false; };
-bool (*IsUserScreenWindowHook)(const TView* View) = [](const TView*) { return false; };
-bool (*UserScreenInUseHook)() = [] { return false; };
-TView* (*CommandLineHook)() = []() -> TView* { return nullptr; };
 
 namespace {
 
@@ -63,7 +59,7 @@ TPalette TBackground::GetPalette() { return std::string_view(kBackgroundPalette,
 
 void TBackground::Draw() {
   TDrawBuffer b(Size.X);
-  const bool wanted = (UiSettings.InterfaceAdvOptions & 0x04) || UserScreenInUseHook();
+  const bool wanted = (UiSettings.InterfaceAdvOptions & 0x04) || UiSeams.Shell.UserScreenInUse();
   if (!wanted || !SavedScreenShowsSomething()) {
     MoveChar(b.Data(), static_cast<uint8_t>(Pattern), 0x07, Size.X);
     WriteLine(0, 0, Size.X, Size.Y, b.Data());
@@ -179,11 +175,11 @@ void TDesktop::Tile(const TRect& R) {
 // One step to the next or previous window. The user-screen window goes
 // away when it is left.
 void TDesktop::StepWindow(bool Next) {
-  if (Current && IsUserScreenWindowHook(Current)) {
+  if (Current && UiSeams.Shell.IsUserScreenWindow(Current)) {
     TView* screen = Current;
     Delete(screen);
     FreeObject(screen);
-    if (TView* line = CommandLineHook()) line->PutInFrontOf(Background);
+    if (TView* line = UiSeams.Shell.CommandLine()) line->PutInFrontOf(Background);
     ResetCurrent();
     if (Next) SelectNext(false);
     return;
@@ -204,8 +200,8 @@ void TDesktop::Cycle(bool Next, Kind Wanted) {
   if (Wanted == Kind::kAny) {
     StepWindow(Next);
   } else {
-    auto wanted = [&](const TView* V) { return IsPanelWindowHook(V) == (Wanted == Kind::kPanel); };
-    TView* start = Current && !IsUserScreenWindowHook(Current) ? Current : nullptr;
+    auto wanted = [&](const TView* V) { return UiSeams.Panels.IsPanelWindow(V) == (Wanted == Kind::kPanel); };
+    TView* start = Current && !UiSeams.Shell.IsUserScreenWindow(Current) ? Current : nullptr;
     int32_t count = 0;
     ForEach([&](TView*) { ++count; });
     for (int32_t steps = 0; steps <= count; ++steps) {
@@ -220,10 +216,10 @@ void TDesktop::Cycle(bool Next, Kind Wanted) {
 }
 
 void TDesktop::HandleEvent(TEvent& E) {
-  if (E.What == evCommand && E.Message.Command == cmClose && Current && IsPanelWindowHook(Current) &&
+  if (E.What == evCommand && E.Message.Command == cmClose && Current && UiSeams.Panels.IsPanelWindow(Current) &&
       !(UiSettings.FileManagerOptions & 0x40000000)) {
     int32_t panels = 0;
-    ForEach([&](TView* V) { panels += IsPanelWindowHook(V); });
+    ForEach([&](TView* V) { panels += UiSeams.Panels.IsPanelWindow(V); });
     if (panels <= 1) {
       ClearEvent(E);
       return;

@@ -3,7 +3,9 @@
 // user's saved screen. It tiles and cascades the windows, closes them all,
 // cycles through them (by kind when the configuration asks: the two-panel
 // windows and the others) and keeps the last two-panel window from being
-// closed. Stream types: TBackground 30, TDesktop 31.
+// closed. The windows it treats specially (the two-panel windows, the
+// user-screen window) are recognised through the seams of the panels and
+// the shell (ui/screen/seams.h).
 #pragma once
 
 #include <cstdint>
@@ -14,17 +16,6 @@ namespace qor {
 
 // The light shade both backgrounds are drawn with.
 inline constexpr char kBackgroundPattern = '\xB0';
-
-// The kinds of window the desktop treats specially, recognised by the
-// subsystems that make them (the panels, the shell). Defaults: none.
-// A two-panel window.
-extern bool (*IsPanelWindowHook)(const TView* View);
-// The window that shows the user screen.
-extern bool (*IsUserScreenWindowHook)(const TView* View);
-// A user-screen window exists, or the application shows the user screen.
-extern bool (*UserScreenInUseHook)();
-// The command line view, nil while there is none.
-extern TView* (*CommandLineHook)();
 
 class TBackground : public TView {
  public:

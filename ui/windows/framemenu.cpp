@@ -1,12 +1,10 @@
 #include "ui/windows/framemenu.h"
 
+#include "ui/screen/seams.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 
 namespace qor {
-
-uint32_t (*ExecMenuBoxHook)(const TRect& Bounds, const TFrameMenu& Items) =
-    [](const TRect&, const TFrameMenu&) -> uint32_t { return cmCancel; };
 
 namespace {
 // The edges that stay: left and top, unscaled.
@@ -45,7 +43,7 @@ void TFrameMenuWindow::PopupFrameMenu() {
   else if (x + width > desk->Size.X) x = desk->Size.X - width;
   if (y < 0) y = 0;
   else if (y + count + 2 > desk->Size.Y) y = desk->Size.Y - count - 2;
-  const uint32_t result = ExecMenuBoxHook(TRect(x, y, x + width, y + count + 2), items);
+  const uint32_t result = UiSeams.Menus.ExecMenuBox(TRect(x, y, x + width, y + count + 2), items);
   if (result != 0 && result != cmCancel) Message(this, evCommand, result, nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/screen/seams.h"
 #include "ui/windows/windows.h"
 
 namespace qor {
@@ -18,12 +19,8 @@ struct TFrameMenuItem {
   uint32_t Command = 0;
   uint16_t HelpCtx = 0;
 };
-using TFrameMenu = std::vector<TFrameMenuItem>;
-
-// Runs a menu box of Items in Bounds modally on the desktop; answers the
-// command chosen, 0 or cmCancel for none. Set by the menus; default: none
-// chosen.
-extern uint32_t (*ExecMenuBoxHook)(const TRect& Bounds, const TFrameMenu& Items);
+// TFrameMenu, the list of them, is declared with the menus' seam that runs
+// it (ui/screen/seams.h).
 
 class TFrameMenuWindow : public TWindow {
  public:

@@ -1,7 +1,6 @@
 // Icon lines: one-row views on the desktop's second-last row that stand
 // for a window while it is minimised, showing its number and title. The
 // window's line restores it, closes it and opens the icon-line menu.
-// Stream types: TIconLine 56, TWindowIconLine 57.
 #pragma once
 
 #include <cstdint>

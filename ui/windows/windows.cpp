@@ -5,6 +5,7 @@
 #include "core/strings.h"
 #include "platform/keycodes.h"
 #include "ui/screen/palette.h"
+#include "ui/screen/seams.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/windows/frames.h"
@@ -13,8 +14,6 @@
 namespace qor {
 
 TPoint MinWinSize{16, 6};
-void (*WindowTitleHook)(std::string_view Title) = [](std::string_view) {};
-TView* (*LoadMenuBoxHook)(int32_t Index) = [](int32_t) -> TView* { return nullptr; };
 
 namespace {
 
@@ -47,7 +46,7 @@ void PostCommand(TView* From, uint32_t Command, void* Info) {
 void RunPopupMenu(int32_t Index, int32_t W, int32_t H, TView* Anchor, void* Info, bool AtMouse) {
   TGroup* desk = Framework.Desktop;
   if (!desk) return;
-  TView* menu = LoadMenuBoxHook(Index);
+  TView* menu = UiSeams.Resources.LoadMenuBox(Index);
   if (!menu) return;
   TPoint at;
   if (AtMouse) {
@@ -254,7 +253,7 @@ void TWindow::SetState(uint32_t AState, bool Enable) {
   TGroup::SetState(AState, Enable);
   if (AState == sfSelected || (AState == sfExposed && (State & sfSelected))) {
     SetState(sfActive, Enable);
-    if ((State & sfActive) && Title) WindowTitleHook(PrintableTitle(GetTitle(255)));
+    if ((State & sfActive) && Title) UiSeams.Bridge.WindowTitle(PrintableTitle(GetTitle(255)));
     TCommandBits commands;
     for (uint8_t c : kWindowCommands) commands.Add(c);
     if (Flags & (wfMove | wfGrow)) commands.Add(cmResize);

@@ -38,16 +38,6 @@ enum : int32_t { kWindowMenu = 148, kIconLineMenu = 147 };
 
 extern TPoint MinWinSize;
 
-// The window title that goes to the program's title in the system's task
-// list, control characters removed. Set by the bridge binding; default:
-// nothing.
-extern void (*WindowTitleHook)(std::string_view Title);
-
-// The menu box of a menu resource object, ready to run on the desktop; it
-// frees its menu items when it is freed. Set by the resource loader;
-// default: none, and the window menus do not open.
-extern TView* (*LoadMenuBoxHook)(int32_t Index);
-
 class TWindow : public TGroup {
  public:
   static constexpr int32_t TypeNumber = 7;
