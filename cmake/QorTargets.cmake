@@ -4,7 +4,7 @@ add_library(qor_options INTERFACE)
 target_compile_options(qor_options INTERFACE
   -Wall -Wextra -Wpedantic -Werror
   -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough
-  -Wmissing-declarations -Wundef -Wcast-align
+  -Wmissing-declarations -Wundef -Wcast-align -Wshadow
   -fno-strict-aliasing)
 target_include_directories(qor_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(QOR_SANITIZE)

@@ -174,17 +174,17 @@ void TDesktop::Tile(const TRect& R) {
 
 // One step to the next or previous window. The user-screen window goes
 // away when it is left.
-void TDesktop::StepWindow(bool Next) {
+void TDesktop::StepWindow(bool Forward) {
   if (Current && UiSeams.Shell.IsUserScreenWindow(Current)) {
     TView* screen = Current;
     Delete(screen);
     FreeObject(screen);
     if (TView* line = UiSeams.Shell.CommandLine()) line->PutInFrontOf(Background);
     ResetCurrent();
-    if (Next) SelectNext(false);
+    if (Forward) SelectNext(false);
     return;
   }
-  if (Next) {
+  if (Forward) {
     SelectNext(false);
     return;
   }
@@ -195,10 +195,10 @@ void TDesktop::StepWindow(bool Next) {
   if (before && Current != before) before->PutInFrontOf(Background);
 }
 
-void TDesktop::Cycle(bool Next, Kind Wanted) {
+void TDesktop::Cycle(bool Forward, Kind Wanted) {
   Lock();
   if (Wanted == Kind::kAny) {
-    StepWindow(Next);
+    StepWindow(Forward);
   } else {
     auto wanted = [&](const TView* V) { return UiSeams.Panels.IsPanelWindow(V) == (Wanted == Kind::kPanel); };
     TView* start = Current && !UiSeams.Shell.IsUserScreenWindow(Current) ? Current : nullptr;
@@ -206,7 +206,7 @@ void TDesktop::Cycle(bool Next, Kind Wanted) {
     ForEach([&](TView*) { ++count; });
     for (int32_t steps = 0; steps <= count; ++steps) {
       TView* before = Current;
-      StepWindow(Next);
+      StepWindow(Forward);
       if (!Current || Current == before || wanted(Current)) break;
       if (!start) start = Current;
       else if (Current == start) break;

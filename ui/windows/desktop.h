@@ -59,8 +59,8 @@ class TDesktop : public TGroup {
 
  private:
   enum class Kind { kAny, kPanel, kOther };
-  void StepWindow(bool Next);
-  void Cycle(bool Next, Kind Wanted);
+  void StepWindow(bool Forward);
+  void Cycle(bool Forward, Kind Wanted);
 };
 
 }  // namespace qor
