@@ -37,8 +37,6 @@ class DeskTest : public ViewTest {
     Con.Mouse(At, X, Y, Button);
     Con.Mouse(At + 10, X, Y, 0);
   }
-  // Screen row Y from column X, N cells.
-  std::string Cells(int X, int Y, int N) { return Con.RowText(Y).substr(static_cast<std::size_t>(X), static_cast<std::size_t>(N)); }
   bool OnDesk(const TView* V) {
     return Desk->FirstThat([&](TView* P) { return P == V; }) != nullptr;
   }

@@ -210,7 +210,7 @@ TEST_F(Desktop, BackgroundShowsTheUserScreenOnlyOnceItHoldsSomething) {
   SavedScreen.assign(static_cast<std::size_t>(80 * 25), 0x0720);
   SavedScreenWidth = 80;
   Desk->Background->DrawView();
-  EXPECT_EQ(Con.CharAt(0, 1), 0xB0);
+  EXPECT_EQ(Glyphs(0, 1, 1), "░");
   EXPECT_EQ(Con.AttrAt(0, 1), 0x07);
   // Captured: the saved rows over black; the desktop is lower than the
   // application, so the first saved row is skipped.
@@ -218,14 +218,14 @@ TEST_F(Desktop, BackgroundShowsTheUserScreenOnlyOnceItHoldsSomething) {
   for (std::size_t i = 0; i < text.size(); ++i) SavedScreen[80 + i] = static_cast<TDrawCell>(0x0700 | static_cast<uint8_t>(text[i]));
   SavedScreen.resize(80 * 3);
   Desk->Background->DrawView();
-  EXPECT_EQ(Cells(0, 1, 8), "C:\\>dir ");
+  EXPECT_EQ(Glyphs(0, 1, 8), "C:\\>dir ");
   EXPECT_EQ(Con.AttrAt(0, 1), 0x07);
-  EXPECT_EQ(Con.CharAt(0, 3), 0xB0);  // beyond the saved rows: pattern, black on black
+  EXPECT_EQ(Glyphs(0, 3, 1), "░");  // beyond the saved rows: pattern, black on black
   EXPECT_EQ(Con.AttrAt(0, 3), 0x00);
   // Not wanted: the pattern again, unless the user screen is in use.
   UiSettings.InterfaceAdvOptions &= ~0x04u;
   Desk->Background->DrawView();
-  EXPECT_EQ(Con.CharAt(0, 1), 0xB0);
+  EXPECT_EQ(Glyphs(0, 1, 1), "░");
   UiSeams.Shell.UserScreenInUse = [] { return true; };
   Desk->Background->DrawView();
   EXPECT_EQ(Con.CharAt(0, 1), 'C');
