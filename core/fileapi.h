@@ -202,10 +202,12 @@ int32_t SetFileAttrByName(uint32_t Attr, std::string_view Name);
 bool EraseFile(std::string_view Name);
 // One rename attempt; answers IoError.
 int32_t RenameFile(std::string_view Old, std::string_view New);
-// Renames Old to New, replacing a file New. A New that is Old itself under
-// another spelling is a rename in place. An existing New is set aside
-// first and comes back when the rename fails, so a failure loses nothing.
-// Answers the last I/O code.
+// Renames Old to New, replacing a file New in one step (os::ReplaceFile:
+// at every instant New is the old or the new file). A New that is Old
+// itself under another spelling is a rename in place. A read-only New
+// loses the attribute first, as erasing it would, and gets it back when
+// the rename fails; a directory New is never replaced (5). Answers the
+// last I/O code.
 int32_t RenameReplace(std::string_view Old, std::string_view New);
 
 // The copy and move engine's hook after each file: does nothing.

@@ -95,6 +95,15 @@ struct TCoreSeams {
     // for every letter.
     int32_t (*DriveKind)(char Letter) = NoDriveMap;
   } Shell;
+
+  // What the tests give the core: probes that do nothing in the program.
+  struct TFromTests {
+    static void NoFileStep(std::string_view) {}
+    // Every step of a save or a replacing rename after which the disk holds
+    // something new names itself here; the crash tests end a child process
+    // there.
+    void (*FileStep)(std::string_view Step) = NoFileStep;
+  } Tests;
 };
 extern TCoreSeams CoreSeams;
 

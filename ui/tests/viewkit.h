@@ -10,6 +10,7 @@
 #include "ui/screen/drivers.h"
 #include "ui/screen/screen.h"
 #include "ui/tests/uitest.h"
+#include "ui/views/framework.h"
 #include "ui/views/groups.h"
 #include "ui/views/views.h"
 
@@ -31,6 +32,7 @@ class TestApp : public TGroup {
     UseScreenBuffer();
   }
   void GetEvent(TEvent& E) override {
+    FollowScreenResize();
     if (!Pending.empty()) {
       E = Pending.front();
       Pending.pop_front();
