@@ -13,9 +13,9 @@
 #include <ctime>
 #include <unordered_map>
 
-#include "platform/fsnames.h"
-#include "platform/fsresolve.h"
-#include "platform/fsstat.h"
+#include "platform/internal/fsnames.h"
+#include "platform/internal/fsresolve.h"
+#include "platform/internal/fsstat.h"
 #include "platform/oserror.h"
 
 namespace qor::os {

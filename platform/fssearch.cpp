@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/fs.h"
-#include "platform/fsnames.h"
-#include "platform/fsresolve.h"
-#include "platform/fsstat.h"
+#include "platform/internal/fsnames.h"
+#include "platform/internal/fsresolve.h"
+#include "platform/internal/fsstat.h"
 #include "platform/oserror.h"
 
 namespace qor::os {

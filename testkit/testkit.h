@@ -34,7 +34,9 @@ void SetSandboxDir(std::string Dir);
 void ResetDrives();
 }  // namespace detail
 
-// Runs F before every test (framework globals, hooks, clocks, ...).
+// Runs F before every test (framework globals, clocks, ...). Before them
+// the run-time error handler, the memory budget, the drives and the core's
+// seams (CoreSeams) are put back.
 void OnEachTest(std::function<void()> F);
 
 // Expects Body to raise run-time error ExpectedCode.

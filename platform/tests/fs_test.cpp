@@ -18,7 +18,7 @@
 
 #include "platform/cp866.h"
 #include "platform/environ.h"
-#include "platform/fsnames.h"
+#include "platform/internal/fsnames.h"
 #include "platform/oserror.h"
 #include "platform/osfile.h"
 #include "testkit/testkit.h"
