@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,30 @@ constexpr char kAttrXattr[] = "user.qor.attrib";
 // entries "." and "..".
 int32_t StatHost(int DirFd, const std::string& Dir, const std::string& Rel, std::string_view HostName,
                  FileStatus& Info);
+
+// StatHost in its two halves, for reading the status of many entries at
+// once: what the host says, and that put in the system's terms.
+struct HostStatus {
+  uint64_t Dev = 0, Ino = 0;
+  uint32_t Mode = 0;
+  uint64_t Size = 0, Blocks = 0;
+  int64_t ATime = 0, MTime = 0, BTime = 0;  // seconds; BTime is MTime where the host keeps no birth time
+  int64_t CTimeSec = 0;
+  uint32_t CTimeNsec = 0;
+  bool SymLink = false;
+  int Stored = -1;          // the stored attribute bits, -1 when there are none
+  bool StoredRead = false;  // Stored was read from the host, not from the cache of stored bits
+};
+
+// The first half. Several threads may call it at once, as long as no
+// thread meanwhile changes the cache of stored bits (RememberStored,
+// StatHost). Entries on the device NoXattrDev (-1: none) are taken to have
+// no stored bits: their file system keeps no user extended attributes.
+int32_t ReadHostStatus(int DirFd, const std::string& Dir, const std::string& Rel, HostStatus& St,
+                       int64_t NoXattrDev = -1);
+// Keeps the stored bits that ReadHostStatus read from the host in the cache.
+void RememberStored(std::span<const HostStatus> List);
+// The second half (no host call).
+void MakeFileStatus(const HostStatus& St, std::string_view HostName, FileStatus& Info);
 
 }  // namespace qor::os::fsimpl
