@@ -11,9 +11,9 @@
 #include "core/langtext.h"
 #include "core/pathnames.h"
 #include "core/progfiles.h"
+#include "core/seams.h"
 #include "core/streams.h"
 #include "core/strings.h"
-#include "core/uihooks.h"
 
 namespace qor {
 namespace {
@@ -291,7 +291,7 @@ void TXlatTable::LoadFile(std::string_view FileName) {
 
 void TXlatTable::ChooseFile() {
   Name.clear();
-  LoadFile(ExecFileDialogHook(std::string(XltDir().view()) + "*.xlt", LangText(819), LangText(39), 0x11, 145));
+  LoadFile(CoreSeams.Ui.ExecFileDialog(std::string(XltDir().view()) + "*.xlt", LangText(819), LangText(39), 0x11, 145));
 }
 
 void TXlatTable::Menu() {
@@ -315,7 +315,7 @@ void TXlatTable::Menu() {
     item += CutMiddleAnsi(title, 50);
     items.push_back(item);
   }
-  const int32_t k = XltMenuHook(items) - 1000;
+  const int32_t k = CoreSeams.Ui.XltMenu(items) - 1000;
   if (k >= 0 && k < files.Count)
     LoadFile(std::string(XltDir().view()) + PStrValue(static_cast<PString>(files.At(k))).str());
 }

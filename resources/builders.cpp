@@ -7,8 +7,8 @@
 
 #include "resources/compiler.h"
 #include "ui/controls/statictext.h"
-#include "ui/groups.h"
-#include "ui/windows.h"
+#include "ui/views/groups.h"
+#include "ui/windows/windows.h"
 
 namespace qor::res {
 

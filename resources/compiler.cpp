@@ -12,7 +12,7 @@
 #include "platform/cp866.h"
 #include "platform/fs.h"
 #include "ui/controls/statictext.h"
-#include "ui/groups.h"
+#include "ui/views/groups.h"
 #include "ui/resources/resources.h"
 #include "ui/resources/reswriter.h"
 

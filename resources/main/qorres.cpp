@@ -10,7 +10,7 @@
 #include "core/registry.h"
 #include "platform/args.h"
 #include "resources/compiler.h"
-#include "ui/framework.h"
+#include "ui/views/framework.h"
 #include "ui/registry.h"
 
 int main(int argc, char** argv) {

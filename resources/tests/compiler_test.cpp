@@ -16,10 +16,10 @@
 #include "core/streams.h"
 #include "testkit/testkit.h"
 #include "ui/controls/statictext.h"
-#include "ui/framework.h"
+#include "ui/views/framework.h"
 #include "ui/registry.h"
 #include "ui/resources/resources.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 namespace {

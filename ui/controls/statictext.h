@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/strtypes.h"
-#include "ui/views.h"
+#include "ui/views/views.h"
 
 namespace qor {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "ui/controls/statictext.h"
-#include "ui/framework.h"
-#include "ui/groups.h"
-#include "ui/screen.h"
+#include "ui/views/framework.h"
+#include "ui/views/groups.h"
+#include "ui/screen/screen.h"
 
 namespace qor {
 

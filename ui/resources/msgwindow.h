@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/timers.h"
-#include "ui/windows.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 

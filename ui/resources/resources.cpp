@@ -4,23 +4,24 @@
 #include <utility>
 
 #include "core/collect.h"
-#include "core/langtext.h"
 #include "core/packed.h"
 #include "core/pathnames.h"
 #include "core/progfiles.h"
 #include "core/progutil.h"
 #include "core/runerror.h"
+#include "core/seams.h"
 #include "core/streams.h"
 #include "core/strings.h"
-#include "core/timers.h"
 #include "platform/environ.h"
 #include "platform/fs.h"
-#include "ui/commands.h"
-#include "ui/framework.h"
-#include "ui/groups.h"
-#include "ui/views/hostseams.h"
+#include "ui/views/application.h"
+#include "ui/views/commands.h"
+#include "ui/views/framework.h"
+#include "ui/views/groups.h"
 
 namespace qor {
+
+TResourceState ResourceState;
 
 namespace {
 
@@ -28,10 +29,7 @@ constexpr int32_t kCacheSize = 64;
 constexpr int32_t kCommandSent = 169;
 constexpr int32_t kCommandAsSent = 3038;
 
-TResourceState& State() { return Framework.Resources; }
-
-// From the first file opened on, ResetFramework frees what the state holds.
-void Hold() { State().Release = DoneResources; }
+TResourceState& State() { return ResourceState; }
 
 [[noreturn]] void Fatal(int Code, std::string_view Text) {
   ErrorMessageText = Text;
@@ -71,7 +69,6 @@ String Lookup(int32_t Kind, int32_t Number) {
   TResourceState& st = State();
   if (!st.Caches[Kind]) {
     st.Caches[Kind] = new TTextCache;
-    Hold();
   }
   TCollection& cache = *st.Caches[Kind];
   for (int32_t i = 0; i < cache.Count; ++i) {
@@ -204,7 +201,6 @@ void OpenResource() {
   }
   s->Seek(0);
   st.Dialogs = new TIdxResource(s);
-  Hold();
 }
 
 TBaseObject* LoadResourceObject(int32_t Index) {
@@ -275,7 +271,6 @@ void InitLngStream(bool IsHint) {
   // The stream is the state's from here, also when the list stops the
   // program.
   st.TextStreams[k] = s;
-  Hold();
   TBaseObject* o;
   {
     HintListLoad flag(IsHint);
@@ -339,8 +334,8 @@ void* AppCommand(uint32_t Command, void* Info) {
 }
 
 void InstallResourceHooks() {
-  LangTextHook = GetString;
-  AppMessageHook = [](uint32_t What, uint32_t Command) { AppMessage(What, Command, nullptr); };
+  CoreSeams.Ui.LangText = GetString;
+  CoreSeams.Ui.AppMessage = [](uint32_t What, uint32_t Command) { AppMessage(What, Command, nullptr); };
 }
 
 }  // namespace qor

@@ -15,11 +15,12 @@
 // unreadable), 253 (wrong signature or count), 254 (unknown language or
 // hint file format) or 255 (a file that cannot be opened or read).
 //
-// All of the state is Framework.Resources: ResetFramework and DoneResources
-// close the files and empty the caches.
+// The state is ResourceState: ResetFramework and DoneResources close the
+// files and empty the caches.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string_view>
 
 #include "core/objects.h"
@@ -27,8 +28,27 @@
 
 namespace qor {
 
+class TCollection;
+class TIdxResource;
 class TStream;
+class TStringList;
 class TView;
+
+// The open resource files and the text caches. Index 0 of the pairs is the
+// language file, 1 the hint file.
+struct TResourceState {
+  TIdxResource* Dialogs = nullptr;  // owns its stream
+  TStream* TextStreams[2] = {};
+  TStringList* Texts[2] = {};
+  // The 64 most recently used texts of each kind, the latest first.
+  TCollection* Caches[2] = {};
+  // The texts handed out by address, kept until their kind's cache is freed.
+  std::map<int32_t, String> Pinned[2];
+  ShortStr<8> LanguageName{"english"};
+  // Prepares the next dialog that ExecResourceDialog runs; cleared by it.
+  void (*DialogSetupHook)(TView* Dialog) = nullptr;
+};
+extern TResourceState ResourceState;
 
 inline constexpr std::string_view kDialogsSignature{"Qorvanellis's Dos Tessaroth Dialogs file...\x1A\x3E\x01\x14", 47};
 inline constexpr std::string_view kLanguageSignature{"Qorvanellis's Dos Tessaroth Language file...\x1A\x3E\x01\x14",
@@ -107,7 +127,8 @@ TView* AppMessageView(uint32_t What, uint32_t Command, void* Info);
 void* AppCommand(uint32_t Command, void* Info);
 
 // Where the framework starts: the core's language texts and delayed
-// application messages come through GetString and AppMessage.
+// application messages come through GetString and AppMessage
+// (CoreSeams.Ui.LangText, CoreSeams.Ui.AppMessage).
 void InstallResourceHooks();
 
 }  // namespace qor

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "ui/commands.h"
-#include "ui/framework.h"
+#include "ui/views/commands.h"
+#include "ui/views/framework.h"
 #include "ui/tests/deskkit.h"
-#include "ui/views/hostseams.h"
+#include "ui/screen/seams.h"
+#include "ui/views/application.h"
 
 namespace qor {
 namespace {
@@ -48,11 +49,11 @@ TEST_F(Application, IdleBroadcastsAChangedCommandSet) {
   auto* p = Put(new Probe(TRect(0, 0, 1, 1), 'p', 0x1F, &log, "p"));
   p->EventMask |= evBroadcast;
   Framework.CommandSetChanged = true;
-  ShellSeams.Idle();
+  UiSeams.Shell.Idle();
   EXPECT_FALSE(Framework.CommandSetChanged);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].What, evBroadcast);
-  ShellSeams.Idle();
+  UiSeams.Shell.Idle();
   EXPECT_EQ(log.size(), 1u);
   FreeObject(p);  // before its log goes
 }
@@ -66,7 +67,7 @@ TEST_F(Application, TheClipboardKeepsWhatViewsPutOnIt) {
   Message(App, evCommand, cmClipboardGet, &got);
   EXPECT_EQ(got, "short text");
   std::string line;
-  EXPECT_TRUE(PanelSeams.ClipboardFirstLine(line));
+  EXPECT_TRUE(UiSeams.Panels.ClipboardFirstLine(line));
   EXPECT_EQ(line, "short text");
   std::string longer(300, 'L');
   Message(App, evCommand, cmClipboardPutLong, &longer);
@@ -110,7 +111,7 @@ TEST_F(Application, TheDefaultCheckRefusesInvalidViewsAndLowMemory) {
 TEST_F(Application, InsertWindowSelectsOrFreesAndRunsTheIdleWork) {
   static int idles;
   idles = 0;
-  ShellSeams.Idle = [] { ++idles; };
+  UiSeams.Shell.Idle = [] { ++idles; };
   int freed = 0;
   TView* w = InsertWindow(new Picky(true, &freed));
   ASSERT_NE(w, nullptr);
@@ -139,14 +140,14 @@ TEST_F(Application, ExecDialogWithDataReadsBackUnlessCancelled) {
 TEST_F(Application, TheSeamsComeBackWithTheFramework) {
   std::string code;
   String error;
-  EXPECT_FALSE(ViewerSeams.AssembleInstruction("nop", 0, 0x20, code, error));
+  EXPECT_FALSE(UiSeams.Viewers.AssembleInstruction("nop", 0, 0x20, code, error));
   EXPECT_EQ(error, "no assembler");
-  ShellSeams.OperationDepth = [] { return int32_t{3}; };
-  BridgeSeams.IsBGWindow = [] { return true; };
+  UiSeams.Shell.OperationDepth = [] { return int32_t{3}; };
+  UiSeams.Bridge.IsBGWindow = [] { return true; };
   ResetFramework();
-  EXPECT_EQ(ShellSeams.OperationDepth(), 0);
-  EXPECT_FALSE(BridgeSeams.IsBGWindow());
-  EXPECT_EQ(ShellSeams.VerifyNewView, &DefaultVerifyNewView);
+  EXPECT_EQ(UiSeams.Shell.OperationDepth(), 0);
+  EXPECT_FALSE(UiSeams.Bridge.IsBGWindow());
+  EXPECT_EQ(UiSeams.Shell.VerifyNewView, &DefaultVerifyNewView);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/reswriter.h"
 #include "ui/tests/deskkit.h"
-#include "ui/views/hostseams.h"
+#include "ui/screen/seams.h"
+#include "ui/views/application.h"
 
 namespace qor {
 namespace {
@@ -193,8 +194,8 @@ class CountingStream : public TStream {
 
 TEST_F(Resources, TheCacheKeepsTheLatest64Texts) {
   EXPECT_EQ(GetString(5), "T5");
-  CountingStream counter(Framework.Resources.TextStreams[kLanguageTexts]);
-  Framework.Resources.Texts[kLanguageTexts]->Stream = &counter;
+  CountingStream counter(ResourceState.TextStreams[kLanguageTexts]);
+  ResourceState.Texts[kLanguageTexts]->Stream = &counter;
 
   EXPECT_EQ(GetString(10), "T10");
   EXPECT_EQ(GetString(10), "T10");
@@ -340,7 +341,7 @@ TEST_F(ResourceDialogs, OkCopiesTheRecordBackCancelLeavesIt) {
 }
 
 TEST_F(ResourceDialogs, TheSetupHookIsClearedWhenTheDialogIsRefused) {
-  ShellSeams.VerifyNewView = [](TView* V) -> TView* {
+  UiSeams.Shell.VerifyNewView = [](TView* V) -> TView* {
     FreeObject(V);
     return nullptr;
   };
@@ -348,7 +349,7 @@ TEST_F(ResourceDialogs, TheSetupHookIsClearedWhenTheDialogIsRefused) {
   SetDialogSetupHook(CountSetup);
   EXPECT_EQ(ExecResourceDialog(7, &rec), cmCancel);
   EXPECT_EQ(rec, 5);
-  ResetHostSeams();
+  UiSeams.Shell.VerifyNewView = DefaultVerifyNewView;
   EXPECT_EQ(ExecResourceDialog(7, &rec), cmOK);
   EXPECT_EQ(Calls, 0);
   // The default check refuses it while memory is low.
@@ -426,8 +427,8 @@ TEST_F(Resources, AMessageWindowAppearsOnlyAfterItsStartTime) {
   EXPECT_EQ(wide->Owner, Desk);
   EXPECT_EQ(wide->Origin.X, 0);
   EXPECT_EQ(wide->Size.X, 80);
-  EXPECT_EQ(Cells(1, 10, 78), std::string(78, 'x'));
-  EXPECT_EQ(Cells(1, 11, 24), std::string(22, 'x') + "  ");
+  EXPECT_EQ(Glyphs(1, 10, 78), std::string(78, 'x'));
+  EXPECT_EQ(Glyphs(1, 11, 24), std::string(22, 'x') + "  ");
   TMessageWindow* fixed = ShowMessageWindow("Copying");
   EXPECT_EQ(fixed->Owner, Desk);
   EXPECT_EQ(fixed->Size.X, 29);

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "ui/commands.h"
-#include "ui/drivers.h"
-#include "ui/framework.h"
-#include "ui/groups.h"
-#include "ui/palette.h"
-#include "ui/screen.h"
-#include "ui/views.h"
-#include "ui/views/hostseams.h"
+#include "ui/views/commands.h"
+#include "ui/screen/drivers.h"
+#include "ui/views/framework.h"
+#include "ui/views/groups.h"
+#include "ui/screen/palette.h"
+#include "ui/screen/screen.h"
+#include "ui/views/views.h"
+#include "ui/screen/seams.h"
 
 namespace qor::test {
 
@@ -39,11 +39,11 @@ class TestApp : public TGroup {
     State = sfVisible | sfSelected | sfFocused | sfExposed;
     UseScreenBuffer();
     Framework.Application = this;
-    ShellSeams.Idle = [] {
+    UiSeams.Shell.Idle = [] {
       if (TestApp* a = Running()) a->Idle();
     };
-    PanelSeams.ImportClipboard = [] {};
-    PanelSeams.ClipboardFirstLine = [](std::string& Line) {
+    UiSeams.Panels.ImportClipboard = [] {};
+    UiSeams.Panels.ClipboardFirstLine = [](std::string& Line) {
       TestApp* a = Running();
       if (!a || a->Clipboard.empty()) return false;
       Line = a->Clipboard.front();
@@ -105,9 +105,9 @@ class TestApp : public TGroup {
         break;
       case cmClipboardGet: {
         auto* target = static_cast<String*>(E.Message.InfoPtr);
-        PanelSeams.ImportClipboard();
+        UiSeams.Panels.ImportClipboard();
         std::string line;
-        if (PanelSeams.ClipboardFirstLine(line)) *target = line;
+        if (UiSeams.Panels.ClipboardFirstLine(line)) *target = line;
         else target->clear();
         break;
       }

@@ -16,7 +16,7 @@
 #include "testkit/testkit.h"
 #include "ui/registry.h"
 #include "ui/resources/reswriter.h"
-#include "ui/views.h"
+#include "ui/views/views.h"
 
 namespace qor {
 namespace {
