@@ -304,10 +304,11 @@ bool CompileResources(const TCompileSetup& Setup, TDiagnostics& Diag, std::vecto
   for (const std::string& file : LayoutFiles(src + "/dialogs")) {
     TLayout l;
     if (!ReadLayout(file, l, Diag)) continue;
+    const std::string name = "dialog " + std::to_string(l.Number);
     if (l.Number > kMaxDialog) {
-      Diag.Error(file, l.Dialog.Line, "dialog " + std::to_string(l.Number) + " outside 0-" + std::to_string(kMaxDialog));
+      Diag.Error(file, l.Dialog.Line, name + " outside 0-" + std::to_string(kMaxDialog));
     } else if (auto [it, fresh] = numbers.emplace(l.Number, file); !fresh) {
-      Diag.Error(file, l.Dialog.Line, "dialog " + std::to_string(l.Number) + " given twice (also in " + it->second + ")");
+      Diag.Error(file, l.Dialog.Line, name + " given twice (also in " + it->second + ")");
     } else {
       layouts.push_back(std::move(l));
     }

@@ -67,9 +67,7 @@ struct HintListLoad {
 
 String Lookup(int32_t Kind, int32_t Number) {
   TResourceState& st = State();
-  if (!st.Caches[Kind]) {
-    st.Caches[Kind] = new TTextCache;
-  }
+  if (!st.Caches[Kind]) st.Caches[Kind] = new TTextCache;
   TCollection& cache = *st.Caches[Kind];
   for (int32_t i = 0; i < cache.Count; ++i) {
     auto* e = static_cast<TCacheEntry*>(cache.At(i));
@@ -116,7 +114,8 @@ TEvent MessageEvent(uint32_t What, uint32_t Command, void* Info) {
 // ---------------------------------------------------------------- TIdxResource
 
 TIdxResource::TIdxResource(TStream* S) : Stream(S) {
-  // A fatal check leaves nothing behind (the test handler returns here).
+  // A fatal check frees the stream first: the test handler throws through
+  // here, and the object is not made.
   auto fail = [this](int Code, std::string_view Text) {
     Done(false);
     Fatal(Code, Text);
@@ -172,7 +171,8 @@ String ResourceFileName(std::string_view Ext) {
   const std::string ext = "." + std::string(Ext);
   const String saved = HomeDir;
   HomeDir = StartDirPath();
-  const String name = LocateDataFile(dir + "english" + ext, dir + "russian" + ext, DelBlanks(os::GetEnv("QORLNG")), true);
+  const String name =
+      LocateDataFile(dir + "english" + ext, dir + "russian" + ext, DelBlanks(os::GetEnv("QORLNG")), true);
   HomeDir = saved;
   return name;
 }
