@@ -18,7 +18,8 @@ TStreamRec RView = StreamRec<TView>(1);
 TStreamRec RFrame = StreamRec<TFrame>(2);
 TStreamRec RScrollBar = StreamRec<TScrollBar>(3);
 TStreamRec RScroller = StreamRec<TScroller>(4);
-TStreamRec RListViewer = StreamRec<TListViewer>(5);
+// Its descendants give the texts; a bare list viewer could not draw.
+TStreamRec RListViewer = AbstractStreamRec<TListViewer>(5);
 TStreamRec RGroup = StreamRec<TGroup>(6);
 TStreamRec RWindow = WindowStreamRec<TWindow>(7);
 TStreamRec RBackground = StreamRec<TBackground>(30);

@@ -32,6 +32,23 @@ int32_t Range(int32_t Val, int32_t Min, int32_t Max) { return std::min(std::max(
 
 }  // namespace
 
+int32_t Saturate32(int64_t V) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(V, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+TPoint StoredPoint(TPoint P) {
+  return {std::clamp(P.X, -kMaxViewCoord, kMaxViewCoord), std::clamp(P.Y, -kMaxViewCoord, kMaxViewCoord)};
+}
+
+TPoint StoredSize(TPoint S) { return {std::clamp(S.X, 0, kMaxViewWidth), std::clamp(S.Y, 0, kMaxViewHeight)}; }
+
+TRect StoredRect(const TRect& R) {
+  const TPoint a = StoredPoint(R.A);
+  const TPoint s = StoredSize({Saturate32(int64_t{R.B.X} - R.A.X), Saturate32(int64_t{R.B.Y} - R.A.Y)});
+  return TRect(a, a + s);
+}
+
 // ---------------------------------------------------------------- life
 
 TView::TView(const TRect& Bounds) {
@@ -53,12 +70,17 @@ void TView::Done(bool Free) {
 
 void TView::Load(TStream& S) {
   TBaseObject::Load(S);
-  Origin.X = S.ReadNum<int32_t>();
-  Origin.Y = S.ReadNum<int32_t>();
-  Size.X = S.ReadNum<int32_t>();
-  Size.Y = S.ReadNum<int32_t>();
-  Cursor.X = S.ReadNum<int32_t>();
-  Cursor.Y = S.ReadNum<int32_t>();
+  auto point = [&S] {
+    TPoint p;
+    p.X = S.ReadNum<int32_t>();
+    p.Y = S.ReadNum<int32_t>();
+    return p;
+  };
+  // Every view loader comes through here: the stored geometry is outside
+  // input and is bounded once, for all of them.
+  Origin = StoredPoint(point());
+  Size = StoredSize(point());
+  Cursor = StoredPoint(point());
   GrowMode = S.ReadNum<uint8_t>();
   DragMode = S.ReadNum<uint8_t>();
   HintCtx = S.ReadNum<uint16_t>();
