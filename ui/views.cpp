@@ -27,6 +27,9 @@ namespace {
 
 constexpr int32_t kNoLimit = std::numeric_limits<int32_t>::max();
 
+// The state bits that are not stored.
+constexpr uint32_t kPlaceBits = sfActive | sfSelected | sfFocused | sfExposed;
+
 // Val limited to [Min, Max]; Max wins when the two cross.
 int32_t Range(int32_t Val, int32_t Min, int32_t Max) { return std::min(std::max(Val, Min), Max); }
 
@@ -90,7 +93,11 @@ void TView::Load(TStream& S) {
   EventMask = S.ReadNum<uint32_t>();
   TimerInterval = S.ReadNum<uint32_t>();
   if (Options & ofExtraValue) ExtraValue = S.ReadNum<int32_t>();
-  State &= ~sfNoDraw;
+  // The bits Store leaves out tell a view's place in a live tree (its
+  // owner's current, focused, on the screen); a damaged stream may hold
+  // them, and they would make the group being loaded select and focus
+  // views that are not even inserted yet.
+  State &= ~(sfNoDraw | kPlaceBits);
   HintRef = -1;
 }
 
@@ -106,7 +113,7 @@ void TView::Store(TStream& S) {
   S.WriteNum(DragMode);
   S.WriteNum(HintCtx);
   S.WriteNum(HelpCtx);
-  S.WriteNum(State & ~(sfActive | sfSelected | sfFocused | sfExposed));
+  S.WriteNum(State & ~kPlaceBits);
   S.WriteNum(Options);
   S.WriteNum(EventMask);
   S.WriteNum(TimerInterval);
