@@ -26,7 +26,7 @@ enum StreamStatus : int32_t {
   stInitError = -2,   // could not open, create or allocate
   stReadError = -3,   // fewer bytes available than requested
   stWriteError = -4,  // fewer bytes written than requested, or no growth
-  stGetError = -5,    // object reader met an unregistered type number, or one it may not load there; info: the number
+  stGetError = -5,    // object reader met an unregistered type number, or one not wanted there
   stPutError = -6,    // object writer met an unregistered type; info: its TypeIdentity
 };
 

@@ -108,7 +108,8 @@ void TGroup::Load(TStream& S) {
     }
     // After an error the group goes as a whole, unfilled.
     if (S.Status != stOk) return;
-    for (const auto& [index, f] : load.Pending) f.Assign(f.Slot, Loaded_[static_cast<std::size_t>(index) - 1]);
+    for (const auto& [index, f] : load.Pending)
+      f.Assign(f.Slot, Loaded_[static_cast<std::size_t>(index) - 1]);
   }
   SetCurrent(GetSubViewPtr(S), NormalSelect);
   if (outermost) Awaken();

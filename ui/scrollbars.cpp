@@ -264,7 +264,8 @@ int32_t TLightScrollBar::ThumbLength() { return std::min(ThumbSize(), Size.Y); }
 int32_t TLightScrollBar::GetPos() {
   if (Max == Min) return 1;
   const int32_t l = GetSize(), t = ThumbSize();
-  const int64_t p = MulDiv(int64_t{Value} - Min, l - t - 2, (int64_t{Max} - Min) >> 1, int64_t{Max} - Min) + 1;
+  const int64_t p =
+      MulDiv(int64_t{Value} - Min, l - t - 2, (int64_t{Max} - Min) >> 1, int64_t{Max} - Min) + 1;
   return p < 0 || p > l - 2 ? l - t - 1 : static_cast<int32_t>(p);
 }
 

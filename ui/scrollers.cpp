@@ -87,10 +87,13 @@ void TScroller::ScrollDraw() {
 void TScroller::SetLimit(int32_t X, int32_t Y) {
   Limit = {X, Y};
   ++DrawLock;
+  // Limit may be stored: the ranges are reckoned in 64 bits.
   if (HScrollBar)
-    HScrollBar->SetParams(HScrollBar->Value, 0, Saturate32(int64_t{X} - Size.X), Size.X - 1, HScrollBar->ArStep);
+    HScrollBar->SetParams(HScrollBar->Value, 0, Saturate32(int64_t{X} - Size.X), Size.X - 1,
+                          HScrollBar->ArStep);
   if (VScrollBar)
-    VScrollBar->SetParams(VScrollBar->Value, 0, Saturate32(int64_t{Y} - Size.Y), Size.Y - 1, VScrollBar->ArStep);
+    VScrollBar->SetParams(VScrollBar->Value, 0, Saturate32(int64_t{Y} - Size.Y), Size.Y - 1,
+                          VScrollBar->ArStep);
   --DrawLock;
   CheckDraw();
 }

@@ -44,7 +44,9 @@ TPoint StoredPoint(TPoint P) {
   return {std::clamp(P.X, -kMaxViewCoord, kMaxViewCoord), std::clamp(P.Y, -kMaxViewCoord, kMaxViewCoord)};
 }
 
-TPoint StoredSize(TPoint S) { return {std::clamp(S.X, 0, kMaxViewWidth), std::clamp(S.Y, 0, kMaxViewHeight)}; }
+TPoint StoredSize(TPoint S) {
+  return {std::clamp(S.X, 0, kMaxViewWidth), std::clamp(S.Y, 0, kMaxViewHeight)};
+}
 
 TRect StoredRect(const TRect& R) {
   const TPoint a = StoredPoint(R.A);

@@ -270,6 +270,7 @@ TEST(Registry, GetAsTakesOnlyWholeObjectsOfItsKind) {
     int32_t Status, Info;
     int Loads;
   };
+  // clang-format off
   const Case cases[] = {
       {"its kind", "\xAC\x03\0\0" "\x01x" "\x05\0"s, stOk, 0, 1},
       {"another kind, never read", "\xAE\x03\0\0"s, stGetError, 942, 0},
@@ -278,6 +279,7 @@ TEST(Registry, GetAsTakesOnlyWholeObjectsOfItsKind) {
       {"an unregistered number", "\x4D\x04\0\0"s, stGetError, 1101, 0},
       {"nil", "\0\0\0\0"s, stOk, 0, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     loads = 0;

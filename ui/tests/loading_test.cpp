@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,17 @@ int32_t TypeOf() {
 struct Form {
   std::string B;
 
-  Form& N(uint32_t V, int Width = 4) {
-    for (int i = 0; i < Width; ++i) B += static_cast<char>((V >> (8 * i)) & 0xFF);
+  Form& N(int64_t V, int Width = 4) {
+    for (int i = 0; i < Width; ++i) B += static_cast<char>((static_cast<uint64_t>(V) >> (8 * i)) & 0xFF);
+    return *this;
+  }
+  // 32-bit numbers one after the other.
+  Form& Ns(std::initializer_list<int64_t> Vs) {
+    for (int64_t v : Vs) N(v);
     return *this;
   }
   Form& Str(std::string_view S) {
-    N(static_cast<uint32_t>(S.size()), 1);
+    N(static_cast<int64_t>(S.size()), 1);
     B += S;
     return *this;
   }
@@ -62,13 +68,12 @@ struct Form {
   // timer.
   Form& View(TPoint Origin, TPoint Size, uint32_t State = sfVisible, uint32_t Options = 0,
              uint32_t Mask = evDefaultMask) {
-    for (int32_t v : {Origin.X, Origin.Y, Size.X, Size.Y, 0, 0}) N(static_cast<uint32_t>(v));
+    Ns({Origin.X, Origin.Y, Size.X, Size.Y, 0, 0});
     N(0, 1).N(0, 1).N(0, 2).N(0, 2);
-    return N(State).N(Options).N(Mask).N(0);
+    return Ns({State, Options, Mask, 0});
   }
-  Form& Bar(int32_t Value, int32_t Min, int32_t Max) {
-    return N(static_cast<uint32_t>(Value)).N(static_cast<uint32_t>(Min)).N(static_cast<uint32_t>(Max)).N(1).N(1);
-  }
+  // A bar's Value, Min and Max, steps of 1.
+  Form& Bar(int64_t Value, int64_t Min, int64_t Max) { return Ns({Value, Min, Max, 1, 1}); }
 };
 
 // The invariants loading keeps, for V and everything it holds.
@@ -106,8 +111,15 @@ class DamagedStreams : public ViewTest {
     V->Draw();
     V->Select();
     using os::KeyCodeOf, os::PcKey, os::kModCtrl, os::kModShift;
-    const uint32_t keys[] = {os::kbDown, os::kbPgDn, os::kbEnd, os::kbRight, os::kbTab, os::kbHome, os::kbPgUp,
-                             KeyCodeOf(PcKey::Down, kModCtrl | kModShift), KeyCodeOf(PcKey::PgDn, kModCtrl)};
+    const uint32_t keys[] = {os::kbDown,
+                             os::kbPgDn,
+                             os::kbEnd,
+                             os::kbRight,
+                             os::kbTab,
+                             os::kbHome,
+                             os::kbPgUp,
+                             KeyCodeOf(PcKey::Down, kModCtrl | kModShift),
+                             KeyCodeOf(PcKey::PgDn, kModCtrl)};
     for (uint32_t key : keys) {
       TEvent e;
       e.What = evKeyDown;
@@ -128,8 +140,10 @@ class DamagedStreams : public ViewTest {
 };
 
 TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
-  const int32_t light = TypeOf<TLightScrollBar>(), bar = TypeOf<TScrollBar>(), group = TypeOf<TGroup>();
-  const int32_t view = TypeOf<TView>(), names = TypeOf<Names>();
+  const int32_t view = TypeOf<TView>(), frame = TypeOf<TFrame>(), bar = TypeOf<TScrollBar>();
+  const int32_t scroller = TypeOf<TScroller>(), bareList = TypeOf<TListViewer>(), group = TypeOf<TGroup>();
+  const int32_t window = TypeOf<TWindow>(), background = TypeOf<TBackground>();
+  const int32_t light = TypeOf<TLightScrollBar>(), strings = TypeOf<TStringList>(), names = TypeOf<Names>();
   struct Case {
     const char* What;
     std::string Bytes;
@@ -137,6 +151,7 @@ TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
     int32_t Info;
     std::function<void(TView*)> Check;
   };
+  // clang-format off
   const Case cases[] = {
       {"light bar whose Max lies below Min",
        Form().N(light).View({0, 0}, {1, 10}).Bar(1000, 0, -2).B, stOk, 0,
@@ -146,14 +161,13 @@ TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
          EXPECT_EQ(b->Value, 0);
        }},
       {"hidden light bar with a Max far below Min",
-       Form().N(light).View({0, 0}, {1, 10}, 0).Bar(1000, 0, static_cast<int32_t>(0xBD000000)).B, stOk, 0,
+       Form().N(light).View({0, 0}, {1, 10}, 0).Bar(1000, 0, -0x43000000).B, stOk, 0,
        [](TView* V) { EXPECT_EQ(static_cast<TScrollBar*>(V)->Max, 0); }},
       {"group with a hidden current scroller and its bar stored after it",
-       Form()
-           .N(group).View({0, 0}, {20, 10}, sfVisible, ofSelectable | ofBuffered).N(2)
-           .N(TypeOf<TScroller>()).View({0, 0}, {19, 10}, 0, ofSelectable).N(0).N(2).N(0).N(0).N(0).N(0)
-           .N(bar).View({19, 0}, {1, 10}).Bar(0, 0, 0)
-           .N(1).B,
+       Form().N(group).View({0, 0}, {20, 10}, sfVisible, ofSelectable | ofBuffered).N(2)
+             .N(scroller).View({0, 0}, {19, 10}, 0, ofSelectable).Ns({0, 2, 0, 0, 0, 0})
+             .N(bar).View({19, 0}, {1, 10}).Bar(0, 0, 0)
+             .N(1).B,
        stOk, 0,
        [](TView* V) {
          auto* g = static_cast<TGroup*>(V);
@@ -161,19 +175,20 @@ TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
          ASSERT_NE(s, nullptr);
          EXPECT_EQ(s->VScrollBar, g->At(2));
        }},
-      {"view 0x6D000000 columns wide", Form().N(view).View({0, 0}, {0x6D000000, 1}).B, stOk, 0,
+      {"view 0x6D000000 columns wide",
+       Form().N(view).View({0, 0}, {0x6D000000, 1}).B, stOk, 0,
        [](TView* V) { EXPECT_EQ(V->Size, (TPoint{kMaxViewWidth, 1})); }},
       {"buffered group 0x6F0000 rows high",
-       Form().N(group).View({0, 0}, {10, 0x6F0000}, sfVisible, ofBuffered).N(0).N(0).B, stOk, 0,
+       Form().N(group).View({0, 0}, {10, 0x6F0000}, sfVisible, ofBuffered).Ns({0, 0}).B, stOk, 0,
        [](TView* V) { EXPECT_EQ(V->Size, (TPoint{10, kMaxViewHeight})); }},
-      {"view 691087627 rows high", Form().N(view).View({0, 0}, {5, 691087627}).B, stOk, 0,
+      {"view 691087627 rows high",
+       Form().N(view).View({0, 0}, {5, 691087627}).B, stOk, 0,
        [](TView* V) { EXPECT_EQ(V->Size, (TPoint{5, kMaxViewHeight})); }},
       {"window and frame of the largest size, far off, with a huge zoom rectangle",
-       Form()
-           .N(TypeOf<TWindow>()).View({0x7FFFFFF0, -0x7FFFFFF0}, {0x7FFFFFFF, 0x7FFFFFFF}, sfVisible, ofSelectable)
-           .N(1).N(TypeOf<TFrame>()).View({-5, -5}, {0x7FFFFFFF, 0x7FFFFFFF}).N(1)
-           .N(wfMove | wfGrow | wfClose | wfZoom | wfMinimize, 1)
-           .N(0x80000000).N(0x80000000).N(0x7FFFFFFF).N(0x7FFFFFFF).N(3, 2).N(7).N(1).Str("T").Str("").B,
+       Form().N(window).View({0x7FFFFFF0, -0x7FFFFFF0}, {INT32_MAX, INT32_MAX}, sfVisible, ofSelectable).N(1)
+             .N(frame).View({-5, -5}, {INT32_MAX, INT32_MAX})
+             .N(1).N(0x1F, 1).Ns({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}).N(3, 2).Ns({7, 1})
+             .Str("T").Str("").B,
        stOk, 0,
        [](TView* V) {
          auto* w = static_cast<TWindow*>(V);
@@ -182,19 +197,20 @@ TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
          EXPECT_EQ(w->Frame->Size, (TPoint{kMaxViewWidth, kMaxViewHeight}));
        }},
       {"list viewer of the largest size with more columns than any width",
-       Form().N(names).View({0, 0}, {0x40000000, 0x40000000}).N(0).N(0).N(0x10000).N(0).N(0).N(3).B, stOk, 0,
+       Form().N(names).View({0, 0}, {0x40000000, 0x40000000}).Ns({0, 0, 0x10000, 0, 0, 3}).B, stOk, 0,
        [](TView* V) { EXPECT_EQ(static_cast<TListViewer*>(V)->NumCols, kMaxViewWidth); }},
-      {"background on row 0x7FFFFFFF", Form().N(TypeOf<TBackground>()).View({0, 0x7FFFFFFF}, {80, 1}).N(0xB0, 1).B,
-       stOk, 0, [](TView* V) { EXPECT_EQ(V->Origin.Y, kMaxViewCoord); }},
+      {"background on row 0x7FFFFFFF",
+       Form().N(background).View({0, 0x7FFFFFFF}, {80, 1}).N(0xB0, 1).B, stOk, 0,
+       [](TView* V) { EXPECT_EQ(V->Origin.Y, kMaxViewCoord); }},
       {"list viewer whose top item and focus lie near the end of the 32-bit range",
-       Form().N(names).View({0, 0}, {20, 5}).N(0).N(0).N(1).N(0x7FFFFFF0).N(0x7FFFFFFE).N(0x7FFFFFFF).B, stOk, 0,
+       Form().N(names).View({0, 0}, {20, 5}).Ns({0, 0, 1, 0x7FFFFFF0, 0x7FFFFFFE, 0x7FFFFFFF}).B, stOk, 0,
        [](TView* V) {
          auto* l = static_cast<TListViewer*>(V);
          EXPECT_EQ(l->Focused, 0x7FFFFFFE);
          EXPECT_EQ(l->TopItem, 0x7FFFFFFE - 4);  // the focus on the last row of the page
        }},
-      {"list viewer with a negative top item and range", Form().N(names).View({0, 0}, {20, 5}).N(0).N(0).N(1).N(-7).N(9).N(-3).B,
-       stOk, 0,
+      {"list viewer with a negative top item and range",
+       Form().N(names).View({0, 0}, {20, 5}).Ns({0, 0, 1, -7, 9, -3}).B, stOk, 0,
        [](TView* V) {
          auto* l = static_cast<TListViewer*>(V);
          EXPECT_EQ(l->Range, 0);
@@ -202,12 +218,11 @@ TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
          EXPECT_EQ(l->TopItem, 0);
        }},
       {"window stored as selected and focused, its list viewer as exposed",
-       Form()
-           .N(TypeOf<TWindow>()).View({0, 0}, {30, 10}, sfVisible | sfSelected | sfFocused, ofSelectable, 0xFFFFFFFF).N(2)
-           .N(TypeOf<TFrame>()).View({0, 0}, {30, 10})
-           .N(names).View({1, 1}, {28, 8}, sfVisible | sfExposed, ofSelectable, evDefaultMask | evBroadcast)
-           .N(0).N(0).N(1).N(0).N(0).N(3)
-           .N(2).N(wfMove, 1).N(0).N(0).N(0).N(0).N(0, 2).N(0).N(1).Str("W").Str("").B,
+       Form().N(window).View({0, 0}, {30, 10}, sfVisible | sfSelected | sfFocused, ofSelectable, ~0u).N(2)
+             .N(frame).View({0, 0}, {30, 10})
+             .N(names).View({1, 1}, {28, 8}, sfVisible | sfExposed, ofSelectable, evDefaultMask | evBroadcast)
+                      .Ns({0, 0, 1, 0, 0, 3})
+             .N(2).N(wfMove, 1).Ns({0, 0, 0, 0}).N(0, 2).Ns({0, 1}).Str("W").Str("").B,
        stOk, 0,
        [](TView* V) {
          auto* w = static_cast<TWindow*>(V);
@@ -216,16 +231,19 @@ TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
          EXPECT_FALSE(w->Current->GetState(sfFocused));
          EXPECT_EQ(w->Info, nullptr);  // no counter written while loading
        }},
-      {"string list with no fields where a view is expected", Form().N(52).B, stGetError, 52, nullptr},
+      {"string list with no fields where a view is expected",
+       Form().N(strings).B, stGetError, strings, nullptr},
       {"string list with no fields inside a group",
-       Form().N(group).View({0, 0}, {20, 10}).N(1).N(TypeOf<TStringList>()).B, stGetError, 52, nullptr},
-      {"list viewer under its own abstract type", Form().N(TypeOf<TListViewer>()).View({0, 0}, {20, 5}).N(0).N(0).N(1).N(0).N(0).N(3).B,
-       stGetError, 5, nullptr},
+       Form().N(group).View({0, 0}, {20, 10}).N(1).N(strings).B, stGetError, strings, nullptr},
+      {"list viewer under its own abstract type",
+       Form().N(bareList).View({0, 0}, {20, 5}).Ns({0, 0, 1, 0, 0, 3}).B, stGetError, bareList, nullptr},
       {"group whose bar breaks off after the list viewer asked for it",
-       Form().N(group).View({0, 0}, {20, 10}).N(2).N(names).View({0, 0}, {19, 10}).N(0).N(2).N(1).N(0).N(0).N(3)
-           .N(bar).View({19, 0}, {1, 10}).N(0).B,
+       Form().N(group).View({0, 0}, {20, 10}).N(2)
+             .N(names).View({0, 0}, {19, 10}).Ns({0, 2, 1, 0, 0, 3})
+             .N(bar).View({19, 0}, {1, 10}).N(0).B,
        stReadError, 0, nullptr},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     Local<TMemoryStream> s;
@@ -294,18 +312,28 @@ std::string Damaged(std::string Bytes, RandomSource& R, const std::vector<uint32
     switch (below(6)) {
       case 0: {
         const uint32_t v = Numbers[below(Numbers.size())];
-        for (std::size_t i = 0; i < 4 && at + i < Bytes.size(); ++i) Bytes[at + i] = static_cast<char>(v >> (8 * i));
+        for (std::size_t i = 0; i < 4 && at + i < Bytes.size(); ++i)
+          Bytes[at + i] = static_cast<char>(v >> (8 * i));
         break;
       }
-      case 1: Bytes[at] = static_cast<char>(Bytes[at] ^ (1 << below(8))); break;
-      case 2: Bytes[at] = static_cast<char>(R.Next()); break;
+      case 1:
+        Bytes[at] = static_cast<char>(Bytes[at] ^ (1 << below(8)));
+        break;
+      case 2:
+        Bytes[at] = static_cast<char>(R.Next());
+        break;
       case 3: {
-        const std::size_t from = below(Bytes.size()), len = std::min(below(64), Bytes.size() - std::max(at, from));
-        Bytes.replace(at, len, Bytes, from, len);
+        const std::size_t from = below(Bytes.size()),
+                          len = std::min(below(64), Bytes.size() - std::max(at, from));
+        Bytes.replace(at, len, Bytes.substr(from, len));
         break;
       }
-      case 4: Bytes.insert(at, Bytes, below(Bytes.size()), below(16)); break;
-      default: Bytes.resize(at); break;
+      case 4:
+        Bytes.insert(at, Bytes.substr(below(Bytes.size()), below(16)));
+        break;
+      default:
+        Bytes.resize(at);
+        break;
     }
   }
   return Bytes;
@@ -314,12 +342,13 @@ std::string Damaged(std::string Bytes, RandomSource& R, const std::vector<uint32
 TEST_F(DamagedStreams, RandomDamageToAStoredDesktop) {
   constexpr int kInputs = 5000;
   const std::string scene = StoredScene();
-  std::vector<uint32_t> numbers = {0, 1, 2, 0xFFFFFFFF, 0xFFFFFFFE, 0x7FFFFFFF, 0x80000000, 0x80000001,
-                                   511, 512, 0xFFFF, 0x10000, 0x6D000000, 0x6F0000, 0xBD000000};
-  for (int32_t t : {TypeOf<TView>(), TypeOf<TFrame>(), TypeOf<TScrollBar>(), TypeOf<TScroller>(),
-                    TypeOf<TListViewer>(), TypeOf<TGroup>(), TypeOf<TWindow>(), TypeOf<TBackground>(),
-                    TypeOf<TDesktop>(), TypeOf<TPanelScrollBar>(), TypeOf<TLightScrollBar>(), TypeOf<TStringList>(),
-                    TypeOf<Names>()})
+  std::vector<uint32_t> numbers = {0,          1,          2,          0xFFFFFFFF, 0xFFFFFFFE,
+                                   0x7FFFFFFF, 0x80000000, 0x80000001, 511,        512,
+                                   0xFFFF,     0x10000,    0x6D000000, 0x6F0000,   0xBD000000};
+  for (int32_t t :
+       {TypeOf<TView>(), TypeOf<TFrame>(), TypeOf<TScrollBar>(), TypeOf<TScroller>(), TypeOf<TListViewer>(),
+        TypeOf<TGroup>(), TypeOf<TWindow>(), TypeOf<TBackground>(), TypeOf<TDesktop>(),
+        TypeOf<TPanelScrollBar>(), TypeOf<TLightScrollBar>(), TypeOf<TStringList>(), TypeOf<Names>()})
     numbers.push_back(static_cast<uint32_t>(t));
   LinearRandom r;
   r.Seed(29);
