@@ -16,13 +16,13 @@
 #include "core/registry.h"
 #include "core/streams.h"
 #include "platform/keycodes.h"
-#include "ui/desktop.h"
-#include "ui/frames.h"
-#include "ui/listviewer.h"
-#include "ui/scrollbars.h"
-#include "ui/scrollers.h"
+#include "ui/lists/listviewer.h"
+#include "ui/lists/scrollbars.h"
+#include "ui/lists/scrollers.h"
 #include "ui/tests/viewkit.h"
-#include "ui/windows.h"
+#include "ui/windows/desktop.h"
+#include "ui/windows/frames.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 namespace {
@@ -32,18 +32,14 @@ using test::ViewTest;
 // A list viewer with texts; it is never asked for an item off the list.
 class Names : public TListViewer {
  public:
+  static constexpr int32_t TypeNumber = 60301;
   using TListViewer::TListViewer;
   String GetText(int32_t Item, int32_t MaxLen) override {
     EXPECT_TRUE(Item >= 0 && Item < Range) << "item " << Item << " of " << Range;
     return String(("name " + std::to_string(Item)).substr(0, static_cast<std::size_t>(std::max(MaxLen, 0))));
   }
 };
-TStreamRec RNames = StreamRec<Names>(60301);
-
-template <class T>
-int32_t TypeOf() {
-  return FindStreamRec(typeid(T))->ObjType;
-}
+TStreamRec RNames = StreamRec<Names>();
 
 // Stream bytes written field by field, little-endian.
 struct Form {
@@ -140,10 +136,12 @@ class DamagedStreams : public ViewTest {
 };
 
 TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
-  const int32_t view = TypeOf<TView>(), frame = TypeOf<TFrame>(), bar = TypeOf<TScrollBar>();
-  const int32_t scroller = TypeOf<TScroller>(), bareList = TypeOf<TListViewer>(), group = TypeOf<TGroup>();
-  const int32_t window = TypeOf<TWindow>(), background = TypeOf<TBackground>();
-  const int32_t light = TypeOf<TLightScrollBar>(), strings = TypeOf<TStringList>(), names = TypeOf<Names>();
+  const int32_t view = TView::TypeNumber, frame = TFrame::TypeNumber, bar = TScrollBar::TypeNumber;
+  const int32_t scroller = TScroller::TypeNumber, bareList = TListViewer::TypeNumber,
+                group = TGroup::TypeNumber;
+  const int32_t window = TWindow::TypeNumber, background = TBackground::TypeNumber;
+  const int32_t light = TLightScrollBar::TypeNumber, strings = TStringList::TypeNumber,
+                names = Names::TypeNumber;
   struct Case {
     const char* What;
     std::string Bytes;
@@ -345,10 +343,10 @@ TEST_F(DamagedStreams, RandomDamageToAStoredDesktop) {
   std::vector<uint32_t> numbers = {0,          1,          2,          0xFFFFFFFF, 0xFFFFFFFE,
                                    0x7FFFFFFF, 0x80000000, 0x80000001, 511,        512,
                                    0xFFFF,     0x10000,    0x6D000000, 0x6F0000,   0xBD000000};
-  for (int32_t t :
-       {TypeOf<TView>(), TypeOf<TFrame>(), TypeOf<TScrollBar>(), TypeOf<TScroller>(), TypeOf<TListViewer>(),
-        TypeOf<TGroup>(), TypeOf<TWindow>(), TypeOf<TBackground>(), TypeOf<TDesktop>(),
-        TypeOf<TPanelScrollBar>(), TypeOf<TLightScrollBar>(), TypeOf<TStringList>(), TypeOf<Names>()})
+  for (int32_t t : {TView::TypeNumber, TFrame::TypeNumber, TScrollBar::TypeNumber, TScroller::TypeNumber,
+                    TListViewer::TypeNumber, TGroup::TypeNumber, TWindow::TypeNumber, TBackground::TypeNumber,
+                    TDesktop::TypeNumber, TPanelScrollBar::TypeNumber, TLightScrollBar::TypeNumber,
+                    TStringList::TypeNumber, Names::TypeNumber})
     numbers.push_back(static_cast<uint32_t>(t));
   LinearRandom r;
   r.Seed(29);
