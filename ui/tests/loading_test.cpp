@@ -106,16 +106,8 @@ class DamagedStreams : public ViewTest {
     App->Insert(V);
     V->Draw();
     V->Select();
-    using os::KeyCodeOf, os::PcKey, os::kModCtrl, os::kModShift;
-    const uint32_t keys[] = {os::kbDown,
-                             os::kbPgDn,
-                             os::kbEnd,
-                             os::kbRight,
-                             os::kbTab,
-                             os::kbHome,
-                             os::kbPgUp,
-                             KeyCodeOf(PcKey::Down, kModCtrl | kModShift),
-                             KeyCodeOf(PcKey::PgDn, kModCtrl)};
+    const uint32_t keys[] = {os::kbDown, os::kbPgDn, os::kbEnd,           os::kbRight,    os::kbTab,
+                             os::kbHome, os::kbPgUp, os::kbCtrlShiftDown, os::kbCtrlPgDn, os::kbCtrlEnd};
     for (uint32_t key : keys) {
       TEvent e;
       e.What = evKeyDown;
