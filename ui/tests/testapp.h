@@ -91,6 +91,7 @@ class TestApp : public TGroup {
     Queue_[QueueCount_++] = E;
   }
   bool QueueEmpty() const { return QueueCount_ == 0; }
+  void ClearQueue() { QueueCount_ = 0; }
 
   // The clipboard requests of the views, after the views had the event.
   void HandleEvent(TEvent& E) override {
