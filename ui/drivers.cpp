@@ -13,7 +13,6 @@ namespace qor {
 
 TDriverSettings DriverSettings;
 void (*SaveScreenBmpHook)(bool Flag) = [](bool) {};
-uint32_t (*MapCtrlCursorKeyHook)(uint32_t KeyCode) = [](uint32_t KeyCode) { return KeyCode; };
 
 uint8_t MouseButtonCount = 0;
 bool MouseReverse = false;
@@ -112,8 +111,8 @@ void DrawPointer(int32_t X, int32_t Y) {
 }
 
 bool NotSelected(uint32_t Code) {
-  const uint8_t qs = DriverSettings.QuickSearch;
-  return (Code == os::kbAltAlone && qs != 0) || (Code == 0x202100 && qs != 3) ||
+  const uint16_t qs = DriverSettings.QuickSearch;
+  return (Code == os::kbAltAlone && qs != 0) || (Code == os::kbQuickSearchKey && qs != 3) ||
          (Code == os::kbCtrlAlone && qs != 1);
 }
 

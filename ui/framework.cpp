@@ -10,6 +10,7 @@ namespace qor {
 
 TFramework Framework;
 TUiSettings UiSettings;
+TEditorSeams EditorSeams;
 
 TFramework::TFramework() {
   InitCommandSet(CommandSet);
@@ -18,6 +19,8 @@ TFramework::TFramework() {
     ExtPalettes[k] = DefaultExtPalette(k);
   }
 }
+
+void ResetEditorSeams() { EditorSeams = TEditorSeams(); }
 
 void ResetFramework() {
   Framework = TFramework();
