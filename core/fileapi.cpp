@@ -6,7 +6,6 @@
 #include "core/eas.h"
 #include "core/numfmt.h"
 #include "core/pathnames.h"
-#include "core/progfiles.h"
 #include "core/strings.h"
 #include "platform/oserror.h"
 
@@ -118,19 +117,6 @@ bool SearchOnce(std::string_view Name, uint32_t Attr, LfnSearchRec& SR) {
   LfnSearchFirst(Name, Attr, SR);
   LfnSearchClose(SR);
   return SearchError == 0;
-}
-
-// Moves the existing file Name to a new name beside it.
-int32_t SetAside(std::string_view Name, std::string& Aside) {
-  std::string full;
-  if (int32_t e = os::QueryFullName(Name, full)) return e;
-  const std::string dir = full.substr(0, full.rfind('\\') + 1);
-  do {
-    Aside = dir + "~qor" + HexLong(static_cast<uint32_t>(UniqueStamp())).str() + ".tmp";
-  } while (FileOrDirExists(Aside));
-  const int32_t e = os::MoveFile(Name, Aside);
-  if (e) Aside.clear();
-  return e;
 }
 
 int64_t DiskBytes(std::string_view Path, bool Free) {
@@ -496,36 +482,38 @@ int32_t RenameReplace(std::string_view Old, std::string_view New) {
   if (!IsCutPath(Old) && !IsCutPath(New) && os::SameFile(Old, New, same) == 0 && same) {
     return RenameFile(Old, New);
   }
-  std::string aside;
+  int32_t e = NameError(Old);
+  if (!e) e = NameError(New);
+  if (!e) e = os::ReplaceFile(Old, New);
+  if (e != os::ERROR_ACCESS_DENIED) return IoError = e;
+  // A directory is never replaced, whatever the attributes.
   os::FileStatus target;
-  if (!IsCutPath(New) && os::QueryPathInfo(New, target) == 0) {
-    os::FileStatus source;
-    int32_t e = NameError(Old);
-    if (!e) e = os::QueryPathInfo(Old, source);
-    if (!e && (target.Attr & os::FILE_DIRECTORY)) e = os::ERROR_ACCESS_DENIED;
-    if (!e) e = SetAside(New, aside);
-    if (e) return IoError = e;
+  const bool there = os::QueryPathInfo(New, target) == 0;
+  if (there && (target.Attr & os::FILE_DIRECTORY)) return IoError = e;
+  if (there && (target.Attr & os::FILE_READONLY)) {
+    // A read-only target goes as erasing it would: its read-only attribute
+    // first, put back when the rename fails all the same.
+    if (SetFileAttrByName(os::FILE_ARCHIVED, New) == 0) {
+      FileStepHook("rename-replace: target made writable");
+      e = os::ReplaceFile(Old, New);
+      if (e) SetFileAttrByName(target.Attr, New);
+    }
   }
-  int32_t e = RenameFile(Old, New);
   if (e == os::ERROR_ACCESS_DENIED) {
     const uint32_t saved = GetFileAttrByName(Old);
     if (SearchError == 0) {
       SetFileAttrByName(os::FILE_ARCHIVED, Old);
-      e = RenameFile(Old, New);
+      e = os::ReplaceFile(Old, New);
       SetFileAttrByName(saved, e ? Old : New);
-    }
-  }
-  if (!aside.empty()) {
-    if (e) {
-      os::MoveFile(aside, New);
-    } else {
-      EraseFile(aside);
     }
   }
   return IoError = e;
 }
 
 void NoFileHook(void*, int32_t, std::string_view) {}
+
+void NoFileStep(std::string_view) {}
+void (*FileStepHook)(std::string_view Step) = NoFileStep;
 
 // ---- Drives ------------------------------------------------------------------
 

@@ -202,11 +202,19 @@ int32_t SetFileAttrByName(uint32_t Attr, std::string_view Name);
 bool EraseFile(std::string_view Name);
 // One rename attempt; answers IoError.
 int32_t RenameFile(std::string_view Old, std::string_view New);
-// Renames Old to New, replacing a file New. A New that is Old itself under
-// another spelling is a rename in place. An existing New is set aside
-// first and comes back when the rename fails, so a failure loses nothing.
-// Answers the last I/O code.
+// Renames Old to New, replacing a file New in one step (os::ReplaceFile:
+// at every instant New is the old or the new file). A New that is Old
+// itself under another spelling is a rename in place. A read-only New
+// loses the attribute first, as erasing it would, and gets it back when
+// the rename fails; a directory New is never replaced (5). Answers the
+// last I/O code.
 int32_t RenameReplace(std::string_view Old, std::string_view New);
+
+// Every step of a save or a replacing rename after which the disk holds
+// something new calls FileStepHook with the step's name; the crash tests
+// end a child process there. The default, NoFileStep, does nothing.
+void NoFileStep(std::string_view Step);
+extern void (*FileStepHook)(std::string_view Step);
 
 // The copy and move engine's hook after each file: does nothing.
 void NoFileHook(void* Info, int32_t Flag, std::string_view Name);

@@ -33,6 +33,21 @@ std::string_view ValueOf(std::string_view Line) {
   return eq == std::string_view::npos ? std::string_view() : Line.substr(eq + 1);
 }
 
+// Copies the file From into the new file To.
+bool CopyToNewFile(std::string_view From, std::string_view To) {
+  os::FileHandle in = os::kNoHandle, out = os::kNoHandle;
+  if (os::OpenFile(From, os::kModeOpenRead, in) != 0) return false;
+  bool ok = os::CreateNewFile(To, out, false) == 0;
+  char buf[16384];
+  for (std::size_t got = sizeof buf; ok && got == sizeof buf;) {
+    std::size_t put = 0;
+    ok = os::ReadFile(in, buf, sizeof buf, got) == 0 && os::WriteFile(out, buf, got, put) == 0 && put == got;
+  }
+  os::CloseFile(in);
+  if (out != os::kNoHandle) ok = os::CloseFile(out) == 0 && ok;
+  return ok;
+}
+
 // One engine: the cached file's lines and names, and the section found
 // last.
 class IniEngine {
@@ -46,6 +61,7 @@ class IniEngine {
 
  private:
   void Use(std::string_view File);
+  TBufferedFileReader* Recover();
   void Load();
   bool Save();
   std::string_view Line(int32_t I) const { return *static_cast<PAnsiStr>(Lines_->At(I)); }
@@ -89,11 +105,27 @@ void IniEngine::Use(std::string_view File) {
   }
 }
 
+// A missing file whose backup or temporary file a save left beside it is
+// taken back from them (the backup first), so that a save killed part-way
+// never leaves the settings to the defaults. Answers the reader of the
+// file taken back, nullptr (IoError 2) when there is none.
+TBufferedFileReader* IniEngine::Recover() {
+  for (const std::string* name : {&BackupName_, &TempFileName_}) {
+    // Only what a save made: a regular file, not a link someone left there.
+    os::FileStatus st;
+    if (os::QueryPathInfo(*name, st) != 0 || st.SymLink || (st.Attr & os::FILE_DIRECTORY)) continue;
+    return NewBufferedFileReader(os::MoveFile(*name, FileName_) == 0 ? FileName_ : *name);
+  }
+  IoError = os::ERROR_FILE_NOT_FOUND;
+  return nullptr;
+}
+
 void IniEngine::Load() {
   Lines_ = new TLongStringCollection(8, 128);
   KeepFile_ = false;
   LineEnd_ = "\n";
   Owned<TBufferedFileReader> r(NewBufferedFileReader(FileName_));
+  if (!r && IoError == os::ERROR_FILE_NOT_FOUND) r.reset(Recover());
   if (!r) {
     KeepFile_ = IoError != os::ERROR_FILE_NOT_FOUND && IoError != os::ERROR_PATH_NOT_FOUND;
     ClearIOErrors();
@@ -178,10 +210,13 @@ int32_t IniEngine::Set(std::string_view File, std::string_view Section, std::str
   return -1;
 }
 
-// The lines go to the temporary file, which is flushed to the disk; the
-// old file becomes the backup, the temporary file takes its name, and the
-// backup goes. A step runs only when every step before it worked; the old
-// file is back under its name when the last rename fails.
+// The lines go to a new temporary file (made afresh, never through a link
+// an earlier save or someone else left there), which is flushed to the
+// disk; a copy of the old file becomes the backup; one rename puts the
+// temporary file in the old file's place, and the backup goes. At every
+// instant the file is the old one or the new one. A step runs only when
+// every step before it worked. A read-only file is not replaced: the save
+// fails and leaves it, and everything beside it, as it was.
 bool IniEngine::Save() {
   if (KeepFile_) return false;
   std::string text;
@@ -193,24 +228,27 @@ bool IniEngine::Save() {
   // The file keeps the spelling it has on the disk.
   std::string host, target;
   if (os::ResolveHostPath(FileName_, host) != 0 || os::HostToProgramPath(host, target) != 0) target = FileName_;
+  os::FileStatus old;
+  const bool exists = os::QueryPathInfo(target, old) == 0;
+  if (exists && (old.Attr & os::FILE_READONLY)) return false;
+  const auto gone = [](int32_t E) { return E == 0 || E == os::ERROR_FILE_NOT_FOUND; };
   os::FileHandle h = os::kNoHandle;
-  if (os::OpenFile(TempFileName_, os::kModeCreate, h) != 0) return false;
+  if (!gone(os::DeleteFile(TempFileName_)) || os::CreateNewFile(TempFileName_, h, false) != 0) return false;
   std::size_t done = 0;
   bool ok = os::WriteFile(h, text.data(), text.size(), done) == 0 && done == text.size() && os::FlushFile(h) == 0;
   ok = os::CloseFile(h) == 0 && ok;
-  const auto gone = [](int32_t E) { return E == 0 || E == os::ERROR_FILE_NOT_FOUND; };
-  ok = ok && gone(os::DeleteFile(BackupName_));
-  const int32_t moved = ok ? os::MoveFile(target, BackupName_) : os::ERROR_FILE_NOT_FOUND;
-  ok = ok && gone(moved);
-  if (ok && os::MoveFile(TempFileName_, target) != 0) {
-    if (moved == 0) os::MoveFile(BackupName_, target);
-    ok = false;
+  if (ok) FileStepHook("ini: temporary file written");
+  if (ok && exists) {
+    ok = gone(os::DeleteFile(BackupName_)) && CopyToNewFile(target, BackupName_);
+    if (ok) FileStepHook("ini: backup made");
   }
-  if (!ok) {
+  if (!ok || os::ReplaceFile(TempFileName_, target) != 0) {
     os::DeleteFile(TempFileName_);
     return false;
   }
-  return gone(os::DeleteFile(BackupName_));
+  FileStepHook("ini: file replaced");
+  os::DeleteFile(BackupName_);
+  return true;
 }
 
 bool IniEngine::Flush() {

@@ -19,8 +19,13 @@
 //
 // The file named in a call replaces its extension by ".ini". A different
 // file (by full path) than the cached one closes the cache without saving.
-// A file that does not exist counts as empty and a save creates it; a file
-// that exists but could not be read completely is never replaced.
+// A file that does not exist counts as empty and a save creates it, unless
+// a backup (".$b$") or temporary file (".$t$") of an earlier save is there:
+// the file is then taken back from the backup, else from the temporary
+// file. A file that exists but could not be read completely, and a
+// read-only file, are never replaced (the save fails). A save replaces the
+// file in one step, so a save killed part-way leaves the old or the new
+// file (docs/files.md).
 //
 // The word "NILL" as value deletes: Key and Value "NILL" the whole
 // section, Value "NILL" the key; Section, Key and Value "NILL" (in any

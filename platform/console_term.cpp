@@ -211,6 +211,7 @@ class TerminalConsole final : public ConsoleBackend {
   void SetBufferSize(int Cols, int Rows);
   void Pump();
   void Take(std::vector<TermEvent>& Evs);
+  bool ReadVtShift(uint16_t& Shift);
   void BuildSequences();
   void Send();
 
@@ -222,7 +223,7 @@ class TerminalConsole final : public ConsoleBackend {
   PaletteKind Palette_ = PaletteKind::kNone;
   bool PaletteChanged_ = false;
   TermDecoder Dec_;
-  std::deque<KeyPacket> Keys_;
+  TermInput Input_;
   std::deque<MouseEventInfo> Mice_;
   int64_t LastInputMs_ = 0;
   int64_t LastReportMs_ = 0;
@@ -245,10 +246,17 @@ class TerminalConsole final : public ConsoleBackend {
 TerminalConsole* gTerm = nullptr;
 
 void TerminalConsole::BuildSequences() {
+  // The keypad in application mode, so that its keys come apart from the
+  // main ones; not on the Linux console, whose keypad would then send its
+  // operator keys as the codes of F2 to F4 and its digits whatever Num
+  // Lock says.
+  const char* keypad = Vt_ ? "" : "\x1b=";
   std::string enter = "\x1b[?1049h\x1b[22;0t\x1b[?7l\x1b[?2004h\x1b[?25l";
+  enter += keypad;
   enter += Kitty_ ? "\x1b[>31u" : "\x1b[>4;2m";
   if (MouseOn_) enter += "\x1b[?1002h\x1b[?1006h";
   std::string leave = Kitty_ ? "\x1b[<u" : "\x1b[>4m";
+  if (!Vt_) leave += "\x1b>";
   leave += "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m";
   if (PaletteChanged_) EncodePaletteReset(Palette_, leave);
   leave += "\x1b[2J\x1b[?1049l\x1b[23;0t";
@@ -478,11 +486,9 @@ void TerminalConsole::Flush() {
 void TerminalConsole::Take(std::vector<TermEvent>& Evs) {
   const int64_t now = os::Clock().MonotonicMs();
   for (const TermEvent& e : Evs) {
-    if (e.What == TermEvent::kKey) {
-      KeyPacket k = e.Key;
-      k.Time = static_cast<uint32_t>(now);
-      Keys_.push_back(k);
-      LastReportMs_ = now;
+    if (e.What == TermEvent::kKey || e.What == TermEvent::kShift) {
+      Input_.Add(e, static_cast<uint32_t>(now));
+      if (e.What == TermEvent::kKey) LastReportMs_ = now;
     } else if (e.What == TermEvent::kMouse && MouseOn_) {
       MouseEventInfo m = e.Mouse;
       m.Time = static_cast<uint32_t>(now);
@@ -502,6 +508,7 @@ void TerminalConsole::Pump() {
     char buf[4096];
     const ssize_t n = read(InFd_, buf, sizeof buf);
     if (n <= 0) break;
+    if (uint16_t held = 0; Vt_ && ReadVtShift(held)) Dec_.SetHostShift(held);
     Dec_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), evs);
     LastInputMs_ = now;
   }
@@ -512,47 +519,47 @@ void TerminalConsole::Pump() {
 bool TerminalConsole::ReadKey(KeyPacket& K) {
   Flush();
   Pump();
-  if (Keys_.empty()) return false;
-  K = Keys_.front();
-  Keys_.pop_front();
-  return true;
+  return Input_.ReadKey(K);
 }
 
 bool TerminalConsole::PeekKey(KeyPacket& K) {
   Pump();
-  if (Keys_.empty()) return false;
-  K = Keys_.front();
+  return Input_.PeekKey(K);
+}
+
+// The Linux console tells the keys down exactly (without the locks).
+bool TerminalConsole::ReadVtShift(uint16_t& Shift) {
+  char st = 6;  // TIOCL_GETSHIFTSTATE
+  if (ioctl(InFd_, TIOCLINUX, &st) != 0) return false;
+  const auto b = static_cast<uint8_t>(st);
+  uint16_t s = 0;
+  if (b & 0x10) s |= kShLeftShift;
+  if (b & 0x20) s |= kShRightShift;
+  if ((b & 0x01) && !(s & (kShLeftShift | kShRightShift))) s |= kShLeftShift;
+  if (b & 0x04) s |= kShCtrl | (b & 0x80 ? kShRightCtrlDown : kShLeftCtrlDown);
+  if (b & 0x08) s |= kShAlt | kShLeftAltDown;
+  if (b & 0x02) s |= kShAlt | kShRightAltDown;
+  Shift = s;
   return true;
 }
 
 uint16_t TerminalConsole::ShiftState() {
   Pump();
-  if (Vt_) {
-    // The Linux console tells the keys down and the lock lights exactly.
-    char st = 6;  // TIOCL_GETSHIFTSTATE
+  if (uint16_t s = 0; Vt_ && ReadVtShift(s)) {
+    // And the lock lights.
     char leds = 0;
-    if (ioctl(InFd_, TIOCLINUX, &st) == 0) {
-      const auto b = static_cast<uint8_t>(st);
-      uint16_t s = 0;
-      if (b & 0x10) s |= kShLeftShift;
-      if (b & 0x20) s |= kShRightShift;
-      if ((b & 0x01) && !(s & (kShLeftShift | kShRightShift))) s |= kShLeftShift;
-      if (b & 0x04) s |= kShCtrl | (b & 0x80 ? kShRightCtrlDown : kShLeftCtrlDown);
-      if (b & 0x08) s |= kShAlt | kShLeftAltDown;
-      if (b & 0x02) s |= kShAlt | kShRightAltDown;
-      if (ioctl(InFd_, KDGKBLED, &leds) == 0) {
-        uint16_t locks = 0;
-        if (leds & LED_SCR) locks |= kShScrollLock;
-        if (leds & LED_NUM) locks |= kShNumLock;
-        if (leds & LED_CAP) locks |= kShCapsLock;
-        Dec_.SetLocks(locks);
-        s |= locks;
-      }
-      return s;
+    if (ioctl(InFd_, KDGKBLED, &leds) == 0) {
+      uint16_t locks = 0;
+      if (leds & LED_SCR) locks |= kShScrollLock;
+      if (leds & LED_NUM) locks |= kShNumLock;
+      if (leds & LED_CAP) locks |= kShCapsLock;
+      Dec_.SetLocks(locks);
+      s |= locks;
     }
+    return s;
   }
   if (!Kitty_ && os::Clock().MonotonicMs() - LastReportMs_ > kPlainModifierHoldMs) Dec_.ReleaseModifiers();
-  return Dec_.ShiftState();
+  return Input_.ShiftState(Dec_.ShiftState());
 }
 
 int TerminalConsole::OpenMouse() {

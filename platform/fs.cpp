@@ -38,8 +38,8 @@ constexpr uint32_t Pack(int Year, int Month, int Day, int Hour, int Minute, int 
 bool DotName(std::string_view HostName) { return !HostName.empty() && HostName[0] == '.'; }
 
 // Resolves Name and requires that it exists.
-int32_t ResolveExisting(std::string_view Name, Resolved& R) {
-  if (int32_t e = Resolve(Name, R)) return e;
+int32_t ResolveExisting(std::string_view Name, Resolved& R, unsigned Flags = 0) {
+  if (int32_t e = Resolve(Name, R, Flags)) return e;
   return R.Exists ? NO_ERROR : ERROR_FILE_NOT_FOUND;
 }
 
@@ -140,7 +140,9 @@ int32_t EaHostName(std::string_view EaName, std::string& Host) {
   std::string name;
   ProgramEaNameToHost(EaName, name);
   Host = kUserPrefix + name;
-  if (Host.size() > kMaxXattrName || Host == kAttrXattr) return ERROR_INVALID_EA_NAME;
+  // A zero byte would end the host's name early, at another attribute.
+  if (Host.size() > kMaxXattrName || Host == kAttrXattr || Host.find('\0') != std::string::npos)
+    return ERROR_INVALID_EA_NAME;
   return NO_ERROR;
 }
 
@@ -222,7 +224,7 @@ int32_t QueryPathInfo(std::string_view Name, FileStatus& Info) {
 
 int32_t SetPathAttributes(std::string_view Name, uint32_t Attr) {
   Resolved r;
-  if (int32_t e = ResolveExisting(Name, r)) return e;
+  if (int32_t e = ResolveExisting(Name, r, kForChange)) return e;
   struct stat st {};
   if (stat(r.Host.c_str(), &st) != 0) return LastOsError();
   const mode_t mode = st.st_mode & 07777;
@@ -245,7 +247,7 @@ int32_t SetPathAttributes(std::string_view Name, uint32_t Attr) {
 int32_t SetPathTimes(std::string_view Name, uint32_t Creation, uint32_t LastAccess, uint32_t LastWrite) {
   (void)Creation;  // the host keeps the birth time itself
   Resolved r;
-  if (int32_t e = ResolveExisting(Name, r)) return e;
+  if (int32_t e = ResolveExisting(Name, r, kForChange)) return e;
   timespec ts[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
   const uint32_t stamps[2] = {LastAccess, LastWrite};
   for (int k = 0; k < 2; ++k) {
@@ -271,7 +273,7 @@ int32_t SameFile(std::string_view A, std::string_view B, bool& Same) {
 
 int32_t DeleteFile(std::string_view Name) {
   Resolved r;
-  if (int32_t e = ResolveExisting(Name, r)) return e;
+  if (int32_t e = ResolveExisting(Name, r, kForChange)) return e;
   const mode_t m = r.LStat.st_mode;
   if (r.HostName.empty() || S_ISDIR(m) || (!S_ISLNK(m) && ReadOnlyMode(m))) return ERROR_ACCESS_DENIED;
   const DirChange c = BeginDirChange(r.HostDir);
@@ -282,9 +284,11 @@ int32_t DeleteFile(std::string_view Name) {
 
 int32_t MoveFile(std::string_view Old, std::string_view New) {
   Resolved from, to;
-  if (int32_t e = ResolveExisting(Old, from)) return e;
+  if (int32_t e = ResolveExisting(Old, from, kForChange)) return e;
   if (int32_t e = Resolve(New, to)) return e;
   if (from.HostName.empty() || to.HostName.empty()) return ERROR_ACCESS_DENIED;
+  // An ambiguous new name is refused unless it only respells the file.
+  if (to.Ambiguous && !SameEntry(from, to)) return ERROR_ACCESS_DENIED;
   std::string target = to.Host;
   std::string targetName = to.HostName;
   if (to.Exists) {
@@ -311,9 +315,49 @@ int32_t MoveFile(std::string_view Old, std::string_view New) {
   return NO_ERROR;
 }
 
+int32_t ReplaceFile(std::string_view Old, std::string_view New) {
+  Resolved from, to;
+  if (int32_t e = ResolveExisting(Old, from, kForChange)) return e;
+  if (int32_t e = Resolve(New, to, kForChange)) return e;
+  if (!to.Exists || SameEntry(from, to)) return MoveFile(Old, New);
+  if (from.HostName.empty() || to.HostName.empty()) return ERROR_ACCESS_DENIED;
+  const mode_t m = to.LStat.st_mode;
+  if (S_ISDIR(m) || (!S_ISLNK(m) && ReadOnlyMode(m))) return ERROR_ACCESS_DENIED;
+  const bool directory = S_ISDIR(from.LStat.st_mode);
+  if (directory && to.Host.compare(0, from.Host.size() + 1, from.Host + "/") == 0) {
+    return ERROR_CIRCULARITY_REQUESTED;
+  }
+  const DirChange out = BeginDirChange(from.HostDir);
+  const DirChange in = BeginDirChange(to.HostDir);
+  int rc = 0;
+  if (from.LStat.st_dev == to.LStat.st_dev && from.LStat.st_ino == to.LStat.st_ino) {
+    // Two links of one file: a rename would keep both names.
+    rc = unlink(from.Host.c_str());
+  } else if (directory) {
+    // A directory cannot be renamed over a file: the two change places in
+    // one step, then the file, now under the old name, goes.
+    rc = renameat2(AT_FDCWD, from.Host.c_str(), AT_FDCWD, to.Host.c_str(), RENAME_EXCHANGE);
+    if (rc != 0 && errno == EINVAL) return ERROR_ACCESS_DENIED;  // the file system cannot swap
+    if (rc == 0) rc = unlink(from.Host.c_str());
+  } else {
+    rc = rename(from.Host.c_str(), to.Host.c_str());
+  }
+  // (A failure leaves the index to be read again once the directory has
+  // changed.)
+  if (rc != 0) return RenameError(errno);
+  EndDirChange(out, from.HostName, false);
+  EndDirChange(in, to.HostName, true);
+  // The file is New now; it takes the spelling New gives, as a file made
+  // under that name would (a second rename, in place).
+  std::string spelt;
+  ProgramNameToHost(to.Parts.Comps.back(), spelt);
+  if (spelt != to.HostName) MoveFile(New, New);
+  return NO_ERROR;
+}
+
 int32_t CreateDir(std::string_view Name) {
   Resolved r;
-  if (int32_t e = Resolve(Name, r)) return e;
+  if (int32_t e = Resolve(Name, r, kForChange)) return e;
   if (r.Exists) return ERROR_ACCESS_DENIED;
   const DirChange c = BeginDirChange(r.HostDir);
   if (mkdir(r.Host.c_str(), 0777) != 0) return errno == EEXIST ? ERROR_ACCESS_DENIED : LastOsError();
@@ -323,7 +367,7 @@ int32_t CreateDir(std::string_view Name) {
 
 int32_t DeleteDir(std::string_view Name) {
   Resolved r;
-  if (int32_t e = Resolve(Name, r)) return e;
+  if (int32_t e = Resolve(Name, r, kForChange)) return e;
   if (!r.Exists) return ERROR_PATH_NOT_FOUND;
   if (r.HostName.empty()) return ERROR_ACCESS_DENIED;
   const DirChange c = BeginDirChange(r.HostDir);
@@ -411,7 +455,7 @@ int32_t QueryEA(std::string_view Name, std::string_view EaName, std::string& Val
 
 int32_t SetEA(std::string_view Name, std::string_view EaName, std::string_view Value) {
   Resolved r;
-  if (int32_t e = ResolveExisting(Name, r)) return e;
+  if (int32_t e = ResolveExisting(Name, r, kForChange)) return e;
   std::string host;
   if (int32_t e = EaHostName(EaName, host)) return e;
   if (Value.size() > kMaxEaValue) return ERROR_EAS_DIDNT_FIT;

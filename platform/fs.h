@@ -6,6 +6,9 @@
 // Names are the program's (code page 866, "X:\dir\name", '\' or '/',
 // relative to the drive's current directory). They resolve to host files
 // case-insensitively (fsnames.h for names that code page 866 cannot hold).
+// A name that matches several case variants, none spelt so, is read as the
+// first by host bytes; a call that changes or removes what it names
+// refuses it (5).
 // Every call answers 0 or an OS/2 error number; the refusals of the system
 // (read-only files, no replacing rename, no opening of directories) hold
 // for the super-user too.
@@ -95,6 +98,12 @@ int32_t DeleteFile(std::string_view Name);
 // Renames or moves a file or directory; an existing other target is never
 // replaced (5).
 int32_t MoveFile(std::string_view Old, std::string_view New);
+// The same, but an existing file New is replaced in one step: at every
+// instant New is the old or the new entry. A directory New is never
+// replaced, nor a read-only file (5, as erasing it would be); a directory
+// Old takes the place of a file only where the file system can swap the
+// two (5 elsewhere).
+int32_t ReplaceFile(std::string_view Old, std::string_view New);
 int32_t CreateDir(std::string_view Name);
 int32_t DeleteDir(std::string_view Name);
 

@@ -7,14 +7,19 @@
 #include <unordered_map>
 
 #include "platform/cp866.h"
+#include "platform/fs.h"
 
 namespace qor::os {
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
 constexpr std::size_t kAliasAbove = 100;  // escaped names longer than this get an alias
+// Any name longer than this gets one: a drive root's path ("X:\" and the
+// name) could not hold it.
+constexpr std::size_t kLongestName = kMaxPathLength - 3;
 constexpr std::size_t kAliasPrefix = 48;  // characters of the escaped name an alias keeps
 constexpr std::size_t kAliasExt = 24;     // longest escaped extension an alias keeps
+constexpr std::size_t kAliasHashDigits = 16;
 constexpr std::size_t kAliasTableMax = 65536;
 
 // Aliases handed out, so that a name read from a listing converts back
@@ -111,13 +116,15 @@ std::string EncodePlain(std::string_view Host, bool FileName, bool& Escaped) {
   return out;
 }
 
-// Length of the character or escape at Pos of an escaped name.
+// Length of the character or escape at Pos of an escaped name: ¤XX,
+// ¤{...}, or an alias's ¤~ and its hash.
 std::size_t UnitLength(std::string_view S, std::size_t Pos) {
   if (S[Pos] != kNameEscape) return 1;
   if (Pos + 1 < S.size() && S[Pos + 1] == '{') {
     const std::size_t close = S.find('}', Pos);
     return close == std::string_view::npos ? S.size() - Pos : close + 1 - Pos;
   }
+  if (Pos + 1 < S.size() && S[Pos + 1] == '~') return std::min(2 + kAliasHashDigits, S.size() - Pos);
   return std::min<std::size_t>(3, S.size() - Pos);
 }
 
@@ -141,7 +148,7 @@ std::string MakeAlias(std::string_view Host, const std::string& Escaped) {
   alias += kNameEscape;
   alias += '~';
   const uint64_t h = Fnv1a64(Host);
-  for (int shift = 60; shift >= 0; shift -= 4) alias += kHex[(h >> shift) & 15];
+  for (int shift = 4 * static_cast<int>(kAliasHashDigits) - 4; shift >= 0; shift -= 4) alias += kHex[(h >> shift) & 15];
   const std::size_t dot = Host.rfind('.');
   if (dot != std::string_view::npos && dot > 0 && dot + 1 < Host.size()) {
     bool escaped = false;
@@ -153,6 +160,16 @@ std::string MakeAlias(std::string_view Host, const std::string& Escaped) {
   table.emplace(alias, std::string(Host));
   return alias;
 }
+
+// A host file name the escapes may give: no separator, no zero byte, not a
+// directory's own "." or "..". No host name is otherwise, so none of these
+// ever needs an escaped form.
+bool FileNameAllowed(std::string_view Host) {
+  return Host.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos && Host != "." &&
+         Host != "..";
+}
+// An extended attribute's name may hold anything but a zero byte.
+bool EaNameAllowed(std::string_view Host) { return Host.find('\0') == std::string_view::npos; }
 
 // Reads the escapes of Program into Host; false when an escape is malformed.
 bool DecodeEscapes(std::string_view Program, std::string& Host) {
@@ -190,18 +207,18 @@ bool DecodeEscapes(std::string_view Program, std::string& Host) {
 std::string HostNameToProgram(std::string_view Host) {
   bool escaped = false;
   std::string out = EncodePlain(Host, true, escaped);
-  if (escaped && out.size() > kAliasAbove) out = MakeAlias(Host, out);
+  if ((escaped && out.size() > kAliasAbove) || out.size() > kLongestName) out = MakeAlias(Host, out);
   return out;
 }
 
 bool ProgramNameToHost(std::string_view Program, std::string& Host) {
   if (Program.find(std::string_view("\xFD~", 2)) != std::string_view::npos) {
     const auto& table = Aliases();
-    if (auto it = table.find(std::string(Program)); it != table.end()) {
+    if (auto it = table.find(std::string(Program)); it != table.end() && FileNameAllowed(it->second)) {
       Host = it->second;
       return true;
     }
-  } else if (DecodeEscapes(Program, Host) && HostNameToProgram(Host) == Program) {
+  } else if (DecodeEscapes(Program, Host) && FileNameAllowed(Host) && HostNameToProgram(Host) == Program) {
     return true;
   }
   Host = Cp866ToUtf8(Program);
@@ -214,14 +231,22 @@ std::string HostEaNameToProgram(std::string_view Host) {
 }
 
 bool ProgramEaNameToHost(std::string_view Program, std::string& Host) {
-  if (DecodeEscapes(Program, Host) && HostEaNameToProgram(Host) == Program) return true;
+  if (DecodeEscapes(Program, Host) && EaNameAllowed(Host) && HostEaNameToProgram(Host) == Program) return true;
   Host = Cp866ToUtf8(Program);
   return false;
 }
 
 std::string FoldName(std::string_view Name) {
   std::string out(Name);
-  for (char& c : out) c = kUpper[static_cast<uint8_t>(c)];
+  const bool escapes = out.find(kNameEscape) != std::string::npos;
+  for (std::size_t i = 0; i < out.size();) {
+    if (escapes && out[i] == kNameEscape) {
+      i += UnitLength(out, i);  // an escape is spelt exactly
+      continue;
+    }
+    out[i] = kUpper[static_cast<uint8_t>(out[i])];
+    ++i;
+  }
   return out;
 }
 

@@ -13,13 +13,16 @@
 //               page 866 does not have, and '¤' itself (¤{00A4})
 //   ¤~XXXXXXXXXXXXXXXX
 //               an alias: a name whose escaped form would be longer than
-//               100 characters keeps its first characters, then ¤~ and a
-//               64-bit hash of the host name, then its extension
+//               100 characters, or any name longer than a path below a
+//               drive root can hold (252), keeps its first characters,
+//               then ¤~ and a 64-bit hash of the host name, then its
+//               extension
 //
 // Converting a host name and back gives the same bytes, so a name read from
 // a listing leads back to exactly that file. A name the program makes up
-// itself that is not such a form (say, one with a literal '¤') is taken
-// character by character.
+// itself that is not such a form (say, one with a literal '¤', lower-case
+// hex digits, or escapes that would give a '/', a zero byte or a whole "."
+// or "..", which no host name holds) is taken character by character.
 #pragma once
 
 #include <string>
@@ -38,12 +41,13 @@ std::string HostNameToProgram(std::string_view Host);
 bool ProgramNameToHost(std::string_view Program, std::string& Host);
 
 // The same for the names of extended attributes: escapes only, no rule for
-// a final blank or dot, no aliases.
+// a final blank or dot, no aliases; an escape never gives a zero byte.
 std::string HostEaNameToProgram(std::string_view Host);
 bool ProgramEaNameToHost(std::string_view Program, std::string& Host);
 
-// Name upper-cased by the file system's case rule (Cp866UpCase); two names
-// are the same name when their folded forms are equal.
+// Name upper-cased by the file system's case rule (Cp866UpCase), its
+// escapes left exactly as they are spelt; two names are the same name when
+// their folded forms are equal.
 std::string FoldName(std::string_view Name);
 
 }  // namespace qor::os

@@ -130,6 +130,10 @@ void LoadDrives(DriveTable& T) {
       drive.Root = real;
     }
   }
+  // C: goes only when another drive takes its place.
+  if (std::none_of(T.Drives.begin(), T.Drives.end(), [](const DriveState& D) { return !D.Root.empty(); })) {
+    T.Drives[2].Root = "/";
+  }
   for (auto& d : T.Drives) d.CwdHost = d.Root;
 
   char buf[PATH_MAX];
@@ -237,8 +241,10 @@ DirIndex* IndexOf(const std::string& Dir) {
 }
 
 // The host name in Dir whose program name is Name without regard to case:
-// the one spelt exactly so when there is one, else the first by host bytes.
-bool IndexFind(const std::string& Dir, std::string_view Name, std::string& Host) {
+// the one spelt exactly so when there is one, else the first by host bytes
+// (Ambiguous when there are several).
+bool IndexFind(const std::string& Dir, std::string_view Name, std::string& Host, bool& Ambiguous) {
+  Ambiguous = false;
   DirIndex* ix = IndexOf(Dir);
   if (!ix) return false;
   auto [from, to] = ix->ByFold.equal_range(FoldName(Name));
@@ -246,8 +252,10 @@ bool IndexFind(const std::string& Dir, std::string_view Name, std::string& Host)
   for (auto it = from; it != to; ++it) {
     if (HostNameToProgram(it->second) == Name) {
       best = &it->second;
+      Ambiguous = false;
       break;
     }
+    if (best && it->second != *best) Ambiguous = true;
     if (!best || it->second < *best) best = &it->second;
   }
   if (!best) return false;
@@ -264,13 +272,16 @@ bool EntryExists(const std::string& Path, struct stat* St = nullptr) {
 
 // The host name of the program name Name inside Dir: the exact name, a
 // case variant, or the name itself taken literally. False when none exists;
-// Host is then the name a new entry gets.
-bool LookupName(const std::string& Dir, std::string_view Name, std::string& Host) {
+// Host is then the name a new entry gets. Ambiguous is set when several
+// case variants matched.
+bool LookupName(const std::string& Dir, std::string_view Name, std::string& Host, bool& Ambiguous) {
   const bool canonical = ProgramNameToHost(Name, Host);
   if (canonical && EntryExists(JoinHost(Dir, Host))) return true;
   std::string found;
-  if (IndexFind(Dir, Name, found)) {
+  bool several = false;
+  if (IndexFind(Dir, Name, found, several)) {
     Host = std::move(found);
+    Ambiguous = Ambiguous || several;
     return true;
   }
   return !canonical && EntryExists(JoinHost(Dir, Host));
@@ -389,7 +400,7 @@ int32_t ResolveParts(const PathParts& P, Resolved& R) {
       return NO_ERROR;
     }
     if (IsHostDirectory(dir)) {
-      LookupName(dir, P.Comps.back(), R.HostComps.back());
+      LookupName(dir, P.Comps.back(), R.HostComps.back(), R.Ambiguous);
       FillLast(R, dir);
       return NO_ERROR;
     }
@@ -398,7 +409,7 @@ int32_t ResolveParts(const PathParts& P, Resolved& R) {
   // Name by name.
   std::string dir = root;
   for (std::size_t k = 0; k < n; ++k) {
-    const bool found = LookupName(dir, P.Comps[k], R.HostComps[k]);
+    const bool found = LookupName(dir, P.Comps[k], R.HostComps[k], R.Ambiguous);
     if (k + 1 == n) break;
     const std::string next = JoinHost(dir, R.HostComps[k]);
     if (!found || !IsHostDirectory(next)) {
@@ -417,7 +428,8 @@ int32_t Resolve(std::string_view Name, Resolved& R, unsigned Flags) {
     R = Resolved{};
     return e;
   }
-  return ResolveParts(p, R);
+  if (int32_t e = ResolveParts(p, R)) return e;
+  return (Flags & kForChange) && R.Ambiguous ? ERROR_ACCESS_DENIED : NO_ERROR;
 }
 
 const std::string& DriveRoot(int Drive) {
@@ -454,16 +466,12 @@ void EndDirChange(const DirChange& C, std::string_view HostName, bool Added) {
   DirIndex* slot = FindSlot(C.Dir);
   if (!slot) return;
   const std::string key = FoldName(HostNameToProgram(HostName));
-  if (Added) {
-    slot->ByFold.emplace(key, std::string(HostName));
-  } else {
-    auto [from, to] = slot->ByFold.equal_range(key);
-    for (auto it = from; it != to; ++it) {
-      if (it->second == HostName) {
-        slot->ByFold.erase(it);
-        break;
-      }
-    }
+  auto [from, to] = slot->ByFold.equal_range(key);
+  auto it = std::find_if(from, to, [&](const auto& E) { return E.second == HostName; });
+  if (Added && it == to) {
+    slot->ByFold.emplace(key, std::string(HostName));  // a name replaced in place is there already
+  } else if (!Added && it != to) {
+    slot->ByFold.erase(it);
   }
   if (!KeyOf(C.Dir, slot->Key)) {
     slot->Dir.clear();

@@ -20,7 +20,8 @@ struct PathParts {
 };
 
 enum : unsigned {
-  kPattern = 1,  // the last name is a search mask: kept as it stands, * and ? allowed
+  kPattern = 1,    // the last name is a search mask: kept as it stands, * and ? allowed
+  kForChange = 2,  // the call changes or removes what the name leads to: an ambiguous name answers 5
 };
 
 // Expands Name against the current drive and its current directory.
@@ -43,12 +44,17 @@ struct Resolved {
   std::string HostName;                // host name of the last component ("" for a drive root)
   std::vector<std::string> HostComps;  // host names below the drive root
   bool Exists = false;
+  // Some name, not spelt exactly so on the host, matched several case
+  // variants (the first by host bytes was taken).
+  bool Ambiguous = false;
   struct stat LStat {};  // the entry itself (not followed), when it exists
 };
 
 // Resolves each name case-insensitively (exact name first). A missing last
 // name leaves Exists false with the host name a new file would get; a
-// missing or non-directory component before it gives 3.
+// missing or non-directory component before it gives 3. With kForChange,
+// an ambiguous name gives 5: what changes or removes a file never guesses
+// which one is meant.
 int32_t Resolve(std::string_view Name, Resolved& R, unsigned Flags = 0);
 int32_t ResolveParts(const PathParts& P, Resolved& R);
 

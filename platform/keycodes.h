@@ -58,11 +58,14 @@ struct KeyPacket {
 
 // What one key gives: the plain packet, the character with Shift and
 // with Ctrl, and the scan codes with Shift, Ctrl and Alt (the character
-// with Alt is AltChar). Grey cursor keys carry the character 0xE0.
+// with Alt is AltChar). Ctrl and Alt together give AltScan, unless the
+// key has a scan code of its own for them (CtrlAltScan, 0: none). Grey
+// cursor keys carry the character 0xE0.
 struct PcKeyDef {
   const char* Name;
   uint8_t Scan, Char, ShiftChar, CtrlChar;
   uint8_t ShiftScan, CtrlScan, AltScan, AltChar;
+  uint8_t CtrlAltScan = 0;
 };
 
 namespace detail {
@@ -76,11 +79,13 @@ constexpr PcKeyDef Fn(const char* Name, uint8_t Scan, uint8_t ShiftScan, uint8_t
 constexpr PcKeyDef Grey(const char* Name, uint8_t Scan, uint8_t CtrlScan, uint8_t AltScan) {
   return {Name, Scan, 0xE0, 0xE0, 0xE0, Scan, CtrlScan, AltScan, 0};
 }
-constexpr PcKeyDef Sym(const char* Name, uint8_t Scan, char Plain, char Shifted, uint8_t CtrlChar, uint8_t AltScan) {
-  return {Name, Scan, static_cast<uint8_t>(Plain), static_cast<uint8_t>(Shifted), CtrlChar, Scan, Scan, AltScan, 0};
+constexpr PcKeyDef Sym(const char* Name, uint8_t Scan, char Plain, char Shifted, uint8_t CtrlChar, uint8_t AltScan,
+                       uint8_t CtrlAltScan = 0) {
+  return {Name, Scan, static_cast<uint8_t>(Plain), static_cast<uint8_t>(Shifted), CtrlChar, Scan, Scan, AltScan, 0,
+          CtrlAltScan};
 }
-constexpr PcKeyDef Pad(const char* Name, uint8_t Scan, char Ch, uint8_t CtrlScan) {
-  return {Name, Scan, static_cast<uint8_t>(Ch), static_cast<uint8_t>(Ch), 0, Scan, CtrlScan, Scan, 0};
+constexpr PcKeyDef Pad(const char* Name, uint8_t Scan, char Ch, uint8_t CtrlScan, uint8_t CtrlAltScan = 0) {
+  return {Name, Scan, static_cast<uint8_t>(Ch), static_cast<uint8_t>(Ch), 0, Scan, CtrlScan, Scan, 0, CtrlAltScan};
 }
 }  // namespace detail
 
@@ -100,7 +105,7 @@ inline constexpr PcKeyDef kPcKeys[] = {
     detail::Sym("5", 0x06, '5', '%', 0, 0x7C), detail::Sym("6", 0x07, '6', '^', 0x1E, 0x7D),
     detail::Sym("7", 0x08, '7', '&', 0, 0x7E), detail::Sym("8", 0x09, '8', '*', 0, 0x7F),
     detail::Sym("9", 0x0A, '9', '(', 0, 0x80), detail::Sym("0", 0x0B, '0', ')', 0, 0x81),
-    detail::Sym("Minus", 0x0C, '-', '_', 0x1F, 0x82), detail::Sym("Equals", 0x0D, '=', '+', 0, 0x83),
+    detail::Sym("Minus", 0x0C, '-', '_', 0x1F, 0x82), detail::Sym("Equals", 0x0D, '=', '+', 0, 0x0D, 0x83),
     {"Backspace", 0x0E, 0x08, 0x08, 0x7F, 0x0E, 0x0E, 0x0E, 0},
     {"Tab", 0x0F, 0x09, 0, 0, 0x0F, 0x94, 0xA5, 0},
     detail::Letter("Q", 0x10, 'q'), detail::Letter("W", 0x11, 'w'), detail::Letter("E", 0x12, 'e'),
@@ -126,12 +131,12 @@ inline constexpr PcKeyDef kPcKeys[] = {
     detail::Grey("Up", 0x48, 0x8D, 0x98), detail::Grey("Down", 0x50, 0x91, 0xA0),
     detail::Grey("Left", 0x4B, 0x73, 0x9B), detail::Grey("Right", 0x4D, 0x74, 0x9D),
     {"KpDivide", 0xE0, '/', '/', 0, 0xE0, 0x95, 0xA4, 0},
-    detail::Pad("KpMultiply", 0x37, '*', 0x96), detail::Pad("KpMinus", 0x4A, '-', 0x8E),
+    detail::Pad("KpMultiply", 0x37, '*', 0x96, 0x96), detail::Pad("KpMinus", 0x4A, '-', 0x8E),
     detail::Pad("KpPlus", 0x4E, '+', 0x90),
     {"KpEnter", 0xE0, 0x0D, 0x0D, 0x0A, 0xE0, 0xE0, 0xA6, 0},
     detail::Pad("KpPeriod", 0x53, '.', 0x93),
     detail::Pad("Kp0", 0x52, '0', 0x92), detail::Pad("Kp1", 0x4F, '1', 0x75), detail::Pad("Kp2", 0x50, '2', 0x91),
-    detail::Pad("Kp3", 0x51, '3', 0x76), detail::Pad("Kp4", 0x4B, '4', 0x73), detail::Pad("Kp5", 0x4C, '5', 0x8F),
+    detail::Pad("Kp3", 0x51, '3', 0x76), detail::Pad("Kp4", 0x4B, '4', 0x73), detail::Pad("Kp5", 0x4C, '5', 0x4C),
     detail::Pad("Kp6", 0x4D, '6', 0x74), detail::Pad("Kp7", 0x47, '7', 0x77), detail::Pad("Kp8", 0x48, '8', 0x8D),
     detail::Pad("Kp9", 0x49, '9', 0x84),
     detail::Fn("PrintScreen", 0x2A, 0x2A, 0x2A, 0x2A),
@@ -143,12 +148,17 @@ constexpr const PcKeyDef& KeyDef(PcKey Key) { return kPcKeys[static_cast<std::si
 // The packet of Key with Mods (kMod* bits); its shift word holds the left
 // Shift, Ctrl and Alt bits the modifiers stand for. Alt decides before
 // Ctrl, Ctrl before Shift.
+//
+// Where the key routines and editing keys of the program name a code that
+// differs from the PC keyboard's, the table gives theirs: Alt+= is 0x80D00
+// (Ctrl+Alt+= keeps 0x83), Ctrl+keypad 5 is 0x44C00 and Ctrl+Alt+Gray* is
+// 0xC9600.
 constexpr KeyPacket MakeKeyPacket(PcKey Key, uint8_t Mods) {
   const PcKeyDef& d = KeyDef(Key);
   KeyPacket p;
   p.Status = kKeyFinal;
   if (Mods & kModAlt) {
-    p.Char = d.AltChar, p.Scan = d.AltScan;
+    p.Char = d.AltChar, p.Scan = (Mods & kModCtrl) && d.CtrlAltScan ? d.CtrlAltScan : d.AltScan;
   } else if (Mods & kModCtrl) {
     p.Char = d.CtrlChar, p.Scan = d.CtrlScan;
   } else if (Mods & kModShift) {

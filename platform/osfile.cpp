@@ -41,10 +41,10 @@ int32_t OpenResolved(const fsimpl::Resolved& R, int Flags, mode_t Perm, FileHand
 
 int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle) {
   Handle = kNoHandle;
-  fsimpl::Resolved r;
-  if (int32_t e = fsimpl::Resolve(Name, r)) return e;
   const int access = Mode & 0x07;
   const bool create = (Mode & 0xFF00) == 0x3C00;
+  fsimpl::Resolved r;
+  if (int32_t e = fsimpl::Resolve(Name, r, create || access != 0 ? unsigned{fsimpl::kForChange} : 0u)) return e;
   int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   if (create) {
     flags |= O_RDWR | O_CREAT;
@@ -78,13 +78,14 @@ int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle) {
   return NO_ERROR;
 }
 
-int32_t CreateNewFile(std::string_view Name, FileHandle& Handle) {
+int32_t CreateNewFile(std::string_view Name, FileHandle& Handle, bool OwnerOnly) {
   Handle = kNoHandle;
   fsimpl::Resolved r;
-  if (int32_t e = fsimpl::Resolve(Name, r)) return e;
+  if (int32_t e = fsimpl::Resolve(Name, r, fsimpl::kForChange)) return e;
   if (r.Exists) return ERROR_FILE_EXISTS;
   if (r.HostName.empty()) return ERROR_ACCESS_DENIED;
-  return OpenResolved(r, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600, Handle);
+  return OpenResolved(r, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, OwnerOnly ? 0600 : 0666,
+                      Handle);
 }
 
 int32_t CloseFile(FileHandle Handle) {

@@ -39,10 +39,12 @@ int32_t ResolveHostPath(std::string_view Name, std::string& HostPath);
 // read-only file is refused even for the super-user. A missing file answers
 // ERROR_FILE_NOT_FOUND, a missing directory on the way ERROR_PATH_NOT_FOUND.
 int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle);
-// Creates a new file for reading and writing, readable and writable by the
-// owner only (mode 0600); 80 when the name exists. Temporary files are
-// made so.
-int32_t CreateNewFile(std::string_view Name, FileHandle& Handle);
+// Creates a new file for reading and writing, never through a symbolic
+// link, readable and writable by the owner only (mode 0600); 80 when the
+// name exists. Temporary files are made so. Without OwnerOnly the file gets
+// the permissions any new file gets (0666 less the umask): a file that
+// will replace another is made so.
+int32_t CreateNewFile(std::string_view Name, FileHandle& Handle, bool OwnerOnly = true);
 int32_t CloseFile(FileHandle Handle);
 // Writes what the system holds of the file to the disk (before a file
 // that replaces another is renamed into place).

@@ -12,6 +12,9 @@ namespace {
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 // A control sequence longer than this is garbage, not a sequence.
 constexpr std::size_t kMaxSequence = 96;
+// A control string (OSC, DCS, APC, PM, SOS) not ended within this many
+// bytes is not one.
+constexpr std::size_t kMaxControlString = 2048;
 
 // Splits S at Sep; answers the field Index ("" when missing).
 std::string_view Field(std::string_view S, char Sep, int Index) {
@@ -40,8 +43,15 @@ uint8_t XtermMods(int Param) {
   return m;
 }
 
-// The keys of "CSI n ~" (and the rxvt finals $ ^ @).
-PcKey TildeKey(int N) {
+// The keys of "CSI n ~" (and the rxvt finals $ ^ @). rxvt and the Linux
+// console send Shift+F3 to Shift+F10 as the numbers after F12.
+PcKey TildeKey(int N, uint8_t& Mods) {
+  static constexpr PcKey kShiftedF[] = {PcKey::F3, PcKey::F4, PcKey::None, PcKey::F5, PcKey::F6,
+                                        PcKey::None, PcKey::F7, PcKey::F8, PcKey::F9, PcKey::F10};
+  if (N >= 25 && N <= 34) {
+    Mods |= kModShift;
+    return kShiftedF[N - 25];
+  }
   switch (N) {
     case 1: case 7: return PcKey::Home;
     case 2: return PcKey::Insert;
@@ -74,6 +84,7 @@ PcKey LetterKey(char F) {
     case 'D': return PcKey::Left;
     case 'H': return PcKey::Home;
     case 'F': return PcKey::End;
+    case 'E': case 'G': return PcKey::Kp5;  // the keypad's middle key (G: the Linux console)
     case 'P': return PcKey::F1;
     case 'Q': return PcKey::F2;
     case 'R': return PcKey::F3;
@@ -106,6 +117,7 @@ PcKey KittyFunctional(int Code) {
     case 57424: return PcKey::End;
     case 57425: return PcKey::Insert;
     case 57426: return PcKey::Delete;
+    case 57427: return PcKey::Kp5;  // KP_BEGIN: keypad 5 without Num Lock
     case 57361: return PcKey::PrintScreen;
     default: return PcKey::None;
   }
@@ -125,6 +137,32 @@ uint16_t KittyModifierKey(int Code) {
 }
 
 bool IsFinal(uint8_t B) { return B >= 0x40 && B <= 0x7E; }
+bool IsParameter(uint8_t B) { return B >= 0x30 && B <= 0x3F; }
+bool IsIntermediate(uint8_t B) { return B >= 0x20 && B <= 0x2F; }
+bool AllDigits(std::string_view S) {
+  return !S.empty() && S.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The introducers of the control strings: OSC, DCS, APC, PM, SOS.
+bool IsStringIntroducer(uint8_t B) { return B == ']' || B == 'P' || B == '_' || B == '^' || B == 'X'; }
+
+// The length of the complete control string at the start of S (ESC and
+// its introducer first): ended by ST (ESC \\), an OSC also by BEL. 0: not
+// complete yet; npos: not a control string (a control byte or an ESC
+// inside, or longer than any).
+std::size_t ControlStringLength(std::string_view S) {
+  const bool osc = S[1] == ']';
+  for (std::size_t j = 2; j < S.size() && j < kMaxControlString; ++j) {
+    const auto c = static_cast<uint8_t>(S[j]);
+    if (c == 0x07 && osc) return j + 1;
+    if (c == 0x1B) {
+      if (j + 1 == S.size()) return 0;
+      return S[j + 1] == '\\' ? j + 2 : std::string_view::npos;
+    }
+    if (c < 0x20 || c == 0x7F) return std::string_view::npos;
+  }
+  return S.size() < kMaxControlString ? 0 : std::string_view::npos;
+}
 
 }  // namespace
 
@@ -255,37 +293,63 @@ std::size_t TermDecoder::Step(std::string_view S, bool AtEnd, std::vector<TermEv
         return 4;
       }
       std::size_t i = 2;
-      while (i < S.size() && i < kMaxSequence) {
-        const auto c = static_cast<uint8_t>(S[i]);
-        if (IsFinal(c) || c < 0x30 || c > 0x3F) break;
-        ++i;
-      }
-      // rxvt ends its shifted keys with "$" (elsewhere an intermediate).
-      const bool rxvtShift = i < S.size() && S[i] == '$' && i > 2 && S[2] >= '0' && S[2] <= '9';
-      if (i >= S.size() && i < kMaxSequence && !AtEnd) return 0;  // cut: wait for the rest
-      if (i >= S.size() || (!IsFinal(static_cast<uint8_t>(S[i])) && !rxvtShift)) return 1;  // no sequence: drop the ESC
-      const auto fb = static_cast<uint8_t>(S[i]);
+      while (i < S.size() && i < kMaxSequence && IsParameter(static_cast<uint8_t>(S[i]))) ++i;
       std::string_view params = S.substr(2, i - 2);
+      // rxvt ends its shifted keys with "$" after a lone number; elsewhere
+      // "$" is an intermediate byte (mode reports).
+      const bool rxvtShift = i < S.size() && S[i] == '$' && AllDigits(params);
+      std::size_t f = i;
+      if (!rxvtShift)
+        while (f < S.size() && f < kMaxSequence && IsIntermediate(static_cast<uint8_t>(S[f]))) ++f;
+      if (f >= S.size() && f < kMaxSequence && !AtEnd) return 0;  // cut: wait for the rest
+      if (f >= S.size() || (!IsFinal(static_cast<uint8_t>(S[f])) && !rxvtShift)) return 1;  // no sequence: drop the ESC
+      const auto fb = static_cast<uint8_t>(S[f]);
+      // A sequence with intermediate bytes is an answer, never a key.
+      if (f > i) return f + 1;
+      // An X10 mouse report: three raw bytes follow "CSI M".
+      if (fb == 'M' && params.empty()) {
+        if (S.size() < f + 4) return AtEnd ? S.size() : 0;
+        return f + 4;
+      }
       char prefix = 0;
       if (!params.empty() && (params[0] == '<' || params[0] == '?' || params[0] == '>' || params[0] == '=')) {
         prefix = params[0];
         params.remove_prefix(1);
       }
       Csi(params, static_cast<char>(fb), prefix, Out);
-      return i + 1;
+      return f + 1;
     }
     if (b1 == 'O') {
-      if (S.size() < 3) {
-        if (!AtEnd) return 0;
+      // SS3, with xterm's modifier parameter before the final byte
+      // ("ESC O 5 j", also "ESC O 1 ; 5 j").
+      std::size_t f = 2;
+      while (f < S.size() && f < kMaxSequence && IsParameter(static_cast<uint8_t>(S[f]))) ++f;
+      if (f >= S.size() && !AtEnd) return 0;
+      if (f >= S.size() || !IsFinal(static_cast<uint8_t>(S[f]))) {
         Text('O', kModAlt, Out);
         return 2;
       }
-      Ss3(S[2], Out);
-      return 3;
+      const std::string_view params = S.substr(2, f - 2);
+      const std::string_view mod = params.find(';') == std::string_view::npos ? params : Field(params, ';', 1);
+      Ss3(S[f], XtermMods(Num(mod, 1)), Out);
+      return f + 1;
     }
     if (b1 == 0x1B) {
       Key(PcKey::Esc, 0, Out);
       return 1;
+    }
+    if (IsStringIntroducer(b1)) {
+      // An answer nobody asked for (colours, versions, settings): swallowed
+      // whole once complete; what never ends as one is keys after all.
+      const std::size_t n = ControlStringLength(S);
+      if (n == 0 && !AtEnd) return 0;
+      if (n != 0 && n != std::string_view::npos) return n;
+    }
+    if (b1 == '\t' && HasHostShift_ && (HostShift_ & (kShLeftShift | kShRightShift)) && !(HostShift_ & kShAlt)) {
+      // The Linux console sends Shift+Tab as it sends Alt+Tab; the shift
+      // state read with the bytes tells them apart.
+      Key(PcKey::Tab, kModShift, Out);
+      return 2;
     }
     // Meta sends ESC before the key: Alt with the next key.
     ExtraMods_ = kModAlt;
@@ -328,18 +392,20 @@ std::size_t TermDecoder::Step(std::string_view S, bool AtEnd, std::vector<TermEv
   return pos;
 }
 
-void TermDecoder::Ss3(char Final, std::vector<TermEvent>& Out) {
-  if (const PcKey k = LetterKey(Final); k != PcKey::None) return Key(k, 0, Out);
-  if (Final >= 'p' && Final <= 'y') return Key(static_cast<PcKey>(static_cast<int>(PcKey::Kp0) + (Final - 'p')), 0, Out);
+void TermDecoder::Ss3(char Final, uint8_t Mods, std::vector<TermEvent>& Out) {
+  if (const PcKey k = LetterKey(Final); k != PcKey::None) return Key(k, Mods, Out);
+  if (Final >= 'p' && Final <= 'y') return Key(static_cast<PcKey>(static_cast<int>(PcKey::Kp0) + (Final - 'p')), Mods, Out);
   switch (Final) {
-    case 'M': return Key(PcKey::KpEnter, 0, Out);
-    case 'j': return Key(PcKey::KpMultiply, 0, Out);
-    case 'k': return Key(PcKey::KpPlus, 0, Out);
-    case 'm': return Key(PcKey::KpMinus, 0, Out);
-    case 'n': return Key(PcKey::KpPeriod, 0, Out);
-    case 'o': return Key(PcKey::KpDivide, 0, Out);
-    default: return;
+    case 'M': return Key(PcKey::KpEnter, Mods, Out);
+    case 'j': return Key(PcKey::KpMultiply, Mods, Out);
+    case 'k': return Key(PcKey::KpPlus, Mods, Out);
+    case 'm': return Key(PcKey::KpMinus, Mods, Out);
+    case 'n': return Key(PcKey::KpPeriod, Mods, Out);
+    case 'o': return Key(PcKey::KpDivide, Mods, Out);
+    default: break;
   }
+  // rxvt: Ctrl with the arrows.
+  if (Final >= 'a' && Final <= 'd') return Key(LetterKey(static_cast<char>(Final - 'a' + 'A')), kModCtrl, Out);
 }
 
 void TermDecoder::Csi(std::string_view Params, char Final, char Prefix, std::vector<TermEvent>& Out) {
@@ -359,9 +425,16 @@ void TermDecoder::Csi(std::string_view Params, char Final, char Prefix, std::vec
   if (Prefix) return;
   const std::string_view p1 = Field(Params, ';', 0);
   const std::string_view p2 = Field(Params, ';', 1);
-  const uint8_t mods = XtermMods(Num(Field(p2, ':', 0), 1));
+  uint8_t mods = XtermMods(Num(Field(p2, ':', 0), 1));
   if (Final == 'u') return KittyKey(Params, Out);
   if (Num(Field(p2, ':', 1), 1) == 3) return;  // the release of a key
+  if (Final != '~' && Final != '$' && Final != '^' && Final != '@') {
+    // Keys with a letter final send no number or 1 before the modifier;
+    // anything else (a cursor position report) is an answer. F3 comes so
+    // only with a modifier: "CSI 1;1R" is a report too.
+    if ((!p1.empty() && p1 != "1") || !Field(Params, ';', 2).empty()) return;
+    if (Final == 'R' && !p2.empty() && Num(Field(p2, ':', 0), 1) <= 1) return;
+  }
   switch (Final) {
     case '~': {
       const int n = Num(p1, 0);
@@ -374,13 +447,17 @@ void TermDecoder::Csi(std::string_view Params, char Final, char Prefix, std::vec
         std::string s = std::string(Field(Params, ';', 2)) + ";" + std::string(p2);
         return KittyKey(s, Out);
       }
-      return Key(TildeKey(n), mods, Out);
+      const PcKey k = TildeKey(n, mods);
+      return Key(k, mods, Out);
     }
-    case '$': return Key(TildeKey(Num(p1, 0)), kModShift, Out);
-    case '^': return Key(TildeKey(Num(p1, 0)), kModCtrl, Out);
-    case '@': return Key(TildeKey(Num(p1, 0)), kModCtrl | kModShift, Out);
+    case '$': case '^': case '@': {
+      mods = Final == '$' ? kModShift : Final == '^' ? kModCtrl : kModCtrl | kModShift;
+      const PcKey k = TildeKey(Num(p1, 0), mods);
+      return Key(k, mods, Out);
+    }
     case 'Z': return Key(PcKey::Tab, static_cast<uint8_t>(mods | kModShift), Out);
-    case 'E': return Key(PcKey::Kp5, mods, Out);
+    case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with the arrows
+      return Key(LetterKey(static_cast<char>(Final - 'a' + 'A')), static_cast<uint8_t>(mods | kModShift), Out);
     default:
       return Key(LetterKey(Final), mods, Out);
   }
@@ -495,6 +572,61 @@ void TermDecoder::Mouse(std::string_view Params, bool Release, std::vector<TermE
   e.Mouse = m;
   e.Shift = ShiftState();
   Out.push_back(e);
+}
+
+// ---------------------------------------------------------------- input order
+
+void TermInput::Add(const TermEvent& E, uint32_t Time) {
+  if (E.What != TermEvent::kKey && E.What != TermEvent::kShift) return;
+  Item it;
+  it.IsKey = E.What == TermEvent::kKey;
+  it.Key = E.Key;
+  it.Key.Time = Time;
+  it.Shift = E.Shift;
+  Items_.push_back(it);
+}
+
+bool TermInput::TakeShiftChange(bool Due) {
+  if (Items_.empty() || Items_.front().IsKey || !Due) return false;
+  Shift_ = Items_.front().Shift;
+  Items_.pop_front();
+  Seen_ = Passed_ = false;
+  return true;
+}
+
+bool TermInput::ReadKey(KeyPacket& K) {
+  // A read that takes a shift change gives no key, so the change is seen
+  // before the key behind it. A change whose state before was not read
+  // yet waits one read (reads alone still get through).
+  if (TakeShiftChange(Seen_ || Passed_) || Items_.empty()) return false;
+  if (!Items_.front().IsKey) {
+    Passed_ = true;
+    return false;
+  }
+  K = Items_.front().Key;
+  Shift_ = Items_.front().Shift;
+  Items_.pop_front();
+  Seen_ = Passed_ = false;
+  return true;
+}
+
+bool TermInput::PeekKey(KeyPacket& K) const {
+  for (const Item& it : Items_) {
+    if (!it.IsKey) continue;
+    K = it.Key;
+    return true;
+  }
+  return false;
+}
+
+uint16_t TermInput::ShiftState(uint16_t Latest) {
+  TakeShiftChange(Seen_);
+  if (Items_.empty()) Shift_ = Latest;
+  // A key waits that nobody reads while the state is read again and
+  // again: the present state, so a wait for a modifier's release ends.
+  const bool keyWaits = !Items_.empty() && Items_.front().IsKey && Seen_;
+  Seen_ = true;
+  return keyWaits ? Latest : Shift_;
 }
 
 // ---------------------------------------------------------------- encoder

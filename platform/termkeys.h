@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,13 +39,19 @@ class TermDecoder {
   void ReleaseModifiers() { Shift_ = 0; }
   // Lock and modifier state read from elsewhere (the Linux console).
   void SetLocks(uint16_t Locks) { Locks_ = Locks & (kShScrollLock | kShNumLock | kShCapsLock | kShInsert); }
+  // The keys held, read from the host as the next bytes came (the Linux
+  // console's kernel state): it tells Shift+Tab from Alt+Tab there.
+  void SetHostShift(uint16_t Shift) {
+    HostShift_ = Shift;
+    HasHostShift_ = true;
+  }
   bool InPaste() const { return Paste_; }
 
  private:
   std::size_t Step(std::string_view S, bool AtEnd, std::vector<TermEvent>& Out);
   std::size_t StepPaste(std::string_view S, bool AtEnd, std::vector<TermEvent>& Out);
   void Csi(std::string_view Params, char Final, char Prefix, std::vector<TermEvent>& Out);
-  void Ss3(char Final, std::vector<TermEvent>& Out);
+  void Ss3(char Final, uint8_t Mods, std::vector<TermEvent>& Out);
   void KittyKey(std::string_view Params, std::vector<TermEvent>& Out);
   void Mouse(std::string_view Params, bool Release, std::vector<TermEvent>& Out);
   void Text(char32_t Ch, uint8_t Mods, std::vector<TermEvent>& Out);
@@ -59,6 +66,38 @@ class TermDecoder {
   uint16_t Locks_ = 0;
   uint8_t Buttons_ = 0;  // mouse buttons down: 1 left, 2 right, 4 middle
   uint8_t ExtraMods_ = 0;  // Alt while decoding the key after a Meta ESC
+  uint16_t HostShift_ = 0;
+  bool HasHostShift_ = false;
+};
+
+// The keys and shift changes the decoder gave, in the order they came.
+// The keyboard and shift-state reads take the shift changes one at a
+// time, each only after the state before it was read once, so a modifier
+// pressed and let go within one read of the terminal is still seen down
+// by one poll and up by the next, and keys keep their place among them.
+class TermInput {
+ public:
+  // Keys (stamped with Time) and shift changes; other events are left out.
+  void Add(const TermEvent& E, uint32_t Time);
+  bool Pending() const { return !Items_.empty(); }
+  bool ReadKey(KeyPacket& K);
+  bool PeekKey(KeyPacket& K) const;
+  // The shift word as far as the input has been read; Latest (the
+  // decoder's present state) once nothing is pending.
+  uint16_t ShiftState(uint16_t Latest);
+
+ private:
+  struct Item {
+    bool IsKey = false;
+    KeyPacket Key;
+    uint16_t Shift = 0;  // the shift word after the item
+  };
+  bool TakeShiftChange(bool Due);
+
+  std::deque<Item> Items_;
+  uint16_t Shift_ = 0;
+  bool Seen_ = true;     // the present Shift_ was read once
+  bool Passed_ = false;  // a key read passed the next shift change by
 };
 
 // What the encoder knows of the terminal's state.

@@ -47,6 +47,7 @@ enum : uint32_t {
   cmListItemSelected = 56,
   cmModalDone = 60,        // to a view whose modal run ended with a result other than cmCancel
   cmGetTitle = 3028,       // fill the 255-character string at info with the window's title
+  cmScreenChanged = 3071,  // broadcast: the screen's size or mode changed (info: the old extent)
   cmFrameTopRight = 10106, // right click on a window frame's top edge, to the desktop
   cmListToApp = 11027,     // a list viewer's request to the application
   cmWindowClosing = 11494, // to the window's icon line (info: the window)

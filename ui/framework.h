@@ -111,4 +111,12 @@ void ResetEditorSeams();
 
 void ResetFramework();
 
+// A change of the screen's size made outside the program (a resized
+// terminal window). The application's event fetch calls this once per
+// pass: when the console reports one (ScreenResized), the mode is read
+// again, the application takes the whole new screen and is drawn anew,
+// and the broadcast cmScreenChanged (info: the old extent, a TRect) goes
+// to it. True when the screen changed.
+bool FollowScreenResize();
+
 }  // namespace qor

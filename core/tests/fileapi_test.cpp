@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/pathnames.h"
+#include "core/tests/filesteps.h"
 #include "platform/oserror.h"
 #include "testkit/testkit.h"
 
@@ -160,6 +162,42 @@ TEST_F(FileApi, RenameReplace) {
   EXPECT_EQ(RenameReplace("D:\\target.txt", "D:\\fresh"), 0);
   EXPECT_EQ(HostNames(), (std::vector<std::string>{"fresh"}));
   EXPECT_EQ(RenameFile("D:\\none", "D:\\x"), 2);
+
+  // Onto a hard link of itself: the old name goes too.
+  Put("two", "2");
+  ASSERT_EQ(link(Host("two").c_str(), Host("twin").c_str()), 0);
+  EXPECT_EQ(RenameReplace("D:\\two", "D:\\twin"), 0);
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"fresh", "twin"}));
+  // A directory in place of a file.
+  mkdir(Host("dir").c_str(), 0755);
+  Put("dir/inner", "i");
+  EXPECT_EQ(RenameReplace("D:\\dir", "D:\\fresh"), 0);
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"fresh", "twin"}));
+  EXPECT_EQ(test::ReadHostFile(Host("fresh/inner")), "i");
+
+  // Killed after any of its steps, the target is the old or the new file,
+  // and nothing is left under another name.
+  mkdir(Host("k").c_str(), 0755);
+  for (bool readOnly : {false, true}) {
+    std::size_t steps = 0;
+    test::KillAtEveryStep(
+        [&] {
+          chmod(Host("k/dst").c_str(), 0644);
+          Put("k/src", "new");
+          Put("k/dst", "old");
+          if (readOnly) MakeReadOnly("k/dst");
+        },
+        [] { RenameReplace("D:\\k\\src", "D:\\k\\dst"); },
+        [&](const std::string& Step) {
+          const std::string now = HostExists("k/dst") ? test::ReadHostFile(Host("k/dst")) : "missing";
+          EXPECT_TRUE(now == "old" || now == "new") << Step << ": " << now;
+          for (const auto& n : test::HostDirNames(Host("k"))) {
+            EXPECT_TRUE(n == "src" || n == "dst") << Step << ": " << n;
+          }
+        },
+        steps);
+    EXPECT_EQ(steps, readOnly ? 1u : 0u);  // a plain target goes in one rename
+  }
 }
 
 // The target that only differs in case is the file itself: it is renamed

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "core/progfiles.h"
+#include "core/tests/filesteps.h"
 #include "platform/osfile.h"
 #include "testkit/testkit.h"
 
@@ -141,6 +143,99 @@ TEST_F(IniFiles, FailedSaveIsReportedAndKeepsTheFile) {
   IniSetValue("I:\\P.INI", "S", "k", "v");
   EXPECT_FALSE(IniFlush());
   EXPECT_TRUE(std::filesystem::is_fifo(Host("p.ini")));
+
+  // A read-only file stays as it is, and so does everything beside it;
+  // once it is writable again, saves work.
+  Write("r.ini", kConfig);
+  ASSERT_EQ(chmod(Host("r.ini").c_str(), 0444), 0);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    IniSetValue("I:\\R.INI", "Last", "Z", "0");
+    EXPECT_FALSE(IniFlush());
+    EXPECT_EQ(Read("r.ini"), kConfig);
+    struct stat st {};
+    ASSERT_EQ(stat(Host("r.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    EXPECT_FALSE(Exists("r.$b$"));
+    EXPECT_FALSE(Exists("r.$t$"));
+  }
+  ASSERT_EQ(chmod(Host("r.ini").c_str(), 0644), 0);
+  IniSetValue("I:\\R.INI", "Last", "Z", "0");
+  EXPECT_TRUE(IniFlush());
+  EXPECT_NE(Read("r.ini"), kConfig);
+}
+
+// What an earlier save or someone else left beside the file: a missing
+// file is taken back from its backup, else its temporary file (so a killed
+// save never leaves the defaults), but never from a link, and the save
+// never writes through one.
+TEST_F(IniFiles, LeftoversBesideTheFileRecoverItButNeverRedirectTheSave) {
+  const char* const link = "->victim";
+  const struct {
+    const char* What;
+    const char* Ini;  // nullptr: missing
+    const char* Backup;
+    const char* Temporary;
+    const char* Value;  // k as loaded, nullptr: none
+  } cases[] = {
+      {"a link as the temporary file", "[S]\nk=old\n", nullptr, link, "old"},
+      {"a link as the backup", "[S]\nk=old\n", link, nullptr, "old"},
+      {"a stale temporary file", "[S]\nk=old\n", nullptr, "[S]\nk=stale\n", "old"},
+      {"a stale backup", "[S]\nk=old\n", "[S]\nk=stale\n", nullptr, "old"},
+      {"the backup of a missing file", nullptr, "[S]\nk=backup\n", nullptr, "backup"},
+      {"the temporary file of a missing file", nullptr, nullptr, "[S]\nk=temporary\n", "temporary"},
+      {"both of a missing file", nullptr, "[S]\nk=backup\n", "[S]\nk=temporary\n", "backup"},
+      {"a link as the backup of a missing file", nullptr, link, nullptr, nullptr},
+      {"a link as the temporary file of a missing file", nullptr, nullptr, link, nullptr},
+  };
+  for (const auto& c : cases) {
+    Write("victim", "[V]\nv=1\n");
+    const std::pair<const char*, const char*> files[] = {{"l.ini", c.Ini}, {"l.$b$", c.Backup}, {"l.$t$", c.Temporary}};
+    for (const auto& [name, content] : files) {
+      std::filesystem::remove(Host(name));
+      if (content == link) {
+        ASSERT_EQ(symlink(Host("victim").c_str(), Host(name).c_str()), 0) << c.What;
+      } else if (content) {
+        Write(name, content);
+      }
+    }
+    String v;
+    IniGetValue("I:\\l.ini", "S", "k", v, "none");
+    EXPECT_EQ(v, c.Value ? c.Value : "none") << c.What;
+    IniSetValue("I:\\l.ini", "S", "more", "1");
+    EXPECT_TRUE(IniFlush()) << c.What;
+    EXPECT_EQ(Read("l.ini"), c.Value ? std::string("[S]\nk=") + c.Value + "\nmore=1\n" : "[S]\nmore=1\n")
+        << c.What;
+    EXPECT_FALSE(std::filesystem::is_symlink(Host("l.ini"))) << c.What;
+    EXPECT_EQ(Read("victim"), "[V]\nv=1\n") << c.What;
+    for (const char* left : {"l.$b$", "l.$t$"}) {
+      EXPECT_FALSE(std::filesystem::is_symlink(Host(left)) || Exists(left)) << c.What << ": " << left;
+    }
+  }
+}
+
+// A save killed after any of its steps leaves the old or the new settings,
+// and the next start reads and keeps them.
+TEST_F(IniFiles, ASaveKilledAtAnyStepLosesNothing) {
+  const std::string old = "[S]\nk=old\n";
+  std::size_t steps = 0;
+  test::KillAtEveryStep([&] { Write("k.ini", old); },
+                        [] {
+                          IniSetValue("I:\\K.INI", "S", "k", "new");
+                          IniFlush();
+                        },
+                        [&](const std::string& Step) {
+                          // The next start.
+                          String v;
+                          IniGetValue("I:\\K.INI", "S", "k", v, "lost");
+                          EXPECT_TRUE(v == "old" || v == "new") << Step << ": " << v.str();
+                          IniSetValue("I:\\K.INI", "S", "next", "1");
+                          EXPECT_TRUE(IniFlush()) << Step;
+                          EXPECT_EQ(Read("k.ini"), "[S]\nk=" + v.str() + "\nnext=1\n") << Step;
+                          EXPECT_FALSE(Exists("k.$b$")) << Step;
+                          EXPECT_FALSE(Exists("k.$t$")) << Step;
+                        },
+                        steps);
+  EXPECT_GE(steps, 3u);
 }
 
 TEST_F(IniFiles, FlushPutsNamesWithoutDirectoryInTheHomeDirectory) {

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -115,6 +114,26 @@ TEST_F(Fs, DrivesComeFromQordrivesWithCAtTheHostRoot) {
   EXPECT_EQ(OpenFile("e:f.txt", kModeOpenRead, h), ERROR_INVALID_DRIVE);
   EXPECT_EQ(FindFirst("E:\\*", 0x37, sh, fe), ERROR_INVALID_DRIVE);
   EXPECT_EQ(SetDefaultDisk(5), ERROR_INVALID_DRIVE);
+
+  // Removing C: leaves it in place unless another drive is there.
+  const struct {
+    std::string Mapping;
+    uint32_t Map;
+  } mappings[] = {
+      {"C=", 1u << 2},
+      {"C=;D=" + root_ + "/missing", 1u << 2},
+      {"c=;E=" + root_, 1u << 4},
+  };
+  for (const auto& m : mappings) {
+    setenv("QORDRIVES", m.Mapping.c_str(), 1);
+    ReloadDrives();
+    ASSERT_EQ(QueryCurrentDisk(drive, map), NO_ERROR);
+    EXPECT_EQ(map, m.Map) << m.Mapping;
+    EXPECT_EQ(map >> (drive - 1) & 1, 1u) << m.Mapping;
+    std::string full;
+    EXPECT_EQ(QueryFullName("x", full), NO_ERROR);
+    EXPECT_EQ(full[0], m.Map == 1u << 2 ? 'C' : 'E') << m.Mapping;
+  }
 }
 
 TEST_F(Fs, EachDriveKeepsItsDirectoryAndTheProcessFollowsTheCurrentOne) {
@@ -206,6 +225,56 @@ TEST_F(Fs, TheExactSpellingWinsOverCaseVariants) {
   EXPECT_EQ(Find("D:\\*", 0x37), (std::vector<std::string>{"A", "a"}));
   EXPECT_EQ(DeleteFile("D:\\A"), NO_ERROR);
   EXPECT_EQ(HostNames(), std::vector<std::string>{"a"});
+
+  // With two case variants and neither spelt as named, a read takes the
+  // first by host bytes; nothing that changes or removes a file guesses
+  // (5). The listing names each exactly, and the exact names work.
+  test::WriteHostFile(Host("file.txt"), "small");
+  test::WriteHostFile(Host("File.txt"), "capital");
+  ASSERT_EQ(mkdir(Host("dir").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(Host("Dir").c_str(), 0700), 0);
+  test::WriteHostFile(Host("other"), "o");
+  FileHandle h = kNoHandle;
+  FileStatus st;
+  const auto statusOf = [&](const char* Rel) {
+    struct stat sb {};
+    EXPECT_EQ(stat(Host(Rel).c_str(), &sb), 0) << Rel;
+    return std::to_string(sb.st_mode) + "/" + std::to_string(sb.st_mtim.tv_sec) + "/" +
+           std::to_string(sb.st_mtim.tv_nsec);
+  };
+  const std::string small = statusOf("file.txt"), capital = statusOf("File.txt");
+  EXPECT_EQ(Read("D:\\FILE.TXT"), "capital");
+  EXPECT_EQ(QueryPathInfo("D:\\DIR", st), NO_ERROR);
+  const struct {
+    const char* What;
+    std::function<int32_t()> Call;
+  } cases[] = {
+      {"open for writing", [&] { return OpenFile("D:\\FILE.TXT", kModeOpenWrite, h); }},
+      {"open for reading and writing", [&] { return OpenFile("D:\\FILE.TXT", kModeOpenReadWrite, h); }},
+      {"create over", [&] { return OpenFile("D:\\FILE.TXT", kModeCreate, h); }},
+      {"create in an ambiguous directory", [&] { return OpenFile("D:\\DIR\\new", kModeCreate, h); }},
+      {"make a directory in one", [&] { return CreateDir("D:\\DIR\\new"); }},
+      {"erase", [&] { return DeleteFile("D:\\FILE.TXT"); }},
+      {"rename", [&] { return MoveFile("D:\\FILE.TXT", "D:\\renamed"); }},
+      {"move into an ambiguous directory", [&] { return MoveFile("D:\\other", "D:\\DIR\\other"); }},
+      {"set attributes", [&] { return SetPathAttributes("D:\\FILE.TXT", FILE_READONLY); }},
+      {"set times", [&] { return SetPathTimes("D:\\FILE.TXT", 0, 0, 0x21 << 16); }},
+      {"write an extended attribute", [&] { return SetEA("D:\\FILE.TXT", "X", "v"); }},
+      {"remove a directory", [&] { return DeleteDir("D:\\DIR"); }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.Call(), ERROR_ACCESS_DENIED) << c.What;
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"Dir", "File.txt", "a", "dir", "file.txt", "other"}));
+  EXPECT_EQ(test::ReadHostFile(Host("file.txt")), "small");
+  EXPECT_EQ(test::ReadHostFile(Host("File.txt")), "capital");
+  EXPECT_EQ(statusOf("file.txt"), small);
+  EXPECT_EQ(statusOf("File.txt"), capital);
+
+  EXPECT_EQ(Find("D:\\*.txt", 0x37), (std::vector<std::string>{"File.txt", "file.txt"}));
+  EXPECT_EQ(Write("D:\\file.txt", "new"), NO_ERROR);
+  EXPECT_EQ(test::ReadHostFile(Host("file.txt")), "new");
+  EXPECT_EQ(DeleteFile("D:\\File.txt"), NO_ERROR);
+  EXPECT_EQ(DeleteFile("D:\\FILE.TXT"), NO_ERROR);  // one left: no longer ambiguous
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"Dir", "a", "dir", "other"}));
 }
 
 TEST_F(Fs, CaseVariantsAreFoundAfterTheProgramsOwnChanges) {
@@ -245,7 +314,13 @@ TEST_F(Fs, HostNamesTheCodePageCannotHoldCanBeFoundRenamedAndErased) {
   ASSERT_NE(std::find(listed.begin(), listed.end(), hanName), listed.end());
   EXPECT_EQ(Read("D:\\" + badName), bad);
   EXPECT_EQ(Read("D:\\" + hanName), han);
-  EXPECT_EQ(Read(P("D:\\¤fF¤fEBAD.DAT")), bad);  // case-insensitive like every name
+  EXPECT_EQ(Read(P("D:\\¤FF¤FEBAD.DAT")), bad);  // the letters compare without regard to case
+  // The escapes themselves compare exactly: lower-case hex is another name.
+  EXPECT_EQ(Read(P("D:\\¤fF¤fEbad.dat")), "error 2");
+  EXPECT_EQ(Read(P("D:\\¤{4e2d}¤{6587}.txt")), "error 2");
+  ASSERT_EQ(Write(P("D:\\¤{4e2d}¤{6587}.txt"), "typed"), NO_ERROR);
+  EXPECT_EQ(Read("D:\\" + hanName), han);
+  ASSERT_EQ(DeleteFile(P("D:\\¤{4e2d}¤{6587}.txt")), NO_ERROR);
 
   ASSERT_EQ(MoveFile("D:\\" + badName, "D:\\renamed.dat"), NO_ERROR);
   ASSERT_EQ(MoveFile("D:\\" + hanName, P("D:\\¤{65E5}.txt")), NO_ERROR);
@@ -267,13 +342,32 @@ TEST_F(Fs, VeryLongForeignNamesAreReachedThroughTheirAlias) {
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_NE(listed[0], listed[1]);
   const std::string alias = listed[0].size() < listed[1].size() ? listed[0] : listed[1];
-  std::string lower = alias;
-  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  EXPECT_EQ(Read("D:\\" + lower), test::ReadHostFile(Host(HostNameOf(alias))));
+  ASSERT_EQ(alias.substr(alias.size() - 4), ".txt");
+  const std::string upper = alias.substr(0, alias.size() - 4) + ".TXT";
+  EXPECT_EQ(Read("D:\\" + upper), test::ReadHostFile(Host(HostNameOf(alias))));
   ASSERT_EQ(MoveFile("D:\\" + alias, "D:\\short.txt"), NO_ERROR);
   EXPECT_EQ(HostNames().size(), 2u);
   ASSERT_EQ(DeleteFile("D:\\short.txt"), NO_ERROR);
   ASSERT_EQ(HostNames().size(), 1u);
+  ASSERT_EQ(DeleteFile("D:\\" + HostNameToProgram(HostNames()[0])), NO_ERROR);
+
+  // A host name too long for a path below the drive root (255 bytes, where
+  // the path holds 3 + 252) is listed by an alias that opens it.
+  for (const std::string& n : {std::string(255, 'a'), std::string(250, 'b') + ".txt", std::string(252, 'c')}) {
+    test::WriteHostFile(Host(n), n.substr(0, 1));
+  }
+  const auto atRoot = Find("D:\\*", 0x37);
+  ASSERT_EQ(atRoot.size(), 3u);
+  for (const auto& name : atRoot) {
+    EXPECT_LE(name.size(), 252u);
+    const std::string hostName = HostNameOf(name);
+    ASSERT_FALSE(hostName.empty()) << name;
+    EXPECT_EQ(Read("D:\\" + name), hostName.substr(0, 1)) << name;
+    EXPECT_EQ(Write("D:\\" + name, "rewritten"), NO_ERROR) << name;
+  }
+  EXPECT_EQ(atRoot[2], std::string(252, 'c'));  // a name a path can hold stays itself
+  EXPECT_EQ(HostNames().size(), 3u);
+  for (const auto& h : HostNames()) EXPECT_EQ(test::ReadHostFile(Host(h)), "rewritten") << h;
 }
 
 TEST_F(Fs, SymbolicLinksAreEntriesOfTheirOwn) {
@@ -297,12 +391,71 @@ TEST_F(Fs, SymbolicLinksAreEntriesOfTheirOwn) {
   EXPECT_EQ(HostNames("target"), std::vector<std::string>{"kept"});
 }
 
-TEST_F(Fs, NamesWithForbiddenCharactersAreRefused) {
+TEST_F(Fs, NamesWithForbiddenCharactersOrTheirEscapesReachNoOtherFile) {
   FileHandle h;
   for (const char* name : {"D:\\a*b", "D:\\a?b", "D:\\a<b", "D:\\a|b", "D:\\a\"b", "D:\\x:y", "D:\\c\x01"}) {
     EXPECT_EQ(OpenFile(name, kModeCreate, h), ERROR_INVALID_NAME) << name;
   }
   EXPECT_TRUE(HostNames().empty());
+
+  // An escape never makes a separator, a zero byte or a whole "..": no
+  // call reaches a file beside the drive (secret) or the one a cut name
+  // leaves (drive/victim).
+  ASSERT_EQ(mkdir(Host("drive").c_str(), 0700), 0);
+  test::MapDrive('E', Host("drive"));
+  test::WriteHostFile(Host("secret"), "outside");
+  test::WriteHostFile(Host("drive/victim"), "inside");
+  test::WriteHostFile(Host("drive/plain"), "p");
+  const bool xattrs = UserXattrs(Host("secret"));
+  h = kNoHandle;
+  FileStatus st;
+  std::string value;
+  const auto opened = [&](int32_t E) {
+    if (E == NO_ERROR) CloseFile(h);
+    return E;
+  };
+  const std::function<int32_t(const std::string&)> calls[] = {
+      [&](const std::string& N) { return opened(OpenFile(N, kModeOpenRead, h)); },
+      [&](const std::string& N) { return opened(OpenFile(N, kModeOpenWrite, h)); },
+      [&](const std::string& N) { return opened(OpenFile(N, kModeCreate, h)); },
+      [&](const std::string& N) { return opened(CreateNewFile(N, h)); },
+      [&](const std::string& N) { return QueryPathInfo(N, st); },
+      [&](const std::string& N) { return SetPathAttributes(N, FILE_READONLY); },
+      [&](const std::string& N) { return SetPathTimes(N, 0, 0, 0x21 << 16); },
+      [&](const std::string& N) { return QueryEA(N, "X", value); },
+      [&](const std::string& N) { return SetEA(N, "X", "planted"); },
+      [&](const std::string& N) { return DeleteFile(N); },
+      [&](const std::string& N) { return MoveFile(N, "E:\\moved"); },
+      [&](const std::string& N) { return MoveFile("E:\\plain", N); },
+      [&](const std::string& N) { return CreateDir(N); },
+      [&](const std::string& N) { return DeleteDir(N); },
+  };
+  // Mode and modification time, "" when the entry is gone.
+  const auto stampOf = [&](const char* Rel) {
+    struct stat sb {};
+    if (stat(Host(Rel).c_str(), &sb) != 0) return std::string();
+    return std::to_string(sb.st_mode) + "/" + std::to_string(sb.st_mtim.tv_sec);
+  };
+  const std::string secretStamp = stampOf("secret"), victimStamp = stampOf("drive/victim");
+  for (const char* name : {"E:\\..¤2Fsecret", "E:\\..¤{002F}secret", "E:\\victim¤00.txt", "E:\\victim¤{0000}"}) {
+    for (const auto& call : calls) {
+      call(P(name));
+      EXPECT_EQ(stampOf("secret"), secretStamp) << name;
+      EXPECT_EQ(stampOf("drive/victim"), victimStamp) << name;
+      if (stampOf("drive/plain").empty()) test::WriteHostFile(Host("drive/plain"), "p");  // moved to the name
+    }
+  }
+  EXPECT_EQ(test::ReadHostFile(Host("secret")), "outside");
+  EXPECT_EQ(test::ReadHostFile(Host("drive/victim")), "inside");
+  if (xattrs) {
+    EXPECT_LT(getxattr(Host("secret").c_str(), "user.X", nullptr, 0), 0);
+    EXPECT_LT(getxattr(Host("drive/victim").c_str(), "user.X", nullptr, 0), 0);
+  }
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"drive", "secret"}));
+  for (const auto& n : test::HostDirNames(Host("drive"))) {
+    EXPECT_EQ(n.find('/'), std::string::npos);
+    EXPECT_NE(n, "..");
+  }
 }
 
 // ---------------------------------------------------------------- errors and refusals
@@ -592,6 +745,19 @@ TEST_F(Fs, ExtendedAttributesRoundTrip) {
   EXPECT_EQ(list.size(), 1u);
   EXPECT_EQ(SetEA("D:\\f", "", "x"), ERROR_INVALID_EA_NAME);
   EXPECT_EQ(SetEA("D:\\f", "qor.attrib", "x"), ERROR_INVALID_EA_NAME);
+  // A zero byte never cuts an attribute's name: neither the escape (taken
+  // literally) nor the byte itself (refused) reaches the shorter name.
+  ASSERT_EQ(SetEA("D:\\f", "keep", "k"), NO_ERROR);
+  EXPECT_EQ(SetEA("D:\\f", P("keep¤00x"), ""), NO_ERROR);
+  EXPECT_EQ(SetEA("D:\\f", std::string("keep\0x", 6), ""), ERROR_INVALID_EA_NAME);
+  EXPECT_EQ(SetEA("D:\\f", std::string("qor.attrib\0x", 12), "\x06"), ERROR_INVALID_EA_NAME);
+  EXPECT_EQ(SetEA("D:\\f", P("qor.attrib¤00x"), "\x06"), NO_ERROR);
+  ASSERT_EQ(QueryEA("D:\\f", "keep", value), NO_ERROR);
+  EXPECT_EQ(value, "k");
+  EXPECT_LT(getxattr(Host("f").c_str(), "user.qor.attrib", nullptr, 0), 0);
+  FileStatus st;
+  ASSERT_EQ(QueryPathInfo("D:\\f", st), NO_ERROR);
+  EXPECT_EQ(st.Attr, FILE_ARCHIVED);
   EXPECT_EQ(test::ReadHostFile(Host("f")), "data");
 }
 

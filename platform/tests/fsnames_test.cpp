@@ -49,7 +49,10 @@ TEST(FsNames, HostNamesConvertBothWays) {
 
 TEST(FsNames, NamesNotFromAListingAreTakenLiterally) {
   // ¤41 would be "A", which a listing never escapes: the name is literal.
-  for (const char* typed : {"¤41.txt", "¤zz", "¤{12}", "price¤"}) {
+  // Escapes of a separator, a zero byte or a whole "." or ".." never
+  // decode (no host name holds them), and lower-case hex is no escape.
+  for (const char* typed : {"¤41.txt", "¤zz", "¤{12}", "price¤", "..¤2Fsecret", "a¤2Fb", "¤{002F}x", "x¤00y",
+                            "¤{0000}", "¤2E", ".¤2E", "¤ff", "¤{4e2d}", "¤{4E2d}.txt"}) {
     const std::string program = Utf8ToCp866(typed);
     std::string host;
     EXPECT_FALSE(ProgramNameToHost(program, host)) << typed;
@@ -60,25 +63,52 @@ TEST(FsNames, NamesNotFromAListingAreTakenLiterally) {
 }
 
 TEST(FsNames, LongEscapedNamesGetAShortAliasThatLeadsBack) {
-  std::string host;
-  for (int i = 0; i < 60; ++i) host += "字";
-  host += ".pdf";
-  const std::string alias = HostNameToProgram(host);
-  EXPECT_LE(alias.size(), 100u);
-  EXPECT_EQ(alias.substr(alias.size() - 4), ".pdf");
-  std::string back;
-  EXPECT_TRUE(ProgramNameToHost(alias, back));
-  EXPECT_EQ(back, host);
-  // Another name with the same beginning gets another alias.
-  EXPECT_NE(HostNameToProgram(host + "x"), alias);
-  // Long names without escapes stay as they are.
-  const std::string plain(200, 'a');
-  EXPECT_EQ(HostNameToProgram(plain), plain);
+  std::string han;
+  for (int i = 0; i < 60; ++i) han += "字";
+  // Escaped names beyond 100 characters, and names too long for a path
+  // below a drive root (3 + 252 characters) even without escapes.
+  const struct {
+    std::string Host;
+    std::string Ext;
+  } cases[] = {
+      {han + ".pdf", ".pdf"},
+      {std::string(255, 'a'), ""},
+      {std::string(249, 'b') + ".txt", ".txt"},
+  };
+  for (const auto& c : cases) {
+    const std::string alias = HostNameToProgram(c.Host);
+    EXPECT_LE(alias.size(), 100u) << c.Host;
+    EXPECT_NE(alias.find("\xFD~"), std::string::npos) << c.Host;
+    EXPECT_EQ(alias.substr(alias.size() - c.Ext.size()), c.Ext);
+    std::string back;
+    EXPECT_TRUE(ProgramNameToHost(alias, back)) << c.Host;
+    EXPECT_EQ(back, c.Host);
+    // Another name with the same beginning gets another alias.
+    EXPECT_NE(HostNameToProgram(c.Host + "x"), alias);
+  }
+  // Long names without escapes that a path can hold stay as they are.
+  for (std::size_t n : {200, 252}) {
+    const std::string plain(n, 'a');
+    EXPECT_EQ(HostNameToProgram(plain), plain);
+  }
 }
 
-TEST(FsNames, FoldingIgnoresLatinAndCyrillicCase) {
-  EXPECT_EQ(FoldName(Utf8ToCp866("Файл ёлка.Txt")), FoldName(Utf8ToCp866("фАЙЛ ЁЛКА.tXT")));
-  EXPECT_NE(FoldName("a"), FoldName("b"));
+TEST(FsNames, FoldingIgnoresLatinAndCyrillicCaseButNotEscapes) {
+  const struct {
+    const char *A, *B;
+    bool Same;
+  } cases[] = {
+      {"Файл ёлка.Txt", "фАЙЛ ЁЛКА.tXT", true},
+      {"a", "b", false},
+      {"¤FFname.txt", "¤FFNAME.TXT", true},  // the letters around an escape still fold
+      {"¤FF", "¤ff", false},                 // an escape is spelt exactly
+      {"x¤{4E2D}", "X¤{4e2d}", false},
+      {"¤{5B57}¤~1A2B3C4D5E6F7081.pdf", "¤{5B57}¤~1a2b3c4d5e6f7081.PDF", false},
+      {"¤{5B57}¤~1A2B3C4D5E6F7081.pdf", "¤{5B57}¤~1A2B3C4D5E6F7081.PDF", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FoldName(Utf8ToCp866(c.A)) == FoldName(Utf8ToCp866(c.B)), c.Same) << c.A << " / " << c.B;
+  }
 }
 
 TEST(FsNames, EaNamesKeepFinalDotsAndNeverAlias) {
@@ -87,6 +117,11 @@ TEST(FsNames, EaNamesKeepFinalDotsAndNeverAlias) {
   std::string host;
   EXPECT_TRUE(ProgramEaNameToHost(Utf8ToCp866("¤{4E2D}"), host));
   EXPECT_EQ(host, "中");
+  // A zero byte would cut the host name: its escapes are taken literally.
+  for (const char* typed : {"qor.attrib¤00x", "a¤{0000}"}) {
+    EXPECT_FALSE(ProgramEaNameToHost(Utf8ToCp866(typed), host)) << typed;
+    EXPECT_EQ(host, typed);
+  }
 }
 
 }  // namespace

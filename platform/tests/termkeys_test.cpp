@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ struct KeyCase {
 void ExpectTable(const std::vector<KeyCase>& Cases) {
   for (const KeyCase& c : Cases) {
     const auto got = Codes(c.Bytes);
-    ASSERT_EQ(got.size(), 1u) << "bytes: " << testing::PrintToString(std::string(c.Bytes));
+    if (got.size() != 1u) {
+      ADD_FAILURE() << got.size() << " keys from bytes: " << testing::PrintToString(std::string(c.Bytes));
+      continue;
+    }
     EXPECT_EQ(got[0], c.Code) << std::hex << "bytes: " << testing::PrintToString(std::string(c.Bytes))
                               << " got 0x" << got[0] << " want 0x" << c.Code;
   }
@@ -53,6 +57,16 @@ TEST(KeyTable, ConstantsAreWhatTheDriverDelivers) {
   EXPECT_EQ(KeyCodeOf(PcKey::Backspace, kModCtrl), 0x40E00u);
   EXPECT_EQ(KeyCodeOf(PcKey::KpMinus, kModShift), 0x34A2Du);
   EXPECT_EQ(KeyCodeOf(PcKey::Tab, kModCtrl), 0x49400u);
+  // The codes the hot-key and editing routines compare with.
+  EXPECT_EQ(KeyCodeOf(PcKey::Equals, kModAlt), 0x80D00u);
+  EXPECT_EQ(KeyCodeOf(PcKey::Minus, kModAlt), 0x88200u);
+  EXPECT_EQ(KeyCodeOf(PcKey::Equals, kModCtrl | kModAlt | kModShift), 0xF8300u);
+  EXPECT_EQ(KeyCodeOf(PcKey::Kp5, kModCtrl), 0x44C00u);
+  EXPECT_EQ(KeyCodeOf(PcKey::Kp5, kModCtrl | kModShift), 0x74C00u);
+  EXPECT_EQ(KeyCodeOf(PcKey::Kp5, kModCtrl | kModAlt | kModShift), 0xF4C00u);
+  EXPECT_EQ(KeyCodeOf(PcKey::KpMultiply, kModCtrl), 0x49600u);
+  EXPECT_EQ(KeyCodeOf(PcKey::KpMultiply, kModCtrl | kModAlt), 0xC9600u);
+  EXPECT_EQ(KeyCodeOf(PcKey::KpDivide, kModCtrl | kModAlt), 0xCA400u);
   // Right Shift alone gives the same code as left Shift.
   EXPECT_EQ(ComposeKeyCode('A', 0x1E, kShRightShift), 0x31E41u);
   bool shifted = false;
@@ -72,6 +86,13 @@ TEST(TermDecoder, PlainSequences) {
       {"\x1bOP", kbF1},        {"\x1b[1;2P", 0x35400}, {"\x1b[15~", 0x3F00},  {"\x1b[24;3~", 0x88C00},
       {"\x1b[[A", kbF1},       {"\x1b[[E", 0x3F00},    {"\x1b[2$", 0x35200},  {"\x1b[5^", 0x48400},
       {"\x1bx", 0x82D00},      {"\x1b\r", 0x81C00},    {"\x1bOM", 0xE00D},    {"\xd0\x96", 0x86},
+      {"\x1b=", 0x80D00},      {"\x1b-", 0x88200},    {"\x1b[G", 0x4C35},   {"\x1b[1;5E", 0x44C00},
+      // rxvt: Shift and Ctrl with the arrows, Shift+F3 to F10 (also the Linux console).
+      {"\x1b[a", 0x34800},     {"\x1b[d", 0x34B00},   {"\x1bOa", 0x48D00},  {"\x1bOd", 0x47300},
+      {"\x1b[25~", 0x35600},   {"\x1b[29~", 0x35900}, {"\x1b[34~", 0x35D00}, {"\x1b[25^", 0x76000},
+      // xterm's keypad in application mode, with and without modifiers.
+      {"\x1bOu", 0x4C35},      {"\x1bOE", 0x4C35},    {"\x1bO5u", 0x44C00}, {"\x1bO6u", 0x74C00},
+      {"\x1bO5j", 0x49600},    {"\x1bO7j", 0xC9600},  {"\x1bO5M", 0x4E000},  {"\x1bO1;5j", 0x49600},
   });
 }
 
@@ -85,6 +106,10 @@ TEST(TermDecoder, ModifyOtherKeysAndKittyProtocol) {
       {"\x1b[13u", kbEnter}, {"\x1b[9;2u", kbShiftTab}, {"\x1b[27u", kbEsc}, {"\x1b[127;5u", 0x40E00},
       {"\x1b[57399;129u", 0x5230}, {"\x1b[57414u", 0xE00D}, {"\x1b[1;5:2C", 0x47400},
       {"\x1b[1092::97;;1092u", 0x1EE4}, {"\x1b[32;5u", kbCtrlSpace},
+      // Alt+= and the keypad keys with Ctrl.
+      {"\x1b[61;3u", 0x80D00}, {"\x1b[27;3;61~", 0x80D00}, {"\x1b[61;8u", 0xF8300},
+      {"\x1b[57404;5u", 0x44C00}, {"\x1b[57404;6u", 0x74C00}, {"\x1b[57427;5u", 0x44C00},
+      {"\x1b[57411;7u", 0xC9600}, {"\x1b[57410;7u", 0xCA400},
   });
 }
 
@@ -105,6 +130,101 @@ TEST(TermDecoder, KittyModifierKeysGiveTheExactShiftState) {
   // Caps Lock in the modifiers is a lock bit.
   d.Feed("\x1b[97;65u", evs);
   EXPECT_EQ(d.ShiftState() & kShCapsLock, kShCapsLock);
+}
+
+TEST(TermDecoder, LinuxConsoleTellsShiftTabFromAltTabByTheShiftState) {
+  // The console sends ESC TAB for both; the keys held when it came decide.
+  struct HostCase {
+    bool Known;
+    uint16_t Held;
+    uint32_t Code;
+  };
+  const HostCase cases[] = {
+      {false, 0, 0x8A500},                       // no host state: as the bytes read, Alt+Tab
+      {true, kShLeftShift, kbShiftTab},
+      {true, kShRightShift, kbShiftTab},
+      {true, kShAlt | kShLeftAltDown, 0x8A500},
+      {true, 0, 0x8A500},                        // let go before the read: the bytes decide
+  };
+  for (const HostCase& c : cases) {
+    TermDecoder d;
+    if (c.Known) d.SetHostShift(c.Held);
+    EXPECT_EQ(Codes(d, "\x1b\t"), std::vector<uint32_t>{c.Code}) << std::hex << c.Held;
+  }
+}
+
+// What the input drivers see of Reads, polling as they do: a key when one
+// is read, else the shift state ("S" and its low byte when it changed).
+// After each read they poll until nothing is pending (a hundred polls at
+// most), and once more.
+std::vector<std::string> DriverPolls(const std::vector<std::string>& Reads) {
+  TermDecoder d;
+  TermInput in;
+  std::vector<std::string> seen;
+  uint8_t last = 0;
+  char buf[16];
+  auto poll = [&] {
+    KeyPacket k;
+    if (in.ReadKey(k)) {
+      std::snprintf(buf, sizeof buf, "%05X", ComposeKeyCode(k.Char, k.Scan, static_cast<uint8_t>(k.Shift)));
+      seen.emplace_back(buf);
+      return;
+    }
+    const auto s = static_cast<uint8_t>(in.ShiftState(d.ShiftState()));
+    if (s == last) return;
+    last = s;
+    std::snprintf(buf, sizeof buf, "S%02X", s);
+    seen.emplace_back(buf);
+  };
+  for (const std::string& r : Reads) {
+    std::vector<TermEvent> evs;
+    d.Feed(r, evs);
+    for (const TermEvent& e : evs) in.Add(e, 0);
+    for (int i = 0; i < 100 && in.Pending(); ++i) poll();
+    poll();
+  }
+  return seen;
+}
+
+TEST(TermInput, ModifierTapsAndKeysKeepTheirOrderWhateverTheReadSize) {
+  struct OrderCase {
+    std::string Bytes;
+    std::vector<std::string> Seen;
+  };
+  const std::string altDown = "\x1b[57443u", altUp = "\x1b[57443;3:3u";
+  const std::string ctrlDown = "\x1b[57442u", ctrlUp = "\x1b[57442;5:3u";
+  const OrderCase cases[] = {
+      {altDown + altUp, {"S08", "S00"}},                           // a lone Alt tap
+      {ctrlDown + ctrlUp, {"S04", "S00"}},                         // a lone Ctrl tap
+      {altDown + "\x1b[120;3u" + altUp, {"S08", "82D00", "S00"}},  // Alt+X
+      {"a" + ctrlDown + ctrlUp, {"01E61", "S04", "S00"}},          // a key, then a Ctrl tap
+      {altDown + altUp + "b", {"S08", "S00", "03062"}},            // an Alt tap, then a key
+      {ctrlDown + altDown + altUp + ctrlUp, {"S04", "S0C", "S04", "S00"}},
+  };
+  for (const OrderCase& c : cases) {
+    std::vector<std::string> bytes;
+    for (char b : c.Bytes) bytes.emplace_back(1, b);
+    EXPECT_EQ(DriverPolls({c.Bytes}), c.Seen) << "one read: " << testing::PrintToString(c.Bytes);
+    EXPECT_EQ(DriverPolls(bytes), c.Seen) << "byte by byte: " << testing::PrintToString(c.Bytes);
+  }
+  // Reads of one kind alone still get through: keys behind shift changes
+  // arrive, and a wait for Ctrl's release ends while a key waits unread.
+  TermDecoder d;
+  TermInput in;
+  std::vector<TermEvent> evs;
+  d.Feed("a" + ctrlDown + ctrlUp + "b", evs);
+  d.Feed(ctrlDown + "\x1b[99;5u" + ctrlUp, evs);
+  for (const TermEvent& e : evs) in.Add(e, 0);
+  std::string typed;
+  KeyPacket k;
+  for (int i = 0; i < 8 && typed.size() < 2; ++i)
+    if (in.ReadKey(k)) typed += static_cast<char>(k.Char);
+  EXPECT_EQ(typed, "ab");
+  std::vector<uint16_t> held;
+  for (int i = 0; i < 3; ++i) held.push_back(in.ShiftState(d.ShiftState()) & 0xFF);
+  EXPECT_EQ(held, (std::vector<uint16_t>{0, kShCtrl, 0}));
+  EXPECT_TRUE(in.ReadKey(k) || in.ReadKey(k));  // Ctrl+C is still there
+  EXPECT_EQ(ComposeKeyCode(k.Char, k.Scan, static_cast<uint8_t>(k.Shift)), 0x42E03u);
 }
 
 TEST(TermDecoder, SequencesCutBetweenReads) {
@@ -174,6 +294,37 @@ TEST(TermDecoder, TerminalAnswers) {
   ASSERT_EQ(evs.size(), 2u);
   EXPECT_EQ(evs[0].What, TermEvent::kKittyReply);
   EXPECT_EQ(evs[1].What, TermEvent::kDeviceReply);
+  // Answers nobody asked for are swallowed whole: the key after each is
+  // all that arrives, also when the answer is cut between reads.
+  const std::vector<std::string_view> unasked = {
+      "\x1b[24;80R", "\x1b[1;1R",            // cursor positions
+      "\x1b[?2004;1$y", "\x1b[4;2$y",        // mode reports (not rxvt's shifted keys)
+      "\x1b[>41;351;0c", "\x1b[8;24;80t",    // secondary attributes, window size
+      "\x1b[I", "\x1b[0n",                   // focus, status
+      "\x1b]11;rgb:0000/0000/0000\x07",      // OSC ended by BEL
+      "\x1b]10;rgb:ffff/ffff/ffff\x1b\\",    // OSC ended by ST
+      "\x1bP>|XTerm(388)\x1b\\", "\x1bP1$r0m\x1b\\",  // DCS
+      "\x1b_Gi=1;OK\x1b\\",                 // APC
+      "\x1b[M !!", "\x1b[M#\xa0\xa0",         // X10 mouse reports
+  };
+  for (std::string_view u : unasked) {
+    const std::string bytes = std::string(u) + "a";
+    EXPECT_EQ(Codes(bytes), std::vector<uint32_t>{0x1E61}) << testing::PrintToString(bytes);
+    TermDecoder cut;
+    std::vector<uint32_t> got;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      for (uint32_t c : Codes(cut, bytes.substr(i, 1))) got.push_back(c);
+    EXPECT_EQ(got, std::vector<uint32_t>{0x1E61}) << "byte by byte: " << testing::PrintToString(bytes);
+  }
+  // A string that never ends is keys after all once the input pauses:
+  // ESC P is also Alt+Shift+P.
+  TermDecoder d2;
+  EXPECT_TRUE(Codes(d2, "\x1bPx").empty());
+  evs.clear();
+  d2.Timeout(evs);
+  ASSERT_EQ(evs.size(), 2u);
+  EXPECT_EQ(ComposeKeyCode(evs[0].Key.Char, evs[0].Key.Scan, static_cast<uint8_t>(evs[0].Key.Shift)), 0xB1900u);
+  EXPECT_EQ(ComposeKeyCode(evs[1].Key.Char, evs[1].Key.Scan, static_cast<uint8_t>(evs[1].Key.Shift)), 0x2D78u);
 }
 
 // ---------------------------------------------------------------- encoder

@@ -230,5 +230,43 @@ TEST_F(Desktop, BackgroundShowsTheUserScreenOnlyOnceItHoldsSomething) {
   EXPECT_EQ(Con.CharAt(0, 1), 'C');
 }
 
+// ---------------------------------------------------------------- the screen's size
+
+// Notes the broadcast of a changed screen and the old extent it carries.
+class ScreenWatch : public TView {
+ public:
+  ScreenWatch() : TView(TRect(0, 0, 0, 0)) { EventMask |= evBroadcast; }
+  void HandleEvent(TEvent& E) override {
+    if (E.What == evBroadcast && E.Message.Command == cmScreenChanged) Old.push_back(*static_cast<TRect*>(E.Message.InfoPtr));
+    TView::HandleEvent(E);
+  }
+  std::vector<TRect> Old;
+};
+
+TEST_F(Desktop, AResizedScreenIsTakenByTheApplicationAndDrawnWhole) {
+  SavedScreen.assign(static_cast<std::size_t>(80 * 25), 0x0720);
+  auto* watch = Put(new ScreenWatch);
+  struct SizeCase {
+    int Cols, Rows;
+  };
+  TRect before(0, 0, 80, 25);
+  for (const SizeCase& c : {SizeCase{100, 30}, SizeCase{60, 20}, SizeCase{60, 40}}) {
+    Con.Resize(c.Cols, c.Rows);
+    TEvent e;
+    App->GetEvent(e);  // the application's fetch notices it
+    EXPECT_EQ(App->Size, (TPoint{c.Cols, c.Rows}));
+    EXPECT_EQ(Desk->GetBounds(), TRect(0, 1, c.Cols, c.Rows - 1));
+    ASSERT_FALSE(watch->Old.empty());
+    EXPECT_EQ(watch->Old.back(), before);
+    // Every row of the new screen is drawn, the last ones too.
+    for (int y = 1; y < c.Rows - 1; ++y) EXPECT_EQ(Con.CharAt(c.Cols - 1, y), 0xB0) << c.Cols << "x" << c.Rows << " row " << y;
+    before = TRect(0, 0, c.Cols, c.Rows);
+  }
+  EXPECT_EQ(watch->Old.size(), 3u);
+  TEvent e;
+  App->GetEvent(e);  // no change: nothing more
+  EXPECT_EQ(watch->Old.size(), 3u);
+}
+
 }  // namespace
 }  // namespace qor

@@ -48,7 +48,15 @@ bool WaitFor(const std::function<bool()>& Done, int Seconds = 20) {
   return Done();
 }
 
-// A tmux server of this test alone, ended whatever happens.
+// tmux is one of the packages the tests need: without it they fail.
+void RequireTmux() {
+  bool haveTmux = false;
+  Shell("tmux -V", &haveTmux);
+  ASSERT_TRUE(haveTmux) << "tmux is not installed (scripts/packages.txt lists it; run scripts/ensure-packages)";
+}
+
+// A tmux server of this test alone, ended whatever happens. The pane stays
+// after its program ended, so what the program left behind can be read.
 class TmuxServer {
  public:
   TmuxServer() : Socket_("qor-console-" + std::to_string(getpid())) {}
@@ -56,8 +64,8 @@ class TmuxServer {
   std::string Tmux() const { return "env -u TMUX TMUX_TMPDIR=" + Quote(test::SandboxDir()) + " tmux -u -L " + Socket_ + " -f /dev/null"; }
   bool Start(const std::string& Command, int Cols, int Rows) {
     bool ok = false;
-    Shell(Tmux() + " new-session -d -s t -x " + std::to_string(Cols) + " -y " + std::to_string(Rows) + " " +
-              Quote(Command),
+    Shell(Tmux() + " start-server \\; set-option -wg remain-on-exit on \\; new-session -d -s t -x " +
+              std::to_string(Cols) + " -y " + std::to_string(Rows) + " " + Quote(Command),
           &ok);
     return ok;
   }
@@ -65,6 +73,15 @@ class TmuxServer {
     return Shell(Tmux() + " capture-pane -p -t t" + (Escapes ? " -e" : ""));
   }
   void Keys(const std::string& Keys) const { Shell(Tmux() + " send-keys -t t " + Keys); }
+  // A value of the pane's state ("#{keypad_flag}", ...).
+  std::string Format(const std::string& F) const {
+    std::string v = Shell(Tmux() + " display-message -p -t t " + Quote(F));
+    while (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  }
+  void Resize(int Cols, int Rows) const {
+    Shell(Tmux() + " resize-window -t t -x " + std::to_string(Cols) + " -y " + std::to_string(Rows));
+  }
 
  private:
   std::string Socket_;
@@ -87,12 +104,10 @@ std::vector<std::u32string> Lines(const std::string& Utf8) {
 }
 
 TEST(TerminalConsole, DrawsAndReadsKeysInTmux) {
-  bool haveTmux = false;
-  Shell("tmux -V", &haveTmux);
-  if (!haveTmux) GTEST_SKIP() << "tmux is not installed";
+  RequireTmux();
   const std::string log = test::MakeTempDir("tmux") + "/keys.log";
   TmuxServer tmux;
-  if (!tmux.Start(std::string(QOR_TERMCHECK) + " " + Quote(log), 60, 12)) GTEST_SKIP() << "tmux cannot start";
+  ASSERT_TRUE(tmux.Start(std::string(QOR_TERMCHECK) + " " + Quote(log), 60, 12)) << "tmux cannot start";
 
   ASSERT_TRUE(WaitFor([&] { return tmux.Capture().find("ready") != std::string::npos; })) << tmux.Capture();
   const std::string screen = tmux.Capture();
@@ -104,11 +119,14 @@ TEST(TerminalConsole, DrawsAndReadsKeysInTmux) {
   EXPECT_NE(coloured.find("\x1b[93mQOR console"), std::string::npos) << coloured;
   EXPECT_NE(coloured.find("\x1b[31m\x1b[47mred on white"), std::string::npos) << coloured;
 
-  tmux.Keys("F5 C-a a Up M-x q");
+  // The keypad is in application mode while the program runs.
+  EXPECT_EQ(tmux.Format("#{keypad_flag}"), "1");
+
+  tmux.Keys("F5 C-a a Up M-x KPEnter q");
   std::string keys;
   ASSERT_TRUE(WaitFor([&] {
     keys = test::ReadHostFile(log);
-    return std::count(keys.begin(), keys.end(), '\n') >= 6;
+    return std::count(keys.begin(), keys.end(), '\n') >= 7;
   })) << keys;
   EXPECT_EQ(keys,
             "03F00 00 0\n"  // F5
@@ -116,17 +134,19 @@ TEST(TerminalConsole, DrawsAndReadsKeysInTmux) {
             "01E61 00 0\n"
             "04800 00 0\n"  // Up
             "82D00 08 0\n"  // Alt+X
+            "0E00D 00 0\n"  // keypad Enter, not Enter
             "01071 00 0\n");
+  // At the end the keypad is as it was.
+  ASSERT_TRUE(WaitFor([&] { return tmux.Format("#{pane_dead}") == "1"; })) << tmux.Capture();
+  EXPECT_EQ(tmux.Format("#{keypad_flag}"), "0");
 }
 
 // A desktop with two windows and a list viewer on the terminal: the front
 // window is moved with the keys and shows at its new place.
 TEST(TerminalConsole, MovesADesktopWindowWithTheKeysInTmux) {
-  bool haveTmux = false;
-  Shell("tmux -V", &haveTmux);
-  if (!haveTmux) GTEST_SKIP() << "tmux is not installed";
+  RequireTmux();
   TmuxServer tmux;
-  if (!tmux.Start(QOR_DESKCHECK, 80, 24)) GTEST_SKIP() << "tmux cannot start";
+  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
   // The double-line corner of the active window's frame at a cell.
   auto cornerAt = [&](std::size_t X, std::size_t Y) {
     const std::vector<std::u32string> lines = Lines(tmux.Capture());
@@ -144,6 +164,27 @@ TEST(TerminalConsole, MovesADesktopWindowWithTheKeysInTmux) {
   EXPECT_FALSE(cornerAt(20, 5)) << tmux.Capture();
   EXPECT_TRUE(textAt(24, 8, U" item 1")) << tmux.Capture();
   EXPECT_TRUE(textAt(40, 7, U" List ")) << tmux.Capture();
+  tmux.Keys("q");
+}
+
+// The terminal window grows: the desktop takes the new size and draws the
+// rows and columns beyond the old ones.
+TEST(TerminalConsole, TakesTheNewSizeWhenTheTerminalIsResizedInTmux) {
+  RequireTmux();
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
+  // A desktop cell shows the background pattern.
+  auto backgroundAt = [](const std::vector<std::u32string>& Lines, std::size_t X, std::size_t Y) {
+    return Y < Lines.size() && X < Lines[Y].size() && Lines[Y][X] == U'\u2591';
+  };
+  ASSERT_TRUE(WaitFor([&] { return backgroundAt(Lines(tmux.Capture()), 79, 23); })) << tmux.Capture();
+  tmux.Resize(100, 32);
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<std::u32string> lines = Lines(tmux.Capture());
+    for (std::size_t y = 24; y < 32; ++y)
+      if (!backgroundAt(lines, 0, y) || !backgroundAt(lines, 99, y)) return false;
+    return backgroundAt(lines, 99, 0);
+  })) << tmux.Capture();
   tmux.Keys("q");
 }
 

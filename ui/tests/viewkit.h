@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/drivers.h"
+#include "ui/framework.h"
 #include "ui/groups.h"
 #include "ui/screen.h"
 #include "ui/tests/uitest.h"
@@ -31,6 +32,7 @@ class TestApp : public TGroup {
     UseScreenBuffer();
   }
   void GetEvent(TEvent& E) override {
+    FollowScreenResize();
     if (!Pending.empty()) {
       E = Pending.front();
       Pending.pop_front();

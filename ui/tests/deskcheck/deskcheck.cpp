@@ -28,6 +28,7 @@ class App : public TGroup {
     UseScreenBuffer();
   }
   void GetEvent(TEvent& E) override {
+    FollowScreenResize();
     if (Posted.What != evNothing) {
       E = Posted;
       Posted.What = evNothing;
