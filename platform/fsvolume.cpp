@@ -2,6 +2,8 @@
 // a drive's root, from the mount table and statfs. A root on a network
 // file system is judged by the mount table only, so the drive bitmap and
 // a drive's kind never wait on a server that does not answer.
+#include "platform/internal/fsvolume.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -17,7 +19,6 @@
 #include "platform/cp866.h"
 #include "platform/fs.h"
 #include "platform/fsresolve.h"
-#include "platform/internal/fsvolume.h"
 #include "platform/oserror.h"
 
 namespace qor::os {
@@ -42,7 +43,8 @@ std::string MountField(const std::string& F) {
 
 bool UnderMount(const std::string& Path, const std::string& Mount) {
   if (Mount == "/") return true;
-  return Path.compare(0, Mount.size(), Mount) == 0 && (Path.size() == Mount.size() || Path[Mount.size()] == '/');
+  return Path.compare(0, Mount.size(), Mount) == 0 &&
+         (Path.size() == Mount.size() || Path[Mount.size()] == '/');
 }
 
 // The deepest mount that holds Path by its text.
@@ -130,7 +132,8 @@ std::string DeviceLabel(const MountTable& Mounts, const std::string& Root) {
     if (e->d_name[0] == '.') continue;
     const std::string link = dir + "/" + e->d_name;
     struct stat st {};
-    const bool sameDevice = stat(link.c_str(), &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == rootSt.st_dev;
+    const bool sameDevice =
+        stat(link.c_str(), &st) == 0 && S_ISBLK(st.st_mode) && st.st_rdev == rootSt.st_dev;
     if (sameDevice || (realpath(link.c_str(), real) && source == real)) {
       label = LabelName(e->d_name);
       break;
@@ -196,8 +199,8 @@ const MountTable& CurrentMounts() {
 }
 
 bool IsNetworkFsType(std::string_view Type) {
-  for (const char* p : {"nfs", "cifs", "smb", "9p", "afs", "ceph", "fuse.sshfs", "glusterfs", "lustre", "ncpfs",
-                        "coda", "davfs"}) {
+  for (const char* p : {"nfs", "cifs", "smb", "9p", "afs", "ceph", "fuse.sshfs", "glusterfs", "lustre",
+                        "ncpfs", "coda", "davfs"}) {
     if (Type.starts_with(p)) return true;
   }
   return false;
@@ -206,7 +209,8 @@ bool IsNetworkFsType(std::string_view Type) {
 const MountEntry* NetworkMountOver(const MountTable& Mounts, const std::string& Path) {
   const MountEntry* best = nullptr;
   for (const MountEntry& m : Mounts) {
-    if (IsNetworkFsType(m.Type) && UnderMount(Path, m.Point) && (!best || m.Point.size() >= best->Point.size()))
+    if (IsNetworkFsType(m.Type) && UnderMount(Path, m.Point) &&
+        (!best || m.Point.size() >= best->Point.size()))
       best = &m;
   }
   return best;

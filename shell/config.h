@@ -181,8 +181,8 @@ struct TGamesData {
   ShortStr<1> PitonBody = "\x01";
   ShortStr<1> PitonMouse = "\x03";
   ShortStr<1> PitonWall = "\xB1";
-  uint16_t Mode2048 = 1;    // key "2048Mode"
-  uint8_t Border2048 = 1;   // key "2048Border"
+  uint16_t Mode2048 = 1;   // key "2048Mode"
+  uint8_t Border2048 = 1;  // key "2048Border"
   uint16_t PacManLevel = 0;
   uint16_t PacManOptions = 1;
   ShortStr<1> PacManCookie = "\x03";
@@ -196,7 +196,7 @@ struct TMiscSetup {
   uint16_t ConfirmOptions = 0x7C6F;
   uint16_t ConfirmOpenNewWin = 0;
   uint16_t UUDecode = 3;
-  uint16_t UUEncodeOptions = 5;   // keys "UUEncode.Options" ... "UUEncode.Format"
+  uint16_t UUEncodeOptions = 5;  // keys "UUEncode.Options" ... "UUEncode.Format"
   uint16_t UUEncodeCRC = 2;
   ShortStr<4> UUEncodeLines = "100";
   uint16_t UUEncodeFormat = 0;
@@ -273,14 +273,15 @@ static_assert(sizeof(TCommandLineSetup) == 266);
 inline constexpr char kColumnLetters[] = "NSDTECRPIAUMXQFGHVWBZKJ@";
 inline constexpr int kColumnLetterCount = 24;
 struct TColumnDefaults {
-  ShortStr<2> Width[kColumnLetterCount] = {"13", "10", "9", "6",  "40", "10", "5",  "40", "9",  "9",  "4",  "9",
-                                           "20", "8",  "18", "15", "48", "16", "10", "10", "10", "17", "17", "5"};
+  ShortStr<2> Width[kColumnLetterCount] = {"13", "10", "9",  "6",  "40", "10", "5",  "40",
+                                           "9",  "9",  "4",  "9",  "20", "8",  "18", "15",
+                                           "48", "16", "10", "10", "10", "17", "17", "5"};
 };
 static_assert(sizeof(TColumnDefaults) == 72);
 
 struct TSystemColors {
   String VgaPalRed, VgaPalGreen, VgaPalBlue;  // the text forms of VgaPalette
-  int32_t CurPalType = 0;  // 0 colour, anything else monochrome
+  int32_t CurPalType = 0;                     // 0 colour, anything else monochrome
 };
 static_assert(sizeof(TSystemColors) == 772);
 
@@ -333,10 +334,12 @@ inline TInterfaceSetup InterfaceSetup;
 inline TCountrySetup CountrySetup;
 // Configuration 1 (/C1, Language 0) and Configuration 2 (the default).
 inline TConfigSet ConfigSets[2] = {
-    {"russian.dlg", "russian.lng", "russian.hlp", "qor.vwr", "qor.edt", "qor.hgl", "qor.clp", "qor.xrn", "qor.spf",
-     "qor.mnu", "qor.ext", "qor.smp", "qor.dr?", "qor.tet", "archiver.ini", "qor.his", "qor.dsk", "russian.hnt"},
-    {"english.dlg", "english.lng", "english.hlp", "qor.vwr", "qor.edt", "qor.hgl", "qor.clp", "qor.xrn", "qor.spf",
-     "qor.mnu", "qor.ext", "qor.smp", "qor.dr?", "qor.tet", "archiver.ini", "qor.his", "qor.dsk", "english.hnt"},
+    {"russian.dlg", "russian.lng", "russian.hlp", "qor.vwr", "qor.edt", "qor.hgl", "qor.clp", "qor.xrn",
+     "qor.spf", "qor.mnu", "qor.ext", "qor.smp", "qor.dr?", "qor.tet", "archiver.ini", "qor.his", "qor.dsk",
+     "russian.hnt"},
+    {"english.dlg", "english.lng", "english.hlp", "qor.vwr", "qor.edt", "qor.hgl", "qor.clp", "qor.xrn",
+     "qor.spf", "qor.mnu", "qor.ext", "qor.smp", "qor.dr?", "qor.tet", "archiver.ini", "qor.his", "qor.dsk",
+     "english.hnt"},
 };
 inline THistorySetup HistorySetup;
 inline TCommandLineSetup CommandLineSetup;

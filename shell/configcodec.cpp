@@ -63,10 +63,12 @@ void DecodePaletteKeys(const String (&Keys)[3], String& Palette) {
 
 void EncodeVgaPalette(const TScreenPalette& Pal, String& Red, String& Green, String& Blue) {
   String* keys[3] = {&Red, &Green, &Blue};
-  for (std::size_t c = 0; c < 3; ++c) *keys[c] = HexBytesText(std::span<const uint8_t>(Pal.data() + 16 * c, 16));
+  for (std::size_t c = 0; c < 3; ++c)
+    *keys[c] = HexBytesText(std::span<const uint8_t>(Pal.data() + 16 * c, 16));
 }
 
-void DecodeVgaPalette(std::string_view Red, std::string_view Green, std::string_view Blue, TScreenPalette& Pal) {
+void DecodeVgaPalette(std::string_view Red, std::string_view Green, std::string_view Blue,
+                      TScreenPalette& Pal) {
   const std::string_view keys[3] = {Red, Green, Blue};
   for (std::size_t c = 0; c < 3; ++c) DecodeHexBytes(keys[c], std::span<uint8_t>(Pal.data() + 16 * c, 16));
 }
@@ -108,7 +110,8 @@ String UpCaseTblText() {
 }
 
 void SetUpCaseTbl(std::string_view Text) {
-  for (std::size_t i = 0; i < Text.size() && i < UpCaseTbl.size(); ++i) UpCaseTbl[i] = static_cast<uint8_t>(Text[i]);
+  for (std::size_t i = 0; i < Text.size() && i < UpCaseTbl.size(); ++i)
+    UpCaseTbl[i] = static_cast<uint8_t>(Text[i]);
   BuildCaseTables();
 }
 
@@ -126,7 +129,8 @@ TColumnLayout DecodeColumnLayout(std::string_view Text) {
   const std::size_t bar2 = rest.find('|');
   L.Letters = rest.substr(0, bar2);
   UpCaseStrVar(L.Letters);
-  if (bar2 != std::string_view::npos) DecodeHexBytes(rest.substr(bar2 + 1), std::span<uint8_t>(L.Widths, L.Letters.size()));
+  if (bar2 != std::string_view::npos)
+    DecodeHexBytes(rest.substr(bar2 + 1), std::span<uint8_t>(L.Widths, L.Letters.size()));
   return L;
 }
 

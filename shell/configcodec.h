@@ -32,7 +32,8 @@ void DecodePaletteKeys(const String (&Keys)[3], String& Palette);
 
 // The 16 red, green and blue values, one key each.
 void EncodeVgaPalette(const TScreenPalette& Pal, String& Red, String& Green, String& Blue);
-void DecodeVgaPalette(std::string_view Red, std::string_view Green, std::string_view Blue, TScreenPalette& Pal);
+void DecodeVgaPalette(std::string_view Red, std::string_view Green, std::string_view Blue,
+                      TScreenPalette& Pal);
 
 // The 26 drive flags; decoding stores at most 26.
 String EncodeDriveFlags(const uint8_t (&Flags)[26]);

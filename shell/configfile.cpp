@@ -1,7 +1,9 @@
 #include "shell/configfile.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "core/codepage.h"
 #include "core/collect.h"
@@ -132,25 +134,28 @@ struct TGeneratedKeys {
 TGeneratedKeys Generated;
 
 constexpr const char* kPaletteKeyNames[3] = {"SysColPal", "SysBlWPal", "SysMonPal"};
-constexpr const char* kLayoutKeyNames[kPanelKinds] = {"DiskCols", "FindCols", "TempCols", "ArchCols", "ArvdCols"};
+constexpr const char* kLayoutKeyNames[kPanelKinds] = {"DiskCols", "FindCols", "TempCols", "ArchCols",
+                                                      "ArvdCols"};
 constexpr const char* kExtPaletteKeyNames[3] = {"ExtColPal", "ExtBlWPal", "ExtMonPal"};
 constexpr const char* kConfigSetSections[2] = {"Configuration 1", "Configuration 2"};
+
+// An integer field of a packed record: never bound to a reference, which
+// would be unaligned.
+#define QOR_FIELD(Record, Name)                                                                          \
+  TConfigVar::Packed(                                                                                    \
+      reinterpret_cast<uint8_t*>(&(Record)) + offsetof(std::remove_reference_t<decltype(Record)>, Name), \
+      sizeof((Record).Name))
 
 // One section's entries.
 class TSection {
  public:
   TSection(const TConfigVisit& V, std::string_view Name) : V_(V), Name_(Name) {}
-  template <class T>
-  void Flag(std::string_view Key, T& Var) { V_(Name_, Key, TKeyType::Flag, TConfigVar(Var)); }
-  template <std::size_t N>
-  void Text(std::string_view Key, ShortStr<N>& Var) { V_(Name_, Key, TKeyType::Text, TConfigVar(Var)); }
-  void Heap(std::string_view Key, PString& Var) { V_(Name_, Key, TKeyType::HeapText, TConfigVar(Var)); }
-  template <class T>
-  void I32(std::string_view Key, T& Var) { V_(Name_, Key, TKeyType::Int32, TConfigVar(Var)); }
-  template <class T>
-  void I16(std::string_view Key, T& Var) { V_(Name_, Key, TKeyType::Int16, TConfigVar(Var)); }
-  template <class T>
-  void I8(std::string_view Key, T& Var) { V_(Name_, Key, TKeyType::Int8, TConfigVar(Var)); }
+  void Flag(std::string_view Key, const TConfigVar& Var) { V_(Name_, Key, TKeyType::Flag, Var); }
+  void Text(std::string_view Key, const TConfigVar& Var) { V_(Name_, Key, TKeyType::Text, Var); }
+  void Heap(std::string_view Key, const TConfigVar& Var) { V_(Name_, Key, TKeyType::HeapText, Var); }
+  void I32(std::string_view Key, const TConfigVar& Var) { V_(Name_, Key, TKeyType::Int32, Var); }
+  void I16(std::string_view Key, const TConfigVar& Var) { V_(Name_, Key, TKeyType::Int16, Var); }
+  void I8(std::string_view Key, const TConfigVar& Var) { V_(Name_, Key, TKeyType::Int8, Var); }
 
  private:
   const TConfigVisit& V_;
@@ -160,8 +165,8 @@ class TSection {
 void SystemSetupKeys(const TConfigVisit& V) {
   TSection s(V, "System Setup");
   TSystemSetup& r = SystemSetup;
-  s.I16("Options", r.Options);
-  s.I16("Advanced", r.Advanced);
+  s.I16("Options", QOR_FIELD(r, Options));
+  s.I16("Advanced", QOR_FIELD(r, Advanced));
   s.Text("Buffer", r.Buffer);
   s.Text("MaxReadBlock", r.MaxReadBlock);
   s.I16("Language", Language);
@@ -169,33 +174,33 @@ void SystemSetupKeys(const TConfigVisit& V) {
   s.Text("Mode2", r.Mode2);
   s.Text("TempDir", r.TempDir);
   s.Text("DrivesFlags", r.DrivesFlags);
-  s.I16("FileChangeCheckTime", r.FileChangeCheckTime);
+  s.I16("FileChangeCheckTime", QOR_FIELD(r, FileChangeCheckTime));
 }
 
 void MousePanelAndFileManagerKeys(const TConfigVisit& V) {
   TSection m(V, "Mouse Setup");
-  m.I16("HorSence", MouseSetup.HorSence);
-  m.I16("VerSence", MouseSetup.VerSence);
-  m.I16("Options", MouseSetup.Options);
-  m.I16("RightMB", MouseSetup.RightMB);
+  m.I16("HorSence", QOR_FIELD(MouseSetup, HorSence));
+  m.I16("VerSence", QOR_FIELD(MouseSetup, VerSence));
+  m.I16("Options", QOR_FIELD(MouseSetup, Options));
+  m.I16("RightMB", QOR_FIELD(MouseSetup, RightMB));
 
   TSection p(V, "Panel Defaults");
-  p.I16("Sorting", PanelDefaults.Sorting);
-  p.I32("Show", PanelDefaults.Show);
-  p.I16("LeftPanel", PanelDefaults.LeftPanel);
-  p.I16("NetworkDefaults", PanelDefaults.NetworkDefaults);
-  p.Flag("FilterInactivePanelOnly", PanelDefaults.FilterInactivePanelOnly);
+  p.I16("Sorting", QOR_FIELD(PanelDefaults, Sorting));
+  p.I32("Show", QOR_FIELD(PanelDefaults, Show));
+  p.I16("LeftPanel", QOR_FIELD(PanelDefaults, LeftPanel));
+  p.I16("NetworkDefaults", QOR_FIELD(PanelDefaults, NetworkDefaults));
+  p.Flag("FilterInactivePanelOnly", QOR_FIELD(PanelDefaults, FilterInactivePanelOnly));
 
   TSection f(V, "File Manager Setup");
   TFileManagerSetup& r = FileManagerSetup;
-  f.I32("Options", r.Options);
-  f.I32("Options2", r.Options2);
-  f.I16("Show", r.Show);
-  f.I32("AttrOptions", r.AttrOptions);
+  f.I32("Options", QOR_FIELD(r, Options));
+  f.I32("Options2", QOR_FIELD(r, Options2));
+  f.I16("Show", QOR_FIELD(r, Show));
+  f.I32("AttrOptions", QOR_FIELD(r, AttrOptions));
   f.Text("AttrTags", r.AttrTags);
-  f.I16("DriveLineAutoRefresh", r.DriveLineAutoRefresh);
-  f.I16("QuickSearch", r.QuickSearch);
-  f.I16("QuickSearchByName", r.QuickSearchByName);
+  f.I16("DriveLineAutoRefresh", QOR_FIELD(r, DriveLineAutoRefresh));
+  f.I16("QuickSearch", QOR_FIELD(r, QuickSearch));
+  f.I16("QuickSearchByName", QOR_FIELD(r, QuickSearchByName));
   f.Text("QuickDirCount", r.QuickDirCount);
   f.Text("DriveLineDelay", r.DriveLineDelay);
   f.Text("TagChar", r.TagChar);
@@ -206,87 +211,87 @@ void MousePanelAndFileManagerKeys(const TConfigVisit& V) {
 
 void CalendarArchiveEditorViewerKeys(const TConfigVisit& V) {
   TSection c(V, "Alternative Calendar");
-  c.I8("SundayFirst", AltCalendar.SundayFirst);
-  c.I32("OptionFlags", AltCalendar.OptionFlags);
+  c.I8("SundayFirst", QOR_FIELD(AltCalendar, SundayFirst));
+  c.I32("OptionFlags", QOR_FIELD(AltCalendar, OptionFlags));
 
   TSection a(V, "Archives");
   a.Text("DefaultArchiver", ArchiveSetup.DefaultArchiver);
-  a.I16("DefaultArcMode", ArchiveSetup.DefaultArcMode);
+  a.I16("DefaultArcMode", QOR_FIELD(ArchiveSetup, DefaultArcMode));
   a.I16("Options", ArchiveOptions);
-  a.I16("ArcOptions", ArchiveSetup.ArcOptions);
-  a.I16("ResOptions", ArchiveSetup.ResOptions);
+  a.I16("ArcOptions", QOR_FIELD(ArchiveSetup, ArcOptions));
+  a.I16("ResOptions", QOR_FIELD(ArchiveSetup, ResOptions));
   a.Text("Executables", Executables);
   a.I16("UsePATHEXT", UsePATHEXT);
 
   TSection e(V, "Editor Defaults");
   TEditorDefaults& r = EditorDefaults;
-  e.I32("Options", r.Options);
-  e.I32("OptionsE", r.OptionsE);
+  e.I32("Options", QOR_FIELD(r, Options));
+  e.I32("OptionsE", QOR_FIELD(r, OptionsE));
   e.Text("FastSearchDeep", r.FastSearchDeep);
   e.I16("CPOptions", EditorCPOptions);
   e.Text("LMargin", r.LMargin);
   e.Text("RMargin", r.RMargin);
   e.Text("Paragraph", r.Paragraph);
   e.Text("TabSize", r.TabSize);
-  e.I16("NewLine", r.NewLine);
+  e.I16("NewLine", QOR_FIELD(r, NewLine));
   e.Text("AutoBrackets", r.AutoBrackets);
-  e.I16("LineNumDisplay", r.LineNumDisplay);
+  e.I16("LineNumDisplay", QOR_FIELD(r, LineNumDisplay));
   e.I16("UsedCodePages", EditorUsedCodePages);
   e.Text("UsedChar", r.UsedChar);
 
   TSection v(V, "Viewer Defaults");
   TViewerDefaults& w = ViewerDefaults;
-  v.I16("ViewMode", w.ViewMode);
-  v.I32("Options", w.Options);
+  v.I16("ViewMode", QOR_FIELD(w, ViewMode));
+  v.I32("Options", QOR_FIELD(w, Options));
   v.Text("TabSize", w.TabSize);
   v.Text("BufSize", w.BufSize);
   v.I16("UsedCodePages", ViewerUsedCodePages);
-  v.I16("DBFDefaults", w.DBFDefaults);
+  v.I16("DBFDefaults", QOR_FIELD(w, DBFDefaults));
 
   TSection d(V, "Disassembler");
-  d.I16("SizeMode", DisassemblerSetup.SizeMode);
-  d.I16("Options", DisassemblerSetup.Options);
+  d.I16("SizeMode", QOR_FIELD(DisassemblerSetup, SizeMode));
+  d.I16("Options", QOR_FIELD(DisassemblerSetup, Options));
 
-  v.I16("PKTCOrigin", w.PKTCOrigin);
-  v.I16("PKTCArea", w.PKTCArea);
-  v.I16("PKTCCitate", w.PKTCCitate);
-  v.I16("PKTCCluges", w.PKTCCluges);
+  v.I16("PKTCOrigin", QOR_FIELD(w, PKTCOrigin));
+  v.I16("PKTCArea", QOR_FIELD(w, PKTCArea));
+  v.I16("PKTCCitate", QOR_FIELD(w, PKTCCitate));
+  v.I16("PKTCCluges", QOR_FIELD(w, PKTCCluges));
 }
 
 void StartupToGamesKeys(const TConfigVisit& V) {
   TSection s(V, "Startup Defaults");
-  s.I16("Load", StartupDefaults.Load);
-  s.I16("UnLoad", StartupDefaults.UnLoad);
-  s.I16("Slices", StartupDefaults.Slices);
-  s.I16("Addition", StartupDefaults.Addition);
+  s.I16("Load", QOR_FIELD(StartupDefaults, Load));
+  s.I16("UnLoad", QOR_FIELD(StartupDefaults, UnLoad));
+  s.I16("Slices", QOR_FIELD(StartupDefaults, Slices));
+  s.I16("Addition", QOR_FIELD(StartupDefaults, Addition));
 
   TSection l(V, "Long File Names");
-  l.I16("MainOpts", LongFileNames.MainOpts);
+  l.I16("MainOpts", QOR_FIELD(LongFileNames, MainOpts));
   l.Text("2ColChar", LongFileNames.TwoColChar);
 
   TSection p(V, "Printer Defaults");
-  p.I16("Device", PrinterDefaults.Device);
+  p.I16("Device", QOR_FIELD(PrinterDefaults, Device));
   p.Text("Init", PrinterDefaults.Init);
   p.Text("Ending", PrinterDefaults.Ending);
 
   TSection v(V, "Screen Savers");
   v.Text("Time", ScreenSaverSetup.Time);
-  v.I16("Mouse", ScreenSaverSetup.Mouse);
+  v.I16("Mouse", QOR_FIELD(ScreenSaverSetup, Mouse));
 
   TSection g(V, "Games Data");
   TGamesData& r = GamesData;
-  g.I16("TetrisLevel", r.TetrisLevel);
-  g.I16("TetrisStyle", r.TetrisStyle);
-  g.I16("TetrisOpt", r.TetrisOpt);
-  g.I16("PitonLevel", r.PitonLevel);
+  g.I16("TetrisLevel", QOR_FIELD(r, TetrisLevel));
+  g.I16("TetrisStyle", QOR_FIELD(r, TetrisStyle));
+  g.I16("TetrisOpt", QOR_FIELD(r, TetrisOpt));
+  g.I16("PitonLevel", QOR_FIELD(r, PitonLevel));
   g.Text("PitonHead", r.PitonHead);
   g.Text("PitonBody", r.PitonBody);
   g.Text("PitonMouse", r.PitonMouse);
   g.Text("PitonWall", r.PitonWall);
-  g.I16("2048Mode", r.Mode2048);
-  g.Flag("2048Border", r.Border2048);
-  g.I16("PacManLevel", r.PacManLevel);
-  g.I16("PacManOptions", r.PacManOptions);
+  g.I16("2048Mode", QOR_FIELD(r, Mode2048));
+  g.Flag("2048Border", QOR_FIELD(r, Border2048));
+  g.I16("PacManLevel", QOR_FIELD(r, PacManLevel));
+  g.I16("PacManOptions", QOR_FIELD(r, PacManOptions));
   g.Text("PacManCookie", r.PacManCookie);
   g.Text("PacManMonster", r.PacManMonster);
   g.Text("PacManEaten", r.PacManEaten);
@@ -295,32 +300,32 @@ void StartupToGamesKeys(const TConfigVisit& V) {
 void MiscellaneousKeys(const TConfigVisit& V) {
   TSection s(V, "Miscellaneous");
   TMiscSetup& r = MiscSetup;
-  s.I16("InformationPanel", r.InformationPanel);
-  s.I16("ConfirmOptions", r.ConfirmOptions);
-  s.I16("ConfirmOpenNewWin", r.ConfirmOpenNewWin);
-  s.I16("UUDecode", r.UUDecode);
-  s.I16("UUEncode.Options", r.UUEncodeOptions);
-  s.I16("UUEncode.CRC", r.UUEncodeCRC);
+  s.I16("InformationPanel", QOR_FIELD(r, InformationPanel));
+  s.I16("ConfirmOptions", QOR_FIELD(r, ConfirmOptions));
+  s.I16("ConfirmOpenNewWin", QOR_FIELD(r, ConfirmOpenNewWin));
+  s.I16("UUDecode", QOR_FIELD(r, UUDecode));
+  s.I16("UUEncode.Options", QOR_FIELD(r, UUEncodeOptions));
+  s.I16("UUEncode.CRC", QOR_FIELD(r, UUEncodeCRC));
   s.Text("UUEncode.Lines", r.UUEncodeLines);
-  s.I16("UUEncode.Format", r.UUEncodeFormat);
+  s.I16("UUEncode.Format", QOR_FIELD(r, UUEncodeFormat));
   EncoderServices.SetUUEncodeDefaults(r.UUEncodeLines, r.UUEncodeFormat);
-  s.I16("FileListOpts", r.FileListOpts);
-  s.I16("CopySndFreq", r.CopySndFreq);
-  s.I16("CopySndFreq2", r.CopySndFreq2);
-  s.I16("CopySndDel", r.CopySndDel);
-  s.I16("CopySndLoop", r.CopySndLoop);
-  s.Flag("LowerNames", r.LowerNames);
+  s.I16("FileListOpts", QOR_FIELD(r, FileListOpts));
+  s.I16("CopySndFreq", QOR_FIELD(r, CopySndFreq));
+  s.I16("CopySndFreq2", QOR_FIELD(r, CopySndFreq2));
+  s.I16("CopySndDel", QOR_FIELD(r, CopySndDel));
+  s.I16("CopySndLoop", QOR_FIELD(r, CopySndLoop));
+  s.Flag("LowerNames", QOR_FIELD(r, LowerNames));
   s.I32("RegExInternal", RegExpOptions);
-  s.I16("RegExGlobal", r.RegExGlobal);
+  s.I16("RegExGlobal", QOR_FIELD(r, RegExGlobal));
   s.Text("NameCompPaths", r.NameCompPaths);
-  s.I16("NameCompNPHotkeys", r.NameCompNPHotkeys);
-  s.I16("NameCompKWHotkeys", r.NameCompKWHotkeys);
-  s.I16("NameCompOptions", r.NameCompOptions);
-  s.I16("MiscSetupSelected", r.MiscSetupSelected);
+  s.I16("NameCompNPHotkeys", QOR_FIELD(r, NameCompNPHotkeys));
+  s.I16("NameCompKWHotkeys", QOR_FIELD(r, NameCompKWHotkeys));
+  s.I16("NameCompOptions", QOR_FIELD(r, NameCompOptions));
+  s.I16("MiscSetupSelected", QOR_FIELD(r, MiscSetupSelected));
   s.Text("NameCompTime", r.NameCompTime);
-  s.I8("OSOptions", r.OSOptions);
-  s.I16("KeyboardOptions", r.KeyboardOptions);
-  s.I16("SysSetupOptions", r.SysSetupOptions);
+  s.I8("OSOptions", QOR_FIELD(r, OSOptions));
+  s.I16("KeyboardOptions", QOR_FIELD(r, KeyboardOptions));
+  s.I16("SysSetupOptions", QOR_FIELD(r, SysSetupOptions));
   s.I16("LogEnable", LogEnable);
   s.I16("LogClases", LogClases);
 }
@@ -329,17 +334,17 @@ void InterfaceAndCountryKeys(const TConfigVisit& V) {
   TSection i(V, "Interface Setup");
   TInterfaceSetup& r = InterfaceSetup;
   i.I16("ClockOpts", ClockOpts);
-  i.I16("DriveInfo", r.DriveInfo);
-  i.I16("WinExplodeDelay", r.WinExplodeDelay);
-  i.I16("ExtExplodeValue", r.ExtExplodeValue);
-  i.I32("Options", r.Options);
-  i.I32("AdvOptions", r.AdvOptions);
+  i.I16("DriveInfo", QOR_FIELD(r, DriveInfo));
+  i.I16("WinExplodeDelay", QOR_FIELD(r, WinExplodeDelay));
+  i.I16("ExtExplodeValue", QOR_FIELD(r, ExtExplodeValue));
+  i.I32("Options", QOR_FIELD(r, Options));
+  i.I32("AdvOptions", QOR_FIELD(r, AdvOptions));
   i.Text("SystemMenuChar", r.SystemMenuChar);
   i.Text("SecurityChar", r.SecurityChar);
-  i.I8("FadeDelay", r.FadeDelay);
-  i.I16("ShadowX", r.ShadowX);
-  i.I16("ShadowY", r.ShadowY);
-  i.I8("ShadowAttribute", r.ShadowAttribute);
+  i.I8("FadeDelay", QOR_FIELD(r, FadeDelay));
+  i.I16("ShadowX", QOR_FIELD(r, ShadowX));
+  i.I16("ShadowY", QOR_FIELD(r, ShadowY));
+  i.I8("ShadowAttribute", QOR_FIELD(r, ShadowAttribute));
 
   TSection c(V, "Country Setup");
   TCountrySetup& k = CountrySetup;
@@ -351,7 +356,7 @@ void InterfaceAndCountryKeys(const TConfigVisit& V) {
   c.Text("DecSep", k.DecSep);
   c.Text("DecSign", k.DecSign);
   c.Text("CurSymb", k.CurSymb);
-  c.I16("CurFmt", k.CurFmt);
+  c.I16("CurFmt", QOR_FIELD(k, CurFmt));
   c.Text("DaysOfWeek", DaysOfWeek);
   c.Text("UpCaseTbl", k.UpCaseTbl);
   c.Text("KbdXLAT", k.KbdXLAT);
@@ -386,14 +391,14 @@ void ConfigSetAndQuickDirKeys(const TConfigVisit& V) {
 
 void HistoryToColumnKeys(const TConfigVisit& V) {
   TSection h(V, "Histories");
-  h.I16("MaxEditHistSize", HistorySetup.MaxEditHistSize);
-  h.I16("MaxDirHistSize", HistorySetup.MaxDirHistSize);
-  h.I16("MaxCmdHistorySize", HistorySetup.MaxCmdHistorySize);
-  h.I16("Options", HistorySetup.Options);
+  h.I16("MaxEditHistSize", QOR_FIELD(HistorySetup, MaxEditHistSize));
+  h.I16("MaxDirHistSize", QOR_FIELD(HistorySetup, MaxDirHistSize));
+  h.I16("MaxCmdHistorySize", QOR_FIELD(HistorySetup, MaxCmdHistorySize));
+  h.I16("Options", QOR_FIELD(HistorySetup, Options));
 
   TSection c(V, "Command Line");
   TCommandLineSetup& r = CommandLineSetup;
-  c.I16("Options", r.Options);
+  c.I16("Options", QOR_FIELD(r, Options));
   c.Text("Appearance", r.Appearance);
   c.Text("UserMode1", r.UserMode1);
   c.Text("UserMode2", r.UserMode2);
@@ -401,7 +406,8 @@ void HistoryToColumnKeys(const TConfigVisit& V) {
   c.Text("DontHandleCmd", r.DontHandleCmd);
 
   TSection d(V, "Column Defaults");
-  for (int n = 0; n < kColumnLetterCount; ++n) d.Text(std::string(1, kColumnLetters[n]), ColumnDefaults.Width[n]);
+  for (int n = 0; n < kColumnLetterCount; ++n)
+    d.Text(std::string(1, kColumnLetters[n]), ColumnDefaults.Width[n]);
   for (int i = 0; i < kLayoutsPerKind; ++i) {
     for (int k = 0; k < kPanelKinds; ++k)
       d.Text(kLayoutKeyNames[k] + std::string(1, static_cast<char>('0' + i)), Generated.Layouts[k][i]);
@@ -417,12 +423,12 @@ void ColourToSizeFormatKeys(const TConfigVisit& V) {
   s.Text("VgaPalGreen", SystemColors.VgaPalGreen);
   s.Text("VgaPalBlue", SystemColors.VgaPalBlue);
   s.Flag("CurrentBlink", CurrentBlink);
-  s.I32("CurPalType", SystemColors.CurPalType);
+  s.I32("CurPalType", QOR_FIELD(SystemColors, CurPalType));
 
   TSection t(V, "TaskList");
-  t.Flag("KillAllowed", TaskListSetup.KillAllowed);
-  t.Flag("ShowExePaths", TaskListSetup.ShowExePaths);
-  t.Flag("FilteredList", TaskListSetup.FilteredList);
+  t.Flag("KillAllowed", QOR_FIELD(TaskListSetup, KillAllowed));
+  t.Flag("ShowExePaths", QOR_FIELD(TaskListSetup, ShowExePaths));
+  t.Flag("FilteredList", QOR_FIELD(TaskListSetup, FilteredList));
   t.Text("UserTaskFilter", TaskListSetup.UserTaskFilter);
 
   TSection f(V, "File Size Format");
@@ -432,13 +438,15 @@ void ColourToSizeFormatKeys(const TConfigVisit& V) {
   f.Text("Mega", r.Mega);
   f.Text("Giga", r.Giga);
   f.Text("Tera", r.Tera);
-  f.I32("Panel.Kind", r.PanelKind);
-  f.I32("Header.Kind", r.HeaderKind);
-  f.I32("Operation.Kind", r.OperationKind);
-  f.I32("Header.Size", r.HeaderSize);
-  f.I32("Panel.Size", r.PanelSize);
-  f.I32("Operation.Size", r.OperationSize);
+  f.I32("Panel.Kind", QOR_FIELD(r, PanelKind));
+  f.I32("Header.Kind", QOR_FIELD(r, HeaderKind));
+  f.I32("Operation.Kind", QOR_FIELD(r, OperationKind));
+  f.I32("Header.Size", QOR_FIELD(r, HeaderSize));
+  f.I32("Panel.Size", QOR_FIELD(r, PanelSize));
+  f.I32("Operation.Size", QOR_FIELD(r, OperationSize));
 }
+
+#undef QOR_FIELD
 
 }  // namespace
 
@@ -499,7 +507,8 @@ void ReadExtPalettes() {
     std::vector<std::string> keys;
     for (std::size_t n = 0; n < ExtPaletteKeyCount(size); ++n) {
       String text;
-      IniGetValue(file, kColorsSection, base + std::to_string(n + 1), text, n < current.size() ? current[n] : "");
+      IniGetValue(file, kColorsSection, base + std::to_string(n + 1), text,
+                  n < current.size() ? current[n] : "");
       keys.push_back(text.str());
     }
     pal = DecodeExtPalette(size, keys);
@@ -513,7 +522,8 @@ void WriteExtPalettes() {
     const std::string base = kExtPaletteKeyNames[k];
     IniSetInt(file, kColorsSection, base + ".Size", static_cast<int32_t>(pal.size() & 0xFFFF));
     const std::vector<std::string> keys = ExtPaletteKeys(pal);
-    for (std::size_t n = 0; n < keys.size(); ++n) IniSetValue(file, kColorsSection, base + std::to_string(n + 1), keys[n]);
+    for (std::size_t n = 0; n < keys.size(); ++n)
+      IniSetValue(file, kColorsSection, base + std::to_string(n + 1), keys[n]);
   }
 }
 
@@ -547,7 +557,8 @@ void EncodeSettings() {
   EncodeVgaPalette(VgaPalette, SystemColors.VgaPalRed, SystemColors.VgaPalGreen, SystemColors.VgaPalBlue);
   SystemSetup.DrivesFlags = EncodeDriveFlags(PanelSettings.DriveFlags);
   for (int k = 0; k < kPanelKinds; ++k) {
-    for (int i = 0; i < kLayoutsPerKind; ++i) Generated.Layouts[k][i] = EncodeColumnLayout(PanelSettings.Layouts[k][i]);
+    for (int i = 0; i < kLayoutsPerKind; ++i)
+      Generated.Layouts[k][i] = EncodeColumnLayout(PanelSettings.Layouts[k][i]);
   }
 }
 

@@ -35,17 +35,23 @@ class TConfigVar {
  public:
   enum class Kind : uint8_t { Integer, Bool, ShortText, HeapText };
 
-  TConfigVar(uint8_t& V) : Kind_(Kind::Integer), Ptr_(&V), Size_(1) {}   // NOLINT: implicit on purpose
-  TConfigVar(uint16_t& V) : Kind_(Kind::Integer), Ptr_(&V), Size_(2) {}  // NOLINT
-  TConfigVar(uint32_t& V) : Kind_(Kind::Integer), Ptr_(&V), Size_(4) {}  // NOLINT
-  TConfigVar(int32_t& V) : Kind_(Kind::Integer), Ptr_(&V), Size_(4) {}   // NOLINT
-  TConfigVar(bool& V) : Kind_(Kind::Bool), Ptr_(&V), Size_(1) {}         // NOLINT
+  TConfigVar(uint8_t& V) : Kind_(Kind::Integer), Ptr_(&V), Size_(1) {}     // NOLINT: implicit on purpose
+  TConfigVar(uint16_t& V) : Kind_(Kind::Integer), Ptr_(&V), Size_(2) {}    // NOLINT
+  TConfigVar(uint32_t& V) : Kind_(Kind::Integer), Ptr_(&V), Size_(4) {}    // NOLINT
+  TConfigVar(int32_t& V) : Kind_(Kind::Integer), Ptr_(&V), Size_(4) {}     // NOLINT
+  TConfigVar(bool& V) : Kind_(Kind::Bool), Ptr_(&V), Size_(1) {}           // NOLINT
   TConfigVar(PString& V) : Kind_(Kind::HeapText), Ptr_(&V), Size_(255) {}  // NOLINT
   template <std::size_t N>
   TConfigVar(ShortStr<N>& V)  // NOLINT
-      : Kind_(Kind::ShortText), Ptr_(&V), Size_(N),
+      : Kind_(Kind::ShortText),
+        Ptr_(&V),
+        Size_(N),
         GetText_([](const void* P) { return static_cast<const ShortStr<N>*>(P)->view(); }),
         SetText_([](void* P, std::string_view T) { static_cast<ShortStr<N>*>(P)->assign(T); }) {}
+
+  // An integer field of a packed record, reached through its bytes (it
+  // may be unaligned): Size is 1, 2 or 4.
+  static TConfigVar Packed(void* Field, std::size_t Size) { return TConfigVar(Field, Size); }
 
   Kind kind() const { return Kind_; }
   // Bytes of an integer, capacity of a text.
@@ -59,6 +65,8 @@ class TConfigVar {
   void SetText(std::string_view T) const;
 
  private:
+  TConfigVar(void* Field, std::size_t Size) : Kind_(Kind::Integer), Ptr_(Field), Size_(Size) {}
+
   Kind Kind_;
   void* Ptr_;
   std::size_t Size_;

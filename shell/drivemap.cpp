@@ -28,8 +28,8 @@ namespace {
 // The host's local disk file systems count as the local disks of the
 // system the program was written for.
 bool IsLocalDiskFs(std::string_view Name) {
-  for (std::string_view fs : {"ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "tmpfs", "overlay", "ramfs", "zfs",
-                              "reiserfs", "bcachefs", "nilfs2", "ntfs", "ntfs3", "exfat", "hfsplus"}) {
+  for (std::string_view fs : {"ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "tmpfs", "overlay", "ramfs",
+                              "zfs", "reiserfs", "bcachefs", "nilfs2", "ntfs", "ntfs3", "exfat", "hfsplus"}) {
     if (Name == fs) return true;
   }
   return false;
@@ -40,9 +40,9 @@ int32_t KindOfFileSystem(std::string_view Name) {
     std::string_view Name;
     int32_t Kind;
   };
-  static constexpr Entry kKinds[] = {{"FAT", kDriveFat},     {"HPFS", kDriveHpfs}, {"NETWARE", kDriveNetware},
-                                     {"TVFS", kDriveTvfs},   {"LAN", kDriveNetwork}, {"JFS", kDriveJfs},
-                                     {"FAT32", kDriveFat32}};
+  static constexpr Entry kKinds[] = {
+      {"FAT", kDriveFat},     {"HPFS", kDriveHpfs}, {"NETWARE", kDriveNetware}, {"TVFS", kDriveTvfs},
+      {"LAN", kDriveNetwork}, {"JFS", kDriveJfs},   {"FAT32", kDriveFat32}};
   for (const Entry& e : kKinds) {
     if (e.Name == Name) return e.Kind;
   }

@@ -37,7 +37,9 @@ extern TEncoderServices EncoderServices;
 // they are built: no window, every dialog cancelled, no break.
 struct TFrameworkCalls {
   TView* (*ShowMessageWindow)(std::string_view Text) = [](std::string_view) -> TView* { return nullptr; };
-  int32_t (*ExecResourceDialog)(int32_t Index, void* Data) = [](int32_t, void*) -> int32_t { return kCmCancel; };
+  int32_t (*ExecResourceDialog)(int32_t Index, void* Data) = [](int32_t, void*) -> int32_t {
+    return kCmCancel;
+  };
   bool (*UserAbort)() = [] { return false; };
 };
 extern TFrameworkCalls FrameworkCalls;

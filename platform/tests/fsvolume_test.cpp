@@ -48,9 +48,9 @@ TEST(MountTable, ANetworkRootIsJudgedByTheTableAlone) {
       {"/net/srv/never/stat", true, true},  // not there, but never looked at
       {"/net/local/missing", true, true},   // a local mount below a network one
       {"/home/u/share", true, true},
-      {"/netx/missing", false, false},      // a name that only begins like the mount
+      {"/netx/missing", false, false},  // a name that only begins like the mount
       {dir, false, true},
-      {dir + "/file", false, false},        // no directory
+      {dir + "/file", false, false},  // no directory
       {dir + "/gone", false, false},
   };
   for (const Case& c : cases) {

@@ -150,12 +150,24 @@ TEST_F(ConfigTest, ValuesConvertByTheirType) {
     uint32_t After;
   };
   const Case numbers[] = {
-      {TKeyType::Flag, 0, "TRUE", 1},    {TKeyType::Flag, 0, "yes", 1},      {TKeyType::Flag, 0, "1", 1},
-      {TKeyType::Flag, 1, "0", 0},       {TKeyType::Flag, 1, "no", 0},       {TKeyType::Flag, 1, "False", 0},
-      {TKeyType::Flag, 1, "maybe", 1},   {TKeyType::Flag, 0, "", 0},         {TKeyType::Int16, 7, "70000", 4464},
-      {TKeyType::Int16, 7, "-1", 0xFFFF}, {TKeyType::Int16, 7, "12x", 7},    {TKeyType::Int16, 7, "", 7},
-      {TKeyType::Int16, 7, " 5", 7},     {TKeyType::Int8, 7, "300", 44},     {TKeyType::Int32, 7, "-5", 0xFFFFFFFB},
-      {TKeyType::Int32, 7, "2147483648", 7}, {TKeyType::Char, 'a', "", 'a'}, {TKeyType::Char, 'a', "xy", 'x'},
+      {TKeyType::Flag, 0, "TRUE", 1},
+      {TKeyType::Flag, 0, "yes", 1},
+      {TKeyType::Flag, 0, "1", 1},
+      {TKeyType::Flag, 1, "0", 0},
+      {TKeyType::Flag, 1, "no", 0},
+      {TKeyType::Flag, 1, "False", 0},
+      {TKeyType::Flag, 1, "maybe", 1},
+      {TKeyType::Flag, 0, "", 0},
+      {TKeyType::Int16, 7, "70000", 4464},
+      {TKeyType::Int16, 7, "-1", 0xFFFF},
+      {TKeyType::Int16, 7, "12x", 7},
+      {TKeyType::Int16, 7, "", 7},
+      {TKeyType::Int16, 7, " 5", 7},
+      {TKeyType::Int8, 7, "300", 44},
+      {TKeyType::Int32, 7, "-5", 0xFFFFFFFB},
+      {TKeyType::Int32, 7, "2147483648", 7},
+      {TKeyType::Char, 'a', "", 'a'},
+      {TKeyType::Char, 'a', "xy", 'x'},
       {TKeyType::None, 7, "9", 7},
   };
   for (const Case& c : numbers) {
@@ -193,11 +205,21 @@ TEST_F(ConfigTest, ValuesConvertByTheirType) {
 void ScrambleSettings() {
   IniKeyTable([](std::string_view, std::string_view Key, TKeyType T, const TConfigVar& V) {
     switch (T) {
-      case TKeyType::Flag: V.SetNumber(V.Number() ? 0 : 1, 1); break;
-      case TKeyType::Int32: V.SetNumber(V.Number() ^ 0x5A5A5A5A, 4); break;
-      case TKeyType::Int16: V.SetNumber(V.Number() ^ 0x5A5A, 2); break;
-      case TKeyType::Int8: V.SetNumber(V.Number() ^ 0x5A, 1); break;
-      default: V.SetText("Q" + std::string(Key)); break;
+      case TKeyType::Flag:
+        V.SetNumber(V.Number() ? 0 : 1, 1);
+        break;
+      case TKeyType::Int32:
+        V.SetNumber(V.Number() ^ 0x5A5A5A5A, 4);
+        break;
+      case TKeyType::Int16:
+        V.SetNumber(V.Number() ^ 0x5A5A, 2);
+        break;
+      case TKeyType::Int8:
+        V.SetNumber(V.Number() ^ 0x5A, 1);
+        break;
+      default:
+        V.SetText("Q" + std::string(Key));
+        break;
     }
   });
   for (uint8_t i = 0; i < 26; ++i) PanelSettings.DriveFlags[i] = static_cast<uint8_t>(i + 1);
@@ -236,7 +258,8 @@ void ExpectSettings(const std::vector<std::string>& Want) {
   const std::vector<std::string> got = test::SettingTexts();
   const std::vector<TConfigKey> keys = ConfigKeyList();
   ASSERT_EQ(got.size(), Want.size());
-  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], Want[i]) << keys[i].Section << " / " << keys[i].Key;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    EXPECT_EQ(got[i], Want[i]) << keys[i].Section << " / " << keys[i].Key;
 }
 
 TEST_F(ConfigTest, SavingIntoAFreshHomeWritesEveryKeyThatReadsBack) {
@@ -381,10 +404,10 @@ TEST_F(ConfigTest, PaletteKeysDecodeFromTheirOwnEntries) {
   const String keys[3] = {"", String(std::string(169, 'A')), "0102"};
   DecodePaletteKeys(keys, pal);
   ASSERT_EQ(pal.size(), 253u);
-  EXPECT_EQ(pal.substr(0, 85), before.substr(0, 85));       // key 1 empty: entries 1-85 stay
-  EXPECT_EQ(pal.substr(85, 84), String(84, '\xAA'));        // entries 86-169
-  EXPECT_EQ(pal[169], before[169]);                          // the odd last digit is ignored
-  EXPECT_EQ(pal.substr(170, 2), String("\x01\x02"));         // key 3 from entry 171
+  EXPECT_EQ(pal.substr(0, 85), before.substr(0, 85));  // key 1 empty: entries 1-85 stay
+  EXPECT_EQ(pal.substr(85, 84), String(84, '\xAA'));   // entries 86-169
+  EXPECT_EQ(pal[169], before[169]);                    // the odd last digit is ignored
+  EXPECT_EQ(pal.substr(170, 2), String("\x01\x02"));   // key 3 from entry 171
   EXPECT_EQ(pal.substr(172), before.substr(172));
 
   String encoded[3];

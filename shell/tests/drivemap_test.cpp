@@ -155,7 +155,8 @@ TEST_F(DriveMapTest, KindsFollowTheDeviceAndTheFileSystem) {
       {0, {2, 0, 80, 512}, 0, "FAT", kDriveDiskette},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DriveKindFrom(c.ParamsResult, c.Params, c.FsResult, c.Fs), c.Kind) << c.Fs << " " << c.ParamsResult;
+    EXPECT_EQ(DriveKindFrom(c.ParamsResult, c.Params, c.FsResult, c.Fs), c.Kind)
+        << c.Fs << " " << c.ParamsResult;
   EXPECT_EQ(DriveKindOf('C'), kDriveLocal);  // the host's root is on a local disk file system
 }
 

@@ -4,10 +4,10 @@
 #include "core/strings.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
+#include "ui/desktop.h"
 #include "ui/drivers.h"
 #include "ui/framework.h"
 #include "ui/views.h"
-#include "ui/desktop.h"
 
 namespace qor {
 
@@ -31,11 +31,11 @@ struct AltPunct {
   char Ch;
 };
 constexpr AltPunct kAltPunct[] = {
-    {KeyCodeOf(PcKey::Semicolon, os::kModAlt), ';'}, {KeyCodeOf(PcKey::Comma, os::kModAlt), ','},
-    {KeyCodeOf(PcKey::Equals, os::kModAlt), '='},    {KeyCodeOf(PcKey::Period, os::kModAlt), '.'},
-    {KeyCodeOf(PcKey::LBracket, os::kModAlt), '{'},  {KeyCodeOf(PcKey::Minus, os::kModAlt), '-'},
+    {KeyCodeOf(PcKey::Semicolon, os::kModAlt), ';'},  {KeyCodeOf(PcKey::Comma, os::kModAlt), ','},
+    {KeyCodeOf(PcKey::Equals, os::kModAlt), '='},     {KeyCodeOf(PcKey::Period, os::kModAlt), '.'},
+    {KeyCodeOf(PcKey::LBracket, os::kModAlt), '{'},   {KeyCodeOf(PcKey::Minus, os::kModAlt), '-'},
     {KeyCodeOf(PcKey::Backslash, os::kModAlt), '\\'}, {KeyCodeOf(PcKey::Quote, os::kModAlt), '\''},
-    {KeyCodeOf(PcKey::RBracket, os::kModAlt), ']'},  {KeyCodeOf(PcKey::Slash, os::kModAlt), '/'},
+    {KeyCodeOf(PcKey::RBracket, os::kModAlt), ']'},   {KeyCodeOf(PcKey::Slash, os::kModAlt), '/'},
     {KeyCodeOf(PcKey::Backquote, os::kModAlt), '`'},
 };
 
@@ -45,10 +45,10 @@ struct PunctPair {
   PcKey Key;
 };
 constexpr PunctPair kPunctPairs[] = {
-    {';', ':', PcKey::Semicolon}, {',', '<', PcKey::Comma},     {'=', '+', PcKey::Equals},
-    {'>', '.', PcKey::Period},    {'{', '[', PcKey::LBracket},  {'-', '_', PcKey::Minus},
-    {'\\', '|', PcKey::Backslash}, {'"', '\'', PcKey::Quote},   {'}', ']', PcKey::RBracket},
-    {'?', '/', PcKey::Slash},     {'~', '`', PcKey::Backquote},
+    {';', ':', PcKey::Semicolon},  {',', '<', PcKey::Comma},     {'=', '+', PcKey::Equals},
+    {'>', '.', PcKey::Period},     {'{', '[', PcKey::LBracket},  {'-', '_', PcKey::Minus},
+    {'\\', '|', PcKey::Backslash}, {'"', '\'', PcKey::Quote},    {'}', ']', PcKey::RBracket},
+    {'?', '/', PcKey::Slash},      {'~', '`', PcKey::Backquote},
 };
 
 // The Ctrl letters: the cursor key each stands for and its command (0: none).
@@ -58,17 +58,25 @@ struct CtrlLetter {
   uint32_t Command;
 };
 constexpr CtrlLetter kCtrlLetters[] = {
-    {KeyCodeOf(PcKey::A, os::kModCtrl), os::kbHome, 12132}, {KeyCodeOf(PcKey::C, os::kModCtrl), os::kbPgDn, 19023},
-    {KeyCodeOf(PcKey::D, os::kModCtrl), os::kbRight, 0},    {KeyCodeOf(PcKey::E, os::kModCtrl), os::kbUp, 10609},
-    {KeyCodeOf(PcKey::F, os::kModCtrl), os::kbEnd, 10608},  {KeyCodeOf(PcKey::G, os::kModCtrl), os::kbDel, 0},
-    {KeyCodeOf(PcKey::H, os::kModCtrl), os::kbBack, 0},     {KeyCodeOf(PcKey::R, os::kModCtrl), os::kbPgUp, 12139},
-    {KeyCodeOf(PcKey::S, os::kModCtrl), os::kbLeft, 28},    {KeyCodeOf(PcKey::V, os::kModCtrl), os::kbIns, 19022},
-    {KeyCodeOf(PcKey::X, os::kModCtrl), os::kbDown, 19024}, {KeyCodeOf(PcKey::Z, os::kModCtrl), 0, 23},
+    {KeyCodeOf(PcKey::A, os::kModCtrl), os::kbHome, 12132},
+    {KeyCodeOf(PcKey::C, os::kModCtrl), os::kbPgDn, 19023},
+    {KeyCodeOf(PcKey::D, os::kModCtrl), os::kbRight, 0},
+    {KeyCodeOf(PcKey::E, os::kModCtrl), os::kbUp, 10609},
+    {KeyCodeOf(PcKey::F, os::kModCtrl), os::kbEnd, 10608},
+    {KeyCodeOf(PcKey::G, os::kModCtrl), os::kbDel, 0},
+    {KeyCodeOf(PcKey::H, os::kModCtrl), os::kbBack, 0},
+    {KeyCodeOf(PcKey::R, os::kModCtrl), os::kbPgUp, 12139},
+    {KeyCodeOf(PcKey::S, os::kModCtrl), os::kbLeft, 28},
+    {KeyCodeOf(PcKey::V, os::kModCtrl), os::kbIns, 19022},
+    {KeyCodeOf(PcKey::X, os::kModCtrl), os::kbDown, 19024},
+    {KeyCodeOf(PcKey::Z, os::kModCtrl), 0, 23},
 };
 
 // Ctrl+Home, Ctrl+End and the keys they change places with.
-constexpr uint32_t kCtrlHome = KeyCodeOf(PcKey::Home, os::kModCtrl), kCtrlPgUp = KeyCodeOf(PcKey::PgUp, os::kModCtrl);
-constexpr uint32_t kCtrlEnd = KeyCodeOf(PcKey::End, os::kModCtrl), kCtrlPgDn = KeyCodeOf(PcKey::PgDn, os::kModCtrl);
+constexpr uint32_t kCtrlHome = KeyCodeOf(PcKey::Home, os::kModCtrl),
+                   kCtrlPgUp = KeyCodeOf(PcKey::PgUp, os::kModCtrl);
+constexpr uint32_t kCtrlEnd = KeyCodeOf(PcKey::End, os::kModCtrl),
+                   kCtrlPgDn = KeyCodeOf(PcKey::PgDn, os::kModCtrl);
 
 constexpr uint32_t kAltSpace = KeyCodeOf(PcKey::Space, os::kModAlt);
 
@@ -118,8 +126,9 @@ char NationalLetter(uint8_t Scan) {
 }
 
 char DigitRowChar(uint8_t Scan) {
-  return Scan >= kFirstDigitScan && Scan < kFirstDigitScan + kDigitRow.size() ? kDigitRow[Scan - kFirstDigitScan]
-                                                                              : '\0';
+  return Scan >= kFirstDigitScan && Scan < kFirstDigitScan + kDigitRow.size()
+             ? kDigitRow[Scan - kFirstDigitScan]
+             : '\0';
 }
 
 void LocaliseHotKeyLetters() {
@@ -127,7 +136,8 @@ void LocaliseHotKeyLetters() {
   if (text.empty()) return;
   String& local = Framework.HotKeyLetters;
   if (local.empty()) {
-    for (uint8_t i = 0; i < kNationalCount; ++i) local.push_back(LatinLetter(static_cast<uint8_t>(kFirstLetterScan + i)));
+    for (uint8_t i = 0; i < kNationalCount; ++i)
+      local.push_back(LatinLetter(static_cast<uint8_t>(kFirstLetterScan + i)));
   }
   for (std::size_t i = 0; i < text.size() && i < kNationalCount; ++i) local[i] = text[i];
 }
@@ -190,7 +200,10 @@ void MapCtrlKeyEvent(TEvent& Event) {
   uint32_t& code = Event.Key.KeyCode;
   if (code == kCtrlHome || code == kCtrlPgUp || code == kCtrlEnd || code == kCtrlPgDn) {
     if (UiSettings.KeyboardOptions & 0x02) {
-      code = code == kCtrlHome ? kCtrlPgUp : code == kCtrlPgUp ? kCtrlHome : code == kCtrlEnd ? kCtrlPgDn : kCtrlEnd;
+      code = code == kCtrlHome   ? kCtrlPgUp
+             : code == kCtrlPgUp ? kCtrlHome
+             : code == kCtrlEnd  ? kCtrlPgDn
+                                 : kCtrlEnd;
     }
     return;
   }

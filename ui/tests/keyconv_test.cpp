@@ -35,6 +35,11 @@ std::string RussianLetters() {
 
 std::string gText0;
 
+// A key's plain scan code with Alt and without a character, as the digit
+// row and bare letters are written in the tables.
+uint32_t AltScanOf(PcKey K) { return os::kbAltBit | uint32_t{os::KeyDef(K).Scan} << 8; }
+uint32_t BareScanOf(PcKey K) { return uint32_t{os::KeyDef(K).Scan} << 8; }
+
 class KeyConversions : public test::UiTest {
  protected:
   void SetUp() override {
@@ -61,31 +66,44 @@ TEST_F(KeyConversions, AltCodesAndCharacters) {
     char Ch;
   };
   const Case toChar[] = {
-      {KeyCodeOf(PcKey::A, kModAlt), 'A'},          {KeyCodeOf(PcKey::M, kModAlt), 'M'},
-      {KeyCodeOf(PcKey::Space, kModAlt), '='},      {KeyCodeOf(PcKey::Semicolon, kModAlt), ';'},
-      {KeyCodeOf(PcKey::LBracket, kModAlt), '{'},   {KeyCodeOf(PcKey::RBracket, kModAlt), ']'},
-      {KeyCodeOf(PcKey::Backquote, kModAlt), '`'},  {KeyCodeOf(PcKey::Minus, kModAlt), '-'},
-      {KeyCodeOf(PcKey::Equals, kModAlt), '='},     {0x1E00, 'A'},  // a bare scan code counts as Alt
-      {0x80200, '1'},                               {0x80D00, '='},  // the digit row by scan code
-      {KeyCodeOf(PcKey::A, kModCtrl | kModAlt), 0},  {KeyCodeOf(PcKey::A), 0},
+      {KeyCodeOf(PcKey::A, kModAlt), 'A'},
+      {KeyCodeOf(PcKey::M, kModAlt), 'M'},
+      {KeyCodeOf(PcKey::Space, kModAlt), '='},
+      {KeyCodeOf(PcKey::Semicolon, kModAlt), ';'},
+      {KeyCodeOf(PcKey::LBracket, kModAlt), '{'},
+      {KeyCodeOf(PcKey::RBracket, kModAlt), ']'},
+      {KeyCodeOf(PcKey::Backquote, kModAlt), '`'},
+      {KeyCodeOf(PcKey::Minus, kModAlt), '-'},
+      {KeyCodeOf(PcKey::Equals, kModAlt), '='},
+      {BareScanOf(PcKey::A), 'A'},  // a bare scan code counts as Alt
+      {AltScanOf(PcKey::D1), '1'},
+      {AltScanOf(PcKey::Equals), '='},  // the digit row by scan code
+      {KeyCodeOf(PcKey::A, kModCtrl | kModAlt), 0},
+      {KeyCodeOf(PcKey::A), 0},
       {KeyCodeOf(PcKey::F1, kModAlt), 0},
   };
   for (const Case& c : toChar) EXPECT_EQ(AltCodeToChar(c.Code), c.Ch) << std::hex << c.Code;
 
   const Case toCode[] = {
-      {KeyCodeOf(PcKey::A, kModAlt), 'a'},          {KeyCodeOf(PcKey::A, kModAlt), 'A'},
-      {KeyCodeOf(PcKey::Space, kModAlt), '='},      // the system-menu character wins over the digit row
-      {0x80200, '1'},                               {0x80C00, '-'},  // the digit row before the pairs
-      {KeyCodeOf(PcKey::Semicolon, kModAlt), ':'},  {KeyCodeOf(PcKey::Period, kModAlt), '>'},
-      {KeyCodeOf(PcKey::Quote, kModAlt), '"'},      {KeyCodeOf(PcKey::Backquote, kModAlt), '~'},
-      {KeyCodeOf(PcKey::Minus, kModAlt), '_'},      {KeyCodeOf(PcKey::Equals, kModAlt), '+'},
-      {0, '\0'},                                    {0, '\x01'},
+      {KeyCodeOf(PcKey::A, kModAlt), 'a'},
+      {KeyCodeOf(PcKey::A, kModAlt), 'A'},
+      {KeyCodeOf(PcKey::Space, kModAlt), '='},  // the system-menu character wins over the digit row
+      {AltScanOf(PcKey::D1), '1'},
+      {AltScanOf(PcKey::Minus), '-'},  // the digit row before the pairs
+      {KeyCodeOf(PcKey::Semicolon, kModAlt), ':'},
+      {KeyCodeOf(PcKey::Period, kModAlt), '>'},
+      {KeyCodeOf(PcKey::Quote, kModAlt), '"'},
+      {KeyCodeOf(PcKey::Backquote, kModAlt), '~'},
+      {KeyCodeOf(PcKey::Minus, kModAlt), '_'},
+      {KeyCodeOf(PcKey::Equals, kModAlt), '+'},
+      {0, '\0'},
+      {0, '\x01'},
   };
   for (const Case& c : toCode) EXPECT_EQ(CharToAltCode(c.Ch), c.Code) << c.Ch;
 
   UiSettings.SystemMenuChar.clear();
   EXPECT_EQ(AltCodeToChar(KeyCodeOf(PcKey::Space, kModAlt)), '\0');
-  EXPECT_EQ(CharToAltCode('='), 0x80D00u);
+  EXPECT_EQ(CharToAltCode('='), AltScanOf(PcKey::Equals));
 }
 
 TEST_F(KeyConversions, NationalLettersComeFromText0) {
@@ -150,9 +168,11 @@ TEST_F(KeyConversions, CtrlLettersAsCursorKeysOrCommands) {
       {5, false, ctrlS, os::kbLeft, 0, ctrlS},  // cursor keys: never command 28
       {4, true, ctrlS, os::kbLeft, 0, ctrlS},   // a playing macro counts as bit 0x01
       {5, false, KeyCodeOf(PcKey::A, kModCtrl), os::kbHome, 0, KeyCodeOf(PcKey::A, kModCtrl)},
-      {4, false, KeyCodeOf(PcKey::H, kModCtrl), KeyCodeOf(PcKey::H, kModCtrl), 0, KeyCodeOf(PcKey::H, kModCtrl)},
+      {4, false, KeyCodeOf(PcKey::H, kModCtrl), KeyCodeOf(PcKey::H, kModCtrl), 0,
+       KeyCodeOf(PcKey::H, kModCtrl)},
       {5, false, KeyCodeOf(PcKey::H, kModCtrl), os::kbBack, 0, KeyCodeOf(PcKey::H, kModCtrl)},
-      {5, false, KeyCodeOf(PcKey::Z, kModCtrl), KeyCodeOf(PcKey::Z, kModCtrl), 0, KeyCodeOf(PcKey::Z, kModCtrl)},
+      {5, false, KeyCodeOf(PcKey::Z, kModCtrl), KeyCodeOf(PcKey::Z, kModCtrl), 0,
+       KeyCodeOf(PcKey::Z, kModCtrl)},
       {4, false, KeyCodeOf(PcKey::Z, kModCtrl), KeyCodeOf(PcKey::Z, kModCtrl), 23, 0},
       {4, false, KeyCodeOf(PcKey::X, kModCtrl), KeyCodeOf(PcKey::X, kModCtrl), 19024, 0},
       {4, false, KeyCodeOf(PcKey::S, kModCtrl | kModShift), KeyCodeOf(PcKey::S, kModCtrl | kModShift), 0,
@@ -251,12 +271,8 @@ TEST_F(KeyConversions, HotKeyTexts) {
     int32_t NonTilde;
   };
   const Case cases[] = {
-      {"E~x~it", 'X', 4, "Exit", 4},
-      {"a~~b", '~', 3, "a~b", 2},
-      {"~~~S~ave", '~', 5, "~Save", 4},
-      {"plain", 0, 5, "plain", 5},
-      {"end~", 0, 3, "end", 3},
-      {"", 0, 0, "", 0},
+      {"E~x~it", 'X', 4, "Exit", 4}, {"a~~b", '~', 3, "a~b", 2}, {"~~~S~ave", '~', 5, "~Save", 4},
+      {"plain", 0, 5, "plain", 5},   {"end~", 0, 3, "end", 3},   {"", 0, 0, "", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HotKeyChar(c.Text), c.Hot) << c.Text;
