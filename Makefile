@@ -19,8 +19,10 @@ build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# ARGS is split into words as the shell splits them, without expanding file
+# names (set -f); QOR's own exit code is shown, not taken for a failure.
 run: build
-	@$(BUILD)/bin/qor $(ARGS)
+	@set -f; $(BUILD)/bin/qor $(ARGS) || echo "qor ended with exit code $$?"
 
 test-plain: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

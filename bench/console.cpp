@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/termkeys.h"
+#include "platform/internal/termkeys.h"
 
 namespace {
 

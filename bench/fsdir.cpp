@@ -2,6 +2,11 @@
 // to a plain readdir loop and a readdir loop that also stats every entry.
 // The first read of a directory also reads each entry's stored attribute
 // bits; later reads take them from the cache while the entry is unchanged.
+//
+// BM_FirstListing is the measure of the first read: in each round a new
+// directory is listed through the core's long-name search and by the bare
+// readdir + fstatat loop, the two taking turns to go first, and "ratio" is
+// the listing's time over the loop's.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,9 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "core/fileapi.h"
@@ -23,12 +29,16 @@ constexpr int kEntries = 100000;
 
 int RemoveEntry(const char* Path, const struct stat*, int, struct FTW*) { return remove(Path); }
 
-// A directory with kEntries files mapped as drive Letter, made once per
-// letter and removed at exit.
-const std::string& BigDir(char Letter) {
-  static std::string dirs[26];
-  std::string& dir = dirs[Letter - 'A'];
-  if (!dir.empty()) return dir;
+void RemoveDir(const std::string& Dir) { nftw(Dir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+std::map<char, std::string> gMapped;  // the directories mapped as drives, by letter
+
+void RemoveMapped() {
+  for (const auto& [letter, dir] : gMapped) RemoveDir(dir);
+}
+
+// A new directory with kEntries empty files, created out of name order.
+std::string MakeBigDir() {
   const char* tmp = std::getenv("TMPDIR");
   std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/qor-bench-XXXXXX";
   if (!mkdtemp(name.data())) std::abort();
@@ -39,20 +49,27 @@ const std::string& BigDir(char Letter) {
     if (fd < 0) std::abort();
     close(fd);
   }
-  if (std::all_of(std::begin(dirs), std::end(dirs), [](const std::string& D) { return D.empty(); })) {
-    std::atexit([] {
-      for (const auto& d : dirs) {
-        if (!d.empty()) nftw(d.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-      }
-    });
+  return name;
+}
+
+// Maps Dir as drive Letter; the directory it replaces is removed, the
+// last ones at exit.
+void MapDrive(char Letter, const std::string& Dir) {
+  if (gMapped.empty()) std::atexit(RemoveMapped);
+  if (auto it = gMapped.find(Letter); it != gMapped.end() && it->second != Dir) RemoveDir(it->second);
+  gMapped[Letter] = Dir;
+  std::string mapping;
+  for (const auto& [letter, dir] : gMapped) {
+    mapping += std::string(mapping.empty() ? "" : ";") + letter + "=" + dir;
   }
-  dir = name;
-  const char* old = std::getenv("QORDRIVES");
-  std::string mapping = old ? old : "";
-  mapping += std::string(mapping.empty() ? "" : ";") + Letter + "=" + name;
   setenv("QORDRIVES", mapping.c_str(), 1);
   qor::os::ReloadDrives();
-  return dir;
+}
+
+// A directory with kEntries files mapped as drive Letter, made once per letter.
+const std::string& BigDir(char Letter) {
+  if (!gMapped.count(Letter)) MapDrive(Letter, MakeBigDir());
+  return gMapped[Letter];
 }
 
 int ListDrive(char Letter) {
@@ -65,7 +82,65 @@ int ListDrive(char Letter) {
   return n;
 }
 
-// The first read of a directory the program has not seen.
+int LfnListDrive(char Letter) {
+  int n = 0;
+  qor::LfnSearchRec sr;
+  const std::string pattern = std::string(1, Letter) + ":\\*.*";
+  for (qor::LfnSearchFirst(pattern, 0x37, sr); qor::SearchError == 0; qor::LfnSearchNext(sr)) ++n;
+  qor::LfnSearchClose(sr);
+  return n;
+}
+
+// The reference: every entry but "." and ".." read and stat'ed.
+int ReaddirAndStat(const std::string& Dir) {
+  int n = 0;
+  DIR* d = opendir(Dir.c_str());
+  while (const dirent* e = readdir(d)) {
+    struct stat st {};
+    if (e->d_name[0] != '.' && fstatat(dirfd(d), e->d_name, &st, 0) == 0) ++n;
+  }
+  closedir(d);
+  return n;
+}
+
+template <typename Fn>
+double Seconds(const Fn& Run) {
+  const auto start = std::chrono::steady_clock::now();
+  Run();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The first read of a directory the program has not seen, against the
+// reference loop over the same directory in the same round.
+void BM_FirstListing(benchmark::State& state) {
+  double listing = 0, reference = 0;
+  int round = 0;
+  for (auto _ : state) {
+    const std::string dir = MakeBigDir();
+    MapDrive('P', dir);
+    int listed = 0, statted = 0;
+    const auto list = [&] { return Seconds([&] { listed = LfnListDrive('P'); }); };
+    const auto loop = [&] { return Seconds([&] { statted = ReaddirAndStat(dir); }); };
+    double l = 0, r = 0;
+    if (round++ % 2 == 0) {
+      r = loop();
+      l = list();
+    } else {
+      l = list();
+      r = loop();
+    }
+    if (listed != kEntries || statted != kEntries) state.SkipWithError("wrong count");
+    state.SetIterationTime(l);
+    listing += l;
+    reference += r;
+  }
+  state.counters["reference_ms"] = reference * 1e3 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = listing / reference;
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+BENCHMARK(BM_FirstListing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The first read through the platform's search alone.
 void BM_FindFirstNextFirstRead(benchmark::State& state) {
   BigDir('R');
   for (auto _ : state) {
@@ -91,11 +166,7 @@ void BM_LfnSearch(benchmark::State& state) {
   BigDir('Q');
   ListDrive('Q');
   for (auto _ : state) {
-    int n = 0;
-    qor::LfnSearchRec sr;
-    for (qor::LfnSearchFirst("Q:\\*.*", 0x37, sr); qor::SearchError == 0; qor::LfnSearchNext(sr)) ++n;
-    qor::LfnSearchClose(sr);
-    if (n != kEntries) state.SkipWithError("wrong count");
+    if (LfnListDrive('Q') != kEntries) state.SkipWithError("wrong count");
   }
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
@@ -131,14 +202,7 @@ BENCHMARK(BM_PlainReaddir)->Unit(benchmark::kMillisecond);
 void BM_ReaddirAndStat(benchmark::State& state) {
   const std::string& dir = BigDir('Q');
   for (auto _ : state) {
-    int n = 0;
-    DIR* d = opendir(dir.c_str());
-    while (const dirent* e = readdir(d)) {
-      struct stat st {};
-      if (e->d_name[0] != '.' && fstatat(dirfd(d), e->d_name, &st, 0) == 0) ++n;
-    }
-    closedir(d);
-    if (n != kEntries) state.SkipWithError("wrong count");
+    if (ReaddirAndStat(dir) != kEntries) state.SkipWithError("wrong count");
   }
   state.SetItemsProcessed(state.iterations() * kEntries);
 }

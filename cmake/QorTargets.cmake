@@ -4,7 +4,7 @@ add_library(qor_options INTERFACE)
 target_compile_options(qor_options INTERFACE
   -Wall -Wextra -Wpedantic -Werror
   -Wnon-virtual-dtor -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough
-  -Wmissing-declarations -Wundef -Wcast-align
+  -Wmissing-declarations -Wundef -Wcast-align -Wshadow
   -fno-strict-aliasing)
 target_include_directories(qor_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(QOR_SANITIZE)
@@ -13,11 +13,20 @@ if(QOR_SANITIZE)
   target_link_options(qor_options INTERFACE -fsanitize=address,undefined)
 endif()
 
-# qor_library(<name> [DEPS libs...])
-# One static library from every .cpp directly in the calling folder.
+# qor_library(<name> [ROOMS rooms...] [DEPS libs...])
+# One static library from every .cpp directly in the calling folder and
+# directly in each of its ROOMS (sub-folders named by the word alone), so a
+# new room is a folder and one word in the folder's CMakeLists.txt.
 function(qor_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "ROOMS;DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(room ${ARG_ROOMS})
+    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${room})
+      message(FATAL_ERROR "qor_library(${name}): no room ${room}/ in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    file(GLOB room_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+    list(APPEND srcs ${room_srcs})
+  endforeach()
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC qor_options ${ARG_DEPS})
 endfunction()

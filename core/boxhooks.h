@@ -1,7 +1,8 @@
 // The message and input boxes as the core shows them. The boxes belong to
-// the user-interface layer, which sets these hooks at start-up; until then
-// a box shows nothing and answers its default button, and an input box
-// answers Cancel, so nothing is changed without the user.
+// the user-interface layer, which sets its seams CoreSeams.Ui.MessageBox and
+// InputBox (core/seams.h) at start-up; until then a box shows nothing and
+// answers its default button, and an input box answers Cancel, so nothing
+// is changed without the user.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "core/numfmt.h"
+#include "core/seams.h"
 #include "core/strtypes.h"
 
 namespace qor {
@@ -32,15 +34,9 @@ enum : uint32_t {
 // names none): the default button of the box.
 int32_t DefaultBoxAnswer(uint32_t Options);
 
-// Text may hold FormatStr conversions filled from Params, character 3 to
-// centre a line and CR to break one. Answers the command of the button.
-extern int32_t (*MessageBoxHook)(std::string_view Text, std::span<const FmtArg> Params, uint32_t Options);
+// The message box of the seam with the parameters in a list.
 inline int32_t ShowMessageBox(std::string_view Text, std::initializer_list<FmtArg> Params, uint32_t Options) {
-  return MessageBoxHook(Text, std::span<const FmtArg>(Params.begin(), Params.size()), Options);
+  return CoreSeams.Ui.MessageBox(Text, std::span<const FmtArg>(Params.begin(), Params.size()), Options);
 }
-
-// Edits Value (at most Limit characters) under Title and Prompt; answers
-// kCmOK when the user accepted it.
-extern int32_t (*InputBoxHook)(std::string_view Title, std::string_view Prompt, String& Value, int32_t Limit);
 
 }  // namespace qor

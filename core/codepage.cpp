@@ -10,9 +10,9 @@
 #include "core/fileapi.h"
 #include "core/langtext.h"
 #include "core/pathnames.h"
+#include "core/seams.h"
 #include "core/streams.h"
 #include "core/strings.h"
-#include "core/uihooks.h"
 #include "platform/args.h"
 #include "platform/fs.h"
 
@@ -297,7 +297,7 @@ void TXlatTable::LoadFile(std::string_view FileName) {
 
 void TXlatTable::ChooseFile() {
   Name.clear();
-  LoadFile(ExecFileDialogHook(std::string(XltDir().view()) + "*.xlt", LangText(819), LangText(39), 0x11, 145));
+  LoadFile(CoreSeams.Ui.ExecFileDialog(std::string(XltDir().view()) + "*.xlt", LangText(819), LangText(39), 0x11, 145));
 }
 
 void TXlatTable::Menu() {
@@ -321,7 +321,7 @@ void TXlatTable::Menu() {
     item += CutMiddleAnsi(title, 50);
     items.push_back(item);
   }
-  const int32_t k = XltMenuHook(items) - 1000;
+  const int32_t k = CoreSeams.Ui.XltMenu(items) - 1000;
   if (k >= 0 && k < files.Count)
     LoadFile(std::string(XltDir().view()) + PStrValue(static_cast<PString>(files.At(k))).str());
 }

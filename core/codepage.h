@@ -80,7 +80,7 @@ String& XltDir();
 // page: a built-in one by CodePage, or a table from an .xlt file.
 class TXlatTable : public TBaseObject {
  public:
-  static constexpr int32_t kStreamType = 17572;
+  static constexpr int32_t TypeNumber = 17572;
 
   TXlatBytes Table{};
   bool Loaded = false;
@@ -119,7 +119,9 @@ class TXlatTable : public TBaseObject {
   void UseBuiltin();
 };
 
-// The code-page detection masks of the editor and the viewer
+// Placeholders of the editor's and the viewer's settings, here until those
+// subsystems exist (the code-page guess below reads them; the configuration
+// binds them). The code-page detection masks of the editor and the viewer
 // (configuration UsedCodePages): 0x01 Windows-1251, 0x02 KOI8-R, 0x04
 // UTF-8, 0x10 the UTF-16 big-endian mark, 0x20 the little-endian mark.
 inline uint16_t EditorUsedCodePages = 3;

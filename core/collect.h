@@ -45,6 +45,7 @@ enum : int32_t {
 
 class TCollection : public TBaseObject {
  public:
+  static constexpr int32_t TypeNumber = 50;
   void** Items = nullptr;
   int32_t Count = 0;
   int32_t Limit = 0;
@@ -181,6 +182,7 @@ class THeapStrItems : public Base {
 // Heap strings in insertion order; IndexOf compares pointers.
 class TUnsortedStringCollection : public THeapStrItems<TCollection> {
  public:
+  static constexpr int32_t TypeNumber = 16344;
   using THeapStrItems::THeapStrItems;
 };
 
@@ -195,6 +197,7 @@ class TPStrCollection : public TUnsortedStringCollection {
 // 8192 and the grown item array.
 class TMemLimitStringCollection : public THeapStrItems<TCollection> {
  public:
+  static constexpr int32_t TypeNumber = 1061;
   using THeapStrItems::THeapStrItems;
   // Without room the string just read is freed and nil answered.
   void* GetItem(TStream& S) override;
@@ -209,6 +212,7 @@ class TMemLimitStringCollection : public THeapStrItems<TCollection> {
 // IgnoreCase is set).
 class TStringCollection : public THeapStrItems<TSortedCollection> {
  public:
+  static constexpr int32_t TypeNumber = 51;
   uint8_t IgnoreCase = 0;
 
   using THeapStrItems::THeapStrItems;
@@ -261,6 +265,7 @@ class TPathDepthCollection : public TStringCollection {
 // compared byte by byte, case-sensitive.
 class TCStringCollection : public TSortedCollection {
  public:
+  static constexpr int32_t TypeNumber = 69;
   using TSortedCollection::TSortedCollection;
   int32_t Compare(void* Key1, void* Key2) override;
   void FreeItem(void* Item) override;
@@ -332,6 +337,7 @@ static_assert(sizeof(TStrIndexRec) == 6);
 // demand. Read-only: there is no storing operation.
 class TStringList : public TBaseObject {
  public:
+  static constexpr int32_t TypeNumber = 52;
   uint8_t IsHint = 0;
   TStream* Stream = nullptr;  // not owned
   int64_t BasePos = 0;

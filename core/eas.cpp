@@ -140,7 +140,7 @@ void EditLongName(std::string_view Path) {
     ShowMessageBox(LangText(1236), {}, kInformationOK);
   } else if (e) {
     ErrorBox("\3Failed to read .LONGNAME extended attribute\r\3(RC=%d)", {e});
-  } else if (InputBoxHook(LangText(1233), LangText(1234), value, 255) == kCmOK) {
+  } else if (CoreSeams.Ui.InputBox(LangText(1233), LangText(1234), value, 255) == kCmOK) {
     if (int32_t w = WriteEAString(value, kLongNameEA, Path)) {
       ErrorBox("\3Failed to write .LONGNAME extended attribute\r\3(RC=%d)", {w});
     }

@@ -6,6 +6,7 @@
 #include "core/eas.h"
 #include "core/numfmt.h"
 #include "core/pathnames.h"
+#include "core/seams.h"
 #include "core/strings.h"
 #include "platform/oserror.h"
 
@@ -125,8 +126,6 @@ int64_t DiskBytes(std::string_view Path, bool Free) {
   const auto unit = static_cast<int64_t>(a.SectorsPerUnit) * a.BytesPerSector;
   return static_cast<int64_t>(Free ? a.UnitsAvail : a.Units) * unit;
 }
-
-int32_t NoDriveMap(char) { return 8; }
 
 }  // namespace
 
@@ -494,7 +493,7 @@ int32_t RenameReplace(std::string_view Old, std::string_view New) {
     // A read-only target goes as erasing it would: its read-only attribute
     // first, put back when the rename fails all the same.
     if (SetFileAttrByName(os::FILE_ARCHIVED, New) == 0) {
-      FileStepHook("rename-replace: target made writable");
+      CoreSeams.Tests.FileStep("rename-replace: target made writable");
       e = os::ReplaceFile(Old, New);
       if (e) SetFileAttrByName(target.Attr, New);
     }
@@ -512,17 +511,12 @@ int32_t RenameReplace(std::string_view Old, std::string_view New) {
 
 void NoFileHook(void*, int32_t, std::string_view) {}
 
-void NoFileStep(std::string_view) {}
-void (*FileStepHook)(std::string_view Step) = NoFileStep;
-
 // ---- Drives ------------------------------------------------------------------
 
 int DriveNumberOf(char Letter) {
   const char c = UpCaseChar(Letter);
   return c >= 'A' && c <= 'Z' ? c - 'A' + 1 : 0;
 }
-
-int32_t (*DriveKindHook)(char Letter) = NoDriveMap;
 
 char CurrentDriveLetter() {
   int drive = 0;
@@ -551,7 +545,7 @@ bool DriveValid(char Letter) {
   return d > 0 && ((map >> (d - 1)) & 1);
 }
 
-bool IsCDROMDrive(char Letter) { return DriveKindHook(Letter) == 5; }
+bool IsCDROMDrive(char Letter) { return CoreSeams.Shell.DriveKind(Letter) == 5; }
 
 int64_t PathDiskSize(std::string_view Path) { return DiskBytes(Path, false); }
 int64_t PathDiskFree(std::string_view Path) { return DiskBytes(Path, true); }

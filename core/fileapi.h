@@ -210,12 +210,6 @@ int32_t RenameFile(std::string_view Old, std::string_view New);
 // last I/O code.
 int32_t RenameReplace(std::string_view Old, std::string_view New);
 
-// Every step of a save or a replacing rename after which the disk holds
-// something new calls FileStepHook with the step's name; the crash tests
-// end a child process there. The default, NoFileStep, does nothing.
-void NoFileStep(std::string_view Step);
-extern void (*FileStepHook)(std::string_view Step);
-
 // The copy and move engine's hook after each file: does nothing.
 void NoFileHook(void* Info, int32_t Flag, std::string_view Name);
 // New file records take it for their numeric path field: always 0.
@@ -234,9 +228,7 @@ inline uint8_t FloppyCount = 0;
 void CountFloppies();
 // A and B by FloppyCount, other letters by the drive bitmap.
 bool DriveValid(char Letter);
-// The drive map's kind of a letter (5 = CD-ROM). Until the drive map is
-// there, every letter is of kind 8 (unknown).
-extern int32_t (*DriveKindHook)(char Letter);
+// Whether the drive map (CoreSeams.Shell.DriveKind) knows Letter as a CD-ROM.
 bool IsCDROMDrive(char Letter);
 // Total and free bytes of the drive named by Path's first character (when
 // it is a letter), else of the current drive; 0 when unknown.

@@ -8,6 +8,7 @@
 #include "core/numfmt.h"
 #include "core/pathnames.h"
 #include "core/progfiles.h"
+#include "core/seams.h"
 #include "core/strings.h"
 #include "core/textreader.h"
 #include "platform/fs.h"
@@ -237,16 +238,16 @@ bool IniEngine::Save() {
   std::size_t done = 0;
   bool ok = os::WriteFile(h, text.data(), text.size(), done) == 0 && done == text.size() && os::FlushFile(h) == 0;
   ok = os::CloseFile(h) == 0 && ok;
-  if (ok) FileStepHook("ini: temporary file written");
+  if (ok) CoreSeams.Tests.FileStep("ini: temporary file written");
   if (ok && exists) {
     ok = gone(os::DeleteFile(BackupName_)) && CopyToNewFile(target, BackupName_);
-    if (ok) FileStepHook("ini: backup made");
+    if (ok) CoreSeams.Tests.FileStep("ini: backup made");
   }
   if (!ok || os::ReplaceFile(TempFileName_, target) != 0) {
     os::DeleteFile(TempFileName_);
     return false;
   }
-  FileStepHook("ini: file replaced");
+  CoreSeams.Tests.FileStep("ini: file replaced");
   os::DeleteFile(BackupName_);
   return true;
 }

@@ -1,9 +1,9 @@
 #include "core/langtext.h"
 
+#include "core/seams.h"
+
 namespace qor {
 
-String (*LangTextHook)(int32_t Number) = nullptr;
-
-String LangText(int32_t Number) { return LangTextHook ? LangTextHook(Number) : String(); }
+String LangText(int32_t Number) { return CoreSeams.Ui.LangText ? CoreSeams.Ui.LangText(Number) : String(); }
 
 }  // namespace qor

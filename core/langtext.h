@@ -1,6 +1,6 @@
-// The texts of the language file, as the core library reaches them. The
-// language file belongs to the user-interface layer, which sets
-// LangTextHook at start-up; until then every text is empty.
+// The texts of the language file, as the core library reaches them: through
+// the user interface's seam CoreSeams.Ui.LangText (core/seams.h), set at
+// start-up; until then every text is empty.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,7 @@
 
 namespace qor {
 
-extern String (*LangTextHook)(int32_t Number);
-
-// Text Number of the language file; "" without the hook.
+// Text Number of the language file; "" without the seam.
 String LangText(int32_t Number);
 
 }  // namespace qor

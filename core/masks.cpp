@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "core/pathnames.h"
+#include "core/seams.h"
 #include "core/strings.h"
+#include "platform/keycodes.h"
 
 namespace qor {
 
 namespace {
-
-uint16_t DefaultSystemAdvanced() { return 0x3D7; }
-uint16_t DefaultQuickSearchByName() { return 0; }
 
 constexpr auto npos = std::string_view::npos;
 
@@ -205,9 +204,6 @@ String MergeMaskPart(std::string_view MaskPart, std::string_view SourcePart) {
 
 }  // namespace
 
-uint16_t (*SystemAdvancedHook)() = &DefaultSystemAdvanced;
-uint16_t (*QuickSearchByNameHook)() = &DefaultQuickSearchByName;
-
 bool NameFitsMask(std::string_view Name, std::string_view Mask) {
   return FitsPrepared(String(Name), String(TrimRightView(String(Mask))));
 }
@@ -315,7 +311,7 @@ String ApplyTargetMask(std::string_view TargetMask, std::string_view Source) {
   LfnFSplit(TargetMask, dir, maskName, maskExt);
   LfnFSplit(Source, dir, srcName, srcExt);
   String r;
-  if (SystemAdvancedHook() & 0x40) {
+  if (CoreSeams.Shell.SystemAdvanced() & 0x40) {
     std::string name(maskName), ext(maskExt);
     ReplaceAllAnsi("*", srcName, name);
     ReplaceAllAnsi("*", srcExt.view().substr(srcExt.empty() ? 0 : 1), ext);
@@ -395,7 +391,7 @@ void ApplyQuickSearchKey(uint32_t Key, QuickSearchMask& Q) {
   // The character before the final '*' (0 when the mask is that star alone).
   const auto beforeStar = [&m] { return m.size() >= 2 ? m[m.size() - 2] : '\0'; };
 
-  if (Key == 0x0E08 || Key == 0x5300) {
+  if (Key == os::kbBack || Key == os::kbDel) {
     if (m == "*") return;
     if (beforeStar() == '.') {
       --Q.DotCount;
@@ -431,7 +427,7 @@ void ApplyQuickSearchKey(uint32_t Key, QuickSearchMask& Q) {
     case '.':
       ++Q.DotCount;
       Q.TailLen = 0;
-      if ((QuickSearchByNameHook() & 1) == 0 && beforeStar() != '*') {
+      if ((CoreSeams.Shell.QuickSearchByName() & 1) == 0 && beforeStar() != '*') {
         m += ".*";
       } else {
         m.pop_back();

@@ -105,7 +105,7 @@ struct QuickSearchMask {
 
 void InitQuickSearch(QuickSearchMask& Q);
 // Applies one typed key (its key code; the low byte is the character):
-// Backspace (0x0E08) and Del (0x5300) take back the last character, the
+// Backspace (os::kbBack) and Del (os::kbDel) take back the last character, the
 // double quote goes back to the last star, '*' and '.' have their own
 // rules, any other character goes before the final '*'.
 void ApplyQuickSearchKey(uint32_t Key, QuickSearchMask& Q);
@@ -115,12 +115,7 @@ void ApplyQuickSearchKey(uint32_t Key, QuickSearchMask& Q);
 int32_t QuickSearchColumn(const QuickSearchMask& Q, std::string_view Name, int32_t Limit, int32_t Mode,
                           int32_t ExtColumn);
 
-// The settings the masks read, which belong to the configuration: the
-// system option word `Advanced` (bit 0x40: how target masks apply) and the
-// panel option `QuickSearchByName` (bit 0: a typed '.' ends the name part,
-// "AB*" becoming "AB.*" rather than "AB*.*"). The configuration sets the
-// hooks; until then they answer the defaults, 0x3D7 and 0.
-extern uint16_t (*SystemAdvancedHook)();
-extern uint16_t (*QuickSearchByNameHook)();
+// The settings the masks read (Advanced, QuickSearchByName) come from the
+// configuration through the shell's seams, CoreSeams.Shell (core/seams.h).
 
 }  // namespace qor

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "core/boxhooks.h"
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/numfmt.h"
 #include "core/runerror.h"
 #include "core/strings.h"
-#include "core/boxhooks.h"
 
 namespace qor {
 namespace {
@@ -448,7 +448,7 @@ bool RegExpFailed(TRegExp*& RE) {
   text += '"';
   text += LangText(1053);
   const FmtArg offset[] = {RE->ErrorOffset};
-  MessageBoxHook(text, std::span<const FmtArg>(offset), 0x403);
+  CoreSeams.Ui.MessageBox(text, std::span<const FmtArg>(offset), 0x403);
   FreeAndClear(RE);
   return true;
 }

@@ -7,13 +7,13 @@
 namespace qor {
 
 namespace {
-TStreamRec RCollection = StreamRec<TCollection>(50);
-TStreamRec RStringCollection = StreamRec<TStringCollection>(51);
-TStreamRec RStringList = LoadOnlyStreamRec<TStringList>(52);
-TStreamRec RCStringCollection = StreamRec<TCStringCollection>(69);
-TStreamRec RMemLimitStringCollection = StreamRec<TMemLimitStringCollection>(1061);
-TStreamRec RUnsortedStringCollection = StreamRec<TUnsortedStringCollection>(16344);
-TStreamRec RXlatTable = StreamRec<TXlatTable>(TXlatTable::kStreamType);
+TStreamRec RCollection = StreamRec<TCollection>();
+TStreamRec RStringCollection = StreamRec<TStringCollection>();
+TStreamRec RStringList = LoadOnlyStreamRec<TStringList>();
+TStreamRec RCStringCollection = StreamRec<TCStringCollection>();
+TStreamRec RMemLimitStringCollection = StreamRec<TMemLimitStringCollection>();
+TStreamRec RUnsortedStringCollection = StreamRec<TUnsortedStringCollection>();
+TStreamRec RXlatTable = StreamRec<TXlatTable>();
 }  // namespace
 
 void RegisterCoreTypes() {

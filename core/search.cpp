@@ -11,9 +11,9 @@
 #include "core/numfmt.h"
 #include "core/progutil.h"
 #include "core/regexp.h"
+#include "core/seams.h"
 #include "core/streams.h"
 #include "core/strings.h"
-#include "core/uihooks.h"
 
 namespace qor {
 namespace {
@@ -209,14 +209,14 @@ class StreamSearch {
     if (!Box_) return false;
     const String pct = IntToStr(static_cast<int32_t>(Percent(End, P)));
     if (Detailed_) {
-      StatusBoxSetLineHook(*Box_, 4, End < 131072 ? ProgressBarStr(0, 0, 50) : ProgressBarStr(End, P, 50));
-      StatusBoxSetLineHook(*Box_, 5, PadLeft(pct, 3) + "%" + LangText(1129));
+      CoreSeams.Ui.StatusBoxSetLine(*Box_, 4, End < 131072 ? ProgressBarStr(0, 0, 50) : ProgressBarStr(End, P, 50));
+      CoreSeams.Ui.StatusBoxSetLine(*Box_, 5, PadLeft(pct, 3) + "%" + LangText(1129));
     } else {
-      StatusBoxSetLineHook(*Box_, 1, ProgressBarStr(End, P, 30));
-      StatusBoxSetLineHook(*Box_, 2, pct + "%");
+      CoreSeams.Ui.StatusBoxSetLine(*Box_, 1, ProgressBarStr(End, P, 30));
+      CoreSeams.Ui.StatusBoxSetLine(*Box_, 2, pct + "%");
     }
     const String prompt = LangText(455);
-    return StatusBoxCheckCancelHook(*Box_, &prompt);
+    return CoreSeams.Ui.StatusBoxCheckCancel(*Box_, &prompt);
   }
 
   // Count bytes from Pos to Dst, translated; false when reading failed.

@@ -74,13 +74,16 @@ void StoreAs(TBaseObject& Obj, TStream& S) {
   static_cast<T&>(Obj).T::Store(S);
 }
 
+// A persistent type carries its number once, as
+// `static constexpr int32_t TypeNumber`; the records of the program's types
+// take it from there (StreamRec<T>()), tests may give numbers of their own.
 template <class T>
-TStreamRec StreamRec(int32_t ObjType) {
+TStreamRec StreamRec(int32_t ObjType = T::TypeNumber) {
   return TStreamRec{ObjType, &typeid(T), &LoadNew<T>, &StoreAs<T>, nullptr};
 }
 // A type that is only ever read.
 template <class T>
-TStreamRec LoadOnlyStreamRec(int32_t ObjType) {
+TStreamRec LoadOnlyStreamRec(int32_t ObjType = T::TypeNumber) {
   return TStreamRec{ObjType, &typeid(T), &LoadNew<T>, nullptr, nullptr};
 }
 

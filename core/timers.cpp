@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
+#include "core/seams.h"
 #include "platform/clock.h"
+#include "platform/keycodes.h"
 
 namespace qor {
 
-bool (*KeyPeekHook)() = nullptr;
-void (*KeyDiscardHook)() = nullptr;
-void (*SysErrorIdleHook)() = nullptr;
-uint32_t (*AppIdleEventKeyHook)() = nullptr;
-void (*AppMessageHook)(uint32_t What, uint32_t Command) = nullptr;
 
 namespace {
 
@@ -72,21 +69,21 @@ void ScheduleAppMessage(int32_t Ms, uint32_t What, uint32_t Command) {
 void CheckScheduledMessage() {
   if (!gDelayed.Armed || !TimerExpired(gDelayed.Timer)) return;
   gDelayed.Armed = false;
-  if (AppMessageHook) AppMessageHook(gDelayed.What, gDelayed.Command);
+  if (CoreSeams.Ui.AppMessage) CoreSeams.Ui.AppMessage(gDelayed.What, gDelayed.Command);
 }
 
 void CancelScheduledMessage() { gDelayed.Armed = false; }
 
-bool KeyPressed() { return KeyPeekHook && KeyPeekHook(); }
+bool KeyPressed() { return CoreSeams.Ui.KeyPeek && CoreSeams.Ui.KeyPeek(); }
 
 void WaitKey() {
-  if (!KeyPeekHook) return;
+  if (!CoreSeams.Ui.KeyPeek) return;
   do {
-    if (SysErrorIdleHook) SysErrorIdleHook();
-  } while (!KeyPeekHook());
-  if (KeyDiscardHook) KeyDiscardHook();
+    if (CoreSeams.Ui.SysErrorIdle) CoreSeams.Ui.SysErrorIdle();
+  } while (!CoreSeams.Ui.KeyPeek());
+  if (CoreSeams.Ui.KeyDiscard) CoreSeams.Ui.KeyDiscard();
 }
 
-bool EscPressed() { return AppIdleEventKeyHook && AppIdleEventKeyHook() == 0x011B; }
+bool EscPressed() { return CoreSeams.Ui.AppIdleEventKey && CoreSeams.Ui.AppIdleEventKey() == os::kbEsc; }
 
 }  // namespace qor

@@ -53,28 +53,15 @@ void CheckScheduledMessage();
 // Disarms the delayed message (the state at start).
 void CancelScheduledMessage();
 
-// The keyboard waits used outside the event loop.
+// The keyboard waits used outside the event loop; they reach the keyboard
+// and the application through the user interface's seams (CoreSeams.Ui,
+// core/seams.h) and do nothing while those are not there.
 bool KeyPressed();
 // Until a key is waiting: the system-error idle hook, then the peek. The
 // key is read and dropped. Returns at once while no keyboard is hooked in.
 void WaitKey();
 // Runs the application's idle operation, takes one event; true only for
-// the key Esc (key code 0x011B).
+// the key Esc (os::kbEsc).
 bool EscPressed();
-
-// The user interface, which sits above the core, fills these in at
-// start-up. nullptr: not there (no key is ever waiting, no event comes,
-// nothing is sent).
-// The keyboard's no-wait peek: a key is waiting.
-extern bool (*KeyPeekHook)();
-// Reads the waiting key and drops it.
-extern void (*KeyDiscardHook)();
-// The system-error idle step of the key wait.
-extern void (*SysErrorIdleHook)();
-// The application's idle operation, then one event through the
-// application's event source: its key code, 0 when it is no key event.
-extern uint32_t (*AppIdleEventKeyHook)();
-// Offers an event {What, Command, no info} to the application's views.
-extern void (*AppMessageHook)(uint32_t What, uint32_t Command);
 
 }  // namespace qor

@@ -26,7 +26,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/console_headless.h"
-#include "platform/termkeys.h"
+#include "platform/internal/termkeys.h"
 
 namespace qor::os {
 namespace {

@@ -8,14 +8,16 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <ctime>
-#include <unordered_map>
+#include <vector>
 
-#include "platform/fsnames.h"
-#include "platform/fsresolve.h"
-#include "platform/fsstat.h"
+#include "platform/internal/fsnames.h"
+#include "platform/internal/fsresolve.h"
+#include "platform/internal/fsstat.h"
 #include "platform/oserror.h"
 
 namespace qor::os {
@@ -46,39 +48,72 @@ int32_t ResolveExisting(std::string_view Name, Resolved& R, unsigned Flags = 0) 
 // The stored bits of inodes read before. Any change of an extended
 // attribute moves the inode's change time, so an entry holds while that
 // time stays; panels re-read a directory often, and the look at the
-// attribute costs as much as the status itself.
-struct InodeId {
-  uint64_t Dev = 0, Ino = 0;
-  bool operator==(const InodeId& O) const { return Dev == O.Dev && Ino == O.Ino; }
-};
-struct InodeIdHash {
-  std::size_t operator()(const InodeId& I) const {
-    return std::hash<uint64_t>()(I.Ino * 0x9E3779B97F4A7C15ull ^ I.Dev);
-  }
-};
-struct StoredBits {
-  int64_t CTimeSec = 0;
-  uint32_t CTimeNsec = 0;
-  int Bits = -1;
-};
-constexpr std::size_t kStoredCacheMax = 1 << 20;
+// attribute costs as much as the status itself. The first look at a large
+// directory adds an entry per file: an open-addressing table keeps that
+// to one cache line per look.
+class StoredBitsCache {
+ public:
+  struct Slot {
+    uint64_t Dev = 0, Ino = 0;
+    int64_t CTimeSec = 0;
+    uint32_t CTimeNsec = 0;
+    int32_t Bits = kFree;  // the stored bits, -1 for none
+  };
 
-// The stored bits of the inode Sx describes, or -1 when it has none.
-// Path() gives the host path to read them from.
-template <typename PathFn>
-int StoredAttr(const PathFn& Path, const struct statx& Sx) {
-  static std::unordered_map<InodeId, StoredBits, InodeIdHash> cache;
-  const InodeId id{makedev(Sx.stx_dev_major, Sx.stx_dev_minor), Sx.stx_ino};
-  if (auto it = cache.find(id); it != cache.end() && it->second.CTimeSec == Sx.stx_ctime.tv_sec &&
-                                it->second.CTimeNsec == Sx.stx_ctime.tv_nsec) {
-    return it->second.Bits;
+  const Slot* Find(uint64_t Dev, uint64_t Ino) const {
+    if (slots_.empty()) return nullptr;
+    for (std::size_t i = Home(Dev, Ino);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& s = slots_[i];
+      if (s.Bits == kFree) return nullptr;
+      if (s.Dev == Dev && s.Ino == Ino) return &s;
+    }
   }
-  uint8_t b = 0;
-  const int bits = getxattr(Path().c_str(), kAttrXattr, &b, 1) == 1 ? b : -1;
-  if (cache.size() >= kStoredCacheMax) cache.clear();
-  cache[id] = StoredBits{Sx.stx_ctime.tv_sec, Sx.stx_ctime.tv_nsec, bits};
-  return bits;
-}
+
+  // Room for Count more entries; a table that would pass kMax starts over.
+  void Reserve(std::size_t Count) {
+    if (used_ + Count > kMax) {
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+      used_ = 0;
+      Count = std::min(Count, kMax);
+    }
+    std::size_t size = std::max<std::size_t>(slots_.size(), 1024);
+    while ((used_ + Count) * 4 > size * 3) size *= 2;
+    if (size != slots_.size()) Rehash(size);
+  }
+
+  void Put(const Slot& New) {
+    Reserve(1);
+    Slot* s = &slots_[Home(New.Dev, New.Ino)];
+    while (s->Bits != kFree && (s->Dev != New.Dev || s->Ino != New.Ino)) {
+      s = s + 1 == slots_.data() + slots_.size() ? slots_.data() : s + 1;
+    }
+    if (s->Bits == kFree) ++used_;
+    *s = New;
+  }
+
+ private:
+  static constexpr int32_t kFree = INT32_MIN;
+  static constexpr std::size_t kMax = 1 << 20;
+
+  std::size_t Home(uint64_t Dev, uint64_t Ino) const {
+    const uint64_t h = (Ino ^ Dev * 0xC2B2AE3D27D4EB4Full) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 32) & (slots_.size() - 1);
+  }
+
+  void Rehash(std::size_t Size) {
+    std::vector<Slot> old(Size);
+    old.swap(slots_);
+    used_ = 0;
+    for (const Slot& s : old) {
+      if (s.Bits != kFree) Put(s);
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two of them, at most three quarters used
+  std::size_t used_ = 0;
+};
+
+StoredBitsCache gStoredBits;
 
 int32_t StoreAttr(const std::string& Path, uint8_t Bits, uint8_t Default) {
   if (Bits == Default) {
@@ -182,35 +217,79 @@ int32_t UnpackDateTime(uint32_t Packed, int64_t& UnixTime) {
 
 namespace fsimpl {
 
-int32_t StatHost(int DirFd, const std::string& Dir, const std::string& Rel, std::string_view HostName,
-                 FileStatus& Info) {
-  Info = FileStatus{};
-  constexpr unsigned kMask = STATX_BASIC_STATS | STATX_BTIME;
+int32_t ReadHostStatus(int DirFd, const std::string& Dir, const std::string& Rel, HostStatus& St,
+                       int64_t NoXattrDev) {
+  St = HostStatus{};
+  constexpr unsigned kMask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_ATIME |
+                             STATX_MTIME | STATX_CTIME | STATX_BTIME;
   struct statx sx {};
   if (statx(DirFd, Rel.c_str(), AT_SYMLINK_NOFOLLOW, kMask, &sx) != 0) return LastOsError();
   if (S_ISLNK(sx.stx_mode)) {
-    Info.SymLink = true;
+    St.SymLink = true;
     struct statx target {};
     if (statx(DirFd, Rel.c_str(), 0, kMask, &target) == 0) sx = target;
   }
-  const bool dir = S_ISDIR(sx.stx_mode), regular = S_ISREG(sx.stx_mode);
+  St.Dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  St.Ino = sx.stx_ino;
+  St.Mode = sx.stx_mode;
+  St.Size = sx.stx_size;
+  St.Blocks = sx.stx_blocks;
+  St.ATime = sx.stx_atime.tv_sec;
+  St.MTime = sx.stx_mtime.tv_sec;
+  St.BTime = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+  St.CTimeSec = sx.stx_ctime.tv_sec;
+  St.CTimeNsec = sx.stx_ctime.tv_nsec;
+  if (const auto* known = gStoredBits.Find(St.Dev, St.Ino);
+      known && known->CTimeSec == St.CTimeSec && known->CTimeNsec == St.CTimeNsec) {
+    St.Stored = known->Bits;
+    return NO_ERROR;
+  }
+  St.StoredRead = true;
+  if (NoXattrDev >= 0 && St.Dev == static_cast<uint64_t>(NoXattrDev)) return NO_ERROR;
+  uint8_t b = 0;
+  const std::string joined = Dir.empty() ? std::string() : JoinHost(Dir, Rel);
+  if (getxattr(Dir.empty() ? Rel.c_str() : joined.c_str(), kAttrXattr, &b, 1) == 1) St.Stored = b;
+  return NO_ERROR;
+}
+
+void RememberStored(std::span<const HostStatus> List) {
+  gStoredBits.Reserve(List.size());
+  for (const HostStatus& st : List) {
+    if (st.StoredRead) gStoredBits.Put({st.Dev, st.Ino, st.CTimeSec, st.CTimeNsec, st.Stored});
+  }
+}
+
+void MakeFileStatus(const HostStatus& St, std::string_view HostName, FileStatus& Info) {
+  Info = FileStatus{};
+  Info.SymLink = St.SymLink;
+  const bool dir = S_ISDIR(St.Mode), regular = S_ISREG(St.Mode);
   if (dir) Info.Attr |= FILE_DIRECTORY;
-  if (ReadOnlyMode(sx.stx_mode)) Info.Attr |= FILE_READONLY;
-  const int stored = StoredAttr([&] { return Dir.empty() ? Rel : JoinHost(Dir, Rel); }, sx);
-  if (stored >= 0) {
-    Info.Attr |= static_cast<uint32_t>(stored) & kStoredBits;
+  if (ReadOnlyMode(St.Mode)) Info.Attr |= FILE_READONLY;
+  if (St.Stored >= 0) {
+    Info.Attr |= static_cast<uint32_t>(St.Stored) & kStoredBits;
   } else if (!dir) {
     Info.Attr |= FILE_ARCHIVED;
   }
   if (DotName(HostName)) Info.Attr |= FILE_HIDDEN;
   if (regular) {
-    Info.Size = static_cast<int64_t>(sx.stx_size);
-    Info.AllocSize = static_cast<int64_t>(sx.stx_blocks) * 512;
-    Info.Executable = (sx.stx_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+    Info.Size = static_cast<int64_t>(St.Size);
+    Info.AllocSize = static_cast<int64_t>(St.Blocks) * 512;
+    Info.Executable = (St.Mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
   }
-  Info.LastWrite = PackDateTime(sx.stx_mtime.tv_sec);
-  Info.LastAccess = PackDateTime(sx.stx_atime.tv_sec);
-  Info.Creation = (sx.stx_mask & STATX_BTIME) ? PackDateTime(sx.stx_btime.tv_sec) : Info.LastWrite;
+  Info.LastWrite = PackDateTime(St.MTime);
+  Info.LastAccess = PackDateTime(St.ATime);
+  Info.Creation = St.BTime == St.MTime ? Info.LastWrite : PackDateTime(St.BTime);
+}
+
+int32_t StatHost(int DirFd, const std::string& Dir, const std::string& Rel, std::string_view HostName,
+                 FileStatus& Info) {
+  HostStatus st;
+  if (int32_t e = ReadHostStatus(DirFd, Dir, Rel, st)) {
+    Info = FileStatus{};
+    return e;
+  }
+  RememberStored({&st, 1});
+  MakeFileStatus(st, HostName, Info);
   return NO_ERROR;
 }
 

@@ -8,8 +8,8 @@
 
 #include "platform/environ.h"
 #include "platform/fs.h"
-#include "platform/fsnames.h"
-#include "platform/fsresolve.h"
+#include "platform/internal/fsnames.h"
+#include "platform/internal/fsresolve.h"
 #include "platform/oserror.h"
 
 namespace qor::os {

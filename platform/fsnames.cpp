@@ -1,4 +1,4 @@
-#include "platform/fsnames.h"
+#include "platform/internal/fsnames.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/fsresolve.h"
+#include "platform/internal/fsresolve.h"
 
 #include <dirent.h>
 #include <limits.h>
@@ -13,7 +13,7 @@
 
 #include "platform/environ.h"
 #include "platform/fs.h"
-#include "platform/fsnames.h"
+#include "platform/internal/fsnames.h"
 #include "platform/internal/fsvolume.h"
 #include "platform/oserror.h"
 

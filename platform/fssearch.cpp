@@ -2,17 +2,24 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <memory>
+#include <numeric>
+#include <span>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/fs.h"
-#include "platform/fsnames.h"
-#include "platform/fsresolve.h"
-#include "platform/fsstat.h"
+#include "platform/internal/fsnames.h"
+#include "platform/internal/fsresolve.h"
+#include "platform/internal/fsstat.h"
 #include "platform/oserror.h"
 
 namespace qor::os {
@@ -23,6 +30,17 @@ namespace {
 
 constexpr std::size_t kMaxSearches = 256;
 
+// The status of a search's entries is read ahead of the caller in batches
+// that double in size: a caller that stops early has paid for few, one
+// that reads the whole directory for few rounds. A batch from
+// kSharedBatch entries on is shared out in chunks among the calling thread
+// and up to kMaxReaders more, which are joined before the batch ends.
+constexpr std::size_t kFirstBatch = 64;
+constexpr std::size_t kSharedBatch = 1024;
+constexpr std::size_t kChunk = 128;
+constexpr unsigned kMaxReaders = 4;
+constexpr int32_t kNotRead = -1;
+
 struct Entry {
   std::string Key;   // folded program name
   std::string Name;  // program name
@@ -31,11 +49,16 @@ struct Entry {
 };
 
 struct Search {
-  std::string Dir;  // host path of the searched directory
-  int Fd = -1;      // the directory, for looking at its entries
+  std::string Dir;          // host path of the searched directory
+  int Fd = -1;              // the directory, for looking at its entries
+  int64_t NoXattrDev = -1;  // the directory's device when its file system keeps no user attributes
   uint32_t Attr = 0;
-  std::vector<Entry> Entries;
-  std::size_t Next = 0;
+  std::vector<Entry> Entries;      // as listed
+  std::vector<uint32_t> Order;     // Entries in the order of the search
+  std::vector<HostStatus> Status;  // the status of Entries[Order[k]] at k, once read
+  std::vector<int32_t> Errors;     // and the error of reading it
+  std::size_t Next = 0;            // position in Order
+  std::size_t Read = 0;            // positions before this one have their status
   Search() = default;
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
@@ -91,20 +114,82 @@ bool Qualifies(uint32_t EntryAttr, uint32_t SearchAttr) {
   return (EntryAttr & must) == must;
 }
 
-int32_t Advance(Search& S, FindEntry& E) {
-  while (S.Next < S.Entries.size()) {
-    const Entry& en = S.Entries[S.Next++];
-    FileStatus st;
-    int32_t e = NO_ERROR;
-    if (en.Dot) {
-      e = StatHost(AT_FDCWD, "", en.Host, "", st);
-    } else if (S.Fd >= 0) {
-      e = StatHost(S.Fd, S.Dir, en.Host, en.Host, st);
-    } else {
-      e = StatHost(AT_FDCWD, "", JoinHost(S.Dir, en.Host), en.Host, st);
+// Reads the status of the entry at position K. Touches nothing but the
+// position's own status and error.
+void ReadPosition(Search& S, int Fd, std::size_t K) {
+  const Entry& e = S.Entries[S.Order[K]];
+  if (e.Dot) {
+    S.Errors[K] = ReadHostStatus(AT_FDCWD, "", e.Host, S.Status[K]);
+  } else if (Fd >= 0) {
+    S.Errors[K] = ReadHostStatus(Fd, S.Dir, e.Host, S.Status[K], S.NoXattrDev);
+  } else {
+    S.Errors[K] = ReadHostStatus(AT_FDCWD, "", JoinHost(S.Dir, e.Host), S.Status[K], S.NoXattrDev);
+  }
+}
+
+// Reads positions [Begin, End) on this thread and a few more. Each chunk
+// goes to one thread, so every position is written by one thread only; the
+// cache of stored bits is only looked at until all have been joined. A
+// reader that fails (no memory) stops, and what it left is read here.
+void ReadShared(Search& S, std::size_t Begin, std::size_t End) {
+  std::atomic<std::size_t> next{Begin};
+  auto read = [&S, &next, End](bool Own) {
+    // Threads that share one open directory contend for its reference
+    // count on every call: a helper opens the directory again for itself.
+    const int own = Own && S.Fd >= 0 ? openat(S.Fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+    const int fd = own >= 0 ? own : S.Fd;
+    try {
+      for (std::size_t i; (i = next.fetch_add(kChunk, std::memory_order_relaxed)) < End;) {
+        for (std::size_t k = i; k < std::min(End, i + kChunk); ++k) ReadPosition(S, fd, k);
+      }
+    } catch (...) {
     }
-    const bool ok = e == NO_ERROR;
-    if (!ok || !Qualifies(st.Attr, S.Attr)) continue;  // gone since the listing, or filtered
+    if (own >= 0) close(own);
+  };
+  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned helpers = std::min(kMaxReaders, cores > 1 ? cores - 1 : 0u);
+  std::vector<std::thread> readers;
+  readers.reserve(helpers);
+  for (unsigned k = 0; k < helpers; ++k) {
+    try {
+      readers.emplace_back(read, true);
+    } catch (const std::system_error&) {
+      break;  // no more threads now: the others share the work
+    }
+  }
+  read(false);
+  for (auto& t : readers) t.join();
+  for (std::size_t k = Begin; k < End; ++k) {
+    if (S.Errors[k] == kNotRead) ReadPosition(S, S.Fd, k);
+  }
+}
+
+// Reads the status of the next batch of entries.
+void ReadAhead(Search& S) {
+  if (S.Status.empty()) {
+    S.Status.resize(S.Order.size());
+    S.Errors.assign(S.Order.size(), kNotRead);
+  }
+  const std::size_t begin = S.Read;
+  const std::size_t end = std::min(S.Order.size(), begin + std::max(kFirstBatch, begin));
+  if (end - begin >= kSharedBatch) {
+    ReadShared(S, begin, end);
+  } else {
+    for (std::size_t k = begin; k < end; ++k) ReadPosition(S, S.Fd, k);
+  }
+  RememberStored(std::span(S.Status).subspan(begin, end - begin));
+  S.Read = end;
+}
+
+int32_t Advance(Search& S, FindEntry& E) {
+  while (S.Next < S.Order.size()) {
+    if (S.Next == S.Read) ReadAhead(S);
+    const std::size_t k = S.Next++;
+    if (S.Errors[k] != NO_ERROR) continue;  // gone since the listing
+    const Entry& en = S.Entries[S.Order[k]];
+    FileStatus st;
+    MakeFileStatus(S.Status[k], en.Dot ? std::string_view() : std::string_view(en.Host), st);
+    if (!Qualifies(st.Attr, S.Attr)) continue;
     static_cast<FileStatus&>(E) = st;
     E.Name = en.Name;
     return NO_ERROR;
@@ -123,8 +208,13 @@ int32_t ListMatching(Search& S, std::string_view Mask) {
   DIR* d = opendir(S.Dir.c_str());
   if (!d) return LastOsError();
   S.Fd = fcntl(dirfd(d), F_DUPFD_CLOEXEC, 0);
+  // A file system that keeps no user attributes says so for the directory
+  // itself; its entries are then not asked for their stored bits.
+  uint8_t bits = 0;
+  struct stat st {};
+  if (fgetxattr(dirfd(d), kAttrXattr, &bits, 1) < 0 && errno == ENOTSUP && fstat(dirfd(d), &st) == 0)
+    S.NoXattrDev = static_cast<int64_t>(st.st_dev);
   const std::string mask = FoldName(Mask);
-  const auto first = static_cast<std::ptrdiff_t>(S.Entries.size());
   while (const dirent* e = readdir(d)) {
     const std::string_view host(e->d_name);
     if (host == "." || host == "..") continue;
@@ -134,9 +224,41 @@ int32_t ListMatching(Search& S, std::string_view Mask) {
       S.Entries.push_back({std::move(key), std::move(name), std::string(host), false});
   }
   closedir(d);
-  std::sort(S.Entries.begin() + first, S.Entries.end(),
-            [](const Entry& A, const Entry& B) { return A.Key != B.Key ? A.Key < B.Key : A.Name < B.Name; });
   return NO_ERROR;
+}
+
+// The first 8 bytes of S from From on as one number that orders as the
+// bytes do, padded with zero bytes (names hold none).
+uint64_t Prefix8(std::string_view S, std::size_t From) {
+  uint64_t v = 0;
+  for (std::size_t k = From; k < From + 8; ++k) v = v << 8 | (k < S.size() ? static_cast<uint8_t>(S[k]) : 0u);
+  return v;
+}
+
+// The search's order: the first Dots entries as they are ("." and ".."),
+// then the rest by folded name, ties by the program's bytes. The first 16
+// bytes of each folded name are sorted as numbers, so most comparisons
+// never reach the names.
+void SortEntries(Search& S, std::size_t Dots) {
+  struct SortKey {
+    uint64_t Hi = 0, Lo = 0;
+    uint32_t Index = 0;
+  };
+  std::vector<SortKey> keys;
+  keys.reserve(S.Entries.size() - Dots);
+  for (std::size_t i = Dots; i < S.Entries.size(); ++i) {
+    const std::string& key = S.Entries[i].Key;
+    keys.push_back({Prefix8(key, 0), Prefix8(key, 8), static_cast<uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end(), [&E = S.Entries](const SortKey& A, const SortKey& B) {
+    if (A.Hi != B.Hi) return A.Hi < B.Hi;
+    if (A.Lo != B.Lo) return A.Lo < B.Lo;
+    const int c = E[A.Index].Key.compare(E[B.Index].Key);
+    return c != 0 ? c < 0 : E[A.Index].Name < E[B.Index].Name;
+  });
+  S.Order.resize(Dots);
+  std::iota(S.Order.begin(), S.Order.end(), 0u);
+  for (const SortKey& k : keys) S.Order.push_back(k.Index);
 }
 
 }  // namespace
@@ -165,6 +287,7 @@ int32_t FindFirst(std::string_view Pattern, uint32_t Attr, SearchHandle& Handle,
     if (MaskMatches(".", folded)) s->Entries.push_back({".", ".", dir.Host, true});
     if (MaskMatches("..", folded)) s->Entries.push_back({"..", "..", parent, true});
   }
+  const std::size_t dots = s->Entries.size();
   if (wild) {
     if (int32_t e = ListMatching(*s, mask)) return e;
   } else if (mask != "." && mask != "..") {
@@ -176,6 +299,7 @@ int32_t FindFirst(std::string_view Pattern, uint32_t Attr, SearchHandle& Handle,
     if (int32_t e = ResolveParts(one, r)) return e;
     if (r.Exists) s->Entries.push_back({"", HostNameToProgram(r.HostName), r.HostName, false});
   }
+  SortEntries(*s, dots);
   if (int32_t e = Advance(*s, Entry)) return e;
 
   std::size_t slot = 0;

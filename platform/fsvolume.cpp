@@ -18,7 +18,7 @@
 
 #include "platform/cp866.h"
 #include "platform/fs.h"
-#include "platform/fsresolve.h"
+#include "platform/internal/fsresolve.h"
 #include "platform/oserror.h"
 
 namespace qor::os {

@@ -199,8 +199,8 @@ constexpr uint32_t KeyCodeOf(PcKey Key, uint8_t Mods = 0) {
   return ComposeKeyCode(p.Char, p.Scan, static_cast<uint8_t>(p.Shift));
 }
 
-// The modifier bits of a key code (both Shift bits come together).
-inline constexpr uint32_t kbShiftBits = 0x30000;
+// The Ctrl and Alt bits of a key code, and all four modifier bits
+// (kbShiftBits below).
 inline constexpr uint32_t kbCtrlBit = 0x40000;
 inline constexpr uint32_t kbAltBit = 0x80000;
 inline constexpr uint32_t kbModifierBits = 0xF0000;
@@ -229,16 +229,44 @@ inline constexpr uint32_t kbPgUp = KeyCodeOf(PcKey::PgUp), kbPgDn = KeyCodeOf(Pc
 inline constexpr uint32_t kbIns = KeyCodeOf(PcKey::Insert), kbDel = KeyCodeOf(PcKey::Delete);
 inline constexpr uint32_t kbPrintScreen = KeyCodeOf(PcKey::PrintScreen);
 inline constexpr uint32_t kbShiftPrintScreen = KeyCodeOf(PcKey::PrintScreen, kModShift);
-// Some texts write Ctrl+Space and Ctrl+Shift+Space with their blank
-// (0x43920, 0x73920) and Ctrl+Shift+M without its character (0x73200);
-// the driver rules deliver these instead, so comparisons accept both.
+// Some texts write Ctrl+Space and Ctrl+Shift+Space with their blank and
+// Ctrl+Shift+M without its character (the ...Written codes); the driver
+// rules deliver the codes before them, so comparisons accept both.
 inline constexpr uint32_t kbCtrlSpace = KeyCodeOf(PcKey::Space, kModCtrl);
 inline constexpr uint32_t kbCtrlShiftSpace = KeyCodeOf(PcKey::Space, kModCtrl | kModShift);
 inline constexpr uint32_t kbCtrlShiftM = KeyCodeOf(PcKey::M, kModCtrl | kModShift);
+inline constexpr uint32_t kbCtrlSpaceWritten = kbCtrlSpace | ' ';
+inline constexpr uint32_t kbCtrlShiftSpaceWritten = kbCtrlShiftSpace | ' ';
+inline constexpr uint32_t kbCtrlShiftMWritten = kbCtrlShiftM & ~0xFFu;
+inline constexpr uint32_t kbShiftSpace = KeyCodeOf(PcKey::Space, kModShift);
+inline constexpr uint32_t kbKpEnter = KeyCodeOf(PcKey::KpEnter);
+inline constexpr uint32_t kbCtrlLeft = KeyCodeOf(PcKey::Left, kModCtrl);
+inline constexpr uint32_t kbCtrlRight = KeyCodeOf(PcKey::Right, kModCtrl);
+inline constexpr uint32_t kbCtrlUp = KeyCodeOf(PcKey::Up, kModCtrl);
+inline constexpr uint32_t kbCtrlDown = KeyCodeOf(PcKey::Down, kModCtrl);
+inline constexpr uint32_t kbCtrlHome = KeyCodeOf(PcKey::Home, kModCtrl);
+inline constexpr uint32_t kbCtrlEnd = KeyCodeOf(PcKey::End, kModCtrl);
+inline constexpr uint32_t kbCtrlPgUp = KeyCodeOf(PcKey::PgUp, kModCtrl);
+inline constexpr uint32_t kbCtrlPgDn = KeyCodeOf(PcKey::PgDn, kModCtrl);
+inline constexpr uint32_t kbCtrlIns = KeyCodeOf(PcKey::Insert, kModCtrl);
+inline constexpr uint32_t kbCtrlShiftUp = KeyCodeOf(PcKey::Up, kModCtrl | kModShift);
+inline constexpr uint32_t kbCtrlShiftDown = KeyCodeOf(PcKey::Down, kModCtrl | kModShift);
+inline constexpr uint32_t kbAltLeft = KeyCodeOf(PcKey::Left, kModAlt);
+inline constexpr uint32_t kbAltRight = KeyCodeOf(PcKey::Right, kModAlt);
+inline constexpr uint32_t kbAltUp = KeyCodeOf(PcKey::Up, kModAlt);
+inline constexpr uint32_t kbAltDown = KeyCodeOf(PcKey::Down, kModAlt);
+inline constexpr uint32_t kbAltMinus = KeyCodeOf(PcKey::Minus, kModAlt);
+inline constexpr uint32_t kbAltZ = KeyCodeOf(PcKey::Z, kModAlt);
+// The Shift bits of a key code (either Shift sets both).
+inline constexpr uint32_t kbShiftBits = 0x30000;
 
 static_assert(kbEsc == 0x011B && kbTab == 0x0F09 && kbShiftTab == 0x30F00 && kbEnter == 0x1C0D);
 static_assert(kbLeft == 0x4B00 && KeyCodeOf(PcKey::Left, kModCtrl) == 0x47300);
 static_assert(KeyCodeOf(PcKey::A, kModCtrl) == 0x41E01 && KeyCodeOf(PcKey::D1, kModCtrl) == 0x40200);
 static_assert(kbCtrlSpace == 0x43900 && kbCtrlShiftM == 0x7320D && kbPrintScreen == 0x2A00);
+static_assert(kbCtrlSpaceWritten == 0x43920 && kbCtrlShiftSpaceWritten == 0x73920 && kbCtrlShiftMWritten == 0x73200);
+static_assert(kbShiftSpace == 0x33920 && kbKpEnter == 0xE00D && kbAltZ == 0x82C00 && kbAltMinus == 0x88200);
+static_assert(kbCtrlUp == 0x48D00 && kbCtrlPgUp == 0x48400 && kbCtrlPgDn == 0x47600 && kbCtrlIns == 0x49200);
+static_assert(kbCtrlShiftUp == 0x78D00 && kbCtrlShiftDown == 0x79100 && kbAltLeft == 0x89B00 && kbAltDown == 0x8A000);
 
 }  // namespace qor::os

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/fsresolve.h"
+#include "platform/internal/fsresolve.h"
 #include "platform/oserror.h"
 
 namespace qor::os {

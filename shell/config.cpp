@@ -1,9 +1,9 @@
 #include "shell/config.h"
 
 #include "core/collect.h"
-#include "core/masks.h"
-#include "ui/drivers.h"
-#include "ui/framework.h"
+#include "core/seams.h"
+#include "ui/screen/drivers.h"
+#include "ui/views/framework.h"
 
 namespace qor {
 
@@ -42,8 +42,8 @@ void ApplySettings() {
   MouseReverse = (MouseSetup.Options & 0x01) != 0;
   SetMouseSpeed(static_cast<uint8_t>(MouseSetup.HorSence), static_cast<uint8_t>(MouseSetup.VerSence));
 
-  SystemAdvancedHook = &SystemAdvancedSetting;
-  QuickSearchByNameHook = &QuickSearchByNameSetting;
+  CoreSeams.Shell.SystemAdvanced = &SystemAdvancedSetting;
+  CoreSeams.Shell.QuickSearchByName = &QuickSearchByNameSetting;
 }
 
 void DoneConfiguration() {

@@ -5,7 +5,7 @@
 // (fixed-width integers, byte flags, ShortStr texts), so a setup dialog
 // can edit a run of settings byte for byte. A setting whose one variable
 // lives in a lower layer is not repeated here; the table binds that
-// variable in place (docs/architecture.md lists them):
+// variable in place (docs/shell.md lists them):
 //   System Setup Language, Archives Options, Executables and UsePATHEXT:
 //     core/progfiles.h (Language, ArchiveOptions, Executables, UsePATHEXT);
 //   Editor CPOptions and UsedCodePages, Viewer UsedCodePages:
@@ -16,8 +16,8 @@
 //   Interface Setup ClockOpts and Country Setup DateFmt, TimeFmt, DateSep,
 //     TimeSep, ThousandSep, DaysOfWeek: core/numfmt.h;
 //   the national upper-case table: core/strings.h (UpCaseTbl);
-//   System Colors CurrentBlink: ui/screen.h; the three screen palettes and
-//     the extended palettes: Framework.MainPalettes and ExtPalettes.
+//   System Colors CurrentBlink: ui/screen/screen.h; the three screen palettes and
+//     the extended palettes: PaletteSets.Main and PaletteSets.Ext.
 // The framework's copies (UiSettings, DriverSettings) are filled from the
 // records by ApplySettings.
 //
@@ -30,7 +30,7 @@
 #include <cstdint>
 
 #include "core/strtypes.h"
-#include "ui/screen.h"
+#include "ui/screen/screen.h"
 
 namespace qor {
 

@@ -13,7 +13,7 @@
 
 #include "core/strtypes.h"
 #include "shell/config.h"
-#include "ui/screen.h"
+#include "ui/screen/screen.h"
 
 namespace qor {
 

@@ -17,10 +17,10 @@
 #include "core/strings.h"
 #include "shell/config.h"
 #include "shell/configcodec.h"
-#include "shell/services.h"
-#include "ui/framework.h"
-#include "ui/screen.h"
-#include "ui/views.h"
+#include "shell/seams.h"
+#include "ui/views/framework.h"
+#include "ui/screen/screen.h"
+#include "ui/views/views.h"
 
 namespace qor {
 
@@ -308,7 +308,7 @@ void MiscellaneousKeys(const TConfigVisit& V) {
   s.I16("UUEncode.CRC", QOR_FIELD(r, UUEncodeCRC));
   s.Text("UUEncode.Lines", r.UUEncodeLines);
   s.I16("UUEncode.Format", QOR_FIELD(r, UUEncodeFormat));
-  EncoderServices.SetUUEncodeDefaults(r.UUEncodeLines, r.UUEncodeFormat);
+  ShellSeams.Encoders.SetUUEncodeDefaults(r.UUEncodeLines, r.UUEncodeFormat);
   s.I16("FileListOpts", QOR_FIELD(r, FileListOpts));
   s.I16("CopySndFreq", QOR_FIELD(r, CopySndFreq));
   s.I16("CopySndFreq2", QOR_FIELD(r, CopySndFreq2));
@@ -461,7 +461,7 @@ void IniKeyTable(const TConfigVisit& Visit) {
   ConfigSetAndQuickDirKeys(Visit);
   HistoryToColumnKeys(Visit);
   ColourToSizeFormatKeys(Visit);
-  PanelServices.ApplySizeFormat();
+  ShellSeams.Panels.ApplySizeFormat();
 }
 
 std::vector<TConfigKey> ConfigKeyList() {
@@ -497,7 +497,7 @@ constexpr int kMaxSavers = 256;
 void ReadExtPalettes() {
   const String file = ConfigFileName();
   for (int k = 0; k < 3; ++k) {
-    std::string& pal = Framework.ExtPalettes[k];
+    std::string& pal = PaletteSets.Ext[k];
     const std::string base = kExtPaletteKeyNames[k];
     int32_t size = 0;
     IniGetInt(file, kColorsSection, base + ".Size", size, static_cast<int32_t>(pal.size()));
@@ -518,7 +518,7 @@ void ReadExtPalettes() {
 void WriteExtPalettes() {
   const String file = ConfigFileName();
   for (int k = 0; k < 3; ++k) {
-    const std::string& pal = Framework.ExtPalettes[k];
+    const std::string& pal = PaletteSets.Ext[k];
     const std::string base = kExtPaletteKeyNames[k];
     IniSetInt(file, kColorsSection, base + ".Size", static_cast<int32_t>(pal.size() & 0xFFFF));
     const std::vector<std::string> keys = ExtPaletteKeys(pal);
@@ -553,7 +553,7 @@ void WriteSaverList() {
 // The settings kept in several keys or in another form, to their texts
 // and back.
 void EncodeSettings() {
-  for (int k = 0; k < 3; ++k) EncodePaletteKeys(Framework.MainPalettes[k], Generated.Palettes[k]);
+  for (int k = 0; k < 3; ++k) EncodePaletteKeys(PaletteSets.Main[k], Generated.Palettes[k]);
   EncodeVgaPalette(VgaPalette, SystemColors.VgaPalRed, SystemColors.VgaPalGreen, SystemColors.VgaPalBlue);
   SystemSetup.DrivesFlags = EncodeDriveFlags(PanelSettings.DriveFlags);
   for (int k = 0; k < kPanelKinds; ++k) {
@@ -563,7 +563,7 @@ void EncodeSettings() {
 }
 
 void DecodeSettings() {
-  for (int k = 0; k < 3; ++k) DecodePaletteKeys(Generated.Palettes[k], Framework.MainPalettes[k]);
+  for (int k = 0; k < 3; ++k) DecodePaletteKeys(Generated.Palettes[k], PaletteSets.Main[k]);
   DecodeVgaPalette(SystemColors.VgaPalRed, SystemColors.VgaPalGreen, SystemColors.VgaPalBlue, VgaPalette);
   DecodeDriveFlags(SystemSetup.DrivesFlags, PanelSettings.DriveFlags);
   for (int k = 0; k < kPanelKinds; ++k) {
@@ -602,7 +602,7 @@ void WriteConfig() {
 }
 
 bool SaveConfiguration() {
-  TView* window = FrameworkCalls.ShowMessageWindow(LangText(1002));
+  TView* window = ShellSeams.Resources.ShowMessageWindow(LangText(1002));
   WriteConfig();
   const bool saved = IniFlush();
   if (window) FreeObject(window);

@@ -7,15 +7,16 @@
 #include "core/fileapi.h"
 #include "core/langtext.h"
 #include "core/progfiles.h"
+#include "core/seams.h"
 #include "core/strings.h"
 #include "core/textreader.h"
 #include "core/timers.h"
 #include "platform/oserror.h"
-#include "shell/services.h"
-#include "ui/callbackview.h"
-#include "ui/framework.h"
-#include "ui/groups.h"
-#include "ui/views.h"
+#include "shell/seams.h"
+#include "ui/views/callbackview.h"
+#include "ui/views/framework.h"
+#include "ui/views/groups.h"
+#include "ui/views/views.h"
 
 namespace qor {
 
@@ -108,7 +109,7 @@ TDriveMap::TDriveMap() {
                              [](void* Map) { static_cast<TDriveMap*>(Map)->Poll(); });
   Rebuild();
   LastBitmap = CurrentBitmap();
-  DriveKindHook = &MappedDriveKind;
+  CoreSeams.Shell.DriveKind = &MappedDriveKind;
 }
 
 void TDriveMap::Done(bool Free) {
@@ -236,16 +237,16 @@ void DriveInfoText(char Letter, uint32_t Columns, String& Text) {
     if (Columns & kDriveInfoSerial) add(FormatVolumeSerial(serial));
   }
   const std::string root(1, Letter);
-  if (Columns & kDriveInfoSize) add(PanelServices.FormatSizeField(PathDiskSize(root), 5, 2));
-  if (Columns & kDriveInfoFree) add(PanelServices.FormatSizeField(PathDiskFree(root), 5, 2));
+  if (Columns & kDriveInfoSize) add(ShellSeams.Panels.FormatSizeField(PathDiskSize(root), 5, 2));
+  if (Columns & kDriveInfoFree) add(ShellSeams.Panels.FormatSizeField(PathDiskFree(root), 5, 2));
   String line;
   if ((Columns & kDriveInfoDescription) && DriveDescription(Letter, line)) add(line);
 }
 
 void EditVolumeLabel(char Letter) {
-  if (FrameworkCalls.UserAbort()) return;
+  if (ShellSeams.Boxes.UserAbort()) return;
   TVolumeLabelData data{VolumeLabel(Letter)};
-  if (FrameworkCalls.ExecResourceDialog(88, &data) != kCmOK) return;
+  if (ShellSeams.Resources.ExecResourceDialog(88, &data) != kCmOK) return;
   if (os::SetVolumeLabel(DriveNumberOf(Letter), data.Label.view()) != 0)
     ShowMessageBox(LangText(1006), {}, kErrorOK);
 }

@@ -72,7 +72,7 @@ class TDriveMap : public TBaseObject {
   uint32_t LastBitmap = 0;
   int32_t Interval = 3;  // timer seconds
 
-  // Builds the list and starts polling; DriveKindHook answers from it.
+  // Builds the list and starts polling; CoreSeams.Shell.DriveKind answers from it.
   TDriveMap();
   void Done(bool Free) override;
 

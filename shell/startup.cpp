@@ -7,15 +7,14 @@
 #include "core/regexp.h"
 #include "platform/stdcon.h"
 #include "platform/sysinfo.h"
+#include "shell/seams.h"
 
 namespace qor {
-
-String (*CompilerDefinesHook)() = nullptr;
 
 void ShowBanner(bool Quiet) {
   os::StdOutLine("Qorvanellis's Dos Tessaroth v3.00.0010v/OS/2. ");
   if (Quiet) return;
-  if (CompilerDefinesHook) os::StdOutLine(CompilerDefinesHook().view());
+  if (ShellSeams.Games.CompilerDefines) os::StdOutLine(ShellSeams.Games.CompilerDefines().view());
   os::StdOutLine("* " + os::OsName() + " (v" + OsVersionStr().str() + ")" + " detected...");
   os::StdOutLine("* Process ID = " + std::to_string(os::ProcessId()) + " ...");
   os::StdOutLine("* PCRE Version " + PcreVersionStr().str());

@@ -5,10 +5,7 @@
 
 namespace qor {
 
-// The build's define list for the banner; set by the program from the
-// system-information tools. Default: no line.
-extern String (*CompilerDefinesHook)();
-
+// The banner; its define line comes through ShellSeams.Games (shell/seams.h).
 void ShowBanner(bool Quiet);
 void ShowUsage();
 

@@ -9,6 +9,7 @@
 
 #include "core/memory.h"
 #include "core/runerror.h"
+#include "core/seams.h"
 #include "platform/environ.h"
 #include "testkit/testkit.h"
 
@@ -23,6 +24,7 @@ class EachTest : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     qor::SetRunErrorHandler(&qor::ThrowingRunErrorHandler);
     qor::SetMemoryBudget(-1);
+    qor::CoreSeams = qor::TCoreSeams();
     // A test's own environment is gone by now: the drives are read from
     // the process's.
     qor::os::SetEnvironment(nullptr);

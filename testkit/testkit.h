@@ -27,6 +27,11 @@ std::vector<std::string> HostDirNames(const std::string& Dir);
 // with only C: = "/" and the directory the test program started in.
 void MapDrive(char Letter, const std::string& HostDir);
 
+// Runs the program Argv[0] (looked up in PATH) with Argv in the host
+// directory Dir and waits for it; Output gets its standard output and
+// error. Answers its exit code, or -1 when it did not run or end normally.
+int RunProgram(const std::vector<std::string>& Argv, const std::string& Dir, std::string& Output);
+
 namespace detail {
 std::vector<std::function<void()>>& EachTestHooks();
 void SetSandboxDir(std::string Dir);
@@ -34,7 +39,9 @@ void SetSandboxDir(std::string Dir);
 void ResetDrives();
 }  // namespace detail
 
-// Runs F before every test (framework globals, hooks, clocks, ...).
+// Runs F before every test (framework globals, clocks, ...). Before them
+// the run-time error handler, the memory budget, the drives and the core's
+// seams (CoreSeams) are put back.
 void OnEachTest(std::function<void()> F);
 
 // Expects Body to raise run-time error ExpectedCode.

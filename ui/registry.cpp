@@ -1,32 +1,32 @@
 #include "ui/registry.h"
 
 #include "core/streams.h"
-#include "ui/desktop.h"
-#include "ui/frames.h"
-#include "ui/groups.h"
-#include "ui/iconlines.h"
-#include "ui/listviewer.h"
-#include "ui/scrollbars.h"
-#include "ui/scrollers.h"
-#include "ui/views.h"
-#include "ui/windows.h"
+#include "ui/lists/listviewer.h"
+#include "ui/lists/scrollbars.h"
+#include "ui/lists/scrollers.h"
+#include "ui/views/groups.h"
+#include "ui/views/views.h"
+#include "ui/windows/desktop.h"
+#include "ui/windows/frames.h"
+#include "ui/windows/iconlines.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 
 namespace {
-TStreamRec RView = StreamRec<TView>(1);
-TStreamRec RFrame = StreamRec<TFrame>(2);
-TStreamRec RScrollBar = StreamRec<TScrollBar>(3);
-TStreamRec RScroller = StreamRec<TScroller>(4);
-TStreamRec RListViewer = StreamRec<TListViewer>(5);
-TStreamRec RGroup = StreamRec<TGroup>(6);
-TStreamRec RWindow = WindowStreamRec<TWindow>(7);
-TStreamRec RBackground = StreamRec<TBackground>(30);
-TStreamRec RDesktop = StreamRec<TDesktop>(31);
-TStreamRec RIconLine = StreamRec<TIconLine>(56);
-TStreamRec RWindowIconLine = StreamRec<TWindowIconLine>(57);
-TStreamRec RPanelScrollBar = StreamRec<TPanelScrollBar>(3354);
-TStreamRec RLightScrollBar = StreamRec<TLightScrollBar>(7381);
+TStreamRec RView = StreamRec<TView>();
+TStreamRec RFrame = StreamRec<TFrame>();
+TStreamRec RScrollBar = StreamRec<TScrollBar>();
+TStreamRec RScroller = StreamRec<TScroller>();
+TStreamRec RListViewer = StreamRec<TListViewer>();
+TStreamRec RGroup = StreamRec<TGroup>();
+TStreamRec RWindow = WindowStreamRec<TWindow>();
+TStreamRec RBackground = StreamRec<TBackground>();
+TStreamRec RDesktop = StreamRec<TDesktop>();
+TStreamRec RIconLine = StreamRec<TIconLine>();
+TStreamRec RWindowIconLine = StreamRec<TWindowIconLine>();
+TStreamRec RPanelScrollBar = StreamRec<TPanelScrollBar>();
+TStreamRec RLightScrollBar = StreamRec<TLightScrollBar>();
 }  // namespace
 
 void RegisterUiTypes() {

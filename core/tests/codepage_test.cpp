@@ -11,9 +11,9 @@
 #include "core/boxhooks.h"
 #include "core/pathnames.h"
 #include "core/registry.h"
+#include "core/seams.h"
 #include "core/streams.h"
 #include "core/strings.h"
-#include "core/uihooks.h"
 #include "platform/args.h"
 #include "platform/fs.h"
 #include "testkit/testkit.h"
@@ -199,7 +199,7 @@ class XltFiles : public testing::Test {
     saved_ = XltDir();
     XltDir() = "D:\\xlt\\";
     boxes_ = 0;
-    savedBox_ = std::exchange(MessageBoxHook, [](std::string_view, std::span<const FmtArg>, uint32_t O) {
+    savedBox_ = std::exchange(CoreSeams.Ui.MessageBox, [](std::string_view, std::span<const FmtArg>, uint32_t O) {
       EXPECT_EQ(O, 0x401u);
       ++boxes_;
       return int32_t{kCmOK};
@@ -207,14 +207,14 @@ class XltFiles : public testing::Test {
   }
   void TearDown() override {
     XltDir() = saved_;
-    MessageBoxHook = savedBox_;
-    XltMenuHook = [](std::span<const String>) { return int32_t{kCmCancel}; };
+    CoreSeams.Ui.MessageBox = savedBox_;
+    CoreSeams.Ui.XltMenu = [](std::span<const String>) { return int32_t{kCmCancel}; };
   }
   void Put(const std::string& Name, std::string_view Bytes) { test::WriteHostFile(root_ + "/" + Name, Bytes); }
 
   std::string root_;
   String saved_;
-  decltype(MessageBoxHook) savedBox_ = nullptr;
+  decltype(CoreSeams.Ui.MessageBox) savedBox_ = nullptr;
   static inline int boxes_ = 0;
 };
 
@@ -281,7 +281,7 @@ TEST_F(XltFiles, MenuOfTheFilesSortedWithoutCase) {
   Put("xlt/A~x.xlt", "a1");
   Put("xlt/c.tbl.xlt", "c1");
   for (int i = 0; i < 26; ++i) Put("xlt/z" + std::to_string(10 + i) + ".xlt", "z1");
-  XltMenuHook = [](std::span<const String> Items) {
+  CoreSeams.Ui.XltMenu = [](std::span<const String> Items) {
     gItems.assign(Items.begin(), Items.end());
     return int32_t{1001};
   };
@@ -296,7 +296,7 @@ TEST_F(XltFiles, MenuOfTheFilesSortedWithoutCase) {
   EXPECT_EQ(x.Name, "b");
   EXPECT_EQ(x.Table['b'], '1');
   // Cancelled: the built-in translation, no name.
-  XltMenuHook = [](std::span<const String>) { return int32_t{kCmCancel}; };
+  CoreSeams.Ui.XltMenu = [](std::span<const String>) { return int32_t{kCmCancel}; };
   x.Menu();
   EXPECT_FALSE(x.Loaded);
   EXPECT_EQ(x.Name, "");
@@ -305,7 +305,7 @@ TEST_F(XltFiles, MenuOfTheFilesSortedWithoutCase) {
 TEST_F(XltFiles, ChooseFileLoadsTheAnswer) {
   Put("xlt/pick.xlt", "pq");
   static std::string mask;
-  ExecFileDialogHook = [](std::string_view Mask, std::string_view, std::string_view, uint32_t Options,
+  CoreSeams.Ui.ExecFileDialog = [](std::string_view Mask, std::string_view, std::string_view, uint32_t Options,
                           uint8_t History) {
     mask = std::string(Mask);
     EXPECT_EQ(Options, 0x11u);
@@ -317,7 +317,7 @@ TEST_F(XltFiles, ChooseFileLoadsTheAnswer) {
   EXPECT_EQ(mask, "D:\\xlt\\*.xlt");
   EXPECT_EQ(x.Name, "pick");
   EXPECT_EQ(x.Table['p'], 'q');
-  ExecFileDialogHook = [](std::string_view, std::string_view, std::string_view, uint32_t, uint8_t) { return String(); };
+  CoreSeams.Ui.ExecFileDialog = [](std::string_view, std::string_view, std::string_view, uint32_t, uint8_t) { return String(); };
   x.ChooseFile();
   EXPECT_FALSE(x.Loaded);
 }

@@ -419,7 +419,7 @@ std::string Le(uint32_t V, int Width) {
   return s;
 }
 
-// Type 52, the header, three blocks of texts and their index. Texts 10-11
+// The type number, the header, three blocks of texts and their index. Texts 10-11
 // and 11 overlap, so that the empty text 11 of the second block falls
 // through to the third.
 std::string StringListFixture(int32_t StrCount, uint32_t IndexCount = 3) {
@@ -428,7 +428,7 @@ std::string StringListFixture(int32_t StrCount, uint32_t IndexCount = 3) {
   texts += std::string("\x03ten\x00", 5);
   const auto b3 = static_cast<uint32_t>(texts.size());
   texts += "\x06" "eleven";
-  std::string s = Le(52, 4) + Le(static_cast<uint32_t>(StrCount), 4) + Le(static_cast<uint32_t>(texts.size()), 4);
+  std::string s = Le(TStringList::TypeNumber, 4) + Le(static_cast<uint32_t>(StrCount), 4) + Le(static_cast<uint32_t>(texts.size()), 4);
   s += texts + Le(IndexCount, 4);
   s += Le(1, 2) + Le(3, 2) + Le(0, 2);
   s += Le(10, 2) + Le(2, 2) + Le(b2, 2);
@@ -456,7 +456,7 @@ TEST(StringList, WrongTextCountStops253) {
     LoadingHintList = hint;
     Local<TMemoryStream> m;
     Fill(m, StringListFixture(hint ? kLanguageTextCount : kHintTextCount));
-    EXPECT_EQ(m.ReadNum<int32_t>(), 52);
+    EXPECT_EQ(m.ReadNum<int32_t>(), TStringList::TypeNumber);
     // Loaded in place: the throwing test handler unwinds through Load.
     Local<TStringList> list(kLoadTag);
     EXPECT_RUN_ERROR(253, list.Load(m));

@@ -48,16 +48,16 @@ class Eas : public testing::Test {
     root_ = test::MakeTempDir("drive");
     test::MapDrive('D', root_);
     Put("f");
-    MessageBoxHook = RecordingBox;
-    InputBoxHook = ScriptedInput;
-    LangTextHook = NumberedText;
+    CoreSeams.Ui.MessageBox = RecordingBox;
+    CoreSeams.Ui.InputBox = ScriptedInput;
+    CoreSeams.Ui.LangText = NumberedText;
     gBoxes.clear();
     gInputAnswer = kCmCancel;
   }
   void TearDown() override {
-    MessageBoxHook = savedBox_;
-    InputBoxHook = savedInput_;
-    LangTextHook = savedText_;
+    CoreSeams.Ui.MessageBox = savedBox_;
+    CoreSeams.Ui.InputBox = savedInput_;
+    CoreSeams.Ui.LangText = savedText_;
   }
 
   std::string Host(const std::string& Rel) const { return root_ + "/" + Rel; }
@@ -79,9 +79,9 @@ class Eas : public testing::Test {
   }
 
   std::string root_;
-  decltype(MessageBoxHook) savedBox_ = MessageBoxHook;
-  decltype(InputBoxHook) savedInput_ = InputBoxHook;
-  decltype(LangTextHook) savedText_ = LangTextHook;
+  decltype(CoreSeams.Ui.MessageBox) savedBox_ = CoreSeams.Ui.MessageBox;
+  decltype(CoreSeams.Ui.InputBox) savedInput_ = CoreSeams.Ui.InputBox;
+  decltype(CoreSeams.Ui.LangText) savedText_ = CoreSeams.Ui.LangText;
 };
 
 #define SKIP_WITHOUT_USER_ATTRIBUTES() \

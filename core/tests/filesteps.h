@@ -1,5 +1,5 @@
 // Crash tests of the file layer: an operation ended after each step it
-// names through FileStepHook, in a child process.
+// names through CoreSeams.Tests.FileStep, in a child process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/fileapi.h"
+#include "core/seams.h"
 
 namespace qor::test {
 
@@ -24,13 +24,13 @@ inline void KillAtEveryStep(const std::function<void()>& Prepare, const std::fun
   static std::vector<std::string> steps;
   static std::string killAt;
   struct Restore {
-    ~Restore() { FileStepHook = NoFileStep; }
+    ~Restore() { CoreSeams.Tests = {}; }
   } restore;
   steps.clear();
   Prepare();
-  FileStepHook = [](std::string_view Step) { steps.emplace_back(Step); };
+  CoreSeams.Tests.FileStep = [](std::string_view Step) { steps.emplace_back(Step); };
   Body();
-  FileStepHook = NoFileStep;
+  CoreSeams.Tests = {};
   const std::vector<std::string> noted = steps;
   StepCount = noted.size();
   for (const auto& step : noted) {
@@ -39,7 +39,7 @@ inline void KillAtEveryStep(const std::function<void()>& Prepare, const std::fun
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      FileStepHook = [](std::string_view Step) {
+      CoreSeams.Tests.FileStep = [](std::string_view Step) {
         if (Step == killAt) _exit(0);
       };
       Body();

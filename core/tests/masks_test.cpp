@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/random.h"
+#include "core/seams.h"
 #include "core/strings.h"
 #include "testkit/testkit.h"
 
@@ -14,8 +15,8 @@ namespace {
 
 const bool kReset = (test::OnEachTest([] {
                        ResetCaseTables();
-                       QuickSearchByNameHook = [] { return uint16_t{0}; };
-                       SystemAdvancedHook = [] { return uint16_t{0}; };
+                       CoreSeams.Shell.QuickSearchByName = [] { return uint16_t{0}; };
+                       CoreSeams.Shell.SystemAdvanced = [] { return uint16_t{0}; };
                      }),
                      true);
 
@@ -189,7 +190,7 @@ TEST(Masks, TargetMasks) {
   };
   for (const auto& c : plain) EXPECT_EQ(ApplyTargetMask(c.Mask, c.Source), c.Expect) << c.Mask << " " << c.Source;
 
-  SystemAdvancedHook = [] { return uint16_t{0x40}; };
+  CoreSeams.Shell.SystemAdvanced = [] { return uint16_t{0x40}; };
   const Case stars[] = {
       {"*1.*", "READ.ME", "READ1.ME"}, {"*.BAK", "README.TXT", "README.BAK"}, {"X*.*", "AB", "XAB"},
       {"*.?A?", "F.TXT", "F.TAT"},
@@ -230,7 +231,7 @@ TEST(Masks, QuickSearchKeys) {
     EXPECT_EQ(q.TailLen, s.Tail) << "after key " << s.Key;
   }
 
-  QuickSearchByNameHook = [] { return uint16_t{1}; };
+  CoreSeams.Shell.QuickSearchByName = [] { return uint16_t{1}; };
   q = QuickSearchMask{"AB*", 0, 2};
   ApplyQuickSearchKey('.', q);
   EXPECT_EQ(q.Mask, "AB.*");

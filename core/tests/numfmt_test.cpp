@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/langtext.h"
+#include "core/seams.h"
 #include "platform/clock.h"
 #include "testkit/testkit.h"
 
@@ -34,7 +35,7 @@ const bool kReset = (test::OnEachTest([] {
                        ThousandSep = ",";
                        DaysOfWeek = "(use language default)";
                        ClockOpts = 13;
-                       LangTextHook = &EnglishTexts;
+                       CoreSeams.Ui.LangText = &EnglishTexts;
                        os::SetClock(nullptr);
                      }),
                      true);
@@ -378,7 +379,7 @@ TEST(Times, AgeClassAndDuration) {
   } durs[] = {{-1, "<0"},   {30, "0m"},        {90, "2m"},         {150, "2m"},
               {7200, "2h"}, {86400 * 3, "3d"}, {86400 * 60, "2M"}, {86400 * 800, "2y"}};
   for (const auto& d : durs) EXPECT_EQ(FormatDuration(d.Secs), d.Text) << d.Secs;
-  LangTextHook = nullptr;
+  CoreSeams.Ui.LangText = nullptr;
   EXPECT_EQ(FormatDuration(7200), "2");
 }
 
@@ -396,7 +397,7 @@ TEST(Times, NamesOfMonthsAndDays) {
   EXPECT_EQ(DayOfWeekName(1), "Mon");
   DaysOfWeek = "SoMoDiMiDoFrSa";
   EXPECT_EQ(DayOfWeekName(2), "Di");
-  LangTextHook = [](int32_t) { return String("Mo"); };  // a short language text
+  CoreSeams.Ui.LangText = [](int32_t) { return String("Mo"); };  // a short language text
   DaysOfWeek = "";
   EXPECT_EQ(DayOfWeekName(5), "");
 }

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/boxhooks.h"
 #include "core/langtext.h"
 #include "core/memory.h"
 #include "core/runerror.h"
-#include "core/boxhooks.h"
 #include "testkit/testkit.h"
 
 namespace qor {
@@ -200,8 +200,8 @@ int32_t RecordBox(std::string_view Text, std::span<const FmtArg> Params, uint32_
 
 TEST(RegExp, BadPatternIsReportedOnce) {
   gBoxes.clear();
-  const auto savedTexts = std::exchange(LangTextHook, &LangTexts);
-  const auto savedBox = std::exchange(MessageBoxHook, &RecordBox);
+  const auto savedTexts = std::exchange(CoreSeams.Ui.LangText, &LangTexts);
+  const auto savedBox = std::exchange(CoreSeams.Ui.MessageBox, &RecordBox);
   TRegExp* re = NewRegExp("ab(", true);
   ASSERT_NE(re, nullptr);
   EXPECT_TRUE(re->Failed);
@@ -219,8 +219,8 @@ TEST(RegExp, BadPatternIsReportedOnce) {
   EXPECT_FALSE(RegExpFailed(good));
   FreeObject(good);
   EXPECT_EQ(gBoxes.size(), 1u);
-  LangTextHook = savedTexts;
-  MessageBoxHook = savedBox;
+  CoreSeams.Ui.LangText = savedTexts;
+  CoreSeams.Ui.MessageBox = savedBox;
 }
 
 TEST(RegExp, OutOfMemoryInsideTheLibraryIsError203) {

@@ -10,9 +10,9 @@
 #include "core/memory.h"
 #include "core/progutil.h"
 #include "core/regexp.h"
+#include "core/seams.h"
 #include "core/streams.h"
 #include "core/strings.h"
-#include "core/uihooks.h"
 #include "testkit/testkit.h"
 
 namespace qor {
@@ -259,8 +259,8 @@ bool CheckStop(TStatusBox&, const String*) { return ++gBox.Checks == gBox.StopAt
 
 TEST(SearchStream, ProgressAndStop) {
   gBox = {};
-  StatusBoxSetLineHook = &RecordLine;
-  StatusBoxCheckCancelHook = &CheckStop;
+  CoreSeams.Ui.StatusBoxSetLine = &RecordLine;
+  CoreSeams.Ui.StatusBoxCheckCancel = &CheckStop;
   alignas(std::max_align_t) char boxStorage[16];
   auto* box = reinterpret_cast<TStatusBox*>(boxStorage);
   const std::string data = Filler(100000);
@@ -286,8 +286,8 @@ TEST(SearchStream, ProgressAndStop) {
   EXPECT_EQ(gBox.Lines[0], std::make_pair(4, std::string(50, kBarFull)));
   EXPECT_EQ(gBox.Lines[1].first, 5);
   EXPECT_EQ(gBox.Lines[1].second, "  0%");
-  StatusBoxSetLineHook = [](TStatusBox&, int32_t, std::string_view) {};
-  StatusBoxCheckCancelHook = [](TStatusBox&, const String*) { return false; };
+  CoreSeams.Ui.StatusBoxSetLine = [](TStatusBox&, int32_t, std::string_view) {};
+  CoreSeams.Ui.StatusBoxCheckCancel = [](TStatusBox&, const String*) { return false; };
 }
 
 TEST(SearchStream, TooLittleMemoryForABlock) {

@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/seams.h"
 #include "platform/clock.h"
+#include "platform/keycodes.h"
 #include "testkit/testkit.h"
 
 namespace qor {
@@ -17,11 +19,11 @@ const bool kReset = (test::OnEachTest([] {
                        gClock = os::VirtualClock();
                        os::SetClock(&gClock);
                        CancelScheduledMessage();
-                       KeyPeekHook = nullptr;
-                       KeyDiscardHook = nullptr;
-                       SysErrorIdleHook = nullptr;
-                       AppIdleEventKeyHook = nullptr;
-                       AppMessageHook = nullptr;
+                       CoreSeams.Ui.KeyPeek = nullptr;
+                       CoreSeams.Ui.KeyDiscard = nullptr;
+                       CoreSeams.Ui.SysErrorIdle = nullptr;
+                       CoreSeams.Ui.AppIdleEventKey = nullptr;
+                       CoreSeams.Ui.AppMessage = nullptr;
                      }),
                      true);
 
@@ -86,7 +88,7 @@ std::vector<std::pair<uint32_t, uint32_t>> gSent;
 
 TEST(Timers, DelayedMessageIsSentOnceAndReplacedByRearming) {
   gSent.clear();
-  AppMessageHook = [](uint32_t What, uint32_t Command) { gSent.emplace_back(What, Command); };
+  CoreSeams.Ui.AppMessage = [](uint32_t What, uint32_t Command) { gSent.emplace_back(What, Command); };
   ScheduleAppMessage(100, 0x100, 11);
   gClock.Advance(60);
   ScheduleAppMessage(100, 0x200, 22);  // replaces the first
@@ -108,18 +110,18 @@ TEST(Timers, KeyWaits) {
   EXPECT_FALSE(EscPressed());
 
   gPeeks = gIdles = gDiscards = 0;
-  KeyPeekHook = [] { return ++gPeeks >= 3; };
-  SysErrorIdleHook = [] { ++gIdles; };
-  KeyDiscardHook = [] { ++gDiscards; };
+  CoreSeams.Ui.KeyPeek = [] { return ++gPeeks >= 3; };
+  CoreSeams.Ui.SysErrorIdle = [] { ++gIdles; };
+  CoreSeams.Ui.KeyDiscard = [] { ++gDiscards; };
   WaitKey();
   EXPECT_EQ(gPeeks, 3);
   EXPECT_EQ(gIdles, 3);
   EXPECT_EQ(gDiscards, 1);
   EXPECT_TRUE(KeyPressed());
 
-  AppIdleEventKeyHook = [] { return uint32_t{0x011B}; };
+  CoreSeams.Ui.AppIdleEventKey = [] { return os::kbEsc; };
   EXPECT_TRUE(EscPressed());
-  AppIdleEventKeyHook = [] { return uint32_t{0x1C0D}; };
+  CoreSeams.Ui.AppIdleEventKey = [] { return os::kbEnter; };
   EXPECT_FALSE(EscPressed());
 }
 

@@ -10,15 +10,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/cp866.h"
 #include "platform/environ.h"
-#include "platform/fsnames.h"
+#include "platform/internal/fsnames.h"
 #include "platform/oserror.h"
 #include "platform/osfile.h"
 #include "testkit/testkit.h"
@@ -691,6 +693,45 @@ TEST_F(Fs, MasksFollowTheSystemsRules) {
   EXPECT_EQ(rc, ERROR_PATH_NOT_FOUND);
   Find("D:\\ABC.D", 0x37, &rc);
   EXPECT_EQ(rc, NO_ERROR);
+}
+
+// A large listing reads the status of its entries on several threads;
+// each entry still shows its own status, as a lookup of its name does.
+TEST_F(Fs, ALargeListingShowsEachEntryAsItsLookupDoes) {
+  constexpr int kFiles = 2600;
+  for (int i = 0; i < kFiles; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%04d", i);
+    test::WriteHostFile(Host(name), std::string(static_cast<std::size_t>(i % 97), 'x'));
+  }
+  // Entries of each kind in the second thousand of the order, which is
+  // read by several threads.
+  ASSERT_EQ(mkdir(Host("f1100d").c_str(), 0700), 0);
+  ASSERT_EQ(symlink("f1100d", Host("f1200l").c_str()), 0);
+  ASSERT_EQ(symlink("missing", Host("f1300x").c_str()), 0);
+  chmod(Host("f1400").c_str(), 0444);
+  chmod(Host("f1500").c_str(), 0755);
+  if (UserXattrs(Host("f1600"))) {
+    ASSERT_EQ(SetPathAttributes("D:\\f1600", FILE_SYSTEM | FILE_HIDDEN), NO_ERROR);
+  }
+
+  // All but the access time, which following a link moves.
+  const auto fields = [](const FileStatus& S) {
+    return std::tuple(S.Attr, S.Size, S.AllocSize, S.LastWrite, S.Creation, S.Executable, S.SymLink);
+  };
+  SearchHandle h;
+  FindEntry e;
+  int n = 0;
+  std::string prev;
+  for (int32_t rc = FindFirst("D:\\*", 0x37, h, e); rc == NO_ERROR; rc = FindNext(h, e), ++n) {
+    EXPECT_LT(FoldName(prev), FoldName(e.Name));
+    prev = e.Name;
+    FileStatus st;
+    ASSERT_EQ(QueryPathInfo("D:\\" + e.Name, st), NO_ERROR) << e.Name;
+    EXPECT_EQ(fields(e), fields(st)) << e.Name;
+  }
+  FindClose(h);
+  EXPECT_EQ(n, kFiles + 3);
 }
 
 TEST_F(Fs, SearchHandlesEndAndClose) {

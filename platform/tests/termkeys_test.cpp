@@ -1,4 +1,4 @@
-#include "platform/termkeys.h"
+#include "platform/internal/termkeys.h"
 
 #include <gtest/gtest.h>
 

@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "core/collect.h"
-#include "core/masks.h"
 #include "core/numfmt.h"
 #include "core/progutil.h"
 #include "core/regexp.h"
+#include "core/seams.h"
 #include "shell/configcodec.h"
+#include "shell/seams.h"
 #include "shell/tests/configkit.h"
-#include "ui/drivers.h"
-#include "ui/palette.h"
-#include "ui/screen.h"
+#include "ui/screen/drivers.h"
+#include "ui/screen/palette.h"
+#include "ui/screen/screen.h"
 
 namespace qor {
 namespace {
@@ -224,11 +225,11 @@ void ScrambleSettings() {
   });
   for (uint8_t i = 0; i < 26; ++i) PanelSettings.DriveFlags[i] = static_cast<uint8_t>(i + 1);
   for (std::size_t i = 0; i < VgaPalette.size(); ++i) VgaPalette[i] = static_cast<uint8_t>(i * 5 % 64);
-  for (String& p : Framework.MainPalettes)
+  for (String& p : PaletteSets.Main)
     for (char& c : p) c = static_cast<char>(c ^ 0x11);
-  Framework.ExtPalettes[0] = std::string(250, '\x5C');
-  Framework.ExtPalettes[1] = std::string(62, '\x21');
-  Framework.ExtPalettes[2] = std::string(100, '\xE1');
+  PaletteSets.Ext[0] = std::string(250, '\x5C');
+  PaletteSets.Ext[1] = std::string(62, '\x21');
+  PaletteSets.Ext[2] = std::string(100, '\xE1');
   for (int k = 0; k < kPanelKinds; ++k) {
     for (int i = 0; i < kLayoutsPerKind; ++i) {
       TColumnLayout& l = PanelSettings.Layouts[k][i];
@@ -246,8 +247,8 @@ std::string EncodedSettings() {
   std::string s(reinterpret_cast<const char*>(&PanelSettings.DriveFlags), sizeof PanelSettings.DriveFlags);
   s.append(reinterpret_cast<const char*>(PanelSettings.Layouts), sizeof PanelSettings.Layouts);
   s.append(reinterpret_cast<const char*>(VgaPalette.data()), VgaPalette.size());
-  for (const String& p : Framework.MainPalettes) s += p.str() + "|";
-  for (const std::string& p : Framework.ExtPalettes) s += p + "|";
+  for (const String& p : PaletteSets.Main) s += p.str() + "|";
+  for (const std::string& p : PaletteSets.Ext) s += p + "|";
   s += UpCaseChar('\xF1');
   for (int32_t i = 0; ScreenSaverList && i < ScreenSaverList->Count; ++i)
     s += std::string(PStrView(static_cast<PString>(ScreenSaverList->At(i)))) + "|";
@@ -264,7 +265,7 @@ void ExpectSettings(const std::vector<std::string>& Want) {
 
 TEST_F(ConfigTest, SavingIntoAFreshHomeWritesEveryKeyThatReadsBack) {
   static std::string window;
-  FrameworkCalls.ShowMessageWindow = [](std::string_view Text) -> TView* {
+  ShellSeams.Resources.ShowMessageWindow = [](std::string_view Text) -> TView* {
     window = Text;
     return nullptr;
   };
@@ -327,8 +328,8 @@ TEST_F(ConfigTest, AFileWithEveryKeyChangedReachesEverySetting) {
   EXPECT_EQ(UiSettings.NameCompOptions, 3 ^ 0x5A5A);
   EXPECT_EQ(UiSettings.NameCompTime, "Q");
   EXPECT_EQ(DriverSettings.SystemAdvanced, 0x3D7u ^ 0x5A5A);
-  EXPECT_EQ(SystemAdvancedHook(), 0x3D7 ^ 0x5A5A);
-  EXPECT_EQ(QuickSearchByNameHook(), 0x5A5A);
+  EXPECT_EQ(CoreSeams.Shell.SystemAdvanced(), 0x3D7 ^ 0x5A5A);
+  EXPECT_EQ(CoreSeams.Shell.QuickSearchByName(), 0x5A5A);
   EXPECT_EQ(DriverSettings.QuickSearch, 0x5A5A);
   EXPECT_EQ(DriverSettings.NameCompNPHotkeys, 0x5A5A);
   EXPECT_EQ(DriverSettings.NameCompKWHotkeys, 0x5A5A);
@@ -457,9 +458,9 @@ TEST_F(ConfigTest, DriveFlagsVgaColoursAndExtendedPalettes) {
 
   WriteIni("[System Colors]\nExtColPal.Size=9000\nExtBlWPal.Size=3\nExtBlWPal1=ABCDEF\n");
   ReadConfig();
-  EXPECT_EQ(Framework.ExtPalettes[0].size(), 8192u);
-  EXPECT_EQ(Framework.ExtPalettes[1], "\xAB\xCD\xEF" + std::string(59, '?'));
-  EXPECT_EQ(Framework.ExtPalettes[2], DefaultExtPalette(2));  // no keys: as it was
+  EXPECT_EQ(PaletteSets.Ext[0].size(), 8192u);
+  EXPECT_EQ(PaletteSets.Ext[1], "\xAB\xCD\xEF" + std::string(59, '?'));
+  EXPECT_EQ(PaletteSets.Ext[2], DefaultExtPalette(2));  // no keys: as it was
 }
 
 TEST_F(ConfigTest, ColumnLayoutsRoundTripAndStopAtTheFirstEmptyKey) {
@@ -524,8 +525,8 @@ TEST_F(ConfigTest, TheTableHandsTheEncoderItsKeysAndAppliesTheSizeFormat) {
   static std::string lines;
   static int calls = 0;
   static uint16_t format = 0;
-  EncoderServices.SetUUEncodeDefaults = [](std::string_view L, uint16_t F) { lines = L, format = F; };
-  PanelServices.ApplySizeFormat = [] { ++calls; };
+  ShellSeams.Encoders.SetUUEncodeDefaults = [](std::string_view L, uint16_t F) { lines = L, format = F; };
+  ShellSeams.Panels.ApplySizeFormat = [] { ++calls; };
   WriteIni("[Miscellaneous]\nUUEncode.Lines=250\nUUEncode.Format=1\n");
   ReadConfig();
   EXPECT_EQ(lines, "250");

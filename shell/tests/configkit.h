@@ -1,6 +1,6 @@
 // The fixture of the configuration's tests: a fresh home directory (drive
 // H:), language texts "T<n>", message boxes recorded, and every setting
-// put back afterwards.
+// put back afterwards (the seams are put back by the test kits).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,12 +12,13 @@
 #include "core/ini.h"
 #include "core/langtext.h"
 #include "core/progfiles.h"
+#include "core/seams.h"
 #include "core/strings.h"
 #include "shell/config.h"
 #include "shell/configfile.h"
-#include "shell/services.h"
+#include "shell/seams.h"
 #include "testkit/testkit.h"
-#include "ui/framework.h"
+#include "ui/views/framework.h"
 
 namespace qor::test {
 
@@ -58,27 +59,21 @@ class ConfigTest : public testing::Test {
     SavedHomeDir_ = HomeDir;
     HomeDir = "H:\\";
     Defaults_ = SettingTexts();
-    SavedLangText_ = LangTextHook;
-    SavedMessageBox_ = MessageBoxHook;
-    LangTextHook = [](int32_t N) { return String("T" + std::to_string(N)); };
-    MessageBoxHook = [](std::string_view Text, std::span<const FmtArg> Params, uint32_t Options) {
+    CoreSeams.Ui.LangText = [](int32_t N) { return String("T" + std::to_string(N)); };
+    CoreSeams.Ui.MessageBox = [](std::string_view Text, std::span<const FmtArg> Params, uint32_t Options) {
       RecordedBox b{std::string(Text), {}, Options};
       for (const FmtArg& p : Params) b.Params.emplace_back(p.text());
       Boxes().push_back(b);
       return DefaultBoxAnswer(Options);
     };
     Boxes().clear();
-    ResetShellServices();
     ConfigChanged = 0;
     AllKeysFound = 1;
   }
 
   void TearDown() override {
     RestoreDefaults();
-    ResetShellServices();
     HomeDir = SavedHomeDir_;
-    LangTextHook = SavedLangText_;
-    MessageBoxHook = SavedMessageBox_;
   }
 
   // Every setting back to what it was before the test; the cache closed.
@@ -106,8 +101,6 @@ class ConfigTest : public testing::Test {
  private:
   String SavedHomeDir_;
   std::vector<std::string> Defaults_;
-  String (*SavedLangText_)(int32_t) = nullptr;
-  int32_t (*SavedMessageBox_)(std::string_view, std::span<const FmtArg>, uint32_t) = nullptr;
 };
 
 }  // namespace qor::test

@@ -1,5 +1,6 @@
 // The drive map on the virtual clock, the drive kinds and the drive menu's
 // texts.
+#include "core/seams.h"
 #include "shell/drivemap.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,9 @@
 #include "core/progfiles.h"
 #include "core/timers.h"
 #include "platform/oserror.h"
-#include "shell/services.h"
+#include "shell/seams.h"
 #include "testkit/testkit.h"
-#include "ui/groups.h"
+#include "ui/views/groups.h"
 #include "ui/tests/uitest.h"
 
 namespace qor {
@@ -38,14 +39,11 @@ class DriveMapTest : public test::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    ResetShellServices();
     Desk.reset(new RecordingDesk);
     Framework.Desktop = Desk.get();
     SavedHomeDir_ = HomeDir;
-    SavedLangText_ = LangTextHook;
-    SavedMessageBox_ = MessageBoxHook;
-    LangTextHook = [](int32_t N) { return String("T" + std::to_string(N)); };
-    MessageBoxHook = [](std::string_view Text, std::span<const FmtArg>, uint32_t Options) {
+    CoreSeams.Ui.LangText = [](int32_t N) { return String("T" + std::to_string(N)); };
+    CoreSeams.Ui.MessageBox = [](std::string_view Text, std::span<const FmtArg>, uint32_t Options) {
       gBoxes.push_back(std::string(Text) + "/" + std::to_string(Options));
       return DefaultBoxAnswer(Options);
     };
@@ -56,9 +54,6 @@ class DriveMapTest : public test::UiTest {
     Framework.Desktop = nullptr;
     Desk.reset();
     HomeDir = SavedHomeDir_;
-    LangTextHook = SavedLangText_;
-    MessageBoxHook = SavedMessageBox_;
-    ResetShellServices();
     UiTest::TearDown();
   }
   // Runs the timers once Ms milliseconds later.
@@ -71,8 +66,6 @@ class DriveMapTest : public test::UiTest {
 
  private:
   String SavedHomeDir_;
-  String (*SavedLangText_)(int32_t) = nullptr;
-  int32_t (*SavedMessageBox_)(std::string_view, std::span<const FmtArg>, uint32_t) = nullptr;
 };
 
 TEST_F(DriveMapTest, ADriveThatComesOrGoesShowsWithinOnePoll) {
@@ -112,7 +105,7 @@ TEST_F(DriveMapTest, TheCoreAsksTheDriveMapForKinds) {
   d->Letter = 'Q', d->LetterText = "Q", d->Root = "Q:", d->Kind = kDriveCdRom;
   DriveMap->Drives->Insert(d);
   EXPECT_TRUE(IsCDROMDrive('q'));
-  EXPECT_EQ(DriveKindHook('R'), kDriveOther);
+  EXPECT_EQ(CoreSeams.Shell.DriveKind('R'), kDriveOther);
   FreeAndClear(DriveMap);
   EXPECT_FALSE(IsCDROMDrive('Q'));
 }
@@ -186,7 +179,7 @@ TEST_F(DriveMapTest, TheDescriptionsFileHasALinePerLetter) {
 }
 
 TEST_F(DriveMapTest, TheDriveMenuLineJoinsTheColumnsAskedFor) {
-  PanelServices.FormatSizeField = [](int64_t V, int32_t Width, int32_t Entry) {
+  ShellSeams.Panels.FormatSizeField = [](int64_t V, int32_t Width, int32_t Entry) {
     return String((V > 0 ? "+" : "0") + std::to_string(Width) + "/" + std::to_string(Entry));
   };
   String text = "C:";
@@ -210,13 +203,13 @@ TEST_F(DriveMapTest, ALabelThatCannotBeWrittenIsReported) {
   static int dialogs = 0;
   static int32_t answer = kCmCancel;
   static bool abort = false;
-  FrameworkCalls.ExecResourceDialog = [](int32_t Index, void* Data) {
+  ShellSeams.Resources.ExecResourceDialog = [](int32_t Index, void* Data) {
     ++dialogs;
     EXPECT_EQ(Index, 88);
     static_cast<TVolumeLabelData*>(Data)->Label = "NEW";
     return answer;
   };
-  FrameworkCalls.UserAbort = [] { return abort; };
+  ShellSeams.Boxes.UserAbort = [] { return abort; };
   struct Case {
     bool Abort;
     int32_t Answer;

@@ -9,6 +9,7 @@
 #include "games/cpuinfo.h"
 #include "platform/args.h"
 #include "platform/sysinfo.h"
+#include "shell/seams.h"
 #include "shell/startup.h"
 
 namespace qor {
@@ -47,12 +48,11 @@ struct Outcome {
 Outcome RunMain(std::vector<std::string> Args) {
   Args.insert(Args.begin(), "qor");
   os::SetProgramArgs(Args);
-  CompilerDefinesHook = &CompilerDefines;
+  ShellSeams.Games.CompilerDefines = &CompilerDefines;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   const int code = MainBody();
   Outcome r{code, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-  CompilerDefinesHook = nullptr;
   os::SetProgramArgs(std::vector<std::string>{});
   return r;
 }

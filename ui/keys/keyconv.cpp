@@ -4,14 +4,12 @@
 #include "core/strings.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
-#include "ui/desktop.h"
-#include "ui/drivers.h"
-#include "ui/framework.h"
-#include "ui/views.h"
+#include "ui/screen/drivers.h"
+#include "ui/screen/seams.h"
+#include "ui/views/framework.h"
+#include "ui/views/views.h"
 
 namespace qor {
-
-uint32_t (*MapCtrlCursorKeyHook)(uint32_t KeyCode) = &MapCtrlCursorKey;
 
 namespace {
 
@@ -72,12 +70,6 @@ constexpr CtrlLetter kCtrlLetters[] = {
     {KeyCodeOf(PcKey::Z, os::kModCtrl), 0, 23},
 };
 
-// Ctrl+Home, Ctrl+End and the keys they change places with.
-constexpr uint32_t kCtrlHome = KeyCodeOf(PcKey::Home, os::kModCtrl),
-                   kCtrlPgUp = KeyCodeOf(PcKey::PgUp, os::kModCtrl);
-constexpr uint32_t kCtrlEnd = KeyCodeOf(PcKey::End, os::kModCtrl),
-                   kCtrlPgDn = KeyCodeOf(PcKey::PgDn, os::kModCtrl);
-
 constexpr uint32_t kAltSpace = KeyCodeOf(PcKey::Space, os::kModAlt);
 
 const CtrlLetter* FindCtrlLetter(uint32_t KeyCode) {
@@ -87,7 +79,7 @@ const CtrlLetter* FindCtrlLetter(uint32_t KeyCode) {
   return nullptr;
 }
 
-bool CtrlLettersAreCursorKeys() { return (UiSettings.KeyboardOptions & 0x01) || EditorSeams.MacroRunning(); }
+bool CtrlLettersAreCursorKeys() { return (UiSettings.KeyboardOptions & 0x01) || UiSeams.Editor.MacroRunning(); }
 
 char SystemMenuChar() { return UiSettings.SystemMenuChar.empty() ? '\0' : UiSettings.SystemMenuChar[0]; }
 
@@ -198,12 +190,12 @@ uint32_t MapCtrlCursorKey(uint32_t KeyCode) {
 void MapCtrlKeyEvent(TEvent& Event) {
   if (Event.What != evKeyDown) return;
   uint32_t& code = Event.Key.KeyCode;
-  if (code == kCtrlHome || code == kCtrlPgUp || code == kCtrlEnd || code == kCtrlPgDn) {
+  if (code == os::kbCtrlHome || code == os::kbCtrlPgUp || code == os::kbCtrlEnd || code == os::kbCtrlPgDn) {
     if (UiSettings.KeyboardOptions & 0x02) {
-      code = code == kCtrlHome   ? kCtrlPgUp
-             : code == kCtrlPgUp ? kCtrlHome
-             : code == kCtrlEnd  ? kCtrlPgDn
-                                 : kCtrlEnd;
+      code = code == os::kbCtrlHome   ? os::kbCtrlPgUp
+             : code == os::kbCtrlPgUp ? os::kbCtrlHome
+             : code == os::kbCtrlEnd  ? os::kbCtrlPgDn
+                                 : os::kbCtrlEnd;
     }
     return;
   }
@@ -233,7 +225,7 @@ bool IsQuickSearchKey(const TEvent& Event) {
   const bool capsDown = os::Console().ShiftState() & (os::kShCapsLock << 8);
   if (mode == 2 && ch != '\\' && capsDown) return true;
   if (shifted && !ctrl) {
-    const TView* line = CommandLineHook();
+    const TView* line = UiSeams.Shell.CommandLine();
     return !(line && (line->State & sfVisible));
   }
   return false;

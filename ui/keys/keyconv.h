@@ -6,7 +6,7 @@
 // Key codes are the drivers' (character in bits 0-7, scan code in bits
 // 8-15, modifiers above). The settings come from UiSettings and
 // DriverSettings (SystemMenuChar, KbdXLAT, KeyboardOptions, QuickSearch);
-// the editor's playing macro (EditorSeams) counts as KeyboardOptions bit
+// the editor's playing macro (UiSeams.Editor) counts as KeyboardOptions bit
 // 0x01.
 #pragma once
 
@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "core/strtypes.h"
-#include "ui/events.h"
+#include "ui/screen/events.h"
 
 namespace qor {
 

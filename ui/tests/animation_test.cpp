@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "ui/animation.h"
-#include "ui/framework.h"
 #include "ui/tests/deskkit.h"
-#include "ui/windows.h"
+#include "ui/views/animation.h"
+#include "ui/views/framework.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 namespace {

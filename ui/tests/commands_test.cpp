@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/strings.h"
-#include "ui/commands.h"
-#include "ui/drivers.h"
-#include "ui/framework.h"
-#include "ui/hotkeys.h"
+#include "ui/screen/drivers.h"
+#include "ui/views/commands.h"
+#include "ui/views/framework.h"
+#include "ui/views/hotkeys.h"
 
 namespace qor {
 namespace {

@@ -1,54 +1,29 @@
 // The fixture of the window tests: the stand-in application with a desktop
 // on rows 1-23 of an 80 x 25 screen, the mouse on (its pointer left to the
-// terminal, so no cell changes under it), and the hooks of the window layer
-// put back after each test.
+// terminal, so no cell changes under it). The seams a test sets are put
+// back by ResetFramework before the next one.
 #pragma once
 
 #include <string>
 
 #include "platform/console.h"
-#include "ui/animation.h"
-#include "ui/desktop.h"
-#include "ui/drivers.h"
-#include "ui/framemenu.h"
+#include "ui/screen/drivers.h"
 #include "ui/tests/viewkit.h"
-#include "ui/windows.h"
+#include "ui/views/animation.h"
+#include "ui/windows/desktop.h"
+#include "ui/windows/framemenu.h"
+#include "ui/windows/windows.h"
 
 namespace qor::test {
 
 class DeskTest : public ViewTest {
  protected:
-  struct Hooks {
-    decltype(IsPanelWindowHook) Panel = IsPanelWindowHook;
-    decltype(IsUserScreenWindowHook) UserScreen = IsUserScreenWindowHook;
-    decltype(UserScreenInUseHook) InUse = UserScreenInUseHook;
-    decltype(CommandLineHook) CommandLine = CommandLineHook;
-    decltype(LoadMenuBoxHook) MenuBox = LoadMenuBoxHook;
-    decltype(WindowTitleHook) Title = WindowTitleHook;
-    decltype(ExecMenuBoxHook) FrameMenu = ExecMenuBoxHook;
-    decltype(MapCtrlCursorKeyHook) CursorKey = MapCtrlCursorKeyHook;
-    void Restore() const {
-      IsPanelWindowHook = Panel;
-      IsUserScreenWindowHook = UserScreen;
-      UserScreenInUseHook = InUse;
-      CommandLineHook = CommandLine;
-      LoadMenuBoxHook = MenuBox;
-      WindowTitleHook = Title;
-      ExecMenuBoxHook = FrameMenu;
-      MapCtrlCursorKeyHook = CursorKey;
-    }
-  };
-
   void SetUp() override {
     ViewTest::SetUp();
     DriverSettings.MouseOptions |= 0x02;
     ReinitMouse();
     Desk = Put(new TDesktop(TRect(0, 1, 80, 24)));
     Framework.Desktop = Desk;
-  }
-  void TearDown() override {
-    Saved.Restore();
-    ViewTest::TearDown();
   }
 
   // A window on the desktop, in front.
@@ -62,14 +37,11 @@ class DeskTest : public ViewTest {
     Con.Mouse(At, X, Y, Button);
     Con.Mouse(At + 10, X, Y, 0);
   }
-  // Screen row Y from column X, N cells.
-  std::string Cells(int X, int Y, int N) { return Con.RowText(Y).substr(static_cast<std::size_t>(X), static_cast<std::size_t>(N)); }
   bool OnDesk(const TView* V) {
     return Desk->FirstThat([&](TView* P) { return P == V; }) != nullptr;
   }
 
   TDesktop* Desk = nullptr;
-  Hooks Saved;
 };
 
 }  // namespace qor::test

@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "ui/commands.h"
-#include "ui/desktop.h"
-#include "ui/framework.h"
-#include "ui/screen.h"
+#include "ui/screen/screen.h"
+#include "ui/screen/seams.h"
 #include "ui/tests/deskkit.h"
-#include "ui/windows.h"
+#include "ui/views/commands.h"
+#include "ui/views/framework.h"
+#include "ui/windows/desktop.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 namespace {
@@ -29,8 +30,8 @@ class Desktop : public DeskTest {
   };
   void SetUp() override {
     DeskTest::SetUp();
-    IsPanelWindowHook = [](const TView* V) { return dynamic_cast<const PanelWindow*>(V) != nullptr; };
-    IsUserScreenWindowHook = [](const TView* V) { return dynamic_cast<const UserScreenWindow*>(V) != nullptr; };
+    UiSeams.Panels.IsPanelWindow = [](const TView* V) { return dynamic_cast<const PanelWindow*>(V) != nullptr; };
+    UiSeams.Shell.IsUserScreenWindow = [](const TView* V) { return dynamic_cast<const UserScreenWindow*>(V) != nullptr; };
   }
   template <class W = TWindow>
   W* OpenAs(const TRect& R, const char* Title) {
@@ -157,7 +158,7 @@ TEST_F(Desktop, NextAndPreviousCycleAndLeavingTheUserScreenRemovesIt) {
   static TView* commandLine = nullptr;
   commandLine = new Probe(TRect(0, 22, 80, 23), '>');
   Desk->Insert(commandLine);
-  CommandLineHook = [] { return commandLine; };
+  UiSeams.Shell.CommandLine = [] { return commandLine; };
   OpenAs(TRect(0, 0, 30, 10), "a");
   OpenAs(TRect(5, 2, 35, 12), "b");
   OpenAs(TRect(10, 4, 40, 14), "c");
@@ -174,9 +175,9 @@ TEST_F(Desktop, NextAndPreviousCycleAndLeavingTheUserScreenRemovesIt) {
   EXPECT_EQ(left->Next, Desk->Background);
   EXPECT_TRUE(left->Exposed());
   OpenAs<UserScreenWindow>(Desk->GetExtent(), "");
-  ASSERT_TRUE(IsUserScreenWindowHook(Desk->Current));
+  ASSERT_TRUE(UiSeams.Shell.IsUserScreenWindow(Desk->Current));
   Command(cmNext);
-  EXPECT_FALSE(Desk->FirstThat([](TView* V) { return IsUserScreenWindowHook(V); }));
+  EXPECT_FALSE(Desk->FirstThat([](TView* V) { return UiSeams.Shell.IsUserScreenWindow(V); }));
   EXPECT_EQ(commandLine->Next, Desk->Background);  // the command line just in front of the background
   EXPECT_NE(CurrentTitle(), "-");
 }
@@ -209,7 +210,7 @@ TEST_F(Desktop, BackgroundShowsTheUserScreenOnlyOnceItHoldsSomething) {
   SavedScreen.assign(static_cast<std::size_t>(80 * 25), 0x0720);
   SavedScreenWidth = 80;
   Desk->Background->DrawView();
-  EXPECT_EQ(Con.CharAt(0, 1), 0xB0);
+  EXPECT_EQ(Glyphs(0, 1, 1), "░");
   EXPECT_EQ(Con.AttrAt(0, 1), 0x07);
   // Captured: the saved rows over black; the desktop is lower than the
   // application, so the first saved row is skipped.
@@ -217,15 +218,15 @@ TEST_F(Desktop, BackgroundShowsTheUserScreenOnlyOnceItHoldsSomething) {
   for (std::size_t i = 0; i < text.size(); ++i) SavedScreen[80 + i] = static_cast<TDrawCell>(0x0700 | static_cast<uint8_t>(text[i]));
   SavedScreen.resize(80 * 3);
   Desk->Background->DrawView();
-  EXPECT_EQ(Cells(0, 1, 8), "C:\\>dir ");
+  EXPECT_EQ(Glyphs(0, 1, 8), "C:\\>dir ");
   EXPECT_EQ(Con.AttrAt(0, 1), 0x07);
-  EXPECT_EQ(Con.CharAt(0, 3), 0xB0);  // beyond the saved rows: pattern, black on black
+  EXPECT_EQ(Glyphs(0, 3, 1), "░");  // beyond the saved rows: pattern, black on black
   EXPECT_EQ(Con.AttrAt(0, 3), 0x00);
   // Not wanted: the pattern again, unless the user screen is in use.
   UiSettings.InterfaceAdvOptions &= ~0x04u;
   Desk->Background->DrawView();
-  EXPECT_EQ(Con.CharAt(0, 1), 0xB0);
-  UserScreenInUseHook = [] { return true; };
+  EXPECT_EQ(Glyphs(0, 1, 1), "░");
+  UiSeams.Shell.UserScreenInUse = [] { return true; };
   Desk->Background->DrawView();
   EXPECT_EQ(Con.CharAt(0, 1), 'C');
 }

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "ui/drawing.h"
-#include "ui/framework.h"
 #include "ui/tests/viewkit.h"
+#include "ui/views/drawing.h"
+#include "ui/views/framework.h"
 
 namespace qor {
 namespace {
@@ -117,7 +117,7 @@ struct ColorCase {
 
 TEST_F(Drawing, ColoursMapUpTheOwnerChain) {
   App->Palette = DefaultMainPalette(pkColor);
-  Framework.ExtPalettes[pkColor][1] = 0x5E;  // extended entry 2
+  ExtPalette(pkColor)[1] = 0x5E;  // extended entry 2
   const std::string p("\x08\x00\x10", 3);
   const ColorCase cases[] = {
       {"through the application palette", p, 1, static_cast<uint8_t>(DefaultMainPalette(pkColor)[7])},

@@ -1,4 +1,4 @@
-#include "ui/drivers.h"
+#include "ui/screen/drivers.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST_F(Keyboard, DoubleFlagForTheSameKeyWithinTheTime) {
   ASSERT_EQ(keys.size(), 5u);
   const uint8_t want[] = {0, 1, 0, 0, 0};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(keys[i].E.Key.KeyCode, 0x3D00u);
+    EXPECT_EQ(keys[i].E.Key.KeyCode, os::KeyCodeOf(os::PcKey::F3));
     EXPECT_EQ(keys[i].E.Key.Double, want[i]) << i;
   }
 }
@@ -78,7 +78,7 @@ TEST_F(Keyboard, TabHeldForCompletion) {
   EXPECT_EQ(keys[1].At, 1100);
   EXPECT_EQ(keys[2].E.Key.KeyCode, os::kbTab);
   EXPECT_EQ(keys[2].At, 2100);
-  EXPECT_EQ(keys[3].E.Key.KeyCode, 0x2D78u);
+  EXPECT_EQ(keys[3].E.Key.KeyCode, os::KeyCodeOf(os::PcKey::X));
   EXPECT_EQ(keys[3].E.Key.Double, 0);
 }
 
@@ -96,14 +96,14 @@ TEST_F(Keyboard, LoneAltAndCtrl) {
   ASSERT_EQ(keys.size(), 3u);
   EXPECT_EQ(keys[0].E.Key.KeyCode, os::kbAltAlone);
   EXPECT_EQ(keys[0].At, 50);
-  EXPECT_EQ(keys[1].E.Key.KeyCode, 0x82D00u);
+  EXPECT_EQ(keys[1].E.Key.KeyCode, os::KeyCodeOf(os::PcKey::X, os::kModAlt));
   EXPECT_EQ(keys[2].E.Key.KeyCode, os::kbCtrlAlone);
   EXPECT_EQ(ShiftState, 0);
 }
 
 TEST_F(Keyboard, QuickSearchKeyPacket) {
   DriverSettings.QuickSearch = 1;
-  const os::KeyPacket ctrlPacket = Packet(0, 0, os::kShCtrl);  // code 0x40000
+  const os::KeyPacket ctrlPacket = Packet(0, 0, os::kShCtrl);
   // After a delivered key while Ctrl is still down: dropped.
   Con.Shift(0, kbCtrlShift);
   Con.Key(10, Packet(0x01, 0x1E, os::kShCtrl));
@@ -113,8 +113,8 @@ TEST_F(Keyboard, QuickSearchKeyPacket) {
   Con.Key(2000, ctrlPacket);
   const auto keys = Keys(3000);
   ASSERT_EQ(keys.size(), 2u);
-  EXPECT_EQ(keys[0].E.Key.KeyCode, 0x41E01u);
-  EXPECT_EQ(keys[1].E.Key.KeyCode, 0x40000u);
+  EXPECT_EQ(keys[0].E.Key.KeyCode, os::KeyCodeOf(os::PcKey::A, os::kModCtrl));
+  EXPECT_EQ(keys[1].E.Key.KeyCode, os::ComposeKeyCode(0, 0, os::kShCtrl));
   EXPECT_GT(keys[1].At, 2273);
 }
 
@@ -129,7 +129,7 @@ TEST_F(Keyboard, PauseAfterBackspace) {
   EXPECT_GT(keys[1].At, 500);
   EXPECT_LT(keys[1].At, 510);
   EXPECT_EQ(keys[2].E.Key.KeyCode, os::kbBack);
-  EXPECT_EQ(keys[3].E.Key.KeyCode, 0x1E61u);
+  EXPECT_EQ(keys[3].E.Key.KeyCode, os::KeyCodeOf(os::PcKey::A));
 }
 
 TEST_F(Keyboard, TickEvents) {

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "core/langtext.h"
+#include "core/seams.h"
 #include "platform/cp866.h"
 #include "platform/keycodes.h"
-#include "ui/desktop.h"
-#include "ui/framework.h"
+#include "ui/screen/seams.h"
+#include "ui/views/framework.h"
 #include "ui/tests/uitest.h"
-#include "ui/views.h"
+#include "ui/views/views.h"
 
 namespace qor {
 namespace {
@@ -44,14 +45,8 @@ class KeyConversions : public test::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    ResetEditorSeams();
     gText0.clear();
-    LangTextHook = [](int32_t N) { return N == 0 ? String(gText0) : String(); };
-  }
-  void TearDown() override {
-    LangTextHook = [](int32_t) { return String(); };
-    ResetEditorSeams();
-    UiTest::TearDown();
+    CoreSeams.Ui.LangText = [](int32_t N) { return N == 0 ? String(gText0) : String(); };
   }
   static void Localise(const std::string& Text) {
     gText0 = Text;
@@ -186,9 +181,9 @@ TEST_F(KeyConversions, CtrlLettersAsCursorKeysOrCommands) {
   };
   for (const Case& c : cases) {
     UiSettings.KeyboardOptions = c.Options;
-    EditorSeams.MacroRunning = c.Macro ? +[] { return true; } : +[] { return false; };
+    UiSeams.Editor.MacroRunning = c.Macro ? +[] { return true; } : +[] { return false; };
     EXPECT_EQ(MapCtrlCursorKey(c.Key), c.Cursor) << std::hex << c.Key;
-    EXPECT_EQ(MapCtrlCursorKeyHook(c.Key), c.Cursor) << std::hex << c.Key;
+    EXPECT_EQ(UiSeams.Keys.MapCtrlCursorKey(c.Key), c.Cursor) << std::hex << c.Key;
     TEvent e;
     e.What = evKeyDown;
     e.Key.KeyCode = c.Key;
@@ -251,7 +246,7 @@ TEST_F(KeyConversions, QuickSearchKeysFollowTheSetting) {
   // A shifted character goes to a visible command line instead.
   Owned<TView> line(new TView(TRect(0, 0, 10, 1)));
   gCommandLine = line.get();
-  CommandLineHook = [] { return gCommandLine; };
+  UiSeams.Shell.CommandLine = [] { return gCommandLine; };
   TEvent e;
   e.What = evKeyDown;
   e.Key.KeyCode = shiftedA;
@@ -259,7 +254,7 @@ TEST_F(KeyConversions, QuickSearchKeysFollowTheSetting) {
   EXPECT_FALSE(IsQuickSearchKey(e));
   line->State &= ~sfVisible;
   EXPECT_TRUE(IsQuickSearchKey(e));
-  CommandLineHook = [] { return static_cast<TView*>(nullptr); };
+  UiSeams.Shell.CommandLine = [] { return static_cast<TView*>(nullptr); };
 }
 
 TEST_F(KeyConversions, HotKeyTexts) {

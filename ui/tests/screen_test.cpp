@@ -1,10 +1,11 @@
-#include "ui/screen.h"
+#include "ui/screen/screen.h"
 
 #include <gtest/gtest.h>
 
 #include "core/streams.h"
+#include "ui/screen/videomodes.h"
 #include "ui/tests/uitest.h"
-#include "ui/videomodes.h"
+#include "ui/views/framework.h"
 
 namespace qor {
 namespace {
@@ -78,6 +79,25 @@ TEST_F(Screen, TheUsersScreenComesBackAtTheEnd) {
   EXPECT_EQ(Con.CursorRow(), 3);
   EXPECT_EQ(Con.CursorCol(), 4);
   EXPECT_FALSE(UserScreenSaved);
+  InitVideo();  // for TearDown
+}
+
+TEST_F(Screen, AResetForgetsAnOpenScreen) {
+  // The screen stays open (the fixture opened it); the next program run
+  // resets the framework and saves the user's screen as it is then.
+  uint8_t* b = Con.Buffer();
+  b[0] = 'v', b[1] = 0x2E;
+  Con.ShowBuf(0, 2);
+  Con.SetCursorPos(3, 4);
+  ResetFramework();
+  EXPECT_EQ(ScreenBuffer, nullptr);
+  EXPECT_FALSE(UserScreenSaved);
+  InitVideo();
+  ScreenBuffer[0] = 0x4E50;
+  UpdateScreen(true);
+  DoneVideo(true, false);
+  EXPECT_EQ(Con.CharAt(0, 0), 'v');
+  EXPECT_EQ(Con.AttrAt(0, 0), 0x2E);
   InitVideo();  // for TearDown
 }
 

@@ -6,14 +6,14 @@
 
 #include "core/strings.h"
 #include "platform/keycodes.h"
-#include "ui/commands.h"
-#include "ui/framework.h"
-#include "ui/listviewer.h"
-#include "ui/palette.h"
-#include "ui/scrollbars.h"
-#include "ui/scrollers.h"
+#include "ui/lists/listviewer.h"
+#include "ui/lists/scrollbars.h"
+#include "ui/lists/scrollers.h"
+#include "ui/screen/palette.h"
 #include "ui/tests/deskkit.h"
-#include "ui/windows.h"
+#include "ui/views/commands.h"
+#include "ui/views/framework.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 namespace {
@@ -60,11 +60,6 @@ class ScrollBars : public ViewTest {
     b->SetParams(Value, Min, Max, PgStep, 1);
     return b;
   }
-  std::string Column(int X, int L) {
-    std::string s;
-    for (int y = 0; y < L; ++y) s.push_back(static_cast<char>(Con.CharAt(X, y)));
-    return s;
-  }
 };
 
 TEST_F(ScrollBars, ThumbPositionFollowsTheValue) {
@@ -88,14 +83,14 @@ TEST_F(ScrollBars, ThumbPositionFollowsTheValue) {
 
 TEST_F(ScrollBars, DrawsArrowsTrackAndThumbButNoThumbWhenShort) {
   Vertical(6, 50, 0, 100);
-  EXPECT_EQ(Column(0, 6), "\x1E\xB1\xB1\xFE\xB1\x1F");
+  EXPECT_EQ(GlyphColumn(0, 0, 6), "▲▒▒■▒▼");
   EXPECT_EQ(Con.AttrAt(0, 0), 5);  // arrows: colour 2
   EXPECT_EQ(Con.AttrAt(0, 3), 4);  // track and thumb: colour 1
   auto* h = Put(new TScrollBar(TRect(2, 0, 5, 1)));
   h->SetParams(1, 0, 3, 1, 1);
-  EXPECT_EQ(Con.RowText(0).substr(2, 3), "\x11\xB1\x10");  // three cells: no thumb
+  EXPECT_EQ(Glyphs(2, 0, 3), "◄▒►");  // three cells: no thumb
   h->SetRange(0, 0);
-  EXPECT_EQ(Con.RowText(0).substr(2, 3), "\x11\xB2\x10");  // nothing to scroll: full track
+  EXPECT_EQ(Glyphs(2, 0, 3), "◄▓►");  // nothing to scroll: full track
 }
 
 TEST_F(ScrollBars, ClicksStepPageAndJump) {
@@ -138,7 +133,7 @@ TEST_F(ScrollBars, DraggingTheThumbSetsTheValueWhereItIsReleased) {
   Con.Mouse(1020, 6, 3, 0);
   RunApp();
   EXPECT_EQ(b->Value, 29);
-  EXPECT_EQ(Con.CharAt(0, 3), 0xFE);
+  EXPECT_EQ(Glyphs(0, 3, 1), "■");
 }
 
 TEST_F(ScrollBars, KeysAndWheelMoveTheValue) {
@@ -148,11 +143,11 @@ TEST_F(ScrollBars, KeysAndWheelMoveTheValue) {
     int32_t Want;
   };
   const Case cases[] = {
-      {true, os::kbUp, 49},       {true, os::kbDown, 51},      {true, os::kbPgUp, 40},
-      {true, os::kbPgDn, 60},     {true, 0x48400, 0},          {true, 0x47600, 100},
-      {true, os::kbLeft, 50},     {false, os::kbLeft, 49},     {false, os::kbRight, 51},
-      {false, 0x47300, 40},       {false, 0x47400, 60},        {false, os::kbHome, 0},
-      {false, os::kbEnd, 100},    {false, os::kbUp, 50},
+      {true, os::kbUp, 49},         {true, os::kbDown, 51},        {true, os::kbPgUp, 40},
+      {true, os::kbPgDn, 60},       {true, os::kbCtrlPgUp, 0},     {true, os::kbCtrlPgDn, 100},
+      {true, os::kbLeft, 50},       {false, os::kbLeft, 49},       {false, os::kbRight, 51},
+      {false, os::kbCtrlLeft, 40},  {false, os::kbCtrlRight, 60},  {false, os::kbHome, 0},
+      {false, os::kbEnd, 100},      {false, os::kbUp, 50},
   };
   for (const Case& c : cases) {
     auto* b = Put(new TScrollBar(c.Vertical ? TRect(0, 0, 1, 10) : TRect(0, 0, 10, 1)));
@@ -189,9 +184,9 @@ TEST_F(ScrollBars, LightBarThumbIsProportional) {
     b.Done(false);
   }
   auto* v = Vertical<TLightScrollBar>(10, 20, 0, 20);
-  EXPECT_EQ(Column(0, 10), "\x1E\xB0\xB0\xB0\xB0\xB2\xB2\xB2\xB2\x1F");
+  EXPECT_EQ(GlyphColumn(0, 0, 10), "▲░░░░▓▓▓▓▼");
   v->SetValue(0);
-  EXPECT_EQ(Column(0, 10), "\x1E\xB2\xB2\xB2\xB2\xB0\xB0\xB0\xB0\x1F");
+  EXPECT_EQ(GlyphColumn(0, 0, 10), "▲▓▓▓▓░░░░▼");
   // Grabbed in its middle and moved down by two cells.
   Con.Mouse(10, 0, 3, os::kMouB1);
   Con.Mouse(20, 0, 5, os::kMouB1Move);
@@ -201,7 +196,7 @@ TEST_F(ScrollBars, LightBarThumbIsProportional) {
   EXPECT_EQ(v->Value, 10);  // (2 x 20 + 2) div 4
   auto* h = Put(new TLightScrollBar(TRect(2, 12, 12, 13)));
   h->SetParams(0, 0, 20, 1, 1);
-  EXPECT_EQ(Con.RowText(12).substr(2, 10), "\x11\xB2\xB0\xB0\xB0\xB0\xB0\xB0\xB0\x10");  // one cell
+  EXPECT_EQ(Glyphs(2, 12, 10), "◄▓░░░░░░░►");  // one cell
 }
 
 TEST_F(ScrollBars, PanelBarDrawsAsFrameLineAndDropsPresses) {
@@ -211,7 +206,7 @@ TEST_F(ScrollBars, PanelBarDrawsAsFrameLineAndDropsPresses) {
   w->Insert(bar);
   bar->SetParams(3, 0, 50, 1, 1);
   ASSERT_TRUE(w->GetState(sfActive));
-  EXPECT_EQ(Column(19, 10).substr(1, 8), std::string(8, '\xBA'));
+  EXPECT_EQ(GlyphColumn(19, 1, 8), "║║║║║║║║");
   EXPECT_EQ(Con.AttrAt(19, 5), 9);  // the frame colour of an active window
   TEvent e;
   e.What = evMouseDown;
@@ -220,7 +215,7 @@ TEST_F(ScrollBars, PanelBarDrawsAsFrameLineAndDropsPresses) {
   EXPECT_EQ(bar->Value, 3);
   UiSettings.InterfaceOptions |= 0x1000u;
   bar->DrawView();
-  EXPECT_EQ(Con.CharAt(19, 1), 0x1E);
+  EXPECT_EQ(Glyphs(19, 1, 1), "▲");
   Con.Mouse(10, 19, 1, os::kMouB1);
   Con.Mouse(20, 19, 1, 0);
   RunApp();
@@ -308,19 +303,19 @@ TEST_F(Lists, KeysMoveTheFocusInOneAndInThreeColumns) {
   };
   // 17 items, 5 rows.
   const Case cases[] = {
-      {1, 0, 0, os::kbDown, 1, 0},        {1, 0, 0, os::kbUp, 0, 0},
-      {1, 0, 0, os::kbPgDn, 5, 1},        {1, 7, 3, os::kbPgUp, 2, 2},
-      {1, 3, 0, os::kbRight, 3, 0},       {1, 3, 0, 0x47600, 16, 12},
-      {1, 9, 5, 0x48400, 0, 0},           {1, 9, 5, os::kbHome, 0, 0},
-      {1, 2, 0, os::kbEnd, 16, 12},       {1, 9, 5, 0x47700, 5, 5},
-      {1, 5, 5, 0x47500, 9, 5},
-      {1, 2, 0, 0x79100, 3, 1},           // Ctrl+Shift+Down: the page moves with the focus
-      {1, 13, 12, 0x79100, 14, 12},       // on the last page only the focus moves
-      {1, 5, 5, 0x78D00, 4, 4},
-      {3, 1, 0, os::kbRight, 6, 0},       {3, 6, 0, os::kbLeft, 1, 0},
-      {3, 1, 0, os::kbLeft, 0, 0},        {3, 4, 0, os::kbDown, 5, 0},
-      {3, 0, 0, os::kbPgDn, 15, 5},       {3, 16, 5, os::kbPgUp, 1, 0},
-      {3, 2, 0, 0x47500, 14, 0},          {3, 2, 0, 0x79100, 2, 0},   // one column only
+      {1, 0, 0, os::kbDown, 1, 0},            {1, 0, 0, os::kbUp, 0, 0},
+      {1, 0, 0, os::kbPgDn, 5, 1},            {1, 7, 3, os::kbPgUp, 2, 2},
+      {1, 3, 0, os::kbRight, 3, 0},           {1, 3, 0, os::kbCtrlPgDn, 16, 12},
+      {1, 9, 5, os::kbCtrlPgUp, 0, 0},        {1, 9, 5, os::kbHome, 0, 0},
+      {1, 2, 0, os::kbEnd, 16, 12},           {1, 9, 5, os::kbCtrlHome, 5, 5},
+      {1, 5, 5, os::kbCtrlEnd, 9, 5},
+      {1, 2, 0, os::kbCtrlShiftDown, 3, 1},     // Ctrl+Shift+Down: the page moves with the focus
+      {1, 13, 12, os::kbCtrlShiftDown, 14, 12},  // on the last page only the focus moves
+      {1, 5, 5, os::kbCtrlShiftUp, 4, 4},
+      {3, 1, 0, os::kbRight, 6, 0},           {3, 6, 0, os::kbLeft, 1, 0},
+      {3, 1, 0, os::kbLeft, 0, 0},            {3, 4, 0, os::kbDown, 5, 0},
+      {3, 0, 0, os::kbPgDn, 15, 5},           {3, 16, 5, os::kbPgUp, 1, 0},
+      {3, 2, 0, os::kbCtrlEnd, 14, 0},        {3, 2, 0, os::kbCtrlShiftDown, 2, 0},  // one column only
   };
   for (const Case& c : cases) {
     TextList* l = Make(17, c.Cols, 5);
@@ -361,7 +356,7 @@ TEST_F(Lists, CounterShowsFocusAndRange) {
   ASSERT_TRUE(l->GetState(sfFocused));
   l->FocusItemNum(2);
   EXPECT_EQ(PStrValue(Win->Info), "3 / 17");
-  EXPECT_EQ(Cells(27, 12, 8), " 3 / 17 ");  // on the frame's bottom row
+  EXPECT_EQ(Glyphs(27, 12, 8), " 3 / 17 ");  // on the frame's bottom row
   EXPECT_EQ(Win->CounterShown, 1);
   EXPECT_EQ(Win->OwnInfoSaved, 0);          // a counter is not the window's own text
   l->SetRange(0);
@@ -379,12 +374,12 @@ TEST_F(Lists, FocusStaysOnTheListWhenItShrinks) {
   Press(l, os::kbEnd);
   EXPECT_EQ(l->Focused, 9);
   // Ctrl+Insert sends the focused text (GetText checks every item read).
-  Press(l, 0x49200);
+  Press(l, os::kbCtrlIns);
   EXPECT_EQ(app->Text, "item 9");
   l->SetRange(0);
   EXPECT_EQ(l->Focused, 0);
   app->Seen.clear();
-  for (uint32_t key : {0x49200u, static_cast<uint32_t>(os::kbSpace), static_cast<uint32_t>('i')}) Press(l, key);
+  for (uint32_t key : {os::kbCtrlIns, os::kbSpace, static_cast<uint32_t>('i')}) Press(l, key);
   EXPECT_TRUE(app->Seen.empty());
   // With a horizontal bar, End brings the end of the focused text into view.
   TextList* wide = Make(3, 1, 5, {"short", std::string(100, 'x') + "   ", "y"});
@@ -424,9 +419,9 @@ TEST_F(Lists, DrawsColumnsFocusAndDividers) {
   // Row 1 of the list: items 1, 4 and 7 in columns 21 cells wide, the
   // third column's divider beyond the view. The gray dialog maps list
   // colours 26-29 to 57-60.
-  EXPECT_EQ(Cells(1, 3, 22), " item 1" + std::string(13, ' ') + "\xB3 ");
-  EXPECT_EQ(Cells(22, 3, 8), " item 4 ");
-  EXPECT_EQ(Cells(43, 3, 18), " item 7" + std::string(11, ' '));
+  EXPECT_EQ(Glyphs(1, 3, 22), " item 1             │ ");
+  EXPECT_EQ(Glyphs(22, 3, 8), " item 4 ");
+  EXPECT_EQ(Glyphs(43, 3, 18), " item 7" + std::string(11, ' '));
   EXPECT_EQ(Con.AttrAt(2, 3), 57);   // normal
   EXPECT_EQ(Con.AttrAt(23, 3), 58);  // focused
   EXPECT_EQ(Con.AttrAt(21, 3), 60);  // divider
@@ -438,7 +433,7 @@ TEST_F(Lists, DrawsColumnsFocusAndDividers) {
   Win->SetState(sfActive, true);
   UiSettings.InterfaceOptions |= 0x100000;
   l->DrawView();
-  EXPECT_EQ(Cells(21, 3, 21), "\xB3>item 4" + std::string(12, ' ') + "<");
+  EXPECT_EQ(Glyphs(21, 3, 21), "│>item 4            <");
 }
 
 }  // namespace

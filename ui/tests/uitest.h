@@ -6,15 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/args.h"
 #include "platform/console_headless.h"
-#include "ui/drivers.h"
-#include "ui/framework.h"
+#include "platform/cp866.h"
 #include "ui/registry.h"
-#include "ui/screen.h"
-#include "ui/videomodes.h"
+#include "ui/screen/drivers.h"
+#include "ui/screen/screen.h"
+#include "ui/screen/videomodes.h"
+#include "ui/views/framework.h"
 
 namespace qor::test {
 
@@ -55,7 +57,20 @@ class UiTest : public testing::Test {
     return out;
   }
 
+  // N cells of the shown screen from column X of row Y as UTF-8, each byte
+  // by the glyph code page 866 shows for it, so that a test reads as the
+  // screen looks: "╔═[3]═ Title ═╗". GlyphColumn reads down column X.
+  std::string Glyphs(int X, int Y, int N) const { return GlyphRun(X, Y, N, 1, 0); }
+  std::string GlyphColumn(int X, int Y, int N) const { return GlyphRun(X, Y, N, 0, 1); }
+
   os::HeadlessConsole Con;
+
+ private:
+  std::string GlyphRun(int X, int Y, int N, int Dx, int Dy) const {
+    std::string s;
+    for (int i = 0; i < N; ++i) os::AppendUtf8(s, os::Cp866Glyph(Con.CharAt(X + i * Dx, Y + i * Dy)));
+    return s;
+  }
 };
 
 }  // namespace qor::test

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/drivers.h"
-#include "ui/framework.h"
-#include "ui/groups.h"
-#include "ui/screen.h"
+#include "ui/screen/drivers.h"
+#include "ui/screen/screen.h"
 #include "ui/tests/uitest.h"
-#include "ui/views.h"
+#include "ui/views/framework.h"
+#include "ui/views/groups.h"
+#include "ui/views/views.h"
 
 namespace qor::test {
 

@@ -5,10 +5,10 @@
 
 #include "core/streams.h"
 #include "platform/keycodes.h"
-#include "ui/callbackview.h"
-#include "ui/commands.h"
-#include "ui/framework.h"
 #include "ui/tests/viewkit.h"
+#include "ui/views/callbackview.h"
+#include "ui/views/commands.h"
+#include "ui/views/framework.h"
 
 namespace qor {
 namespace {
@@ -174,7 +174,7 @@ TEST_F(Events, FocusAsksTheCurrentViewToLetGo) {
 TEST_F(Events, DirectionKeysOfADialogPickTheNearestControl) {
   struct Dialog : TGroup {
     using TGroup::TGroup;
-    int32_t GetKind() override { return 10; }
+    int32_t GetKind() override { return kDialogTypeNumber; }
   };
   auto* d = Put(new Dialog(TRect(0, 0, 60, 20)));
   auto control = [&](int X, int Y) {
@@ -191,12 +191,12 @@ TEST_F(Events, DirectionKeysOfADialogPickTheNearestControl) {
   from->Select();
   TEvent e;
   e.What = evKeyDown;
-  e.Key.KeyCode = 0x8A000;  // Alt+Down
+  e.Key.KeyCode = os::kbAltDown;
   d->HandleEvent(e);
   EXPECT_EQ(e.What, evNothing);
   EXPECT_EQ(d->Current, below);
   e.What = evKeyDown;
-  e.Key.KeyCode = 0x89D00;  // Alt+Right from (5, 8): only the diagonal one
+  e.Key.KeyCode = os::kbAltRight;  // from (5, 8): only the diagonal one
   d->HandleEvent(e);
   EXPECT_EQ(d->Current, diagonal);
 }
@@ -377,7 +377,7 @@ TEST_F(GroupStream, PeerReferencesAndUnstoredViewsRoundTrip) {
   s1.Put(&g);
   ASSERT_EQ(s1.Status, stOk);
   const std::string first = Bytes(s1);
-  // Type 6, the view's 46 bytes, the count 2 (one view not stored), the
+  // The group's type number, the view's 46 bytes, the count 2 (one view not stored), the
   // two views.
   ASSERT_GT(first.size(), 54u);
   EXPECT_EQ(first.substr(50, 4), std::string("\x02\x00\x00\x00", 4));
@@ -412,7 +412,7 @@ TEST_F(GroupStream, ReferencesSurviveASubviewThatReadsAsNil) {
   LinkView link(TRect(1, 3, 5, 4));
   link.Peer = &target;
   Local<TMemoryStream> s;
-  s.WriteNum<int32_t>(6);
+  s.WriteNum<int32_t>(TGroup::TypeNumber);
   shape.TView::Store(s);
   s.WriteNum<int32_t>(3);
   s.WriteNum<int32_t>(0);  // nil
@@ -436,7 +436,7 @@ TEST_F(GroupStream, ReferencesSurviveASubviewThatReadsAsNil) {
 TEST_F(GroupStream, ADamagedCountIsAReadError) {
   Local<TGroup> shape(TRect(0, 0, 40, 10));
   Local<TMemoryStream> s;
-  s.WriteNum<int32_t>(6);
+  s.WriteNum<int32_t>(TGroup::TypeNumber);
   shape.TView::Store(s);
   s.WriteNum<int32_t>(0x7FFFFFFF);
   s.Seek(0);

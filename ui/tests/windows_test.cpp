@@ -5,20 +5,19 @@
 
 #include "core/streams.h"
 #include "platform/keycodes.h"
-#include "ui/commands.h"
-#include "ui/frames.h"
-#include "ui/framework.h"
-#include "ui/iconlines.h"
+#include "ui/screen/seams.h"
 #include "ui/tests/deskkit.h"
-#include "ui/windows.h"
+#include "ui/views/commands.h"
+#include "ui/views/framework.h"
+#include "ui/windows/frames.h"
+#include "ui/windows/iconlines.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 namespace {
 
 using test::DeskTest;
 using test::Probe;
-
-std::string Rep(char C, int N) { return std::string(static_cast<std::size_t>(N), C); }
 
 class Windows : public DeskTest {
  protected:
@@ -43,8 +42,7 @@ TEST_F(Windows, NumbersComeFromOneMaskAndTheTenthGetsNone) {
   for (int i = 0; i < 9; ++i) EXPECT_EQ(w[static_cast<std::size_t>(i)]->Number, i + 1);
   EXPECT_EQ(w[9]->Number, 0);
   // The tenth window's frame shows no digit where the others show theirs.
-  EXPECT_EQ(Con.CharAt(9 + 3, 1), 0xFE);  // its close icon, untouched
-  EXPECT_EQ(Con.CharAt(9 + 4, 1), ']');
+  EXPECT_EQ(Glyphs(9 + 3, 1, 2), "■]");  // its close icon, untouched
   // A freed number is the next one given; 255 takes none.
   FreeObject(w[3]);
   EXPECT_EQ(Open(TRect(0, 0, 20, 8), "W", 0)->Number, 4);
@@ -66,11 +64,11 @@ TEST_F(Windows, FrameDrawsTitleNumberIconsAndLinesByState) {
   const int top = 3;  // the desktop starts on screen row 1
   // Active: double lines, the icons, the resize corner, the line under the
   // framed view drawn in the same style.
-  EXPECT_EQ(Cells(10, top, 30), "\xC9\xCD[3]" + Rep('\xCD', 6) + " Title " + Rep('\xCD', 4) + "[\x1F][\x18]\xCD\xBB");
-  EXPECT_EQ(Cells(10, top + 1, 30), "\xBA" + Rep('.', 28) + "\xBA");
-  EXPECT_EQ(Cells(10, top + 3, 30), "\xBA" + Rep('\xCD', 28) + "\xBA");
-  EXPECT_EQ(Cells(10, top + 4, 30), "\xBA" + Rep(' ', 28) + "\xBA");
-  EXPECT_EQ(Cells(10, top + 5, 30), "\xC8" + Rep('\xCD', 10) + " 3 / 17 " + Rep('\xCD', 9) + "\xC4\xD9");
+  EXPECT_EQ(Glyphs(10, top, 30), "╔═[3]══════ Title ════[▼][↑]═╗");
+  EXPECT_EQ(Glyphs(10, top + 1, 30), "║............................║");
+  EXPECT_EQ(Glyphs(10, top + 3, 30), "║════════════════════════════║");
+  EXPECT_EQ(Glyphs(10, top + 4, 30), "║                            ║");
+  EXPECT_EQ(Glyphs(10, top + 5, 30), "╚══════════ 3 / 17 ═════════─┘");
   // Frame, icon and title colours of an active window (window palette 0).
   EXPECT_EQ(Con.AttrAt(10, top), 0x09);
   EXPECT_EQ(Con.AttrAt(13, top), 0x09);      // the number
@@ -80,18 +78,18 @@ TEST_F(Windows, FrameDrawsTitleNumberIconsAndLinesByState) {
   EXPECT_EQ(Con.AttrAt(39, top + 5), 0x0A);  // the resize corner
   // Inactive: single lines joined with the framed view, no icons.
   other->Select();
-  EXPECT_EQ(Cells(10, top, 30), "\xDA\xC4\xC4" "3" + Rep('\xC4', 7) + " Title " + Rep('\xC4', 11) + "\xBF");
-  EXPECT_EQ(Cells(10, top + 3, 30), "\xC3" + Rep('\xC4', 28) + "\xB4");
-  EXPECT_EQ(Cells(10, top + 5, 30), "\xC0" + Rep('\xC4', 10) + " 3 / 17 " + Rep('\xC4', 10) + "\xD9");
+  EXPECT_EQ(Glyphs(10, top, 30), "┌──3─────── Title ───────────┐");
+  EXPECT_EQ(Glyphs(10, top + 3, 30), "├────────────────────────────┤");
+  EXPECT_EQ(Glyphs(10, top + 5, 30), "└────────── 3 / 17 ──────────┘");
   EXPECT_EQ(Con.AttrAt(10, top), 0x08);
   // A window at its largest size shows the restore form of the zoom icon.
   w->Select();
   w->Zoom();
-  EXPECT_EQ(Con.CharAt(80 - 4, 1), 0x12);
+  EXPECT_EQ(Glyphs(80 - 4, 1, 1), "↕");
   // Narrower than its icons need: they stay inside the border.
   Open(TRect(0, 15, 6, 18), "narrow", 0);
-  EXPECT_EQ(Con.CharAt(0, 16), 0xC9);
-  EXPECT_EQ(Con.CharAt(5, 16), 0xBB);
+  EXPECT_EQ(Glyphs(0, 16, 1), "╔");
+  EXPECT_EQ(Glyphs(5, 16, 1), "╗");
 }
 
 // ---------------------------------------------------------------- mouse
@@ -163,7 +161,7 @@ TEST_F(Windows, MoveCommandDragsWithTheKeys) {
   Con.Key(800, os::PcKey::Enter);
   RunApp();
   EXPECT_EQ(w->GetBounds(), TRect(11, 3, 41, 9));
-  EXPECT_EQ(Con.CharAt(11, 4), 0xC9);
+  EXPECT_EQ(Glyphs(11, 4, 1), "╔");
 }
 
 TEST_F(Windows, MinimiseShowsTheIconLineAndSpaceRestores) {
@@ -171,7 +169,7 @@ TEST_F(Windows, MinimiseShowsTheIconLineAndSpaceRestores) {
   Open(TRect(50, 12, 70, 18), "two", 0);
   TWindow* w = Open(TRect(10, 2, 40, 8), "Title", 0);
   // The key as the texts write it and as the driver gives it.
-  for (uint32_t code : {0x73200u, os::kbCtrlShiftM}) {
+  for (uint32_t code : {os::kbCtrlShiftMWritten, os::kbCtrlShiftM}) {
     Key(Desk, code);
     RunApp();
     ASSERT_TRUE(w->Minimized()) << std::hex << code;
@@ -179,14 +177,14 @@ TEST_F(Windows, MinimiseShowsTheIconLineAndSpaceRestores) {
     EXPECT_TRUE(CommandEnabled(cmCompanion));
     EXPECT_TRUE(CommandEnabled(195));
     // The second-last row of the desktop (screen row 22).
-    EXPECT_EQ(Cells(0, 22, 12), "[ #3 Title  ");
+    EXPECT_EQ(Glyphs(0, 22, 12), "[ #3 Title  ");
     EXPECT_EQ(Con.CharAt(79, 22), ']');
     EXPECT_EQ(Desk->Current, w->IconLine);
     Key(Desk, os::kbSpace);
     EXPECT_FALSE(w->Minimized());
     EXPECT_TRUE(w->GetState(sfVisible | sfSelected | sfActive));
     EXPECT_FALSE(w->IconLine->GetState(sfVisible));
-    EXPECT_EQ(Cells(10, 3, 3), "\xC9\xCD[");
+    EXPECT_EQ(Glyphs(10, 3, 3), "╔═[");
   }
 }
 
@@ -207,7 +205,7 @@ TEST_F(Windows, TheIconLineClosesItsMinimisedWindow) {
 TEST_F(Windows, TitleReachesTheSystemWithoutControlCharacters) {
   static std::vector<std::string> titles;
   titles.clear();
-  WindowTitleHook = [](std::string_view T) { titles.emplace_back(T); };
+  UiSeams.Bridge.WindowTitle = [](std::string_view T) { titles.emplace_back(T); };
   Open(TRect(0, 0, 30, 8), "a\x07name\x1B[2J.txt\x7F", 0);
   ASSERT_FALSE(titles.empty());
   EXPECT_EQ(titles.back(), "aname[2J.txt");
@@ -231,12 +229,12 @@ class MenuStandIn : public TView {
 
 TEST_F(Windows, WindowMenuIsPlacedOnTheDesktopAndItsCommandGoesToTheWindow) {
   static int32_t asked = 0;
-  LoadMenuBoxHook = [](int32_t Index) -> TView* {
+  UiSeams.Resources.LoadMenuBox = [](int32_t Index) -> TView* {
     asked = Index;
     return new MenuStandIn(TRect(0, 0, 1, 1));
   };
   TWindow* w = Open(TRect(70, 18, 100, 24));
-  Key(Desk, 0x88200);  // Alt+minus
+  Key(Desk, os::kbAltMinus);
   RunApp();
   EXPECT_EQ(asked, kWindowMenu);
   EXPECT_TRUE(MenuStandIn::Refreshed);
@@ -302,7 +300,7 @@ TEST_F(FrameMenuWindows, MenuStaysOnTheDesktopAndCancelSendsNothing) {
   };
   static TRect placed;
   static uint32_t answer;
-  ExecMenuBoxHook = [](const TRect& R, const TFrameMenu& Items) -> uint32_t {
+  UiSeams.Menus.ExecMenuBox = [](const TRect& R, const TFrameMenu& Items) -> uint32_t {
     placed = R;
     EXPECT_EQ(Items.size(), 5u);
     EXPECT_EQ(Items[0].Name, "~S~ize/move");

@@ -8,14 +8,14 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
-#include "ui/commands.h"
-#include "ui/desktop.h"
-#include "ui/drivers.h"
-#include "ui/framework.h"
-#include "ui/listviewer.h"
-#include "ui/palette.h"
-#include "ui/screen.h"
-#include "ui/windows.h"
+#include "ui/lists/listviewer.h"
+#include "ui/screen/drivers.h"
+#include "ui/screen/palette.h"
+#include "ui/screen/screen.h"
+#include "ui/views/commands.h"
+#include "ui/views/framework.h"
+#include "ui/windows/desktop.h"
+#include "ui/windows/windows.h"
 
 namespace {
 

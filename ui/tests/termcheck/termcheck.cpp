@@ -8,8 +8,8 @@
 #include "platform/args.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "ui/drivers.h"
-#include "ui/screen.h"
+#include "ui/screen/drivers.h"
+#include "ui/screen/screen.h"
 
 namespace {
 

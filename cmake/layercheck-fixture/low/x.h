@@ -1,0 +1,3 @@
+#pragma once
+#include "low/internal/p.h"
+#include "top/t.h"

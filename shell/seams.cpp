@@ -1,0 +1,7 @@
+#include "shell/seams.h"
+
+namespace qor {
+
+TShellSeams ShellSeams;
+
+}  // namespace qor

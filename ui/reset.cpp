@@ -1,0 +1,24 @@
+// ResetFramework, at the top of ui/ because it puts back the state of every
+// room (declared with the views' state in ui/views/framework.h).
+#include "ui/keys/keyconv.h"
+#include "ui/screen/drivers.h"
+#include "ui/screen/palette.h"
+#include "ui/screen/screen.h"
+#include "ui/screen/seams.h"
+#include "ui/views/drawing.h"
+#include "ui/views/framework.h"
+
+namespace qor {
+
+void ResetFramework() {
+  ResetScreen();
+  ResetDrivers();
+  PaletteSets = TPaletteSets();
+  Framework = TFramework();
+  UiSettings = TUiSettings();
+  UiSeams = TUiSeams();
+  UiSeams.Views.ClearShownScreen = ClearShownScreen;
+  UiSeams.Keys.MapCtrlCursorKey = MapCtrlCursorKey;
+}
+
+}  // namespace qor

@@ -1,0 +1,7 @@
+#include "ui/screen/seams.h"
+
+namespace qor {
+
+TUiSeams UiSeams;
+
+}  // namespace qor
