@@ -18,8 +18,8 @@
 #include "shell/config.h"
 #include "shell/configcodec.h"
 #include "shell/seams.h"
-#include "ui/views/framework.h"
 #include "ui/screen/screen.h"
+#include "ui/views/framework.h"
 #include "ui/views/views.h"
 
 namespace qor {

@@ -1,6 +1,5 @@
 // The drive map on the virtual clock, the drive kinds and the drive menu's
 // texts.
-#include "core/seams.h"
 #include "shell/drivemap.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +12,13 @@
 #include "core/fileapi.h"
 #include "core/langtext.h"
 #include "core/progfiles.h"
+#include "core/seams.h"
 #include "core/timers.h"
 #include "platform/oserror.h"
 #include "shell/seams.h"
 #include "testkit/testkit.h"
-#include "ui/views/groups.h"
 #include "ui/tests/uitest.h"
+#include "ui/views/groups.h"
 
 namespace qor {
 namespace {

@@ -79,7 +79,9 @@ const CtrlLetter* FindCtrlLetter(uint32_t KeyCode) {
   return nullptr;
 }
 
-bool CtrlLettersAreCursorKeys() { return (UiSettings.KeyboardOptions & 0x01) || UiSeams.Editor.MacroRunning(); }
+bool CtrlLettersAreCursorKeys() {
+  return (UiSettings.KeyboardOptions & 0x01) || UiSeams.Editor.MacroRunning();
+}
 
 char SystemMenuChar() { return UiSettings.SystemMenuChar.empty() ? '\0' : UiSettings.SystemMenuChar[0]; }
 
@@ -195,7 +197,7 @@ void MapCtrlKeyEvent(TEvent& Event) {
       code = code == os::kbCtrlHome   ? os::kbCtrlPgUp
              : code == os::kbCtrlPgUp ? os::kbCtrlHome
              : code == os::kbCtrlEnd  ? os::kbCtrlPgDn
-                                 : os::kbCtrlEnd;
+                                      : os::kbCtrlEnd;
     }
     return;
   }

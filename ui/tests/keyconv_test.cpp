@@ -10,8 +10,8 @@
 #include "platform/cp866.h"
 #include "platform/keycodes.h"
 #include "ui/screen/seams.h"
-#include "ui/views/framework.h"
 #include "ui/tests/uitest.h"
+#include "ui/views/framework.h"
 #include "ui/views/views.h"
 
 namespace qor {
