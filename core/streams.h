@@ -26,7 +26,7 @@ enum StreamStatus : int32_t {
   stInitError = -2,   // could not open, create or allocate
   stReadError = -3,   // fewer bytes available than requested
   stWriteError = -4,  // fewer bytes written than requested, or no growth
-  stGetError = -5,    // object reader met an unregistered type number
+  stGetError = -5,    // object reader met an unregistered type number, or one not wanted there
   stPutError = -6,    // object writer met an unregistered type; info: its TypeIdentity
 };
 
@@ -56,18 +56,31 @@ struct RawOf<T, true> {
 }  // namespace detail
 
 // One record per persistent type: its number, its type, the loader that
-// makes a new instance from a stream, the storing operation.
+// makes a new instance from a stream, the storing operation, and a blank
+// instance of the type (for asking what kind of object the number makes
+// before its stored form is read; nil: the loader is all there is).
 struct TStreamRec {
   int32_t ObjType = 0;
   const std::type_info* VmtLink = nullptr;
   TBaseObject* (*Load)(TStream& S) = nullptr;
   void (*Store)(TBaseObject& Obj, TStream& S) = nullptr;
   TStreamRec* Next = nullptr;
+  TBaseObject* (*Blank)() = nullptr;
 };
 
 // The loader of type T: a blank T (its LoadTag constructor), then T's Load.
 template <class T>
 TBaseObject* LoadNew(TStream& S);
+// A blank T: its LoadTag constructor and nothing else.
+template <class T>
+TBaseObject* NewBlank() {
+  return new T(kLoadTag);
+}
+// The loader of a type that leaves operations to its descendants: such an
+// object could not be used, so its stored form is a stream error
+// (stGetError with the type's number) and nil.
+template <class T>
+TBaseObject* RefuseAbstract(TStream& S);
 
 template <class T>
 void StoreAs(TBaseObject& Obj, TStream& S) {
@@ -79,12 +92,17 @@ void StoreAs(TBaseObject& Obj, TStream& S) {
 // take it from there (StreamRec<T>()), tests may give numbers of their own.
 template <class T>
 TStreamRec StreamRec(int32_t ObjType = T::TypeNumber) {
-  return TStreamRec{ObjType, &typeid(T), &LoadNew<T>, &StoreAs<T>, nullptr};
+  return TStreamRec{ObjType, &typeid(T), &LoadNew<T>, &StoreAs<T>, nullptr, &NewBlank<T>};
 }
 // A type that is only ever read.
 template <class T>
 TStreamRec LoadOnlyStreamRec(int32_t ObjType = T::TypeNumber) {
-  return TStreamRec{ObjType, &typeid(T), &LoadNew<T>, nullptr, nullptr};
+  return TStreamRec{ObjType, &typeid(T), &LoadNew<T>, nullptr, nullptr, &NewBlank<T>};
+}
+// An abstract type: stored under its number, refused when read.
+template <class T>
+TStreamRec AbstractStreamRec(int32_t ObjType = T::TypeNumber) {
+  return TStreamRec{ObjType, &typeid(T), &RefuseAbstract<T>, &StoreAs<T>, nullptr, &NewBlank<T>};
 }
 
 // Adds R at the head of the registry. Number 0, or a number registered
@@ -125,10 +143,15 @@ class TStream : public TBaseObject {
   TBaseObject* Get();
   TBaseObject* LoadOfType(int32_t Number);
   void Put(TBaseObject* P);
-  // Get, and the object if it is a T; otherwise it is freed, the stream
-  // gets stGetError and nullptr is answered.
+  // Get and LoadOfType for a reader that expects a T (a view, say): a
+  // number whose type makes no T (asked before its stored form is read),
+  // an abstract type, or a load that ends in a stream error give a stream
+  // error and nullptr; nothing half-read is answered. Readers of outside
+  // files take their objects this way.
   template <class T>
   T* GetAs();
+  template <class T>
+  T* LoadAs(int32_t Number);
 
   // Short string form: a length byte, then the characters; nil is 0.
   PString ReadStr();
@@ -177,7 +200,16 @@ class TStream : public TBaseObject {
   // allocation; false (stream in error, Out empty) when they are not all
   // there or Count is negative.
   bool ReadCounted(int64_t Count, std::string& Out);
+
+ private:
+  // How many objects are being loaded, one inside the other.
+  int32_t LoadDepth_ = 0;
 };
+
+// Objects nest this deep at most in a stream (a window in a group in the
+// desktop, ...); one deeper is a read error, so a damaged or crafted file
+// cannot run the loaders off the stack.
+inline constexpr int32_t kMaxObjectNesting = 100;
 
 void StrDispose(char* P);
 
@@ -289,12 +321,35 @@ TBaseObject* LoadNew(TStream& S) {
 }
 
 template <class T>
+TBaseObject* RefuseAbstract(TStream& S) {
+  const TStreamRec* r = FindStreamRec(typeid(T));
+  S.Error(stGetError, r ? r->ObjType : 0);
+  return nullptr;
+}
+
+template <class T>
 T* TStream::GetAs() {
-  TBaseObject* p = Get();
+  return LoadAs<T>(ReadNum<int32_t>());
+}
+
+template <class T>
+T* TStream::LoadAs(int32_t Number) {
+  if (Number == 0 || Status != stOk) return nullptr;
+  if (const TStreamRec* r = FindStreamRec(Number); r && r->Blank) {
+    TBaseObject* probe = r->Blank();
+    const bool fits = dynamic_cast<T*>(probe) != nullptr;
+    FreeObject(probe);
+    if (!fits) {
+      Error(stGetError, Number);
+      return nullptr;
+    }
+  }
+  TBaseObject* p = LoadOfType(Number);
   if (!p) return nullptr;
-  if (T* t = dynamic_cast<T*>(p)) return t;
+  T* t = dynamic_cast<T*>(p);
+  if (t && Status == stOk) return t;
   FreeObject(p);
-  Error(stGetError, 0);
+  if (Status == stOk) Error(stGetError, Number);
   return nullptr;
 }
 

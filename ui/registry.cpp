@@ -18,7 +18,8 @@ TStreamRec RView = StreamRec<TView>();
 TStreamRec RFrame = StreamRec<TFrame>();
 TStreamRec RScrollBar = StreamRec<TScrollBar>();
 TStreamRec RScroller = StreamRec<TScroller>();
-TStreamRec RListViewer = StreamRec<TListViewer>();
+// Its descendants give the texts; a bare list viewer could not draw.
+TStreamRec RListViewer = AbstractStreamRec<TListViewer>();
 TStreamRec RGroup = StreamRec<TGroup>();
 TStreamRec RWindow = WindowStreamRec<TWindow>();
 TStreamRec RBackground = StreamRec<TBackground>();

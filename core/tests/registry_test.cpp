@@ -12,6 +12,8 @@
 namespace qor {
 namespace {
 
+using namespace std::string_literals;
+
 struct Leaf : TBaseObject {
   String Text;
   int16_t Value = 0;
@@ -237,6 +239,59 @@ TEST(Registry, LocalObjectIsStoredAsItsType) {
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->Text, "x");
   EXPECT_EQ(back->Value, 7);
+}
+
+// A reader that expects one kind of object: other kinds are refused before
+// their stored form is read, abstract types and damaged forms give nil.
+TEST(Registry, GetAsTakesOnlyWholeObjectsOfItsKind) {
+  static int loads = 0;
+  struct Counted : Leaf {
+    using Leaf::Leaf;
+    void Load(TStream& S) override {
+      ++loads;
+      Leaf::Load(S);
+    }
+  };
+  struct Stranger : TBaseObject {
+    explicit Stranger(LoadTag) {}
+    void Load(TStream&) override { ++loads; }
+    void Store(TStream&) override {}
+  };
+  struct Abstract : Leaf {
+    using Leaf::Leaf;
+  };
+  static TStreamRec counted = StreamRec<Counted>(940);
+  static TStreamRec abstract = AbstractStreamRec<Abstract>(941);
+  static TStreamRec stranger = StreamRec<Stranger>(942);
+  for (TStreamRec* r : {&counted, &abstract, &stranger}) RegisterType(*r);
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    int32_t Status, Info;
+    int Loads;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"its kind", "\xAC\x03\0\0" "\x01x" "\x05\0"s, stOk, 0, 1},
+      {"another kind, never read", "\xAE\x03\0\0"s, stGetError, 942, 0},
+      {"an abstract type", "\xAD\x03\0\0" "\x01x" "\x05\0"s, stGetError, 941, 0},
+      {"its kind, cut short", "\xAC\x03\0\0" "\x01x"s, stReadError, 0, 1},
+      {"an unregistered number", "\x4D\x04\0\0"s, stGetError, 1101, 0},
+      {"nil", "\0\0\0\0"s, stOk, 0, 0},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    loads = 0;
+    Local<TMemoryStream> m;
+    m.Write(c.Bytes.data(), c.Bytes.size());
+    m.Seek(0);
+    Owned<Leaf> p(m.GetAs<Leaf>());
+    EXPECT_EQ(m.Status, c.Status);
+    EXPECT_EQ(m.ErrorInfo, c.Info);
+    EXPECT_EQ(loads, c.Loads);
+    EXPECT_EQ(p != nullptr, c.Status == stOk && c.Loads == 1);
+  }
 }
 
 }  // namespace

@@ -42,11 +42,18 @@ void TListViewer::Load(TStream& S) {
   TView::Load(S);
   GetPeerViewPtr(S, HScrollBar);
   GetPeerViewPtr(S, VScrollBar);
-  // A damaged count of columns must not divide by zero.
-  NumCols = std::max(S.ReadNum<int32_t>(), 1);
+  // At least one column, and no more than a view can be wide.
+  NumCols = std::clamp(S.ReadNum<int32_t>(), 1, kMaxViewWidth);
   TopItem = S.ReadNum<int32_t>();
   Focused = S.ReadNum<int32_t>();
   Range = S.ReadNum<int32_t>();
+  // The rules the setters keep: no negative count, the focus on an item
+  // of the list (or none yet), the top item on the list with the focus on
+  // its page.
+  Range = std::max(Range, 0);
+  Focused = ItemInList(Focused);
+  TopItem = std::clamp(TopItem, 0, std::max(Range - 1, 0));
+  TopItem = TopItemFor(Focused);
 }
 
 void TListViewer::Store(TStream& S) {
@@ -89,24 +96,27 @@ void TListViewer::SetRange(int32_t ARange) {
   if (VScrollBar) VScrollBar->SetParams(Focused, 0, ARange - 1, VScrollBar->PgStep, VScrollBar->ArStep);
 }
 
+int32_t TListViewer::ItemInList(int32_t Item) const {
+  return Item == kNoFocus ? Item : std::clamp(Item, 0, std::max(Range - 1, 0));
+}
+
+int32_t TListViewer::TopItemFor(int32_t Item) const {
+  const int64_t rows = std::max(Size.Y, 1), item = Item;
+  if (Item == kNoFocus) return 0;
+  if (Item < TopItem) return Saturate32(NumCols == 1 ? item : item - item % rows);
+  if (item >= TopItem + rows * NumCols)
+    return Saturate32(NumCols == 1 ? item - rows + 1 : item - item % rows - (NumCols - 1) * rows);
+  return TopItem;
+}
+
 void TListViewer::FocusItem(int32_t Item) {
   Focused = Item;
   if (VScrollBar) VScrollBar->SetValue(Item);
-  const int32_t rows = std::max(Size.Y, 1);
-  if (Item == kNoFocus) {
-    TopItem = 0;
-  } else if (Item < TopItem) {
-    TopItem = NumCols == 1 ? Item : Item - Item % rows;
-  } else if (Item >= TopItem + rows * NumCols) {
-    TopItem = NumCols == 1 ? Item - rows + 1 : Item - Item % rows - (NumCols - 1) * rows;
-  }
+  TopItem = TopItemFor(Item);
 }
 
 void TListViewer::FocusItemNum(int32_t Item) {
-  if (Item != kNoFocus) {
-    if (Item < 0) Item = 0;
-    else if (Item >= Range && Range > 0) Item = Range - 1;
-  }
+  Item = ItemInList(Item);
   if (Range != 0) {
     const uint32_t mask = EventMask;
     EventMask &= ~evBroadcast;
@@ -161,19 +171,20 @@ void TListViewer::Draw() {
   TDrawBuffer b(NumCols * w + 1);
   for (int32_t i = 0; i < Size.Y; ++i) {
     for (int32_t j = 0; j < NumCols; ++j) {
-      const int32_t item = j * Size.Y + i + TopItem, col = j * w;
+      const int64_t item = int64_t{j} * Size.Y + i + TopItem;
+      const int32_t col = j * w;
       TDrawCell* cell = b.Data() + col;
       uint8_t color = normal;
       char left = ' ', right = ' ';
       if (showFocus && item == Focused && Range > 0) {
         color = focused, left = '>', right = '<';
         if (!AlwaysShowFocus) SetCursor(col + 1, i);
-      } else if (item < Range && IsSelected(item)) {
+      } else if (item < Range && IsSelected(static_cast<int32_t>(item))) {
         color = selected, left = '\x10', right = '\x11';
       }
       MoveChar(cell, ' ', color, w);
       if (item < Range) {
-        const String text = GetText(item, w + shift + 1);
+        const String text = GetText(static_cast<int32_t>(item), Saturate32(int64_t{w} + shift + 1));
         const std::string_view rest = text.view().substr(std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(shift, 0))));
         DrawItemText(cell + 1, CutMiddleAnsi(rest, w - 2), color);
         if (markers) {
@@ -196,7 +207,7 @@ bool TListViewer::SearchLetter(const TEvent& E) {
   const int32_t from = HasFocusedItem() ? Focused : -1;
   int32_t found = from;
   for (int32_t k = 1; k <= Range; ++k) {
-    const int32_t i = (from + k) % Range;
+    const auto i = static_cast<int32_t>((int64_t{from} + k) % Range);
     if (i == from) break;
     if (GetFirstLetter(i) == c) {
       found = i;
@@ -210,9 +221,9 @@ bool TListViewer::SearchLetter(const TEvent& E) {
 
 void TListViewer::ScrollLine(int32_t By) {
   if (Range <= 0) return;
-  const bool scrolls = By < 0 ? TopItem > 0 : TopItem + Size.Y < Range;
+  const bool scrolls = By < 0 ? TopItem > 0 : int64_t{TopItem} + Size.Y < Range;
   if (scrolls) TopItem += By;
-  Focused = std::clamp(Focused + By, 0, Range - 1);
+  Focused = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Focused} + By, 0, Range - 1));
   DrawView();
   FocusItem(Focused);
   UpdateWindowCounter(false);
@@ -223,22 +234,23 @@ void TListViewer::MouseSelect(TEvent& E) {
   const bool twice = E.Mouse.Double;
   TPoint m;
   int32_t item = Focused, last = Focused;
+  const int64_t focused = Focused;
   do {
     MakeLocal(E.Mouse.Where, m);
     if (MouseInView(E.Mouse.Where)) {
-      item = m.X / w * Size.Y + m.Y + TopItem;
+      item = Saturate32(int64_t{m.X} / w * Size.Y + m.Y + TopItem);
     } else if (E.What == evMouseAuto) {
       if (NumCols == 1) {
-        if (m.Y < 0) item = Focused - 1;
-        else if (m.Y >= Size.Y) item = Focused + 1;
+        if (m.Y < 0) item = Saturate32(focused - 1);
+        else if (m.Y >= Size.Y) item = Saturate32(focused + 1);
       } else if (m.X < 0) {
-        item = Focused - Size.Y;
+        item = Saturate32(focused - Size.Y);
       } else if (m.X >= Size.X) {
-        item = Focused + Size.Y;
+        item = Saturate32(focused + Size.Y);
       } else if (m.Y < 0) {
-        item = Focused - Focused % Size.Y;
+        item = Saturate32(focused - focused % Size.Y);
       } else if (m.Y > Size.Y) {
-        item = Focused + Size.Y - Focused % Size.Y - 1;
+        item = Saturate32(focused + Size.Y - focused % Size.Y - 1);
       }
     }
     if (item != last) {
@@ -258,21 +270,23 @@ void TListViewer::HandleKey(TEvent& E) {
     ClearEvent(E);
     return;
   }
-  const int32_t page = Size.Y * NumCols;
-  int32_t to = Focused;
+  // Moves are reckoned in 64 bits: stored numbers may lie near the ends
+  // of the 32-bit range.
+  const int64_t page = int64_t{Size.Y} * NumCols, focused = Focused;
+  int64_t to = Focused;
   switch (UiSeams.Keys.MapCtrlCursorKey(E.Key.KeyCode)) {
-    case os::kbUp: to = Focused - 1; break;
-    case os::kbDown: to = Focused + 1; break;
+    case os::kbUp: to = focused - 1; break;
+    case os::kbDown: to = focused + 1; break;
     case os::kbRight:
       if (NumCols < 2) return;
-      to = Focused + Size.Y;
+      to = focused + Size.Y;
       break;
     case os::kbLeft:
       if (NumCols < 2) return;
-      to = Focused - Size.Y;
+      to = focused - Size.Y;
       break;
-    case os::kbPgDn: to = Focused + page; break;
-    case os::kbPgUp: to = Focused - page; break;
+    case os::kbPgDn: to = focused + page; break;
+    case os::kbPgUp: to = focused - page; break;
     case os::kbCtrlShiftUp:
     case os::kbCtrlShiftDown:
       if (NumCols != 1) return;
@@ -281,7 +295,7 @@ void TListViewer::HandleKey(TEvent& E) {
       return;
     case os::kbCtrlHome: to = TopItem; break;
     case os::kbCtrlEnd: to = TopItem + page - 1; break;
-    case os::kbCtrlPgDn: to = Range - 1; break;
+    case os::kbCtrlPgDn: to = int64_t{Range} - 1; break;
     case os::kbCtrlPgUp: to = 0; break;
     case os::kbHome:
       if (HScrollBar) return;
@@ -289,7 +303,7 @@ void TListViewer::HandleKey(TEvent& E) {
       break;
     case os::kbEnd:
       if (!HScrollBar) {
-        to = Range - 1;
+        to = int64_t{Range} - 1;
         break;
       }
       if (HasFocusedItem()) {
@@ -310,7 +324,7 @@ void TListViewer::HandleKey(TEvent& E) {
       if (SearchLetter(E)) ClearEvent(E);
       return;
   }
-  FocusItemNum(to);
+  FocusItemNum(Saturate32(to));
   ClearEvent(E);
 }
 
@@ -318,7 +332,7 @@ void TListViewer::HandleEvent(TEvent& E) {
   TView::HandleEvent(E);
   switch (E.What) {
     case evMouseWheel:
-      FocusItemNum((E.Mouse.Buttons & mbWheelBack) ? Focused - 1 : Focused + 1);
+      FocusItemNum(Saturate32(int64_t{Focused} + ((E.Mouse.Buttons & mbWheelBack) ? -1 : 1)));
       ClearEvent(E);
       break;
     case evCommand:

@@ -63,6 +63,10 @@ class TListViewer : public TView {
 
  private:
   bool HasFocusedItem() const { return Focused >= 0 && Focused < Range; }
+  // Item kept on the list (0 .. Range - 1; kNoFocus passes).
+  int32_t ItemInList(int32_t Item) const;
+  // The top item that brings Item onto the page.
+  int32_t TopItemFor(int32_t Item) const;
   int32_t ColumnWidth() const { return Size.X / NumCols + 1; }
   bool ShowsFocus() const;
   // The letter search: the next item whose first letter is the key's;

@@ -23,7 +23,14 @@ constexpr char kLightHorizontalChars[] = {'\x11', '\x10', '\xB0', '\xFE', '\xB2'
 constexpr char kScrollBarPalette[] = "\x04\x05\x05";
 
 // (A * B + Round) div D in 64 bits.
-int32_t MulDiv(int64_t A, int64_t B, int64_t Round, int64_t D) { return static_cast<int32_t>((A * B + Round) / D); }
+int64_t MulDiv(int64_t A, int64_t B, int64_t Round, int64_t D) { return (A * B + Round) / D; }
+
+// The rule every bar keeps, live and loaded: Max not below Min, Value
+// inside Min .. Max.
+void KeepInRange(int32_t& Value, int32_t Min, int32_t& Max) {
+  Max = std::max(Max, Min);
+  Value = std::clamp(Value, Min, Max);
+}
 
 }  // namespace
 
@@ -43,6 +50,7 @@ void TScrollBar::Load(TStream& S) {
   Max = S.ReadNum<int32_t>();
   PgStep = S.ReadNum<int32_t>();
   ArStep = S.ReadNum<int32_t>();
+  KeepInRange(Value, Min, Max);
   ChooseChars();
 }
 
@@ -67,8 +75,8 @@ int32_t TScrollBar::GetSize() const {
 int32_t TScrollBar::GetPos() {
   if (Max == Min) return 1;
   const int32_t l = GetSize();
-  const int32_t p = MulDiv(int64_t{Value} - Min, l - 3, (int64_t{Max} - Min) >> 1, int64_t{Max} - Min) + 1;
-  return p < 0 || p > l - 3 ? l - 2 : p;
+  const int64_t p = MulDiv(int64_t{Value} - Min, l - 3, (int64_t{Max} - Min) >> 1, int64_t{Max} - Min) + 1;
+  return p < 0 || p > l - 3 ? l - 2 : static_cast<int32_t>(p);
 }
 
 int32_t TScrollBar::ThumbLength() { return 1; }
@@ -76,7 +84,7 @@ int32_t TScrollBar::ThumbLength() { return 1; }
 int32_t TScrollBar::ValueAt(int32_t Pos) {
   const int32_t l = GetSize();
   if (l <= 3) return Value;
-  return MulDiv(Pos - 1, int64_t{Max} - Min, (l - 3) >> 1, l - 3) + Min;
+  return Saturate32(MulDiv(Pos - 1, int64_t{Max} - Min, (l - 3) >> 1, l - 3) + Min);
 }
 
 void TScrollBar::Draw() { DrawPos(GetPos()); }
@@ -92,7 +100,10 @@ void TScrollBar::DrawBar(int32_t Pos, int32_t Length, char Thumb, const char* Gl
   TDrawBuffer b(l);
   MoveChar(b.Data(), static_cast<uint8_t>(Glyphs[0]), ArrowAttr, 1);
   MoveChar(b.Data() + 1, static_cast<uint8_t>(Max == Min ? Glyphs[4] : Glyphs[2]), TrackAttr, l - 2);
-  if (Length > 0) MoveChar(b.Data() + Pos, static_cast<uint8_t>(Thumb), TrackAttr, std::min(Length, l - 1 - Pos));
+  // The thumb stays on the track, cells 1 .. L - 2.
+  Pos = std::clamp(Pos, 1, std::max(l - 2, 1));
+  Length = std::min(Length, l - 1 - Pos);
+  if (Length > 0) MoveChar(b.Data() + Pos, static_cast<uint8_t>(Thumb), TrackAttr, Length);
   MoveChar(b.Data() + l - 1, static_cast<uint8_t>(Glyphs[1]), ArrowAttr, 1);
   if (Vertical()) {
     for (int32_t i = 0; i < l; ++i) WriteBuf(0, i, 1, 1, b.Data() + i);
@@ -104,13 +115,12 @@ void TScrollBar::DrawBar(int32_t Pos, int32_t Length, char Thumb, const char* Gl
 void TScrollBar::ScrollDraw() { Message(Owner, evBroadcast, cmScrollBarChanged, this); }
 
 int32_t TScrollBar::ScrollStep(int32_t Part) {
-  const int32_t step = (Part & 2) ? PgStep : ArStep;
-  return (Part & 1) ? step : -step;
+  const int64_t step = (Part & 2) ? PgStep : ArStep;
+  return Saturate32((Part & 1) ? step : -step);
 }
 
 void TScrollBar::SetParams(int32_t AValue, int32_t AMin, int32_t AMax, int32_t APgStep, int32_t AArStep) {
-  if (AMax < AMin) AMax = AMin;
-  AValue = std::clamp(AValue, AMin, AMax);
+  KeepInRange(AValue, AMin, AMax);
   const int32_t oldValue = Value;
   const bool redraw = oldValue != AValue || Min != AMin || Max != AMax;
   Value = AValue;
@@ -179,11 +189,11 @@ void TScrollBar::HandleEvent(TEvent& E) {
         const int32_t i = Vertical() ? m.Y : m.X, l = GetSize(), d = std::max(l - 1, 1);
         if (i == 1) SetValue(Min);
         else if (i == l - 2) SetValue(Max);
-        else SetValue(static_cast<int32_t>(std::min<int64_t>(int64_t{i} * std::max(Max / d, Min), Max)));
+        else SetValue(Saturate32(std::min<int64_t>(int64_t{i} * std::max(Max / d, Min), Max)));
       } else {
         do {
           MakeLocal(E.Mouse.Where, m);
-          if (PartAt(m, area) == part) SetValue(Value + ScrollStep(part));
+          if (PartAt(m, area) == part) SetValue(Saturate32(int64_t{Value} + ScrollStep(part)));
         } while (MouseEvent(E, evMouseAuto));
       }
       ClearEvent(E);
@@ -219,7 +229,7 @@ void TScrollBar::HandleEvent(TEvent& E) {
         else break;
       }
       Message(Owner, evBroadcast, cmScrollBarClicked, this);
-      SetValue(part == sbOutside ? to : Value + ScrollStep(part));
+      SetValue(part == sbOutside ? to : Saturate32(int64_t{Value} + ScrollStep(part)));
       ClearEvent(E);
       break;
     }
@@ -240,11 +250,12 @@ const char* TLightScrollBar::GlyphsFor(bool AVertical) const {
 
 int32_t TLightScrollBar::ThumbSize() {
   const int32_t l = GetSize();
-  int32_t t;
+  int64_t t;
   if (Max == 0) t = 1;
-  else if (Max < l / 2) t = l - Max - 2;
-  else t = static_cast<int32_t>(std::lround(l / std::pow(static_cast<double>(Max), 0.25))) - 1;
-  return std::max(t, 1);
+  else if (Max < l / 2) t = int64_t{l} - Max - 2;
+  else t = std::lround(l / std::pow(static_cast<double>(Max), 0.25)) - 1;
+  // Never longer than the track between the arrows.
+  return static_cast<int32_t>(std::clamp<int64_t>(t, 1, std::max(l - 2, 1)));
 }
 
 int32_t TLightScrollBar::ThumbLength() { return std::min(ThumbSize(), Size.Y); }
@@ -252,14 +263,15 @@ int32_t TLightScrollBar::ThumbLength() { return std::min(ThumbSize(), Size.Y); }
 int32_t TLightScrollBar::GetPos() {
   if (Max == Min) return 1;
   const int32_t l = GetSize(), t = ThumbSize();
-  const int32_t p = MulDiv(int64_t{Value} - Min, l - t - 2, (int64_t{Max} - Min) >> 1, int64_t{Max} - Min) + 1;
-  return p < 0 || p > l - 2 ? l - t - 1 : p;
+  const int64_t p =
+      MulDiv(int64_t{Value} - Min, l - t - 2, (int64_t{Max} - Min) >> 1, int64_t{Max} - Min) + 1;
+  return p < 0 || p > l - 2 ? l - t - 1 : static_cast<int32_t>(p);
 }
 
 int32_t TLightScrollBar::ValueAt(int32_t Pos) {
   const int32_t span = GetSize() - ThumbSize() - 2;
   if (span <= 0) return Value;
-  return MulDiv(Pos - 1, int64_t{Max} - Min, span >> 1, span) + Min;
+  return Saturate32(MulDiv(Pos - 1, int64_t{Max} - Min, span >> 1, span) + Min);
 }
 
 void TLightScrollBar::DrawPos(int32_t Pos) {

@@ -61,7 +61,7 @@ void TScroller::HandleEvent(TEvent& E) {
     const void* info = E.Message.InfoPtr;
     if (info && (info == HScrollBar || info == VScrollBar)) ScrollDraw();
   } else if (E.What == evMouseWheel && VScrollBar) {
-    VScrollBar->SetValue(VScrollBar->Value + ((E.Mouse.Buttons & mbWheelBack) ? -1 : 1));
+    VScrollBar->SetValue(Saturate32(int64_t{VScrollBar->Value} + ((E.Mouse.Buttons & mbWheelBack) ? -1 : 1)));
     ClearEvent(E);
   }
 }
@@ -78,7 +78,7 @@ void TScroller::SetState(uint32_t AState, bool Enable) {
 void TScroller::ScrollDraw() {
   const TPoint d{HScrollBar ? HScrollBar->Value : 0, VScrollBar ? VScrollBar->Value : 0};
   if (d == Delta) return;
-  SetCursor(Cursor.X + Delta.X - d.X, Cursor.Y + Delta.Y - d.Y);
+  SetCursor(Saturate32(int64_t{Cursor.X} + Delta.X - d.X), Saturate32(int64_t{Cursor.Y} + Delta.Y - d.Y));
   Delta = d;
   if (DrawLock) DrawFlag = 1;
   else DrawView();
@@ -87,8 +87,13 @@ void TScroller::ScrollDraw() {
 void TScroller::SetLimit(int32_t X, int32_t Y) {
   Limit = {X, Y};
   ++DrawLock;
-  if (HScrollBar) HScrollBar->SetParams(HScrollBar->Value, 0, X - Size.X, Size.X - 1, HScrollBar->ArStep);
-  if (VScrollBar) VScrollBar->SetParams(VScrollBar->Value, 0, Y - Size.Y, Size.Y - 1, VScrollBar->ArStep);
+  // Limit may be stored: the ranges are reckoned in 64 bits.
+  if (HScrollBar)
+    HScrollBar->SetParams(HScrollBar->Value, 0, Saturate32(int64_t{X} - Size.X), Size.X - 1,
+                          HScrollBar->ArStep);
+  if (VScrollBar)
+    VScrollBar->SetParams(VScrollBar->Value, 0, Saturate32(int64_t{Y} - Size.Y), Size.Y - 1,
+                          VScrollBar->ArStep);
   --DrawLock;
   CheckDraw();
 }

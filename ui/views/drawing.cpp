@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/console.h"
 #include "ui/screen/screen.h"
@@ -165,12 +166,26 @@ void TView::WriteViewRow(int32_t X, int32_t Y, int32_t Count, const TDrawCell* S
   RowWrite{Source}.Up(this, x1, x2, Y, X, 0);
 }
 
+namespace {
+
+// The rows i of [0, H) for which Y + i lies inside a view Height rows
+// high: the only ones a write of H rows reaches.
+std::pair<int32_t, int32_t> RowsInside(int32_t Y, int32_t H, int32_t Height) {
+  const auto from = static_cast<int32_t>(std::clamp<int64_t>(-int64_t{Y}, 0, std::max(H, 0)));
+  const auto to = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Height} - Y, from, std::max(H, from)));
+  return {from, to};
+}
+
+}  // namespace
+
 void TView::WriteBuf(int32_t X, int32_t Y, int32_t W, int32_t H, const TDrawCell* Buf) {
-  for (int32_t i = 0; i < H; ++i) WriteViewRow(X, Y + i, W, Buf + static_cast<std::ptrdiff_t>(i) * W);
+  const auto [from, to] = RowsInside(Y, H, Size.Y);
+  for (int32_t i = from; i < to; ++i) WriteViewRow(X, Y + i, W, Buf + static_cast<std::ptrdiff_t>(i) * W);
 }
 
 void TView::WriteLine(int32_t X, int32_t Y, int32_t W, int32_t H, const TDrawCell* Buf) {
-  for (int32_t i = 0; i < H; ++i) WriteViewRow(X, Y + i, W, Buf);
+  const auto [from, to] = RowsInside(Y, H, Size.Y);
+  for (int32_t i = from; i < to; ++i) WriteViewRow(X, Y + i, W, Buf);
 }
 
 void TView::WriteChar(int32_t X, int32_t Y, char C, uint16_t Color, int32_t Count) {

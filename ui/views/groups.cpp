@@ -45,21 +45,19 @@ struct GroupStore final : TPeerViewLinks {
 
 }  // namespace
 
-// Collects the peer-view references of the subviews being loaded, by the
-// position in the stream they refer to.
+// Collects the peer-view references of the subviews being loaded, with
+// the position in the stream each refers to, in the order they were read.
 struct GroupLoad final : TPeerViewLinks {
-  explicit GroupLoad(int32_t Count) : Saved(Framework.PeerLinks), Pending(static_cast<std::size_t>(Count)) {
-    Framework.PeerLinks = this;
-  }
+  explicit GroupLoad(int32_t N) : Saved(Framework.PeerLinks), Count(N) { Framework.PeerLinks = this; }
   ~GroupLoad() override { Framework.PeerLinks = Saved; }
   int32_t PeerIndex(TView*) override { return 0; }
   void AddFixup(int32_t Index, const TPeerFixup& F) override {
-    if (Index >= 1 && static_cast<std::size_t>(Index) <= Pending.size())
-      Pending[static_cast<std::size_t>(Index) - 1].push_back(F);
+    if (Index >= 1 && Index <= Count) Pending.push_back({Index, F});
   }
 
   TPeerViewLinks* Saved;
-  std::vector<std::vector<TPeerFixup>> Pending;
+  int32_t Count;
+  std::vector<std::pair<int32_t, TPeerFixup>> Pending;
 };
 
 // ---------------------------------------------------------------- life
@@ -75,6 +73,9 @@ TGroup::TGroup(LoadTag) : TView(kLoadTag) {}
 void TGroup::Done(bool Free) {
   Hide();
   ForEach([](TView* P) { P->Hide(); });
+  // The current view leaves while every sibling it may reach (a
+  // scroller's bars) is still there; the views are freed after that.
+  SetCurrent(nullptr, NormalSelect);
   while (Last) FreeObject(Last);
   FreeBuffer();
   Current = nullptr;
@@ -96,18 +97,20 @@ void TGroup::Load(TStream& S) {
   {
     GroupLoad load(count);
     for (int32_t i = 0; i < count && S.Status == stOk; ++i) {
-      TBaseObject* obj = S.Get();
-      auto* view = dynamic_cast<TView*>(obj);
-      if (obj && !view) {
-        FreeObject(obj);
-        S.Error(stGetError, 0);
-        break;
-      }
+      const std::size_t mark = load.Pending.size();
+      // Anything but a whole view (another kind of object, an abstract
+      // type, a damaged one) is a stream error and nil.
+      TView* view = S.GetAs<TView>();
+      // A view that read as nil is gone, and so are the references it
+      // asked to be filled.
+      if (!view) load.Pending.resize(mark);
       Loaded_[static_cast<std::size_t>(i)] = view;
       if (view) InsertView(view, nullptr);
     }
-    for (std::size_t i = 0; i < load.Pending.size(); ++i)
-      for (const TPeerFixup& f : load.Pending[i]) f.Assign(f.Slot, Loaded_[i]);
+    // After an error the group goes as a whole, unfilled.
+    if (S.Status != stOk) return;
+    for (const auto& [index, f] : load.Pending)
+      f.Assign(f.Slot, Loaded_[static_cast<std::size_t>(index) - 1]);
   }
   SetCurrent(GetSubViewPtr(S), NormalSelect);
   if (outermost) Awaken();

@@ -27,10 +27,32 @@ namespace {
 
 constexpr int32_t kNoLimit = std::numeric_limits<int32_t>::max();
 
+// The state bits that are not stored.
+constexpr uint32_t kPlaceBits = sfActive | sfSelected | sfFocused | sfExposed;
+
 // Val limited to [Min, Max]; Max wins when the two cross.
 int32_t Range(int32_t Val, int32_t Min, int32_t Max) { return std::min(std::max(Val, Min), Max); }
 
 }  // namespace
+
+int32_t Saturate32(int64_t V) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(V, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+TPoint StoredPoint(TPoint P) {
+  return {std::clamp(P.X, -kMaxViewCoord, kMaxViewCoord), std::clamp(P.Y, -kMaxViewCoord, kMaxViewCoord)};
+}
+
+TPoint StoredSize(TPoint S) {
+  return {std::clamp(S.X, 0, kMaxViewWidth), std::clamp(S.Y, 0, kMaxViewHeight)};
+}
+
+TRect StoredRect(const TRect& R) {
+  const TPoint a = StoredPoint(R.A);
+  const TPoint s = StoredSize({Saturate32(int64_t{R.B.X} - R.A.X), Saturate32(int64_t{R.B.Y} - R.A.Y)});
+  return TRect(a, a + s);
+}
 
 // ---------------------------------------------------------------- life
 
@@ -53,12 +75,17 @@ void TView::Done(bool Free) {
 
 void TView::Load(TStream& S) {
   TBaseObject::Load(S);
-  Origin.X = S.ReadNum<int32_t>();
-  Origin.Y = S.ReadNum<int32_t>();
-  Size.X = S.ReadNum<int32_t>();
-  Size.Y = S.ReadNum<int32_t>();
-  Cursor.X = S.ReadNum<int32_t>();
-  Cursor.Y = S.ReadNum<int32_t>();
+  auto point = [&S] {
+    TPoint p;
+    p.X = S.ReadNum<int32_t>();
+    p.Y = S.ReadNum<int32_t>();
+    return p;
+  };
+  // Every view loader comes through here: the stored geometry is outside
+  // input and is bounded once, for all of them.
+  Origin = StoredPoint(point());
+  Size = StoredSize(point());
+  Cursor = StoredPoint(point());
   GrowMode = S.ReadNum<uint8_t>();
   DragMode = S.ReadNum<uint8_t>();
   HintCtx = S.ReadNum<uint16_t>();
@@ -68,7 +95,11 @@ void TView::Load(TStream& S) {
   EventMask = S.ReadNum<uint32_t>();
   TimerInterval = S.ReadNum<uint32_t>();
   if (Options & ofExtraValue) ExtraValue = S.ReadNum<int32_t>();
-  State &= ~sfNoDraw;
+  // The bits Store leaves out tell a view's place in a live tree (its
+  // owner's current, focused, on the screen); a damaged stream may hold
+  // them, and they would make the group being loaded select and focus
+  // views that are not even inserted yet.
+  State &= ~(sfNoDraw | kPlaceBits);
   HintRef = -1;
 }
 
@@ -84,7 +115,7 @@ void TView::Store(TStream& S) {
   S.WriteNum(DragMode);
   S.WriteNum(HintCtx);
   S.WriteNum(HelpCtx);
-  S.WriteNum(State & ~(sfActive | sfSelected | sfFocused | sfExposed));
+  S.WriteNum(State & ~kPlaceBits);
   S.WriteNum(Options);
   S.WriteNum(EventMask);
   S.WriteNum(TimerInterval);

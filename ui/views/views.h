@@ -89,6 +89,23 @@ enum : uint8_t {
 
 // CalcBounds keeps views at most this many columns wide.
 inline constexpr int32_t kMaxViewWidth = 511;
+// Geometry read from a stream is kept to what a screen can have: widths
+// up to kMaxViewWidth, heights up to kMaxViewHeight, origins and cursor
+// positions within -kMaxViewCoord .. kMaxViewCoord (screen coordinates
+// are 16 bits wide). No drawing, buffer or loop then depends on a stored
+// number beyond these, and sums of them cannot overflow.
+inline constexpr int32_t kMaxViewHeight = 511;
+inline constexpr int32_t kMaxViewCoord = 0xFFFF;
+
+// A 64-bit result cut to the 32-bit range, for arithmetic on stored
+// values (positions, items, steps) that must not overflow.
+int32_t Saturate32(int64_t V);
+// Stored geometry brought into the range above: a point (an origin or a
+// cursor), a size, and a rectangle (its corner as a point, its extent as
+// a size).
+TPoint StoredPoint(TPoint P);
+TPoint StoredSize(TPoint S);
+TRect StoredRect(const TRect& R);
 
 inline constexpr TPoint ShadowSize{2, 1};
 inline constexpr uint8_t ShadowAttr = 0x08;

@@ -138,10 +138,12 @@ void TWindow::Done(bool Free) {
 void TWindow::Load(TStream& S) {
   TGroup::Load(S);
   Flags = S.ReadNum<uint8_t>();
-  ZoomRect.A.X = S.ReadNum<int32_t>();
-  ZoomRect.A.Y = S.ReadNum<int32_t>();
-  ZoomRect.B.X = S.ReadNum<int32_t>();
-  ZoomRect.B.Y = S.ReadNum<int32_t>();
+  TRect zoom;
+  zoom.A.X = S.ReadNum<int32_t>();
+  zoom.A.Y = S.ReadNum<int32_t>();
+  zoom.B.X = S.ReadNum<int32_t>();
+  zoom.B.Y = S.ReadNum<int32_t>();
+  ZoomRect = StoredRect(zoom);
   Number = S.ReadNum<int16_t>();
   Palette = S.ReadNum<int32_t>();
   if (Number >= 1 && Number <= 9) MarkNumber(Number, true);
@@ -151,7 +153,9 @@ void TWindow::Load(TStream& S) {
   // when the window itself is dropped.
   Title = S.ReadStr();
   Info = S.ReadStr();
-  if (Frame) AttachIconLine();
+  // A window whose stored form was damaged is dropped by its reader: it
+  // leaves no icon line behind.
+  if (Frame && S.Status == stOk) AttachIconLine();
 }
 
 void TWindow::Store(TStream& S) {

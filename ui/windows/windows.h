@@ -125,7 +125,7 @@ TBaseObject* LoadWindow(TStream& S) {
 
 template <class T>
 TStreamRec WindowStreamRec(int32_t ObjType = T::TypeNumber) {
-  return TStreamRec{ObjType, &typeid(T), &LoadWindow<T>, &StoreAs<T>, nullptr};
+  return TStreamRec{ObjType, &typeid(T), &LoadWindow<T>, &StoreAs<T>, nullptr, &NewBlank<T>};
 }
 
 // The lowest free window number 1-9; 0 when all are in use.

@@ -1,0 +1,375 @@
+// Views read from damaged streams, as the desktop file hands them over:
+// each loads to nil with a stream error, or to a view whose geometry,
+// ranges and links are sound, which then draws on the screen, takes keys
+// and goes without a fault. First a table of damaged forms (each a small
+// fixture of bytes), then many forms made by damaging a stored desktop.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/collect.h"
+#include "core/random.h"
+#include "core/registry.h"
+#include "core/streams.h"
+#include "platform/keycodes.h"
+#include "ui/lists/listviewer.h"
+#include "ui/lists/scrollbars.h"
+#include "ui/lists/scrollers.h"
+#include "ui/tests/viewkit.h"
+#include "ui/windows/desktop.h"
+#include "ui/windows/frames.h"
+#include "ui/windows/windows.h"
+
+namespace qor {
+namespace {
+
+using test::ViewTest;
+
+// A list viewer with texts; it is never asked for an item off the list.
+class Names : public TListViewer {
+ public:
+  static constexpr int32_t TypeNumber = 60301;
+  using TListViewer::TListViewer;
+  String GetText(int32_t Item, int32_t MaxLen) override {
+    EXPECT_TRUE(Item >= 0 && Item < Range) << "item " << Item << " of " << Range;
+    return String(("name " + std::to_string(Item)).substr(0, static_cast<std::size_t>(std::max(MaxLen, 0))));
+  }
+};
+TStreamRec RNames = StreamRec<Names>();
+
+// Stream bytes written field by field, little-endian.
+struct Form {
+  std::string B;
+
+  Form& N(int64_t V, int Width = 4) {
+    for (int i = 0; i < Width; ++i) B += static_cast<char>((static_cast<uint64_t>(V) >> (8 * i)) & 0xFF);
+    return *this;
+  }
+  // 32-bit numbers one after the other.
+  Form& Ns(std::initializer_list<int64_t> Vs) {
+    for (int64_t v : Vs) N(v);
+    return *this;
+  }
+  Form& Str(std::string_view S) {
+    N(static_cast<int64_t>(S.size()), 1);
+    B += S;
+    return *this;
+  }
+  // What every view stores: the origin, the size, a cursor at 0, grow and
+  // drag modes and contexts 0, the state, the options, the event mask, no
+  // timer.
+  Form& View(TPoint Origin, TPoint Size, uint32_t State = sfVisible, uint32_t Options = 0,
+             uint32_t Mask = evDefaultMask) {
+    Ns({Origin.X, Origin.Y, Size.X, Size.Y, 0, 0});
+    N(0, 1).N(0, 1).N(0, 2).N(0, 2);
+    return Ns({State, Options, Mask, 0});
+  }
+  // A bar's Value, Min and Max, steps of 1.
+  Form& Bar(int64_t Value, int64_t Min, int64_t Max) { return Ns({Value, Min, Max, 1, 1}); }
+};
+
+// The invariants loading keeps, for V and everything it holds.
+void ExpectSound(TView* V) {
+  EXPECT_TRUE(V->Size.X >= 0 && V->Size.X <= kMaxViewWidth && V->Size.Y >= 0 && V->Size.Y <= kMaxViewHeight);
+  EXPECT_TRUE(std::abs(V->Origin.X) <= kMaxViewCoord && std::abs(V->Origin.Y) <= kMaxViewCoord);
+  if (auto* b = dynamic_cast<TScrollBar*>(V)) {
+    EXPECT_TRUE(b->Min <= b->Value && b->Value <= b->Max);
+  }
+  if (auto* l = dynamic_cast<TListViewer*>(V)) {
+    const int32_t last = std::max(l->Range - 1, 0);
+    EXPECT_TRUE(l->NumCols >= 1 && l->NumCols <= kMaxViewWidth && l->Range >= 0);
+    EXPECT_TRUE(l->Focused == kNoFocus || (l->Focused >= 0 && l->Focused <= last));
+    EXPECT_TRUE(l->TopItem >= 0 && l->TopItem <= last);
+  }
+  if (auto* w = dynamic_cast<TWindow*>(V)) {
+    const TPoint zoom = w->ZoomRect.B - w->ZoomRect.A;
+    EXPECT_TRUE(zoom.X >= 0 && zoom.X <= kMaxViewWidth && zoom.Y >= 0 && zoom.Y <= kMaxViewHeight);
+  }
+  if (auto* g = dynamic_cast<TGroup*>(V)) g->ForEach([](TView* P) { ExpectSound(P); });
+}
+
+class DamagedStreams : public ViewTest {
+ protected:
+  void SetUp() override {
+    ViewTest::SetUp();
+    RegisterCoreTypes();
+    RegisterType(RNames);
+  }
+
+  // Shows V in front, draws it (its cells are made even when it is hidden
+  // or not exposed), gives it keys and the wheel, and frees it.
+  void Exercise(TView* V) {
+    App->Insert(V);
+    V->Draw();
+    V->Select();
+    const uint32_t keys[] = {os::kbDown, os::kbPgDn, os::kbEnd,           os::kbRight,    os::kbTab,
+                             os::kbHome, os::kbPgUp, os::kbCtrlShiftDown, os::kbCtrlPgDn, os::kbCtrlEnd};
+    for (uint32_t key : keys) {
+      TEvent e;
+      e.What = evKeyDown;
+      e.Key.KeyCode = key;
+      App->HandleEvent(e);
+    }
+    for (uint8_t buttons : {uint8_t{0}, uint8_t{mbWheelBack}}) {
+      TEvent e;
+      e.What = evMouseWheel;
+      e.Mouse.Buttons = buttons;
+      V->MakeGlobal(TPoint{0, 0}, e.Mouse.Where);
+      App->HandleEvent(e);
+    }
+    App->Pending.clear();
+    FreeObject(V);
+    EXPECT_EQ(App->First(), nullptr);
+  }
+};
+
+TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
+  const int32_t view = TView::TypeNumber, frame = TFrame::TypeNumber, bar = TScrollBar::TypeNumber;
+  const int32_t scroller = TScroller::TypeNumber, bareList = TListViewer::TypeNumber,
+                group = TGroup::TypeNumber;
+  const int32_t window = TWindow::TypeNumber, background = TBackground::TypeNumber;
+  const int32_t light = TLightScrollBar::TypeNumber, strings = TStringList::TypeNumber,
+                names = Names::TypeNumber;
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    int32_t Status;  // stOk: it loads
+    int32_t Info;
+    std::function<void(TView*)> Check;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"light bar whose Max lies below Min",
+       Form().N(light).View({0, 0}, {1, 10}).Bar(1000, 0, -2).B, stOk, 0,
+       [](TView* V) {
+         auto* b = static_cast<TScrollBar*>(V);
+         EXPECT_EQ(b->Max, 0);
+         EXPECT_EQ(b->Value, 0);
+       }},
+      {"hidden light bar with a Max far below Min",
+       Form().N(light).View({0, 0}, {1, 10}, 0).Bar(1000, 0, -0x43000000).B, stOk, 0,
+       [](TView* V) { EXPECT_EQ(static_cast<TScrollBar*>(V)->Max, 0); }},
+      {"group with a hidden current scroller and its bar stored after it",
+       Form().N(group).View({0, 0}, {20, 10}, sfVisible, ofSelectable | ofBuffered).N(2)
+             .N(scroller).View({0, 0}, {19, 10}, 0, ofSelectable).Ns({0, 2, 0, 0, 0, 0})
+             .N(bar).View({19, 0}, {1, 10}).Bar(0, 0, 0)
+             .N(1).B,
+       stOk, 0,
+       [](TView* V) {
+         auto* g = static_cast<TGroup*>(V);
+         auto* s = dynamic_cast<TScroller*>(g->Current);
+         ASSERT_NE(s, nullptr);
+         EXPECT_EQ(s->VScrollBar, g->At(2));
+       }},
+      {"view 0x6D000000 columns wide",
+       Form().N(view).View({0, 0}, {0x6D000000, 1}).B, stOk, 0,
+       [](TView* V) { EXPECT_EQ(V->Size, (TPoint{kMaxViewWidth, 1})); }},
+      {"buffered group 0x6F0000 rows high",
+       Form().N(group).View({0, 0}, {10, 0x6F0000}, sfVisible, ofBuffered).Ns({0, 0}).B, stOk, 0,
+       [](TView* V) { EXPECT_EQ(V->Size, (TPoint{10, kMaxViewHeight})); }},
+      {"view 691087627 rows high",
+       Form().N(view).View({0, 0}, {5, 691087627}).B, stOk, 0,
+       [](TView* V) { EXPECT_EQ(V->Size, (TPoint{5, kMaxViewHeight})); }},
+      {"window and frame of the largest size, far off, with a huge zoom rectangle",
+       Form().N(window).View({0x7FFFFFF0, -0x7FFFFFF0}, {INT32_MAX, INT32_MAX}, sfVisible, ofSelectable).N(1)
+             .N(frame).View({-5, -5}, {INT32_MAX, INT32_MAX})
+             .N(1).N(0x1F, 1).Ns({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}).N(3, 2).Ns({7, 1})
+             .Str("T").Str("").B,
+       stOk, 0,
+       [](TView* V) {
+         auto* w = static_cast<TWindow*>(V);
+         EXPECT_EQ(w->Origin, (TPoint{kMaxViewCoord, -kMaxViewCoord}));
+         ASSERT_NE(w->Frame, nullptr);
+         EXPECT_EQ(w->Frame->Size, (TPoint{kMaxViewWidth, kMaxViewHeight}));
+       }},
+      {"list viewer of the largest size with more columns than any width",
+       Form().N(names).View({0, 0}, {0x40000000, 0x40000000}).Ns({0, 0, 0x10000, 0, 0, 3}).B, stOk, 0,
+       [](TView* V) { EXPECT_EQ(static_cast<TListViewer*>(V)->NumCols, kMaxViewWidth); }},
+      {"background on row 0x7FFFFFFF",
+       Form().N(background).View({0, 0x7FFFFFFF}, {80, 1}).N(0xB0, 1).B, stOk, 0,
+       [](TView* V) { EXPECT_EQ(V->Origin.Y, kMaxViewCoord); }},
+      {"list viewer whose top item and focus lie near the end of the 32-bit range",
+       Form().N(names).View({0, 0}, {20, 5}).Ns({0, 0, 1, 0x7FFFFFF0, 0x7FFFFFFE, 0x7FFFFFFF}).B, stOk, 0,
+       [](TView* V) {
+         auto* l = static_cast<TListViewer*>(V);
+         EXPECT_EQ(l->Focused, 0x7FFFFFFE);
+         EXPECT_EQ(l->TopItem, 0x7FFFFFFE - 4);  // the focus on the last row of the page
+       }},
+      {"list viewer with a negative top item and range",
+       Form().N(names).View({0, 0}, {20, 5}).Ns({0, 0, 1, -7, 9, -3}).B, stOk, 0,
+       [](TView* V) {
+         auto* l = static_cast<TListViewer*>(V);
+         EXPECT_EQ(l->Range, 0);
+         EXPECT_EQ(l->Focused, 0);
+         EXPECT_EQ(l->TopItem, 0);
+       }},
+      {"window stored as selected and focused, its list viewer as exposed",
+       Form().N(window).View({0, 0}, {30, 10}, sfVisible | sfSelected | sfFocused, ofSelectable, ~0u).N(2)
+             .N(frame).View({0, 0}, {30, 10})
+             .N(names).View({1, 1}, {28, 8}, sfVisible | sfExposed, ofSelectable, evDefaultMask | evBroadcast)
+                      .Ns({0, 0, 1, 0, 0, 3})
+             .N(2).N(wfMove, 1).Ns({0, 0, 0, 0}).N(0, 2).Ns({0, 1}).Str("W").Str("").B,
+       stOk, 0,
+       [](TView* V) {
+         auto* w = static_cast<TWindow*>(V);
+         EXPECT_EQ(w->State & (sfSelected | sfFocused), 0u);
+         ASSERT_NE(w->Current, nullptr);
+         EXPECT_FALSE(w->Current->GetState(sfFocused));
+         EXPECT_EQ(w->Info, nullptr);  // no counter written while loading
+       }},
+      {"string list with no fields where a view is expected",
+       Form().N(strings).B, stGetError, strings, nullptr},
+      {"string list with no fields inside a group",
+       Form().N(group).View({0, 0}, {20, 10}).N(1).N(strings).B, stGetError, strings, nullptr},
+      {"list viewer under its own abstract type",
+       Form().N(bareList).View({0, 0}, {20, 5}).Ns({0, 0, 1, 0, 0, 3}).B, stGetError, bareList, nullptr},
+      {"group whose bar breaks off after the list viewer asked for it",
+       Form().N(group).View({0, 0}, {20, 10}).N(2)
+             .N(names).View({0, 0}, {19, 10}).Ns({0, 2, 1, 0, 0, 3})
+             .N(bar).View({19, 0}, {1, 10}).N(0).B,
+       stReadError, 0, nullptr},
+      {"groups nested a hundred thousand deep",
+       [] {
+         Form f;
+         for (int i = 0; i < 100000; ++i) f.N(TGroup::TypeNumber).View({0, 0}, {20, 10}).N(1);
+         f.N(TView::TypeNumber).View({0, 0}, {1, 1});
+         for (int i = 0; i < 100000; ++i) f.N(1);
+         return f.B;
+       }(),
+       stReadError, 0, nullptr},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Local<TMemoryStream> s;
+    s.Write(c.Bytes.data(), c.Bytes.size());
+    s.Seek(0);
+    TView* v = s.GetAs<TView>();
+    EXPECT_EQ(s.Status, c.Status);
+    EXPECT_EQ(s.ErrorInfo, c.Info);
+    if (c.Status != stOk) {
+      EXPECT_EQ(v, nullptr);
+      FreeObject(v);
+      continue;
+    }
+    ASSERT_NE(v, nullptr);
+    ExpectSound(v);
+    c.Check(v);
+    Exercise(v);
+  }
+  EXPECT_EQ(Framework.WindowNumbers, 0);
+}
+
+// The scene the fuzz damages: a desktop with its background, a window with
+// a list viewer and its two bars, a window with a scroller between a light
+// bar and a panel bar, and a group that holds a view and a group.
+std::string StoredScene() {
+  auto* desk = new TDesktop(TRect(0, 1, 80, 24));
+  auto* lists = new TWindow(TRect(2, 1, 40, 13), "Lists", 0);
+  TScrollBar* v = lists->StandardScrollBar(sbVertical | sbHandleKeyboard);
+  TScrollBar* h = lists->StandardScrollBar(sbHorizontal);
+  auto* names = new Names(TRect(1, 1, 37, 11), 2, h, v);
+  names->SetRange(40);
+  lists->Insert(names);
+  desk->Insert(lists);
+  auto* scrolling = new TWindow(TRect(30, 4, 78, 20), "Scroll", 0);
+  auto* light = new TLightScrollBar(TRect(47, 1, 48, 15));
+  auto* panel = new TPanelScrollBar(TRect(2, 15, 46, 16));
+  scrolling->Insert(light);
+  scrolling->Insert(panel);
+  auto* scroller = new TScroller(TRect(1, 1, 47, 15), panel, light);
+  scroller->SetLimit(200, 100);
+  scrolling->Insert(scroller);
+  desk->Insert(scrolling);
+  auto* outer = new TGroup(TRect(5, 15, 30, 21));
+  outer->Insert(new TView(TRect(0, 0, 10, 2)));
+  auto* inner = new TGroup(TRect(10, 2, 25, 6));
+  inner->Insert(new TBackground(TRect(0, 0, 15, 4), kBackgroundPattern));
+  outer->Insert(inner);
+  desk->Insert(outer);
+  Local<TMemoryStream> s;
+  s.Put(desk);
+  FreeObject(desk);
+  std::string bytes(static_cast<std::size_t>(s.GetSize()), '\0');
+  s.Seek(0);
+  s.Read(bytes.data(), bytes.size());
+  return bytes;
+}
+
+// Bytes damaged in one to four places: a 32-bit field at any offset set to
+// a number near a limit or to a type number, a bit flipped, a byte
+// changed, a piece copied over another place or in between, or the end
+// cut off.
+std::string Damaged(std::string Bytes, RandomSource& R, const std::vector<uint32_t>& Numbers) {
+  auto below = [&R](std::size_t N) { return N ? static_cast<std::size_t>(R.Next() % N) : 0; };
+  for (std::size_t n = 1 + below(4); n > 0 && !Bytes.empty(); --n) {
+    const std::size_t at = below(Bytes.size());
+    switch (below(6)) {
+      case 0: {
+        const uint32_t v = Numbers[below(Numbers.size())];
+        for (std::size_t i = 0; i < 4 && at + i < Bytes.size(); ++i)
+          Bytes[at + i] = static_cast<char>(v >> (8 * i));
+        break;
+      }
+      case 1:
+        Bytes[at] = static_cast<char>(Bytes[at] ^ (1 << below(8)));
+        break;
+      case 2:
+        Bytes[at] = static_cast<char>(R.Next());
+        break;
+      case 3: {
+        const std::size_t from = below(Bytes.size()),
+                          len = std::min(below(64), Bytes.size() - std::max(at, from));
+        Bytes.replace(at, len, Bytes.substr(from, len));
+        break;
+      }
+      case 4:
+        Bytes.insert(at, Bytes.substr(below(Bytes.size()), below(16)));
+        break;
+      default:
+        Bytes.resize(at);
+        break;
+    }
+  }
+  return Bytes;
+}
+
+TEST_F(DamagedStreams, RandomDamageToAStoredDesktop) {
+  constexpr int kInputs = 5000;
+  const std::string scene = StoredScene();
+  std::vector<uint32_t> numbers = {0,          1,          2,          0xFFFFFFFF, 0xFFFFFFFE,
+                                   0x7FFFFFFF, 0x80000000, 0x80000001, 511,        512,
+                                   0xFFFF,     0x10000,    0x6D000000, 0x6F0000,   0xBD000000};
+  for (int32_t t : {TView::TypeNumber, TFrame::TypeNumber, TScrollBar::TypeNumber, TScroller::TypeNumber,
+                    TListViewer::TypeNumber, TGroup::TypeNumber, TWindow::TypeNumber, TBackground::TypeNumber,
+                    TDesktop::TypeNumber, TPanelScrollBar::TypeNumber, TLightScrollBar::TypeNumber,
+                    TStringList::TypeNumber, Names::TypeNumber})
+    numbers.push_back(static_cast<uint32_t>(t));
+  LinearRandom r;
+  r.Seed(29);
+  int loaded = 0;
+  for (int i = 0; i < kInputs; ++i) {
+    SCOPED_TRACE("input " + std::to_string(i));
+    const std::string bytes = Damaged(scene, r, numbers);
+    Local<TMemoryStream> s;
+    s.Write(bytes.data(), bytes.size());
+    s.Seek(0);
+    TView* v = s.GetAs<TView>();
+    EXPECT_TRUE(v == nullptr || s.Status == stOk);
+    if (!v) continue;
+    ++loaded;
+    ExpectSound(v);
+    Exercise(v);
+    if (HasFailure()) break;
+  }
+  // Most damage leaves something to load.
+  EXPECT_GT(loaded, kInputs / 4);
+  EXPECT_EQ(Framework.WindowNumbers, 0);
+}
+
+}  // namespace
+}  // namespace qor
