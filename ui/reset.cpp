@@ -1,5 +1,6 @@
 // ResetFramework, at the top of ui/ because it puts back the state of every
 // room (declared with the views' state in ui/views/framework.h).
+#include "ui/keys/keyconv.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/palette.h"
 #include "ui/screen/screen.h"
@@ -17,6 +18,7 @@ void ResetFramework() {
   UiSettings = TUiSettings();
   UiSeams = TUiSeams();
   UiSeams.Views.ClearShownScreen = ClearShownScreen;
+  UiSeams.Keys.MapCtrlCursorKey = MapCtrlCursorKey;
 }
 
 }  // namespace qor

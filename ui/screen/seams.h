@@ -50,6 +50,14 @@ struct TUiSeams {
     void (*WindowTitle)(std::string_view Title) = Nothing;
   } Bridge;
 
+  // What the editor gives the framework.
+  struct TFromEditor {
+    static bool No() { return false; }
+    // A keyboard macro of the editor is being played back (the key
+    // conversions then treat the Ctrl letters as cursor keys).
+    bool (*MacroRunning)() = No;
+  } Editor;
+
   // What the system-information tools give the framework.
   struct TFromGames {
     static void Nothing(bool) {}
@@ -84,7 +92,8 @@ struct TUiSeams {
 
   // The key conversions: the keyboard setting that makes Ctrl letters
   // cursor keys; the lists and scroll bars compare their keys after it.
-  // Default: the key code unchanged.
+  // Default: the key code unchanged; ResetFramework sets MapCtrlCursorKey
+  // (ui/keys/keyconv.h).
   struct TFromKeys {
     static uint32_t Unchanged(uint32_t KeyCode) { return KeyCode; }
     uint32_t (*MapCtrlCursorKey)(uint32_t KeyCode) = Unchanged;
