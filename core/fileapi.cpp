@@ -554,7 +554,11 @@ String VolumeSerialText(char Letter) {
   uint32_t serial = 0;
   String label, fs;
   GetVolumeInfo(Letter, serial, label, fs);
-  return HexWord(static_cast<uint16_t>(serial >> 16)) + "-" + HexWord(static_cast<uint16_t>(serial));
+  return FormatVolumeSerial(serial);
+}
+
+String FormatVolumeSerial(uint32_t Serial) {
+  return HexWord(static_cast<uint16_t>(Serial >> 16)) + "-" + HexWord(static_cast<uint16_t>(Serial));
 }
 
 }  // namespace qor

@@ -236,5 +236,6 @@ int64_t PathDiskSize(std::string_view Path);
 int64_t PathDiskFree(std::string_view Path);
 // The volume serial as "XXXX-XXXX", the high half first.
 String VolumeSerialText(char Letter);
+String FormatVolumeSerial(uint32_t Serial);
 
 }  // namespace qor

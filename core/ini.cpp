@@ -132,6 +132,7 @@ void IniEngine::Load() {
     ClearIOErrors();
     return;
   }
+  r->AllowNul = true;  // a value may hold character 0
   std::string s;
   while (!r->Eof()) {
     r->ReadLnAnsi(s);

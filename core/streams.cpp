@@ -108,7 +108,14 @@ TBaseObject* TStream::LoadOfType(int32_t Number) {
     Error(stGetError, Number);
     return nullptr;
   }
-  return r->Load(*this);
+  if (LoadDepth_ >= kMaxObjectNesting) {
+    Error(stReadError, 0);
+    return nullptr;
+  }
+  ++LoadDepth_;
+  TBaseObject* p = r->Load(*this);
+  --LoadDepth_;
+  return p;
 }
 
 void TStream::Put(TBaseObject* P) {

@@ -200,7 +200,16 @@ class TStream : public TBaseObject {
   // allocation; false (stream in error, Out empty) when they are not all
   // there or Count is negative.
   bool ReadCounted(int64_t Count, std::string& Out);
+
+ private:
+  // How many objects are being loaded, one inside the other.
+  int32_t LoadDepth_ = 0;
 };
+
+// Objects nest this deep at most in a stream (a window in a group in the
+// desktop, ...); one deeper is a read error, so a damaged or crafted file
+// cannot run the loaders off the stack.
+inline constexpr int32_t kMaxObjectNesting = 100;
 
 void StrDispose(char* P);
 

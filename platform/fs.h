@@ -66,7 +66,9 @@ struct FindEntry : FileStatus {
 // Runs by itself on first use; tests call it after changing QORDRIVES.
 void ReloadDrives();
 
-// The current drive (1 = A) and the bitmap of mapped drives (bit 0 = A).
+// The current drive (1 = A) and the bitmap of the mapped drives whose
+// root is there (bit 0 = A): a directory, or a network mount the mount
+// table lists (a network root is never touched for this).
 int32_t QueryCurrentDisk(int& Drive, uint32_t& DriveMap);
 // Makes Drive (1 = A) current; the process follows into its directory.
 int32_t SetDefaultDisk(int Drive);

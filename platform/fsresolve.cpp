@@ -14,6 +14,7 @@
 #include "platform/environ.h"
 #include "platform/fs.h"
 #include "platform/internal/fsnames.h"
+#include "platform/internal/fsvolume.h"
 #include "platform/oserror.h"
 
 namespace qor::os {
@@ -496,8 +497,9 @@ int32_t QueryCurrentDisk(int& Drive, uint32_t& DriveMap) {
   DriveTable& t = Table();
   Drive = t.Current;
   DriveMap = 0;
+  const MountTable& mounts = CurrentMounts();
   for (int d = 1; d <= 26; ++d) {
-    if (Mapped(t, d)) DriveMap |= 1u << (d - 1);
+    if (Mapped(t, d) && RootPresent(mounts, DriveOf(t, d).Root)) DriveMap |= 1u << (d - 1);
   }
   return NO_ERROR;
 }

@@ -199,10 +199,18 @@ constexpr uint32_t KeyCodeOf(PcKey Key, uint8_t Mods = 0) {
   return ComposeKeyCode(p.Char, p.Scan, static_cast<uint8_t>(p.Shift));
 }
 
+// The Ctrl and Alt bits of a key code, and all four modifier bits
+// (kbShiftBits below).
+inline constexpr uint32_t kbCtrlBit = 0x40000;
+inline constexpr uint32_t kbAltBit = 0x80000;
+inline constexpr uint32_t kbModifierBits = 0xF0000;
+
 // Keys the driver makes itself.
 inline constexpr uint32_t kbAltAlone = 0x40000;
 inline constexpr uint32_t kbCtrlAlone = 0x20000;
 inline constexpr uint32_t kbBackspacePause = 0xFD00;
+// The code the third selectable quick-search key compares with.
+inline constexpr uint32_t kbQuickSearchKey = 0x202100;
 
 // Named keys the framework compares with; the rest is KeyCodeOf.
 inline constexpr uint32_t kbEsc = KeyCodeOf(PcKey::Esc);

@@ -5,9 +5,16 @@
 // call goes into its provider's struct here; docs/shell.md lists them.
 #pragma once
 
+#include <cstdint>
+#include <string_view>
+
+#include "core/boxhooks.h"
+#include "core/numfmt.h"
 #include "core/strtypes.h"
 
 namespace qor {
+
+class TView;
 
 struct TShellSeams {
   // What the system-information tools (games/) give the shell.
@@ -15,6 +22,43 @@ struct TShellSeams {
     // The build's define list for the banner; nullptr: no line.
     String (*CompilerDefines)() = nullptr;
   } Games;
+
+  // What the file panels give the shell.
+  struct TFromPanels {
+    static String PlainSize(int64_t V, int32_t Width, int32_t) { return FormatSizeFit(V, Width); }
+    static void Nothing() {}
+    // V formatted for a column of Width characters by entry Entry of the
+    // size-format table. Default: the plain fitted size.
+    String (*FormatSizeField)(int64_t V, int32_t Width, int32_t Entry) = PlainSize;
+    // Makes the File Size Format settings current. Default: nothing.
+    void (*ApplySizeFormat)() = Nothing;
+  } Panels;
+
+  // What the encoders give the shell: their working copies of the UUE
+  // lines per part and line format, which the configuration overwrites.
+  // Default: nothing.
+  struct TFromEncoders {
+    static void Nothing(std::string_view, uint16_t) {}
+    void (*SetUUEncodeDefaults)(std::string_view Lines, uint16_t Format) = Nothing;
+  } Encoders;
+
+  // The framework's resource dialogs and message windows, until that room
+  // is built. Defaults: no window; every dialog cancelled.
+  struct TFromResources {
+    static TView* NoWindow(std::string_view) { return nullptr; }
+    static int32_t Cancelled(int32_t, void*) { return kCmCancel; }
+    // A message window with Text on the desktop; the caller frees it.
+    TView* (*ShowMessageWindow)(std::string_view Text) = NoWindow;
+    // Runs dialog Index of the dialogs file on the record at Data.
+    int32_t (*ExecResourceDialog)(int32_t Index, void* Data) = Cancelled;
+  } Resources;
+
+  // The framework's break flag (UserAbort), until the boxes are built.
+  // Default: no break.
+  struct TFromBoxes {
+    static bool No() { return false; }
+    bool (*UserAbort)() = No;
+  } Boxes;
 };
 extern TShellSeams ShellSeams;
 

@@ -1,5 +1,6 @@
 // ResetFramework, at the top of ui/ because it puts back the state of every
 // room (declared with the views' state in ui/views/framework.h).
+#include "ui/keys/keyconv.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/palette.h"
@@ -22,6 +23,7 @@ void ResetFramework() {
   UiSeams = TUiSeams();
   UiSeams.Views.ClearShownScreen = ClearShownScreen;
   UiSeams.Shell.VerifyNewView = DefaultVerifyNewView;
+  UiSeams.Keys.MapCtrlCursorKey = MapCtrlCursorKey;
 }
 
 }  // namespace qor

@@ -267,5 +267,14 @@ TEST_F(IniFiles, LongLinesStayWhole) {
   EXPECT_EQ(Read("s.ini"), text + "Color=7\r\n");
 }
 
+TEST_F(IniFiles, AValueHoldingCharacterZeroReadsBackWhole) {
+  const std::string_view value("\0init\0", 6);
+  IniSetValue("I:\\P.INI", "Printer Defaults", "Init", value);
+  ASSERT_TRUE(IniFlush());
+  String s;
+  EXPECT_EQ(IniGetValue("I:\\P.INI", "Printer Defaults", "Init", s, ""), 6);
+  EXPECT_EQ(s.view(), value);
+}
+
 }  // namespace
 }  // namespace qor

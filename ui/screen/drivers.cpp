@@ -111,8 +111,8 @@ void DrawPointer(int32_t X, int32_t Y) {
 }
 
 bool NotSelected(uint32_t Code) {
-  const uint8_t qs = DriverSettings.QuickSearch;
-  return (Code == os::kbAltAlone && qs != 0) || (Code == 0x202100 && qs != 3) ||
+  const uint16_t qs = DriverSettings.QuickSearch;
+  return (Code == os::kbAltAlone && qs != 0) || (Code == os::kbQuickSearchKey && qs != 3) ||
          (Code == os::kbCtrlAlone && qs != 1);
 }
 

@@ -16,11 +16,14 @@ namespace qor {
 
 // The settings the drivers read; the configuration fills them.
 struct TDriverSettings {
-  uint32_t SystemAdvanced = 0;     // System Setup Advanced: 0x100 enables the screenshot keys
-  uint8_t QuickSearch = 0;         // 0-3: the key that starts a quick search
-  uint8_t NameCompNPHotkeys = 0;   // 6: completion on a double Tab
-  uint8_t NameCompKWHotkeys = 0;
-  uint32_t MouseOptions = 0;       // 0x01 swap buttons, 0x02 the system's pointer
+  uint32_t SystemAdvanced = 0x3D7;  // System Setup Advanced: 0x10 the games, 0x100 the screenshot keys
+  uint16_t QuickSearch = 0;         // 0-3: the key that starts a quick search
+  uint16_t NameCompNPHotkeys = 0;   // 6: completion on a double Tab
+  uint16_t NameCompKWHotkeys = 0;
+  uint32_t MouseOptions = 0;        // 0x01 swap buttons, 0x02 the system's pointer
+  uint16_t MouseRightButton = 1;    // Mouse Setup RightMB
+  uint16_t MouseHorSence = 22;      // Mouse Setup HorSence and VerSence
+  uint16_t MouseVerSence = 22;
 };
 extern TDriverSettings DriverSettings;
 

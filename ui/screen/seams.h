@@ -103,6 +103,14 @@ struct TUiSeams {
     bool (*IsBGWindow)() = No;
   } Bridge;
 
+  // What the editor gives the framework.
+  struct TFromEditor {
+    static bool No() { return false; }
+    // A keyboard macro of the editor is being played back (the key
+    // conversions then treat the Ctrl letters as cursor keys).
+    bool (*MacroRunning)() = No;
+  } Editor;
+
   // What the system-information tools give the framework.
   struct TFromGames {
     static void Nothing(bool) {}
@@ -125,13 +133,6 @@ struct TUiSeams {
     bool (*AssembleInstruction)(std::string_view Text, uint32_t Address, int32_t Mode, std::string& Code,
                                 String& Error) = NoAssembler;
   } Viewers;
-
-  // What the editor gives the framework.
-  struct TFromEditor {
-    static bool No() { return false; }
-    // An editor keyboard macro is being played (EditorMacroRunning).
-    bool (*MacroRunning)() = No;
-  } Editor;
 
   // What the calculators and organiser tools give the framework.
   struct TFromTools {
@@ -168,7 +169,8 @@ struct TUiSeams {
 
   // The key conversions: the keyboard setting that makes Ctrl letters
   // cursor keys; the lists and scroll bars compare their keys after it.
-  // Default: the key code unchanged.
+  // Default: the key code unchanged; ResetFramework sets MapCtrlCursorKey
+  // (ui/keys/keyconv.h).
   struct TFromKeys {
     static uint32_t Unchanged(uint32_t KeyCode) { return KeyCode; }
     uint32_t (*MapCtrlCursorKey)(uint32_t KeyCode) = Unchanged;

@@ -50,6 +50,7 @@ TEST_F(Commands, BulkChangesMarkTheSetOnlyWhenABitChanges) {
 }
 
 TEST_F(Commands, AvailabilityFollowsTheAdvancedSetting) {
+  DriverSettings.SystemAdvanced = 0;
   EXPECT_TRUE(CommandEnabled(3084));
   EXPECT_FALSE(CommandAvailable(3084));
   EXPECT_FALSE(CommandAvailable(3043));

@@ -233,6 +233,15 @@ TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
              .N(names).View({0, 0}, {19, 10}).Ns({0, 2, 1, 0, 0, 3})
              .N(bar).View({19, 0}, {1, 10}).N(0).B,
        stReadError, 0, nullptr},
+      {"groups nested a hundred thousand deep",
+       [] {
+         Form f;
+         for (int i = 0; i < 100000; ++i) f.N(TGroup::TypeNumber).View({0, 0}, {20, 10}).N(1);
+         f.N(TView::TypeNumber).View({0, 0}, {1, 1});
+         for (int i = 0; i < 100000; ++i) f.N(1);
+         return f.B;
+       }(),
+       stReadError, 0, nullptr},
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -59,6 +59,10 @@ struct TFramework {
 
   // The window numbers 1-9 in use: bit N for number N (ui/windows/windows.h).
   uint16_t WindowNumbers = 0;
+
+  // The national hot-key letters of the scan codes 0x10-0x34 that the
+  // language has localised (ui/keys/keyconv.h); empty: the Latin ones.
+  String HotKeyLetters;
 };
 
 extern TFramework Framework;
@@ -78,6 +82,22 @@ struct TUiSettings {
   uint16_t WinExplodeDelay = 0;
   // Non-zero: animated dialogs zoom themselves.
   uint16_t ExtExplodeValue = 0;
+  // Interface Setup: the hot key of the system menu (Alt+Space) and the
+  // character that stands for each hidden character of a password.
+  ShortStr<1> SystemMenuChar = "=";
+  ShortStr<1> SecurityChar = "\xFA";
+  // Editor Defaults OptionsE.
+  uint32_t EditorOptionsE = 0x1805;
+  // Miscellaneous KeyboardOptions: 0x01 Ctrl letters are cursor keys,
+  // 0x02 Ctrl+Home/End and Ctrl+PgUp/PgDn change places.
+  uint16_t KeyboardOptions = 4;
+  // Country Setup KbdXLAT: pairs of a typed character and the hot-key
+  // letter it stands for.
+  String KbdXLAT = "QQWWEERRTTYYUUIIOOPP[[]]AASSDDFFGGHHJJKKLL;;''ZZXXCCVVBBNNMM,,..//";
+  // Miscellaneous: the name completion's directories, options and delay.
+  String NameCompPaths = "%PATH%";
+  uint16_t NameCompOptions = 3;
+  ShortStr<1> NameCompTime = "2";
 };
 extern TUiSettings UiSettings;
 
