@@ -1,6 +1,7 @@
 #include "ui/registry.h"
 
 #include "core/streams.h"
+#include "ui/controls/statictext.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
@@ -22,6 +23,7 @@ TStreamRec RScroller = StreamRec<TScroller>();
 TStreamRec RListViewer = AbstractStreamRec<TListViewer>();
 TStreamRec RGroup = StreamRec<TGroup>();
 TStreamRec RWindow = WindowStreamRec<TWindow>();
+TStreamRec RStaticText = StreamRec<TStaticText>();
 TStreamRec RBackground = StreamRec<TBackground>();
 TStreamRec RDesktop = StreamRec<TDesktop>();
 TStreamRec RIconLine = StreamRec<TIconLine>();
@@ -31,8 +33,8 @@ TStreamRec RLightScrollBar = StreamRec<TLightScrollBar>();
 }  // namespace
 
 void RegisterUiTypes() {
-  for (TStreamRec* r : {&RView, &RFrame, &RScrollBar, &RScroller, &RListViewer, &RGroup, &RWindow, &RBackground,
-                        &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar})
+  for (TStreamRec* r : {&RView, &RFrame, &RScrollBar, &RScroller, &RListViewer, &RGroup, &RWindow, &RStaticText,
+                        &RBackground, &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar})
     RegisterType(*r);
 }
 

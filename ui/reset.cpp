@@ -1,16 +1,20 @@
 // ResetFramework, at the top of ui/ because it puts back the state of every
 // room (declared with the views' state in ui/views/framework.h).
 #include "ui/keys/keyconv.h"
+#include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/palette.h"
 #include "ui/screen/screen.h"
 #include "ui/screen/seams.h"
+#include "ui/views/application.h"
 #include "ui/views/drawing.h"
 #include "ui/views/framework.h"
 
 namespace qor {
 
 void ResetFramework() {
+  DoneResources();
+  ResourceState = TResourceState();
   ResetScreen();
   ResetDrivers();
   PaletteSets = TPaletteSets();
@@ -18,6 +22,7 @@ void ResetFramework() {
   UiSettings = TUiSettings();
   UiSeams = TUiSeams();
   UiSeams.Views.ClearShownScreen = ClearShownScreen;
+  UiSeams.Shell.VerifyNewView = DefaultVerifyNewView;
   UiSeams.Keys.MapCtrlCursorKey = MapCtrlCursorKey;
 }
 

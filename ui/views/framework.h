@@ -25,9 +25,12 @@ class TPeerViewLinks;
 struct TFramework {
   TFramework();
 
-  // The application and its desktop, once the shell has made them.
+  // The application and its desktop, menu bar and status line, once the
+  // shell has made them.
   TGroup* Application = nullptr;
   TGroup* Desktop = nullptr;
+  TView* MenuBar = nullptr;
+  TView* StatusLine = nullptr;
 
   // The view that runs modally (nil when none), and how deep modal runs nest.
   TView* TopView = nullptr;
