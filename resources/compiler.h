@@ -17,14 +17,18 @@
 //   record <name>             the C++ record it exchanges (none: no data)
 //   control <type>            each control, in the order of the record
 //   <field> <values>          fields of that control
+//   page                      the controls after it lie on the next page
+//                             (dialogs with pages)
 // Fields every view has: bounds AX AY BX BY (required), options N (added
 // to the type's own), growmode N, helpctx N, hintctx N. Fields of the
-// types are their builders' (TWindow: title, number, flags, palette;
-// TStaticText: text). A text field names a key of the strings files.
+// types are their builders' (docs/resources.md). A text field names a key
+// of the strings files; a control field the number of a control in the
+// layout (1 = the first).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -35,6 +39,7 @@
 #include "core/strtypes.h"
 
 namespace qor {
+class TGroup;
 class TView;
 }
 
@@ -87,6 +92,7 @@ struct TLayoutNode {
   std::string Type;
   int Line = 0;
   std::vector<TField> Fields;
+  int32_t Page = 0;  // a control's page, 1 = the first; 0: the dialog itself
 };
 struct TLayout {
   std::string File;
@@ -109,20 +115,58 @@ class TBuildContext {
   bool Bounds(TLayoutNode& Node, TRect& R);
   // An optional text field: the text of its key in the language's strings.
   bool Text(TLayoutNode& Node, std::string_view Name, String& Value);
+  // An optional field of characters as written (the escapes of the texts).
+  bool Chars(TLayoutNode& Node, std::string_view Name, String& Value);
+  // An optional control field naming a control built before this one, in
+  // the same group.
+  bool Earlier(TLayoutNode& Node, std::string_view Name, TView*& Control);
+  // An optional control field naming any control of the same group (of
+  // the dialog itself, for a field of the dialog); Set gets it once every
+  // control is built.
+  bool Refer(TLayoutNode& Node, std::string_view Name, std::function<void(TView*)> Set);
   void Error(int Line, std::string_view Message) { Diag_.Error(File_, Line, Message); }
 
+  // The dialog's builder: where the next control goes (nil: into the
+  // dialog), then each control as it was built (nil after an error).
+  void Entering(TGroup* Group) { Group_ = Group; }
+  void Built(TView* Control, TGroup* Group) { Controls_.push_back({Control, Group}); }
+  // Fills the references once the last control is built; false after an
+  // error.
+  bool ResolveReferences();
+
  private:
+  struct TBuilt {
+    TView* Control;
+    TGroup* Group;
+  };
+  struct TReference {
+    int64_t Index;
+    int Line;
+    TGroup* Group;
+    std::function<void(TView*)> Set;
+  };
+  // Control Index (1-based; Before: among those built so far) when it
+  // lies in Group; nil after an error.
+  TView* ControlIn(int64_t Index, int Line, TGroup* Group, bool Before);
+
   std::string File_;
   const TKeyedTexts& Strings_;
   std::string_view Language_;
   TDiagnostics& Diag_;
+  TGroup* Group_ = nullptr;
+  std::vector<TBuilt> Controls_;
+  std::vector<TReference> References_;
 };
 
 // Makes the object of one type from its node; nil after an error.
 using TBuilder = TView* (*)(TLayoutNode& Node, TBuildContext& C);
+// A dialog type with pages gives the group of page Index (0-based),
+// made when first asked for.
+using TPageOf = TGroup* (*)(TView* Dialog, int32_t Index);
 struct TBuilderEntry {
   std::string_view Type;
   TBuilder Build;
+  TPageOf PageOf = nullptr;
 };
 // The C++ record a dialog exchanges, by name, with its size.
 struct TRecordType {

@@ -3,14 +3,21 @@
 // files are opened first, as the application does, and a message window
 // with a text of the language file shows until the first key. F5 moves and
 // sizes the current window with the keys, as the program's move command
-// does; "q" ends.
+// does; F6 runs a dialog with a name and a value (0 to 100), whose values
+// become the first window's title when it ends with OK; "q" ends.
 #include <string>
 
 #include "core/registry.h"
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
+#include "ui/controls/buttons.h"
+#include "ui/controls/inputline.h"
+#include "ui/controls/labels.h"
+#include "ui/controls/validators.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/lists/listviewer.h"
+#include "ui/views/application.h"
 #include "ui/registry.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/resources.h"
@@ -41,6 +48,31 @@ class ListWindow : public TWindow {
   TPalette GetPalette() override { return GrayDialogPalette; }
 };
 
+#pragma pack(push, 1)
+struct TValuesRec {
+  ShortStr<20> Name;
+  int32_t Value = 0;
+};
+#pragma pack(pop)
+
+// The dialog of F6; its values into the title of First.
+void RunValuesDialog(TWindow* First) {
+  auto* d = new TDialog(TRect(0, 0, 44, 10), "Values");
+  d->Options |= ofCentered;
+  auto* name = new TInputLine(TRect(12, 2, 34, 3), 20);
+  d->Insert(name);
+  d->Insert(new TLabel(TRect(2, 2, 11, 3), "~N~ame", name));
+  auto* value = new TInputLine(TRect(12, 4, 20, 5), 3);
+  value->SetValidator(new TRangeValidator(0, 100));
+  d->Insert(value);
+  d->Insert(new TLabel(TRect(2, 4, 11, 5), "~V~alue", value));
+  d->Insert(new TButton(TRect(8, 7, 18, 9), "O~K~", cmOK, bfDefault));
+  d->Insert(new TButton(TRect(24, 7, 34, 9), "Cancel", cmCancel, 0));
+  d->SelectNext(false);
+  TValuesRec rec;
+  if (ExecDialogWithData(d, &rec) == cmOK) First->SetTitle(rec.Name.str() + " = " + std::to_string(rec.Value));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,7 +95,8 @@ int main(int argc, char** argv) {
   auto* desk = new TDesktop(app->GetExtent());
   app->Insert(desk);
   Framework.Desktop = desk;
-  desk->Insert(new TWindow(TRect(2, 1, 30, 10), "First", 0));
+  auto* first = new TWindow(TRect(2, 1, 30, 10), "First", 0);
+  desk->Insert(first);
   auto* w = new ListWindow(TRect(20, 5, 60, 18), "List", 0);
   TScrollBar* bar = w->StandardScrollBar(sbVertical | sbHandleKeyboard);
   auto* list = new Items(TRect(1, 1, 39, 12), 1, nullptr, bar);
@@ -80,6 +113,9 @@ int main(int argc, char** argv) {
       e.What = evCommand;
       e.Message.Command = cmResize;
       e.Message.InfoPtr = nullptr;
+    } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F6)) {
+      RunValuesDialog(first);
+      continue;
     } else if (e.What == evKeyDown && e.Key.CharCode() == 'q') {
       done = true;
       continue;
