@@ -4,6 +4,8 @@
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
+#include "ui/menus/menuboxes.h"
+#include "ui/status/statusline.h"
 #include "ui/views/groups.h"
 #include "ui/views/views.h"
 #include "ui/windows/desktop.h"
@@ -28,11 +30,17 @@ TStreamRec RIconLine = StreamRec<TIconLine>();
 TStreamRec RWindowIconLine = StreamRec<TWindowIconLine>();
 TStreamRec RPanelScrollBar = StreamRec<TPanelScrollBar>();
 TStreamRec RLightScrollBar = StreamRec<TLightScrollBar>();
+TStreamRec RMenuBar = StreamRec<TMenuBar>();
+TStreamRec RMenuBox = StreamRec<TMenuBox>();
+TStreamRec RStatusLine = StreamRec<TStatusLine>();
+TStreamRec RMenuPopup = StreamRec<TMenuPopup>();
+TStreamRec RCheckMenuBar = StreamRec<TCheckMenuBar>();
 }  // namespace
 
 void RegisterUiTypes() {
   for (TStreamRec* r : {&RView, &RFrame, &RScrollBar, &RScroller, &RListViewer, &RGroup, &RWindow, &RBackground,
-                        &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar})
+                        &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar, &RMenuBar, &RMenuBox,
+                        &RStatusLine, &RMenuPopup, &RCheckMenuBar})
     RegisterType(*r);
 }
 

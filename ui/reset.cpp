@@ -1,6 +1,7 @@
 // ResetFramework, at the top of ui/ because it puts back the state of every
 // room (declared with the views' state in ui/views/framework.h).
 #include "ui/keys/keyconv.h"
+#include "ui/menus/popups.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/palette.h"
 #include "ui/screen/screen.h"
@@ -19,6 +20,7 @@ void ResetFramework() {
   UiSeams = TUiSeams();
   UiSeams.Views.ClearShownScreen = ClearShownScreen;
   UiSeams.Keys.MapCtrlCursorKey = MapCtrlCursorKey;
+  UiSeams.Menus.ExecMenuBox = ExecFrameMenuBox;
 }
 
 }  // namespace qor
