@@ -46,3 +46,16 @@ function(qor_tests name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
 endfunction()
+
+# qor_uses_resources(<targets>...)
+# Programs and tests that read the resource files (resources/): the files
+# and the tests' fixture files are made before them, and QOR_RES_FIXTURE
+# names the fixture's directory.
+function(qor_uses_resources)
+  foreach(target ${ARGN})
+    if(TARGET ${target})
+      add_dependencies(${target} qor_resource_files qor_resource_fixture)
+      target_compile_definitions(${target} PRIVATE QOR_RES_FIXTURE="${QOR_RES_FIXTURE}")
+    endif()
+  endforeach()
+endfunction()

@@ -10,11 +10,10 @@
 #include "core/fileapi.h"
 #include "core/langtext.h"
 #include "core/pathnames.h"
+#include "core/progfiles.h"
 #include "core/seams.h"
 #include "core/streams.h"
 #include "core/strings.h"
-#include "platform/args.h"
-#include "platform/fs.h"
 
 namespace qor {
 namespace {
@@ -145,13 +144,8 @@ bool ForEachXltFile(uint32_t Attr, F&& Visit) {
 
 String& XltDir() {
   static String dir = [] {
-    const std::string exe = os::ExecutablePath();
-    const std::size_t slash = exe.rfind('/');
-    std::string program;
-    if (slash == std::string::npos || os::HostToProgramPath(exe.substr(0, slash + 1), program) != 0)
-      return String("xlt\\");
-    AddBackslash(program);
-    return FitPath(program + "xlt\\");
+    const String exe = ExecutableDir();
+    return exe.empty() ? String("xlt\\") : FitPath(exe.str() + "xlt\\");
   }();
   return dir;
 }

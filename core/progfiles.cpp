@@ -7,6 +7,7 @@
 #include "core/pathnames.h"
 #include "core/random.h"
 #include "core/strings.h"
+#include "platform/args.h"
 #include "platform/clock.h"
 #include "platform/environ.h"
 #include "platform/fs.h"
@@ -55,6 +56,16 @@ uint16_t Word(const uint8_t* P) { return static_cast<uint16_t>(P[0] | P[1] << 8)
 
 String HomeDirPath() { return DirOrDefault(HomeDir, os::HomeDirectory); }
 String SwapDirPath() { return DirOrDefault(SwapDir, os::TempDirectory); }
+String StartDirPath() { return StartDir.empty() ? ExecutableDir() : StartDir; }
+
+String ExecutableDir() {
+  const std::string exe = os::ExecutablePath();
+  const std::size_t slash = exe.rfind('/');
+  std::string program;
+  if (slash == std::string::npos || os::HostToProgramPath(exe.substr(0, slash + 1), program) != 0) return String();
+  AddBackslash(program);
+  return FitPath(program);
+}
 
 // ---- Unique names ------------------------------------------------------------
 
@@ -112,7 +123,8 @@ String LocateDataFile(std::string_view NameC2, std::string_view NameC1, std::str
   const auto candidate = [&](std::string_view Configured) {
     String dir, name, ext;
     LfnFSplit(Configured, dir, name, ext);
-    std::string d = UseHome ? HomeDirPath().str() + dir.str() : std::string();
+    const bool absolute = (dir.size() >= 2 && dir[1] == ':') || (!dir.empty() && IsPathSep(dir[0]));
+    std::string d = !UseHome ? std::string() : absolute ? dir.str() : HomeDirPath().str() + dir.str();
     AddBackslash(d);
     return d + name.str() + std::string(Infix) + ext.str();
   };

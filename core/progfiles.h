@@ -21,6 +21,10 @@ inline String HomeDir;
 inline String SwapDir;
 // The configured temporary batch file name; empty: a unique one.
 inline String TempBatName;
+// The start-up directory, where the program's own files lie (the resource
+// files, the translation tables), with a trailing '\'; empty: the
+// executable's directory. The start-up sets it.
+inline String StartDir;
 // System Setup, the active configuration set: 0 the first (/C1), else the
 // second (/C2, the default).
 inline uint16_t Language = 1;
@@ -34,6 +38,11 @@ inline uint16_t UsePATHEXT = 0;
 String HomeDirPath();
 // SwapDir, or its default.
 String SwapDirPath();
+// StartDir, or its default.
+String StartDirPath();
+// The executable's directory as the program names it, with a trailing
+// '\'; empty when no drive holds it.
+String ExecutableDir();
 
 // ---- Unique names ------------------------------------------------------------
 
@@ -57,7 +66,8 @@ bool WriteTempBatch(std::string_view Text, String& Name);
 // The data file configured as NameC2 for the second set and NameC1 for the
 // first: each becomes directory (under the home directory with UseHome,
 // none without) + name + Infix + extension; the candidate of the active
-// set when that file exists, else the other one.
+// set when that file exists, else the other one. A directory that is
+// already absolute (a drive or a leading '\') stays as it is.
 String LocateDataFile(std::string_view NameC2, std::string_view NameC1, std::string_view Infix, bool UseHome);
 
 // ---- Executables ---------------------------------------------------------------

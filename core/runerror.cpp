@@ -33,7 +33,12 @@ void RunError(int Code) {
 void ProgramRunErrorHandler(int Code) {
   os::EmergencyConsoleRestore();  // the report must reach a usable terminal
   std::string line = "Runtime error " + std::to_string(Code);
-  if (!ErrorMessageText.empty()) line += ": " + os::Cp866ToUtf8(ErrorMessageText.view());
+  if (!ErrorMessageText.empty()) {
+    // The text may hold bytes of a damaged file: every byte goes out as its
+    // screen glyph, so none reaches the terminal as a control character.
+    line += ": ";
+    for (char c : ErrorMessageText) os::AppendUtf8(line, os::Cp866Glyph(static_cast<uint8_t>(c)));
+  }
   line += '\n';
   std::fflush(stdout);
   [[maybe_unused]] ssize_t n = write(STDERR_FILENO, line.data(), line.size());

@@ -316,7 +316,14 @@ class TCachedFileStream : public TFileStream {
 template <class T>
 TBaseObject* LoadNew(TStream& S) {
   T* p = new T(kLoadTag);
-  p->Load(S);
+  try {
+    p->Load(S);
+  } catch (...) {
+    // A run-time error inside the loader (the test handler throws) must
+    // not leave the half-read object behind.
+    FreeObject(p);
+    throw;
+  }
   return p;
 }
 

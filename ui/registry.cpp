@@ -1,6 +1,7 @@
 #include "ui/registry.h"
 
 #include "core/streams.h"
+#include "ui/controls/statictext.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
@@ -24,6 +25,7 @@ TStreamRec RScroller = StreamRec<TScroller>();
 TStreamRec RListViewer = AbstractStreamRec<TListViewer>();
 TStreamRec RGroup = StreamRec<TGroup>();
 TStreamRec RWindow = WindowStreamRec<TWindow>();
+TStreamRec RStaticText = StreamRec<TStaticText>();
 TStreamRec RBackground = StreamRec<TBackground>();
 TStreamRec RDesktop = StreamRec<TDesktop>();
 TStreamRec RIconLine = StreamRec<TIconLine>();
@@ -38,9 +40,9 @@ TStreamRec RCheckMenuBar = StreamRec<TCheckMenuBar>();
 }  // namespace
 
 void RegisterUiTypes() {
-  for (TStreamRec* r : {&RView, &RFrame, &RScrollBar, &RScroller, &RListViewer, &RGroup, &RWindow, &RBackground,
-                        &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar, &RMenuBar, &RMenuBox,
-                        &RStatusLine, &RMenuPopup, &RCheckMenuBar})
+  for (TStreamRec* r : {&RView, &RFrame, &RScrollBar, &RScroller, &RListViewer, &RGroup, &RWindow, &RStaticText,
+                        &RBackground, &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar,
+                        &RMenuBar, &RMenuBox, &RStatusLine, &RMenuPopup, &RCheckMenuBar})
     RegisterType(*r);
 }
 

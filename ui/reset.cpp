@@ -2,16 +2,20 @@
 // room (declared with the views' state in ui/views/framework.h).
 #include "ui/keys/keyconv.h"
 #include "ui/menus/popups.h"
+#include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/palette.h"
 #include "ui/screen/screen.h"
 #include "ui/screen/seams.h"
+#include "ui/views/application.h"
 #include "ui/views/drawing.h"
 #include "ui/views/framework.h"
 
 namespace qor {
 
 void ResetFramework() {
+  DoneResources();
+  ResourceState = TResourceState();
   ResetScreen();
   ResetDrivers();
   PaletteSets = TPaletteSets();
@@ -19,6 +23,7 @@ void ResetFramework() {
   UiSettings = TUiSettings();
   UiSeams = TUiSeams();
   UiSeams.Views.ClearShownScreen = ClearShownScreen;
+  UiSeams.Shell.VerifyNewView = DefaultVerifyNewView;
   UiSeams.Keys.MapCtrlCursorKey = MapCtrlCursorKey;
   UiSeams.Menus.ExecMenuBox = ExecFrameMenuBox;
 }

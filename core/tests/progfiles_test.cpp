@@ -22,6 +22,7 @@ namespace {
 const bool kReset = (test::OnEachTest([] {
                        HomeDir.clear();
                        SwapDir.clear();
+                       StartDir.clear();
                        TempBatName.clear();
                        Language = 1;
                        Executables = ".com;.exe;.bat;.cmd;.msi;.msc;.ps1";
@@ -145,6 +146,9 @@ TEST_F(ProgFiles, DataFileOfTheActiveSet) {
       {0, "english.lng", "none.lng", "-x", true, "D:\\home\\english-x.lng"},
       {1, "a.lng", "b.lng", "", true, "D:\\home\\b.lng"},  // neither: the other one
       {1, "D:\\home\\english.lng", "x\\b.lng", "-x", false, "english-x.lng"},
+      // An absolute directory is not put under the home directory.
+      {1, "D:\\home\\english.lng", "x\\b.lng", "-x", true, "D:\\home\\english-x.lng"},
+      {0, "english.lng", "\\home\\sub\\russian.lng", "-x", true, "\\home\\sub\\russian-x.lng"},
   };
   for (const Case& c : cases) {
     Language = c.Set;

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "core/runerror.h"
 #include "platform/args.h"
 #include "platform/clock.h"
 #include "testkit/testkit.h"
@@ -108,6 +109,17 @@ TEST_F(ProgramLog, UnwritableLogIsSkipped) {
 
 TEST(FatalHaltDeathTest, EndsWithExitCodeOne) {
   EXPECT_EXIT(FatalHalt("Invalid resource file."), testing::ExitedWithCode(1), "Invalid resource file\\.");
+}
+
+// The reason may hold bytes of a damaged file: they reach the terminal as
+// their screen glyphs (ESC as an arrow, NUL as a blank), never as controls.
+TEST(RunErrorDeathTest, ReportsTheReasonInGlyphs) {
+  EXPECT_EXIT(
+      {
+        ErrorMessageText = String(std::string_view("bad \x1B[2J\x00\x01 end", 14));
+        ProgramRunErrorHandler(253);
+      },
+      testing::ExitedWithCode(253), "Runtime error 253: bad \u2190\\[2J \u263A end");
 }
 
 std::string Cells(std::initializer_list<std::pair<int, char>> Runs) {

@@ -316,7 +316,7 @@ void TListViewer::HandleKey(TEvent& E) {
     case os::kbCtrlIns:
       if (HasFocusedItem()) {
         String text = TrimAnsi(GetText(Focused, 255));
-        if (!text.empty()) Message(Framework.Application, evCommand, cmListToApp, &text);
+        if (!text.empty()) Message(Framework.Application, evCommand, cmClipboardPut, &text);
       }
       ClearEvent(E);
       return;

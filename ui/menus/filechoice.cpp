@@ -5,12 +5,12 @@
 
 #include "core/collect.h"
 #include "core/fileapi.h"
-#include "core/langtext.h"
 #include "core/masks.h"
 #include "core/pathnames.h"
 #include "core/strings.h"
 #include "platform/keycodes.h"
 #include "ui/menus/menuboxes.h"
+#include "ui/resources/resources.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
 
@@ -74,8 +74,8 @@ String FileChoiceMenu(std::string_view Dir, std::string_view Mask, std::string_v
     list = NewItem(text, {}, 0, kFirstFile + static_cast<uint32_t>(k), 0, list);
     if (CompareStrAnsi(nameAt(k), CurName, true) == 0) chosen = list;
   }
-  if (wantSpace) list = NewItem("  " + std::string(LangText(1036).view()), {}, os::kbSpace, kSpaceItem, 0, list);
-  if (wantBack) list = NewItem("~\x1B~ " + std::string(LangText(1037).view()), {}, os::kbBack, kBackItem, 0, list);
+  if (wantSpace) list = NewItem("  " + std::string(GetString(1036).view()), {}, os::kbSpace, kSpaceItem, 0, list);
+  if (wantBack) list = NewItem("~\x1B~ " + std::string(GetString(1037).view()), {}, os::kbBack, kBackItem, 0, list);
   TMenu* menu = NewMenu(list);
   if (chosen) menu->Default = chosen;
 

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "core/langtext.h"
 #include "core/runerror.h"
 #include "core/streams.h"
 #include "core/strings.h"
 #include "platform/keycodes.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menuboxes.h"
+#include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
@@ -157,7 +157,7 @@ void SetItemParam(TMenuItem* Item, std::string_view S) {
 }
 
 void UpdateCheckText(TMenuItem* Item) {
-  if (Item && (Item->Flags & mfCheckable)) SetItemParam(Item, LangText((Item->Flags & mfChecked) ? 950 : 951));
+  if (Item && (Item->Flags & mfCheckable)) SetItemParam(Item, GetString((Item->Flags & mfChecked) ? 950 : 951));
 }
 
 // ---------------------------------------------------------------- stream form
@@ -504,7 +504,7 @@ uint32_t TMenuView::RunMenu(bool AltKeys) {
         } else if (key == os::kbCtrlIns) {
           if (Named(Current)) {
             String text = StripHotKeyMarks(Current->Name->view());
-            Message(Framework.Application, evCommand, cmListToApp, &text);
+            Message(Framework.Application, evCommand, cmClipboardPut, &text);
           }
         } else if (key == os::kbUp || key == os::kbDown) {
           if (box) TrackKey(key == os::kbDown);

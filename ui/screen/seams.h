@@ -2,20 +2,24 @@
 // rooms (its seams), one struct per subsystem or room that provides them,
 // each call with a safe default. A provider sets its members at start-up;
 // ResetFramework puts every seam back (`UiSeams = TUiSeams()`, then the
-// framework's own, Views), `UiSeams.Shell = {}` one provider's. It lies in
-// the lowest room, so every room may call a seam. A new call goes into its
-// provider's struct here, with its default; docs/ui.md lists them.
+// framework's own: Views, and the check of Shell.VerifyNewView),
+// `UiSeams.Shell = {}` one provider's. It lies in the lowest room, so every
+// room may call a seam. A new call goes into its provider's struct here,
+// with its default; docs/ui.md lists them.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/objects.h"
+#include "core/strtypes.h"
 
 namespace qor {
 
 class TView;
+class TCollection;
 struct TFrameMenuItem;
 // The items of a window's frame menu (ui/windows/framemenu.h).
 using TFrameMenu = std::vector<TFrameMenuItem>;
@@ -26,6 +30,11 @@ struct TUiSeams {
     static bool NoView(const TView*) { return false; }
     static bool No() { return false; }
     static TView* None() { return nullptr; }
+    static TView* AsItIs(TView* View) { return View; }
+    static void Nothing() {}
+    static void NoSaver(TCollection*, int32_t, bool, bool, bool, bool) {}
+    static void NoMenu(int32_t) {}
+    static int32_t NoOperation() { return 0; }
 
     // The window that shows the user screen.
     bool (*IsUserScreenWindow)(const TView* View) = NoView;
@@ -33,21 +42,65 @@ struct TUiSeams {
     bool (*UserScreenInUse)() = No;
     // The command line view, nil while there is none.
     TView* (*CommandLine)() = None;
+    // The application's check of a view it is about to run or insert: nil
+    // stays nil; a view it cannot use is freed and nil answered.
+    // ResetFramework sets DefaultVerifyNewView (ui/views/application.h: no
+    // view while memory is low or its Valid(cmValid) fails, no message
+    // box); the struct's own default lets every view pass.
+    TView* (*VerifyNewView)(TView* View) = AsItIs;
+    // The application's idle operation.
+    void (*Idle)() = Nothing;
+    // Writes the configuration file.
+    void (*SaveConfiguration)() = Nothing;
+    // Starts a screen saver of List (heap strings): entry Index, -1 for a
+    // random one.
+    void (*RunScreenSaver)(TCollection* List, int32_t Index, bool OfferSetup, bool HotCorner, bool Forced,
+                           bool DefaultSaver) = NoSaver;
+    // The screen saver that runs, nil when none.
+    TView* (*CurrentSaver)() = None;
+    // The user menu (Mode 0: from the critical-error box).
+    void (*UserMenu)(int32_t Mode) = NoMenu;
+    // How many long operations run; the saver and the command-line refresh
+    // wait while it is above 0.
+    int32_t (*OperationDepth)() = NoOperation;
+    // The application shows the user screen until the next input.
+    bool (*UserScreenShown)() = No;
+    // The application's one-row title view, nil when none.
+    TView* (*TitleLine)() = None;
   } Shell;
 
   // What the panels give the framework.
   struct TFromPanels {
     static bool NoView(const TView*) { return false; }
+    static bool NoQuickDir(int32_t, String&) { return false; }
+    static void Nothing() {}
+    static bool NoLine(std::string&) { return false; }
+    static TCollection* NoList(std::string_view) { return nullptr; }
+
     // A two-panel window.
     bool (*IsPanelWindow)(const TView* View) = NoView;
+    // Quick directory N (0-255): true and its Path when it is set. Default:
+    // none is.
+    bool (*GetQuickDir)(int32_t N, String& Path) = NoQuickDir;
+    // Fills the internal clipboard from the system clipboard or the
+    // clipboard file, as the clipboard options say.
+    void (*ImportClipboard)() = Nothing;
+    // The first line of the internal clipboard; false when it holds none.
+    bool (*ClipboardFirstLine)(std::string& Line) = NoLine;
+    // Every entry of directory Dir as a new file collection; nil when it
+    // cannot be read (default: always).
+    TCollection* (*ReadDirectoryList)(std::string_view Dir) = NoList;
   } Panels;
 
   // What the desktop bridge gives the framework.
   struct TFromBridge {
     static void Nothing(std::string_view) {}
+    static bool No() { return false; }
     // The window title that goes to the program's title in the system's
     // task list, control characters removed.
     void (*WindowTitle)(std::string_view Title) = Nothing;
+    // The session's window is in the background. Default: false.
+    bool (*IsBGWindow)() = No;
   } Bridge;
 
   // What the editor gives the framework.
@@ -61,9 +114,33 @@ struct TUiSeams {
   // What the system-information tools give the framework.
   struct TFromGames {
     static void Nothing(bool) {}
+    static void NoDialog() {}
     // Saves the screen as a bitmap (the screenshot keys).
     void (*SaveScreenBmp)(bool Flag) = Nothing;
+    // The keyboard test dialog. Default: nothing opens.
+    void (*KeyboardTestDialog)() = NoDialog;
   } Games;
+
+  // What the file viewers give the framework.
+  struct TFromViewers {
+    static bool NoAssembler(std::string_view, uint32_t, int32_t, std::string&, String& Error) {
+      Error = "no assembler";
+      return false;
+    }
+    // Assembles one instruction for Address in 16-, 32- or 64-bit code
+    // (Mode 0x10, 0x20, 0x40): true with the machine code in Code, or false
+    // with the assembler's message in Error. Default: "no assembler".
+    bool (*AssembleInstruction)(std::string_view Text, uint32_t Address, int32_t Mode, std::string& Code,
+                                String& Error) = NoAssembler;
+  } Viewers;
+
+  // What the calculators and organiser tools give the framework.
+  struct TFromTools {
+    static void NoDialog() {}
+    // The character table dialog; a chosen character arrives as a typed
+    // key. Default: nothing opens.
+    void (*CharTableDialog)() = NoDialog;
+  } Tools;
 
   // What the rooms above the callers give them.
   // The menus: runs a menu box of Items in Bounds modally on the desktop;

@@ -1,8 +1,8 @@
 #include "ui/status/statusline.h"
 
-#include "core/langtext.h"
 #include "core/streams.h"
 #include "core/strings.h"
+#include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
@@ -162,7 +162,7 @@ void TStatusLine::FindItems() {
 
 void TStatusLine::SetHintText(std::string_view S) { HintText = S; }
 
-String TStatusLine::Hint(uint16_t AHelpCtx) { return AHelpCtx == kCreditsHelpCtx ? LangText(952) : String(); }
+String TStatusLine::Hint(uint16_t AHelpCtx) { return AHelpCtx == kCreditsHelpCtx ? GetString(952) : String(); }
 
 bool TStatusLine::Shown(const TStatusItem* Item) const {
   if (!Item->Text) return false;

@@ -16,6 +16,7 @@
 #include "core/registry.h"
 #include "core/streams.h"
 #include "platform/keycodes.h"
+#include "ui/controls/statictext.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
@@ -121,7 +122,7 @@ class DamagedStreams : public ViewTest {
       V->MakeGlobal(TPoint{0, 0}, e.Mouse.Where);
       App->HandleEvent(e);
     }
-    App->Pending.clear();
+    App->ClearQueue();
     FreeObject(V);
     EXPECT_EQ(App->First(), nullptr);
   }
@@ -266,7 +267,8 @@ TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
 
 // The scene the fuzz damages: a desktop with its background, a window with
 // a list viewer and its two bars, a window with a scroller between a light
-// bar and a panel bar, and a group that holds a view and a group.
+// bar and a panel bar, and a group that holds a view, a static text and a
+// group.
 std::string StoredScene() {
   auto* desk = new TDesktop(TRect(0, 1, 80, 24));
   auto* lists = new TWindow(TRect(2, 1, 40, 13), "Lists", 0);
@@ -287,6 +289,7 @@ std::string StoredScene() {
   desk->Insert(scrolling);
   auto* outer = new TGroup(TRect(5, 15, 30, 21));
   outer->Insert(new TView(TRect(0, 0, 10, 2)));
+  outer->Insert(new TStaticText(TRect(0, 2, 10, 4), "\x03" "static\rtext that wraps"));
   auto* inner = new TGroup(TRect(10, 2, 25, 6));
   inner->Insert(new TBackground(TRect(0, 0, 15, 4), kBackgroundPattern));
   outer->Insert(inner);
@@ -347,7 +350,7 @@ TEST_F(DamagedStreams, RandomDamageToAStoredDesktop) {
   for (int32_t t : {TView::TypeNumber, TFrame::TypeNumber, TScrollBar::TypeNumber, TScroller::TypeNumber,
                     TListViewer::TypeNumber, TGroup::TypeNumber, TWindow::TypeNumber, TBackground::TypeNumber,
                     TDesktop::TypeNumber, TPanelScrollBar::TypeNumber, TLightScrollBar::TypeNumber,
-                    TStringList::TypeNumber, Names::TypeNumber})
+                    TStaticText::TypeNumber, TStringList::TypeNumber, Names::TypeNumber})
     numbers.push_back(static_cast<uint32_t>(t));
   LinearRandom r;
   r.Seed(29);

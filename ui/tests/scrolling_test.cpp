@@ -31,7 +31,7 @@ class Catcher : public TView {
   void HandleEvent(TEvent& E) override {
     if (!(E.What & (evCommand | evBroadcast))) return;
     Seen.push_back(E.Message.Command);
-    if (E.Message.Command == cmListToApp) Text = *static_cast<String*>(E.Message.InfoPtr);
+    if (E.Message.Command == cmClipboardPut) Text = *static_cast<String*>(E.Message.InfoPtr);
   }
   std::vector<uint32_t> Seen;
   String Text;

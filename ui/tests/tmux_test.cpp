@@ -12,7 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/streams.h"
 #include "testkit/testkit.h"
+#include "ui/registry.h"
+#include "ui/resources/reswriter.h"
+#include "ui/views/views.h"
 
 namespace qor {
 namespace {
@@ -185,6 +189,54 @@ TEST(TerminalConsole, TakesTheNewSizeWhenTheTerminalIsResizedInTmux) {
       if (!backgroundAt(lines, 0, y) || !backgroundAt(lines, 99, y)) return false;
     return backgroundAt(lines, 99, 0);
   })) << tmux.Capture();
+  tmux.Keys("q");
+}
+
+// The desktop program opens the resource files first: a dialogs file of
+// 179 dialogs stops it with run-time error 253 and the reason, and the
+// terminal is left as it was, so the shell it ran in takes commands again.
+TEST(TerminalConsole, AFatalResourceErrorLeavesAUsableTerminalInTmux) {
+  RequireTmux();
+  RegisterUiTypes();
+  const std::string dir = test::MakeTempDir("dlg179");
+  {
+    std::vector<TBaseObject*> views;
+    for (int i = 0; i < 179; ++i) views.push_back(new TView(TRect()));
+    Local<TMemoryStream> m;
+    ASSERT_TRUE(WriteDialogsFile(m, views));
+    for (TBaseObject* v : views) FreeObject(v);
+    std::string bytes(static_cast<std::size_t>(m.GetSize()), '\0');
+    m.Seek(0);
+    m.Read(bytes.data(), bytes.size());
+    test::WriteHostFile(dir + "/english.dlg", bytes);
+  }
+  TmuxServer tmux;
+  const std::string run = "QORDLG=" + Quote(dir) + " " + Quote(QOR_DESKCHECK) + "; echo rc=$?; exec sh";
+  ASSERT_TRUE(tmux.Start("sh -c " + Quote(run), 100, 12)) << "tmux cannot start";
+  ASSERT_TRUE(WaitFor([&] { return tmux.Capture().find("rc=253") != std::string::npos; })) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("Runtime error 253: rstring.TIdxResource.Init(): Invalid Dialogs count (179<>180)"),
+            std::string::npos)
+      << tmux.Capture();
+  // Typed text echoes and Enter runs the line: the terminal is cooked again.
+  tmux.Keys("'echo usable' Enter");
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<std::u32string> lines = Lines(tmux.Capture());
+    return std::find(lines.begin(), lines.end(), U"usable") != lines.end();
+  })) << tmux.Capture();
+  EXPECT_NE(tmux.Capture().find("echo usable"), std::string::npos) << tmux.Capture();
+}
+
+// Started normally, it shows a message window with a text of the language
+// file until the first key.
+TEST(TerminalConsole, ShowsAMessageWindowFromTheLanguageFileInTmux) {
+  RequireTmux();
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
+  ASSERT_TRUE(WaitFor([&] { return tmux.Capture().find("Please wait...") != std::string::npos; }))
+      << tmux.Capture();
+  tmux.Keys("Down");
+  ASSERT_TRUE(WaitFor([&] { return tmux.Capture().find("Please wait...") == std::string::npos; }))
+      << tmux.Capture();
   tmux.Keys("q");
 }
 

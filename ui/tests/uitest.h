@@ -1,6 +1,8 @@
 // The fixture of the framework's tests: a headless console with its
 // virtual clock installed, the framework and the drivers fresh, the
-// screen opened.
+// screen opened, and the resource files those that `qorres --fixture`
+// wrote into the build tree (texts "T<n>", hints "H<n>", dialog n a
+// static text "D<n>").
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/registry.h"
 #include "platform/args.h"
 #include "platform/console_headless.h"
 #include "platform/cp866.h"
+#include "platform/environ.h"
 #include "ui/registry.h"
+#include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/screen.h"
 #include "ui/screen/videomodes.h"
@@ -31,13 +36,20 @@ class UiTest : public testing::Test {
 
   void SetUp() override {
     os::SetProgramArgs(std::vector<std::string>{"qor"});
+    os::Environment().Set("QORDLG", QOR_RES_FIXTURE);
+    os::Environment().Unset("QORLNG");
     Con.Install();
     ResetFramework();
+    RegisterCoreTypes();
     RegisterUiTypes();
+    InstallResourceHooks();
     InitScreenUnit();
     InitVideo();
   }
-  void TearDown() override { DoneVideo(true, false); }
+  void TearDown() override {
+    DoneResources();
+    DoneVideo(true, false);
+  }
 
   // Polls GetEvent until the virtual clock reaches UntilMs; the events
   // with the time they came.

@@ -1,52 +1,22 @@
-// Test views: an application stand-in that draws straight into the screen
-// buffer and reads the scripted console, and a probe view that fills
-// itself with one character and writes down the events it gets.
+// Test views: the minimal application (ui/tests/testapp.h) on the scripted
+// console, and a probe view that fills itself with one character and
+// writes down the events it gets. The probes' colour numbers are
+// attributes: the application's identity palette maps every entry to
+// itself.
 #pragma once
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "ui/screen/drivers.h"
 #include "ui/screen/screen.h"
+#include "ui/tests/testapp.h"
 #include "ui/tests/uitest.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
 #include "ui/views/views.h"
 
 namespace qor::test {
-
-// Colour numbers of the probes are attributes: the stand-in's palette
-// maps every entry to itself.
-inline std::string IdentityPalette() {
-  std::string p;
-  for (int i = 1; i <= 253; ++i) p.push_back(static_cast<char>(i));
-  return p;
-}
-
-// Events that views put come first, in order.
-class TestApp : public TGroup {
- public:
-  TestApp() : TGroup(TRect(0, 0, ScreenWidth, ScreenHeight)) {
-    State = sfVisible | sfSelected | sfFocused | sfExposed;
-    UseScreenBuffer();
-  }
-  void GetEvent(TEvent& E) override {
-    FollowScreenResize();
-    if (!Pending.empty()) {
-      E = Pending.front();
-      Pending.pop_front();
-      return;
-    }
-    qor::GetEvent(E);
-    if (E.What == evNothing) TimerPass();
-  }
-  void PutEvent(TEvent& E) override { Pending.push_back(E); }
-  TPalette GetPalette() override { return std::string_view(Palette); }
-
-  std::string Palette = IdentityPalette();
-  std::deque<TEvent> Pending;
-};
 
 struct Logged {
   std::string Who;
@@ -92,7 +62,6 @@ class ViewTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     App = new TestApp;
-    Framework.Application = App;
   }
   void TearDown() override {
     FreeObject(App);
@@ -107,7 +76,7 @@ class ViewTest : public UiTest {
   // The application handles events until the script and the put events
   // are used up.
   void RunApp() {
-    while (!App->Pending.empty() || !Con.ScriptDone()) {
+    while (!App->QueueEmpty() || !Con.ScriptDone()) {
       TEvent e;
       App->GetEvent(e);
       if (e.What != evNothing) App->HandleEvent(e);

@@ -49,7 +49,9 @@ enum : uint32_t {
   cmGetTitle = 3028,       // fill the 255-character string at info with the window's title
   cmScreenChanged = 3071,  // broadcast: the screen's size or mode changed (info: the old extent)
   cmFrameTopRight = 10106, // right click on a window frame's top edge, to the desktop
-  cmListToApp = 11027,     // a list viewer's request to the application
+  cmClipboardPut = 11027,  // to the application: the short string at info goes on the clipboard
+  cmClipboardGet = 11028,  // to the application: the short string at info gets the clipboard's first line
+  cmClipboardPutLong = 11049,  // to the application: the long string at info goes on the clipboard
   cmWindowClosing = 11494, // to the window's icon line (info: the window)
   cmWindowMenu = 11495,    // info: the window
   cmCenterWindow = 12116,

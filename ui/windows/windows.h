@@ -116,8 +116,7 @@ class TWindow : public TGroup {
 // without a frame.
 template <class T>
 TBaseObject* LoadWindow(TStream& S) {
-  T* p = new T(kLoadTag);
-  p->Load(S);
+  T* p = static_cast<T*>(LoadNew<T>(S));
   if (p->Frame) return p;
   FreeObject(p);
   return nullptr;

@@ -1,17 +1,23 @@
-// A desktop of the framework on the terminal, driven by the tmux test: two
-// overlapping windows, the front one holding a list viewer. F5 moves and
+// A desktop of the framework on the terminal, driven by the tmux tests: two
+// overlapping windows, the front one holding a list viewer. The resource
+// files are opened first, as the application does, and a message window
+// with a text of the language file shows until the first key. F5 moves and
 // sizes the current window with the keys, as the program's move command
 // does; "q" ends.
 #include <string>
 
+#include "core/registry.h"
 #include "platform/args.h"
-#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
 #include "ui/lists/listviewer.h"
+#include "ui/registry.h"
+#include "ui/resources/msgwindow.h"
+#include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/palette.h"
 #include "ui/screen/screen.h"
+#include "ui/tests/testapp.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/windows/desktop.h"
@@ -20,28 +26,6 @@
 namespace {
 
 using namespace qor;
-
-class App : public TGroup {
- public:
-  App() : TGroup(TRect(0, 0, ScreenWidth, ScreenHeight)) {
-    State = sfVisible | sfSelected | sfFocused | sfExposed | sfActive;
-    UseScreenBuffer();
-  }
-  void GetEvent(TEvent& E) override {
-    FollowScreenResize();
-    if (Posted.What != evNothing) {
-      E = Posted;
-      Posted.What = evNothing;
-      return;
-    }
-    qor::GetEvent(E);
-    if (E.What == evNothing) os::Clock().Sleep(5);
-  }
-  void PutEvent(TEvent& E) override { Posted = E; }
-  TPalette GetPalette() override { return AppPalette(); }
-
-  TEvent Posted;
-};
 
 class Items : public TListViewer {
  public:
@@ -65,11 +49,17 @@ int main(int argc, char** argv) {
   if (!term) return 3;
   os::SetConsole(term);
   ResetFramework();
+  RegisterCoreTypes();
+  RegisterUiTypes();
+  InstallResourceHooks();
   InitScreenUnit();
   InitVideo();
   ReinitMouse();
-  auto* app = new App;
-  Framework.Application = app;
+  OpenResource();
+  auto* app = new test::TestApp;
+  app->AppPalettes = true;
+  app->IdleSleepMs = 5;
+  app->SetState(sfActive, true);
   auto* desk = new TDesktop(app->GetExtent());
   app->Insert(desk);
   Framework.Desktop = desk;
@@ -80,10 +70,12 @@ int main(int argc, char** argv) {
   list->SetRange(30);
   w->Insert(list);
   desk->Insert(w);
+  TMessageWindow* message = OpenMessageWindow(GetString(198));
   UpdateScreen(true);
   for (bool done = false; !done;) {
     TEvent e;
     app->GetEvent(e);
+    if (e.What == evKeyDown && message) FreeAndClear(message);
     if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F5)) {
       e.What = evCommand;
       e.Message.Command = cmResize;
@@ -94,7 +86,9 @@ int main(int argc, char** argv) {
     }
     if (e.What != evNothing) app->HandleEvent(e);
   }
+  FreeObject(message);
   FreeObject(app);
+  DoneResources();
   DoneMouse();
   DoneVideo(true, false);
   os::CloseTerminalConsole();

@@ -1,0 +1,153 @@
+// The resource compiler: turns the sources in resources/ into the dialogs,
+// language and hint files of each language.
+//
+// Sources (UTF-8; lines starting with '#' and empty lines are ignored):
+//   texts/<lang>.txt      number TAB text, one text per line (0-1251)
+//   hints/<lang>.txt      the same for the status-line hints (0-65535)
+//   dialogs/*.layout      one dialog each, the same for every language
+//   dialogs/<lang>.strings  key TAB text: the visible texts of the layouts
+// Texts may hold the escapes \r (CR), \c (character 3, centres a line),
+// \xHH (the byte HH as it is) and \\ (a backslash); everything else,
+// blanks at either end included, stands as written, "~" and FormatStr
+// conversions too. Every text is converted to code page 866.
+//
+// A layout:
+//   dialog <number> <type>    the dialog and its object type
+//   <field> <values>          fields of the dialog object
+//   record <name>             the C++ record it exchanges (none: no data)
+//   control <type>            each control, in the order of the record
+//   <field> <values>          fields of that control
+// Fields every view has: bounds AX AY BX BY (required), options N (added
+// to the type's own), growmode N, helpctx N, hintctx N. Fields of the
+// types are their builders' (TWindow: title, number, flags, palette;
+// TStaticText: text). A text field names a key of the strings files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/objects.h"
+#include "core/strtypes.h"
+
+namespace qor {
+class TView;
+}
+
+namespace qor::res {
+
+inline constexpr std::string_view kLanguages[] = {"english", "russian"};
+
+// Build failures, each "file:line: message".
+class TDiagnostics {
+ public:
+  void Error(std::string_view File, int Line, std::string_view Message);
+  bool Failed() const { return !Errors.empty(); }
+  std::vector<std::string> Errors;
+};
+
+// A text of a source file and where it stands.
+struct TSourceText {
+  String Text;
+  std::string File;
+  int Line = 0;
+};
+// Texts by number, or by key for the strings files.
+using TNumberedTexts = std::map<int32_t, TSourceText>;
+using TKeyedTexts = std::map<std::string, TSourceText, std::less<>>;
+
+// The program's path of a host path; "" when no drive holds it.
+std::string ProgramPathOf(std::string_view Host);
+// The whole of a host file; false when it cannot be read.
+bool ReadWholeFile(std::string_view Host, std::string& Data);
+
+// Decodes the escapes and converts to code page 866; false (with a
+// message) for a bad escape, bytes that are not UTF-8, a character that
+// code page 866 cannot hold or a text of more than 255 bytes.
+bool DecodeText(std::string_view Utf8, String& Text, std::string& Message);
+
+// Reads a texts or hints file: numbers within 0..MaxNumber, each once.
+// A file that cannot be read is an error.
+void ReadNumberedTexts(const std::string& File, int32_t MaxNumber, std::string_view What, TNumberedTexts& Out,
+                       TDiagnostics& Diag);
+void ReadKeyedTexts(const std::string& File, TKeyedTexts& Out, TDiagnostics& Diag);
+
+// A layout as read: the dialog node and its controls.
+struct TField {
+  std::string Name;
+  std::vector<std::string> Values;
+  int Line = 0;
+  bool Used = false;
+};
+struct TLayoutNode {
+  std::string Type;
+  int Line = 0;
+  std::vector<TField> Fields;
+};
+struct TLayout {
+  std::string File;
+  int32_t Number = -1;
+  TLayoutNode Dialog;
+  std::string Record;
+  int RecordLine = 0;
+  std::vector<TLayoutNode> Controls;
+};
+bool ReadLayout(const std::string& File, TLayout& Out, TDiagnostics& Diag);
+
+// What a builder reads its node with; every field read counts as used.
+class TBuildContext {
+ public:
+  TBuildContext(std::string_view File, const TKeyedTexts& Strings, std::string_view Language, TDiagnostics& Diag)
+      : File_(File), Strings_(Strings), Language_(Language), Diag_(Diag) {}
+  TField* Find(TLayoutNode& Node, std::string_view Name);
+  // An optional whole number within Min..Max; false after an error.
+  bool Number(TLayoutNode& Node, std::string_view Name, int64_t Min, int64_t Max, int64_t& Value);
+  bool Bounds(TLayoutNode& Node, TRect& R);
+  // An optional text field: the text of its key in the language's strings.
+  bool Text(TLayoutNode& Node, std::string_view Name, String& Value);
+  void Error(int Line, std::string_view Message) { Diag_.Error(File_, Line, Message); }
+
+ private:
+  std::string File_;
+  const TKeyedTexts& Strings_;
+  std::string_view Language_;
+  TDiagnostics& Diag_;
+};
+
+// Makes the object of one type from its node; nil after an error.
+using TBuilder = TView* (*)(TLayoutNode& Node, TBuildContext& C);
+struct TBuilderEntry {
+  std::string_view Type;
+  TBuilder Build;
+};
+// The C++ record a dialog exchanges, by name, with its size.
+struct TRecordType {
+  std::string_view Name;
+  std::size_t Size;
+};
+// The builders of the types the linked libraries provide, and the records
+// of the code that runs the dialogs.
+std::span<const TBuilderEntry> StandardBuilders();
+std::span<const TRecordType> StandardRecords();
+
+struct TCompileSetup {
+  std::string SourceDir;  // host paths
+  std::string OutDir;
+  std::span<const TBuilderEntry> Builders = StandardBuilders();
+  std::span<const TRecordType> Records = StandardRecords();
+};
+
+// Compiles every language into OutDir: english.dlg, english.lng,
+// english.hnt and the russian ones. Each file is read back and compared
+// before it takes the place of an older one. Notes: what was written.
+bool CompileResources(const TCompileSetup& Setup, TDiagnostics& Diag, std::vector<std::string>& Notes);
+
+// Small valid files of both languages for the framework's tests: text n
+// "T<n>", hints "H<n>" at 0..446, dialog n a static text "D<n>".
+bool WriteFixtureFiles(const std::string& OutDir, TDiagnostics& Diag);
+
+}  // namespace qor::res

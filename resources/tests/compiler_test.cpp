@@ -1,0 +1,203 @@
+// The resource compiler: what it writes from a small source tree, and the
+// faults in the sources it refuses, each named by file and line.
+#include "resources/compiler.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/collect.h"
+#include "core/registry.h"
+#include "core/streams.h"
+#include "testkit/testkit.h"
+#include "ui/controls/statictext.h"
+#include "ui/views/framework.h"
+#include "ui/registry.h"
+#include "ui/resources/resources.h"
+#include "ui/windows/windows.h"
+
+namespace qor {
+namespace {
+
+using res::TDiagnostics;
+
+const std::map<std::string, std::string> kTree = {
+    {"texts/english.txt", "# texts\n1\tOne\n2\t~T~wo \\c\\x07\\\\\\r\n"},
+    {"texts/russian.txt", "1\tОдин\n2\tДва\n"},
+    {"hints/english.txt", "5\tHint five\n"},
+    {"hints/russian.txt", "5\tПодсказка\n"},
+    {"dialogs/english.strings", "box.title\tBox\nbox.text\tHello\n"},
+    {"dialogs/russian.strings", "box.title\tОкно\nbox.text\tПривет\n"},
+    {"dialogs/box.layout",
+     "# a box\n"
+     "dialog 12 TWindow\n"
+     "  bounds 0 0 30 8\n"
+     "  options 0x300\n"
+     "  title box.title\n"
+     "control TStaticText\n"
+     "  bounds 2 2 28 3\n"
+     "  text box.text\n"},
+};
+
+const res::TRecordType kRecords[] = {{"TFourBytes", 4}};
+
+class Compiler : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFramework();
+    RegisterCoreTypes();
+    RegisterUiTypes();
+  }
+  void TearDown() override { ResetFramework(); }
+
+  // A source tree of kTree with Changes over it; its directory.
+  std::string Tree(const std::map<std::string, std::string>& Changes = {}) {
+    const std::string dir = test::MakeTempDir("src");
+    for (const char* sub : {"texts", "hints", "dialogs"}) mkdir((dir + "/" + sub).c_str(), 0755);
+    std::map<std::string, std::string> files = kTree;
+    for (const auto& [name, text] : Changes) files[name] = text;
+    for (const auto& [name, text] : files) test::WriteHostFile(dir + "/" + name, text);
+    return dir;
+  }
+  bool Compile(const std::string& Src, const std::string& Out, TDiagnostics& Diag) {
+    res::TCompileSetup setup{Src, Out};
+    setup.Records = kRecords;
+    std::vector<std::string> notes;
+    const bool ok = res::CompileResources(setup, Diag, notes);
+    Notes = notes;
+    return ok;
+  }
+  static std::string Program(const std::string& Host) { return res::ProgramPathOf(Host); }
+  // The string list of a language or hint file.
+  Owned<TBaseObject> List(TStream& S, bool IsHint) {
+    S.Seek(static_cast<int64_t>((IsHint ? kHintsSignature : kLanguageSignature).size()));
+    LoadingHintList = IsHint;
+    Owned<TBaseObject> o(S.Get());
+    LoadingHintList = false;
+    return o;
+  }
+  std::vector<std::string> Notes;
+};
+
+TEST_F(Compiler, WritesTheSixFilesWithTheirCountsTheSameEveryTime) {
+  const std::string src = Tree();
+  const std::string one = test::MakeTempDir("one"), two = test::MakeTempDir("two");
+  TDiagnostics diag;
+  ASSERT_TRUE(Compile(src, one, diag)) << testing::PrintToString(diag.Errors);
+  ASSERT_TRUE(Compile(src, two, diag));
+  EXPECT_EQ(test::HostDirNames(one), (std::vector<std::string>{"english.dlg", "english.hnt", "english.lng",
+                                                                "russian.dlg", "russian.hnt", "russian.lng"}));
+  for (const std::string& name : test::HostDirNames(one))
+    EXPECT_EQ(test::ReadHostFile(one + "/" + name), test::ReadHostFile(two + "/" + name)) << name;
+  EXPECT_NE(std::find(Notes.begin(), Notes.end(), "english.lng: 1252 texts, 2 written"), Notes.end());
+
+  // The texts, every number of them there, converted and unescaped.
+  Local<TBufFileStream> lng(Program(one + "/english.lng"), stOpenRead, 1024);
+  Owned<TBaseObject> texts = List(lng, false);
+  auto* t = dynamic_cast<TStringList*>(texts.get());
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Get(1), "One");
+  EXPECT_EQ(t->Get(2), "~T~wo \x03\x07\\\r");
+  EXPECT_EQ(t->Get(1251), "");
+  // The hints: 447 with the pads at the top.
+  Local<TBufFileStream> hnt(Program(one + "/russian.hnt"), stOpenRead, 1024);
+  Owned<TBaseObject> hints = List(hnt, true);
+  auto* h = dynamic_cast<TStringList*>(hints.get());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->Get(5), "\x8F\xAE\xA4\xE1\xAA\xA0\xA7\xAA\xA0");  // "Подсказка" in code page 866
+  EXPECT_EQ(h->Get(65535), "");
+
+  // The dialogs: the layout's in its place, plain views everywhere else.
+  Local<TIdxResource> dlg(new TBufFileStream(Program(one + "/russian.dlg"), stOpenRead, 1024));
+  EXPECT_EQ(dlg.Count, kDialogCount);
+  Owned<TBaseObject> box(dlg.Get(12));
+  auto* w = dynamic_cast<TWindow*>(box.get());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(PStrValue(w->Title), "\x8E\xAA\xAD\xAE");  // "Окно"
+  EXPECT_EQ(w->Options & ofCentered, ofCentered);
+  auto* text = dynamic_cast<TStaticText*>(w->First());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Size.X, 26);
+  for (int32_t n : {0, 11, 13, 179}) {
+    Owned<TBaseObject> placeholder(dlg.Get(n));
+    EXPECT_TRUE(IsExactly<TView>(placeholder.get())) << n;
+  }
+}
+
+TEST_F(Compiler, RefusesFaultySourcesNamingFileAndLine) {
+  struct Case {
+    const char* Name;
+    std::map<std::string, std::string> Changes;
+    std::string At;  // file:line
+    std::string Says;
+  };
+  const std::string layout = kTree.at("dialogs/box.layout");
+  const Case cases[] = {
+      {"a character code page 866 lacks", {{"texts/english.txt", "1\tOne\n2\t\xE4\xB8\xAD\n"}},
+       "texts/english.txt:2", "U+4E2D has no code page 866 byte"},
+      {"a number given twice", {{"texts/russian.txt", "1\tОдин\n2\tДва\n1\tещё\n"}}, "texts/russian.txt:3",
+       "text 1 given twice (first on line 1)"},
+      {"a text of 256 bytes", {{"texts/english.txt", "1\tOne\n2\t" + std::string(255, 'a') + "\\r\n"}},
+       "texts/english.txt:2", "256 bytes"},
+      {"a text in one language only", {{"texts/english.txt", "1\tOne\n2\tTwo\n3\tThree\n"}}, "texts/english.txt:3",
+       "text 3 is in english only"},
+      {"a key in one language only", {{"dialogs/russian.strings", "box.title\tОкно\nbox.text\tПривет\nx\ty\n"}},
+       "dialogs/russian.strings:3", "key x is in russian only"},
+      {"a text number past 1251", {{"texts/english.txt", "1\tOne\n1252\tx\n"}}, "texts/english.txt:2",
+       "outside 0-1251"},
+      {"a hint number past 65535", {{"hints/english.txt", "65536\tx\n"}}, "hints/english.txt:1", "outside 0-65535"},
+      {"a hint on the pads", {{"hints/english.txt", "65535\tx\n"}, {"hints/russian.txt", "65535\tx\n"}},
+       "hints/english.txt:1", "the empty pads take 65090-65535"},
+      {"an unknown escape", {{"texts/english.txt", "1\tOne\n2\tT\\qwo\n"}}, "texts/english.txt:2", "unknown escape"},
+      {"a line without a TAB", {{"hints/russian.txt", "5 Подсказка\n"}}, "hints/russian.txt:1",
+       "expected a number, a TAB and the text"},
+      {"a dialog past 179", {{"dialogs/box.layout", "dialog 180 TView\n  bounds 0 0 1 1\n"}},
+       "dialogs/box.layout:1", "dialog 180 outside 0-179"},
+      {"a dialog number given twice", {{"dialogs/other.layout", "dialog 12 TView\n  bounds 0 0 1 1\n"}},
+       "dialogs/other.layout:1", "dialog 12 given twice"},
+      {"a type no library provides", {{"dialogs/box.layout", layout + "control TButton\n  bounds 1 1 9 2\n"}},
+       "dialogs/box.layout:9", "no linked library provides the type TButton"},
+      {"a record of another size", {{"dialogs/box.layout", layout + "record TFourBytes\n"}},
+       "dialogs/box.layout:9", "exchanges 0 bytes, its record TFourBytes 4"},
+      {"an unknown record", {{"dialogs/box.layout", layout + "record TNoSuch\n"}}, "dialogs/box.layout:9",
+       "no record TNoSuch is known"},
+      {"a key the strings lack",
+       {{"dialogs/box.layout", layout.substr(0, layout.rfind("  text")) + "  text box.none\n"}},
+       "dialogs/box.layout:8", "key box.none is not in english.strings"},
+      {"a field the type lacks", {{"dialogs/box.layout", layout + "  colour 3\n"}}, "dialogs/box.layout:9",
+       "TStaticText has no field colour"},
+      {"bounds missing", {{"dialogs/box.layout", "dialog 3 TView\n  helpctx 5\n"}}, "dialogs/box.layout:1",
+       "TView needs bounds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string src = Tree(c.Changes), out = test::MakeTempDir("out");
+    TDiagnostics diag;
+    EXPECT_FALSE(Compile(src, out, diag));
+    const std::string at = src + "/" + c.At + ": ";
+    bool found = false;
+    for (const std::string& e : diag.Errors) found |= e.starts_with(at) && e.find(c.Says) != std::string::npos;
+    EXPECT_TRUE(found) << "wanted " << at << c.Says << "\ngot " << testing::PrintToString(diag.Errors);
+    EXPECT_TRUE(test::HostDirNames(out).empty());
+  }
+}
+
+TEST_F(Compiler, TheFixtureHoldsNumberedTextsAndDialogs) {
+  const std::string out = test::MakeTempDir("fixture");
+  TDiagnostics diag;
+  ASSERT_TRUE(res::WriteFixtureFiles(out, diag));
+  Local<TBufFileStream> lng(Program(out + "/russian.lng"), stOpenRead, 1024);
+  Owned<TBaseObject> texts = List(lng, false);
+  EXPECT_EQ(static_cast<TStringList*>(texts.get())->Get(1251), "T1251");
+  Local<TIdxResource> dlg(new TBufFileStream(Program(out + "/english.dlg"), stOpenRead, 1024));
+  Owned<TBaseObject> d(dlg.Get(7));
+  EXPECT_EQ(PStrValue(static_cast<TStaticText*>(d.get())->Text), "D7");
+}
+
+}  // namespace
+}  // namespace qor

@@ -1,0 +1,157 @@
+// The minimal application: the stand-in the framework's tests and test
+// programs run on until the shell's application takes its place behind the
+// same Framework pointers. It draws straight into the screen buffer, keeps
+// the application's queue of 15 events, polls the drivers and the ticks,
+// runs the idle work, and keeps a clipboard in memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "ui/views/commands.h"
+#include "ui/screen/drivers.h"
+#include "ui/views/framework.h"
+#include "ui/views/groups.h"
+#include "ui/screen/palette.h"
+#include "ui/screen/screen.h"
+#include "ui/views/views.h"
+#include "ui/screen/seams.h"
+
+namespace qor::test {
+
+// A palette that maps every entry to itself, so colour numbers of views
+// are attributes.
+inline std::string IdentityPalette() {
+  std::string p;
+  for (int i = 1; i <= 253; ++i) p.push_back(static_cast<char>(i));
+  return p;
+}
+
+class TestApp : public TGroup {
+ public:
+  static constexpr int kQueueSize = 15;
+
+  // Over the whole screen; it becomes Framework.Application, and the idle
+  // and clipboard seams lead to it.
+  TestApp() : TGroup(TRect(0, 0, ScreenWidth, ScreenHeight)) {
+    State = sfVisible | sfSelected | sfFocused | sfExposed;
+    UseScreenBuffer();
+    Framework.Application = this;
+    UiSeams.Shell.Idle = [] {
+      if (TestApp* a = Running()) a->Idle();
+    };
+    UiSeams.Panels.ImportClipboard = [] {};
+    UiSeams.Panels.ClipboardFirstLine = [](std::string& Line) {
+      TestApp* a = Running();
+      if (!a || a->Clipboard.empty()) return false;
+      Line = a->Clipboard.front();
+      return true;
+    };
+  }
+  void Done(bool Free) override {
+    if (Framework.Application == this) {
+      Framework.Application = nullptr;
+      Framework.Desktop = nullptr;
+      Framework.MenuBar = nullptr;
+      Framework.StatusLine = nullptr;
+    }
+    TGroup::Done(Free);
+  }
+
+  static TestApp* Running() { return dynamic_cast<TestApp*>(Framework.Application); }
+
+  // A resized screen is followed first; then queued events, the drivers,
+  // the ticks (handled at once); the idle work runs when neither a key nor
+  // a mouse move came.
+  void GetEvent(TEvent& E) override {
+    FollowScreenResize();
+    if (TakeQueued(E)) return;
+    qor::GetEvent(E);
+    if (E.What == evNothing) {
+      GetTickEvent(E);
+      if (E.What == evTick) {
+        HandleEvent(E);
+        E.What = evNothing;
+      }
+    }
+    if (!(E.What & (evKeyDown | evMouseMove))) {
+      Idle();
+      if (E.What == evNothing) TakeQueued(E);
+    }
+  }
+  // An event of class 0 is ignored; a full queue drops its oldest.
+  void PutEvent(TEvent& E) override {
+    if (E.What == evNothing) return;
+    if (QueueCount_ == kQueueSize) {
+      for (int i = 1; i < kQueueSize; ++i) Queue_[i - 1] = Queue_[i];
+      --QueueCount_;
+    }
+    Queue_[QueueCount_++] = E;
+  }
+  bool QueueEmpty() const { return QueueCount_ == 0; }
+  void ClearQueue() { QueueCount_ = 0; }
+
+  // The clipboard requests of the views, after the views had the event.
+  void HandleEvent(TEvent& E) override {
+    TGroup::HandleEvent(E);
+    if (E.What != evCommand) return;
+    switch (E.Message.Command) {
+      case cmClipboardPut:
+        Clipboard.assign(1, std::string(static_cast<const String*>(E.Message.InfoPtr)->view()));
+        break;
+      case cmClipboardPutLong:
+        Clipboard.assign(1, *static_cast<const std::string*>(E.Message.InfoPtr));
+        break;
+      case cmClipboardGet: {
+        auto* target = static_cast<String*>(E.Message.InfoPtr);
+        UiSeams.Panels.ImportClipboard();
+        std::string line;
+        if (UiSeams.Panels.ClipboardFirstLine(line)) *target = line;
+        else target->clear();
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // The identity palette, or with AppPalettes the application's palette of
+  // the kind Framework.PaletteKind selects.
+  TPalette GetPalette() override {
+    if (AppPalettes) return AppPalette().view();
+    return std::string_view(Palette);
+  }
+
+  // The timed views, then broadcast 52 while the enabled commands changed.
+  virtual void Idle() {
+    TimerPass();
+    if (Framework.CommandSetChanged) {
+      Framework.CommandSetChanged = false;
+      Message(this, evBroadcast, cmCommandSetChanged, nullptr);
+    }
+    if (IdleSleepMs) os::Clock().Sleep(IdleSleepMs);
+  }
+
+  std::string Palette = IdentityPalette();
+  bool AppPalettes = false;
+  // A terminal program sleeps this long per idle pass instead of spinning.
+  uint32_t IdleSleepMs = 0;
+  // The internal clipboard: its lines.
+  std::vector<std::string> Clipboard;
+
+ private:
+  bool TakeQueued(TEvent& E) {
+    if (QueueCount_ == 0) return false;
+    E = Queue_[0];
+    for (int i = 1; i < QueueCount_; ++i) Queue_[i - 1] = Queue_[i];
+    --QueueCount_;
+    return true;
+  }
+
+  TEvent Queue_[kQueueSize];
+  int QueueCount_ = 0;
+};
+
+}  // namespace qor::test
