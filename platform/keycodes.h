@@ -223,6 +223,7 @@ inline constexpr uint32_t kbShiftEnter = KeyCodeOf(PcKey::Enter, kModShift);
 inline constexpr uint32_t kbSpace = KeyCodeOf(PcKey::Space);
 inline constexpr uint32_t kbF1 = KeyCodeOf(PcKey::F1);
 inline constexpr uint32_t kbF2 = KeyCodeOf(PcKey::F2), kbF3 = KeyCodeOf(PcKey::F3), kbF4 = KeyCodeOf(PcKey::F4);
+inline constexpr uint32_t kbF5 = KeyCodeOf(PcKey::F5), kbF6 = KeyCodeOf(PcKey::F6);
 inline constexpr uint32_t kbF10 = KeyCodeOf(PcKey::F10);
 inline constexpr uint32_t kbHome = KeyCodeOf(PcKey::Home), kbEnd = KeyCodeOf(PcKey::End);
 inline constexpr uint32_t kbUp = KeyCodeOf(PcKey::Up), kbDown = KeyCodeOf(PcKey::Down);

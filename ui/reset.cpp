@@ -26,6 +26,7 @@ void ResetFramework() {
   UiSeams.Shell.VerifyNewView = DefaultVerifyNewView;
   UiSeams.Keys.MapCtrlCursorKey = MapCtrlCursorKey;
   UiSeams.Menus.ExecMenuBox = ExecFrameMenuBox;
+  UiSeams.Resources.LoadMenuBox = LoadMenuBox;
 }
 
 }  // namespace qor

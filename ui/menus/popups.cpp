@@ -2,6 +2,7 @@
 
 #include "core/seams.h"
 #include "ui/menus/menuboxes.h"
+#include "ui/resources/resources.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
@@ -34,6 +35,17 @@ uint32_t ExecFrameMenuBox(const TRect& Bounds, const TFrameMenu& Items) {
   if (!desk) return 0;
   TMenu* menu = MenuOf(Items);
   return RunBox(desk, new TMenuBox(Bounds, menu, nullptr), menu);
+}
+
+TView* LoadMenuBox(int32_t Index) {
+  TBaseObject* o = LoadResourceObject(Index);
+  auto* box = dynamic_cast<TMenuBox*>(o);
+  if (!box) {
+    FreeObject(o);
+    return nullptr;
+  }
+  box->OwnsMenu = true;
+  return box;
 }
 
 int32_t ExecXltMenu(std::span<const String> ItemTexts) {
