@@ -4,6 +4,7 @@
 #include "core/strings.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
+#include "ui/screen/seams.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 
@@ -207,6 +208,7 @@ void TStatusLine::Draw() {
     x = 0;
   }
   if (!hint.empty()) WriteStr(x, 0, hint, 1);
+  if (TView* title = UiSeams.Shell.TitleLine()) title->DrawView();
 }
 
 TStatusItem* TStatusLine::ItemAt(int32_t X) {

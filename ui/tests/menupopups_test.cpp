@@ -117,7 +117,6 @@ TEST_F(XltAndFileMenus, TheXltMenuListsTheTablesAndLoadsTheChosenOne) {
   Put("xlt/Koi.xlt", "AB");
   const String saved = XltDir();
   XltDir() = "D:\\xlt\\";
-  InstallMenuHooks();
   Then([&] {
     auto* box = dynamic_cast<TScrollMenuBox*>(Running());
     ASSERT_NE(box, nullptr);

@@ -189,6 +189,7 @@ TEST_F(MenuTrees, StreamRoundTripOfEveryKindOfItem) {
   EXPECT_EQ(PStrValue(p->Param), "p");
   EXPECT_EQ(NameOf(p->Next), "~L~ast");
   DisposeMenu(back);
+  wrap->Next->Flags &= ~mfSharedSubMenu;  // its submenu goes with this tree after all
   DisposeMenu(m);
 }
 

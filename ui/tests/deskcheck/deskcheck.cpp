@@ -15,6 +15,7 @@
 #include "platform/keycodes.h"
 #include "ui/lists/listviewer.h"
 #include "ui/menus/menuboxes.h"
+#include "ui/menus/popups.h"
 #include "ui/registry.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/resources.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   RegisterCoreTypes();
   RegisterUiTypes();
   InstallResourceHooks();
+  InstallMenuHooks();
   InitScreenUnit();
   InitVideo();
   ReinitMouse();
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
   TScrollBar* bar = w->StandardScrollBar(sbVertical | sbHandleKeyboard);
   auto* list = new Items(TRect(1, 1, 39, 12), 1, nullptr, bar);
   list->SetRange(30);
+  list->GrowMode = gfGrowHiX | gfGrowHiY;
   w->Insert(list);
   desk->Insert(w);
   TMessageWindow* message = OpenMessageWindow(GetString(198));
