@@ -9,6 +9,7 @@
 #include "core/cmdset.h"
 #include "platform/keycodes.h"
 #include "ui/menus/menuboxes.h"
+#include "ui/status/statusline.h"
 #include "ui/tests/menukit.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
@@ -23,7 +24,7 @@ using test::NameOf;
 constexpr uint8_t kShift = os::kModShift, kAlt = os::kModAlt, kCtrl = os::kModCtrl;
 
 // The bar of the loop's cases, on row 0:
-//  " File " (1-6): Open F3 (101), Recent (split: one 111, two 112), a line,
+//  " File " (1-6): Open F3 (101, help context 7), Recent (split: one 111, two 112), a line,
 //                  Wrap (checkable, 103), Exit (104)
 //  " View " (7-12): a choice of Brief (301), Full (302), Wide (303)
 //  " Help " (13-18): About (401), Index F4 (402, disabled)
@@ -33,7 +34,7 @@ TMenu* LoopTree() {
   TMenu* m = NewMenu(NewSubMenu(
       "~F~ile", 0,
       NewMenu(NewItem(
-          "~O~pen", "F3", os::kbF3, 101, 0,
+          "~O~pen", "F3", os::kbF3, 101, 7,
           NewSubMenu("~R~ecent", 0, NewMenu(NewItem("~1~ one", "", 0, 111, 0, NewItem("~2~ two", "", 0, 112, 0, nullptr))),
                      NewMenuLine(NewItem("~W~rap", "", 0, 103, 0, NewItem("E~x~it", "", 0, 104, 0, nullptr)))))),
       NewSubMenu("~V~iew", 0,
@@ -236,6 +237,16 @@ TEST_F(MenuLoop, WaysInAndOut) {
          Key(PcKey::Esc);
        },
        0, nullptr},
+      {"the help context is the current item's, else the outermost view's",
+       [&] {
+         Bar->HelpCtx = 99;
+         Key(PcKey::F, kAlt);
+         Then([&] { EXPECT_EQ(Running()->GetHelpCtx(), 7); });
+         Key(PcKey::Down);
+         Then([&] { EXPECT_EQ(Running()->GetHelpCtx(), 99); });
+         Key(PcKey::Esc);
+       },
+       0, nullptr},
       {"Backspace returns to the item the menu opened at",
        [&] {
          Key(PcKey::End);
@@ -303,6 +314,25 @@ TEST_F(MenuLoop, TheBarRunsOnAltLettersAndPutsTheCommandChosen) {
   EXPECT_EQ(log->Seen[1].first, cmMenuBarClosed);
   EXPECT_EQ(log->Seen[2], (std::pair<uint32_t, void*>{302, nullptr}));
   EXPECT_EQ(log->Seen[3], (std::pair<uint32_t, void*>{101, nullptr}));
+}
+
+// The application offers every key to the status line first: its key for
+// command 3 opens the bar, and the second one closes it again.
+TEST_F(MenuLoop, AStatusLineKeyOpensAndClosesTheBar) {
+  auto* log = Put(new test::CommandLog);
+  Menu = LoopTree();
+  Bar = Put(new TMenuBar(TRect(0, 0, 80, 1), Menu));
+  Framework.MenuBar = Bar;
+  Framework.StatusLine = Put(new TStatusLine(TRect(0, 24, 80, 25),
+                                             NewStatusDef(0, 0xFFFF, NewStatusKey("~F10~ Menu", os::kbF10, cmMenu, nullptr),
+                                                          nullptr)));
+  Key(PcKey::F10);
+  Then([&] { EXPECT_EQ(Running(), Bar); });
+  Key(PcKey::F10);
+  RunApp();
+  std::vector<uint32_t> commands;
+  for (const auto& [c, info] : log->Seen) commands.push_back(c);
+  EXPECT_EQ(commands, (std::vector<uint32_t>{cmMenuBarOpened, cmMenuBarClosed}));
 }
 
 TEST_F(MenuLoop, Broadcast52GreysEveryItemOfACommandInTheWholeTree) {
