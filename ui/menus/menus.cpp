@@ -23,8 +23,7 @@ namespace {
 constexpr uint8_t kItemFollows = 0xFF;
 constexpr uint8_t kListEnd = 0;
 
-// The colours of the menus and the status line map 1-6 to the owner's
-// entries 2-7, or 57-62.
+// The menus map their colours 1-6 to the owner's entries 2-7, or 57-62.
 constexpr std::string_view kMenuPalette{"\x02\x03\x04\x05\x06\x07", 6};
 constexpr std::string_view kAltMenuPalette{"\x39\x3A\x3B\x3C\x3D\x3E", 6};
 

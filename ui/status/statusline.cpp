@@ -20,7 +20,7 @@ constexpr char kBar = '\xB3';
 // its credits).
 constexpr uint16_t kCreditsHelpCtx = 48083;
 
-// The prefix of the items shown while Shift is held: 0 for the plain set.
+// The prefix of the items shown for the shift keys held: 0 for the plain set.
 char PrefixOf(uint8_t Shift) {
   const bool s = Shift & (kbLeftShift | kbRightShift), c = Shift & kbCtrlShift, a = Shift & kbAltShift;
   if (s && c && a) return '!';
