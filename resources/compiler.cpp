@@ -97,6 +97,7 @@ TView* BuildNode(TLayoutNode& N, TBuildContext& C, std::span<const TBuilderEntry
     return nullptr;
   }
   for (TField& f : N.Fields) f.Used = false;
+  for (TField& f : N.Menu) f.Used = false;
   TView* v = b->Build(N, C);
   if (!v) return nullptr;
   int64_t options = 0, grow = -1, help = -1, hint = -1;
@@ -112,6 +113,10 @@ TView* BuildNode(TLayoutNode& N, TBuildContext& C, std::span<const TBuilderEntry
       C.Error(f.Line, N.Type + " has no field " + f.Name);
       known = false;
     }
+  if (!N.Menu.empty() && !N.Menu.front().Used) {
+    C.Error(N.Menu.front().Line, N.Type + " has no menu");
+    known = false;
+  }
   if (ok && known) return v;
   FreeObject(v);
   return nullptr;
@@ -122,7 +127,7 @@ TView* BuildNode(TLayoutNode& N, TBuildContext& C, std::span<const TBuilderEntry
 // every one.
 TView* BuildDialog(TLayout& L, const TLanguage& Lang, const TCompileSetup& Setup, bool CheckRecord,
                    TDiagnostics& Diag) {
-  TBuildContext c(L.File, Lang.Strings, Lang.Name, Diag);
+  TBuildContext c(L.File, Lang.Strings, Lang.Name, Diag, &Lang.Texts);
   TView* d = BuildNode(L.Dialog, c, Setup.Builders);
   if (!d) return nullptr;
   auto* group = dynamic_cast<TGroup*>(d);

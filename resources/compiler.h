@@ -24,6 +24,16 @@
 // types are their builders' (docs/resources.md). A text field names a key
 // of the strings files; a control field the number of a control in the
 // layout (1 = the first).
+//
+// The menu views (TMenuBar, TCheckMenuBar, TMenuBox, TMenuPopup) take
+// their menu tree as lines of the node, in the order of the items:
+//   item <text> <command> [key N] [param <text>] [helpctx N] [hintctx N]
+//        [check | checked] [disabled]
+//   line                                  a separator
+//   submenu <text> [helpctx N] [hintctx N] [choice] [split]
+//     ... its items ...
+//   end
+// A check item without a param shows language text 950 or 951.
 #pragma once
 
 #include <cstddef>
@@ -92,6 +102,8 @@ struct TLayoutNode {
   std::string Type;
   int Line = 0;
   std::vector<TField> Fields;
+  // The menu lines (item, line, submenu, end), each a field of that name.
+  std::vector<TField> Menu;
   int32_t Page = 0;  // a control's page, 1 = the first; 0: the dialog itself
 };
 struct TLayout {
@@ -107,8 +119,9 @@ bool ReadLayout(const std::string& File, TLayout& Out, TDiagnostics& Diag);
 // What a builder reads its node with; every field read counts as used.
 class TBuildContext {
  public:
-  TBuildContext(std::string_view File, const TKeyedTexts& Strings, std::string_view Language, TDiagnostics& Diag)
-      : File_(File), Strings_(Strings), Language_(Language), Diag_(Diag) {}
+  TBuildContext(std::string_view File, const TKeyedTexts& Strings, std::string_view Language, TDiagnostics& Diag,
+                const TNumberedTexts* Texts = nullptr)
+      : File_(File), Strings_(Strings), Language_(Language), Diag_(Diag), Texts_(Texts) {}
   TField* Find(TLayoutNode& Node, std::string_view Name);
   // An optional whole number within Min..Max; false after an error.
   bool Number(TLayoutNode& Node, std::string_view Name, int64_t Min, int64_t Max, int64_t& Value);
@@ -124,6 +137,11 @@ class TBuildContext {
   // the dialog itself, for a field of the dialog); Set gets it once every
   // control is built.
   bool Refer(TLayoutNode& Node, std::string_view Name, std::function<void(TView*)> Set);
+  // The text of Key in the language's strings; false (an error on Line)
+  // when they lack it.
+  bool KeyText(std::string_view Key, int Line, String& Value);
+  // Text Number of the language file; "" without one.
+  String LangText(int32_t Number) const;
   void Error(int Line, std::string_view Message) { Diag_.Error(File_, Line, Message); }
 
   // The dialog's builder: where the next control goes (nil: into the
@@ -156,7 +174,11 @@ class TBuildContext {
   TGroup* Group_ = nullptr;
   std::vector<TBuilt> Controls_;
   std::vector<TReference> References_;
+  const TNumberedTexts* Texts_;
 };
+
+// Parses a decimal, negative decimal or 0x hexadecimal number.
+bool ParseNumber(std::string_view S, int64_t& V);
 
 // Makes the object of one type from its node; nil after an error.
 using TBuilder = TView* (*)(TLayoutNode& Node, TBuildContext& C);

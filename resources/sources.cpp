@@ -208,7 +208,7 @@ bool ReadLayout(const std::string& File, TLayout& Out, TDiagnostics& Diag) {
         return false;
       }
       Out.Number = n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(n);
-      Out.Dialog = TLayoutNode{w[2], line, {}, 0};
+      Out.Dialog = TLayoutNode{w[2], line, {}, {}, 0};
       node = &Out.Dialog;
     } else if (!node) {
       Diag.Error(File, line, "the layout begins with: dialog <number> <type>");
@@ -218,7 +218,7 @@ bool ReadLayout(const std::string& File, TLayout& Out, TDiagnostics& Diag) {
         Diag.Error(File, line, "expected: control <type>");
         continue;
       }
-      Out.Controls.push_back(TLayoutNode{w[1], line, {}, page});
+      Out.Controls.push_back(TLayoutNode{w[1], line, {}, {}, page});
       node = &Out.Controls.back();
       pageOpen = false;
     } else if (w[0] == "page") {
@@ -234,6 +234,8 @@ bool ReadLayout(const std::string& File, TLayout& Out, TDiagnostics& Diag) {
       Out.RecordLine = line;
     } else if (pageOpen) {
       Diag.Error(File, line, "a field after page belongs to no control");
+    } else if (w[0] == "item" || w[0] == "line" || w[0] == "submenu" || w[0] == "end") {
+      node->Menu.push_back(TField{w[0], std::vector<std::string>(w.begin() + 1, w.end()), line, false});
     } else {
       node->Fields.push_back(TField{w[0], std::vector<std::string>(w.begin() + 1, w.end()), line, false});
     }

@@ -12,6 +12,8 @@
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
+#include "ui/menus/menuboxes.h"
+#include "ui/status/statusline.h"
 #include "ui/views/groups.h"
 #include "ui/views/views.h"
 #include "ui/windows/desktop.h"
@@ -47,12 +49,18 @@ TStreamRec RFilterValidator = StreamRec<TFilterValidator>();
 TStreamRec RRangeValidator = StreamRec<TRangeValidator>();
 TStreamRec RAnimatedDialog = WindowStreamRec<TAnimatedDialog>();
 TStreamRec RPagedDialog = WindowStreamRec<TPagedDialog>();
+TStreamRec RMenuBar = StreamRec<TMenuBar>();
+TStreamRec RMenuBox = StreamRec<TMenuBox>();
+TStreamRec RStatusLine = StreamRec<TStatusLine>();
+TStreamRec RMenuPopup = StreamRec<TMenuPopup>();
+TStreamRec RCheckMenuBar = StreamRec<TCheckMenuBar>();
 }  // namespace
 
 void RegisterUiTypes() {
   for (TStreamRec* r : {&RView, &RFrame, &RScrollBar, &RScroller, &RListViewer, &RGroup, &RWindow, &RStaticText,
-                        &RBackground, &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar, &RDialog,
-                        &RInputLine, &RButton, &RListBox, &RLabel, &RParamText, &RFilterValidator, &RRangeValidator,
+                        &RBackground, &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar,
+                        &RMenuBar, &RMenuBox, &RStatusLine, &RMenuPopup, &RCheckMenuBar, &RDialog, &RInputLine,
+                        &RButton, &RListBox, &RLabel, &RParamText, &RFilterValidator, &RRangeValidator,
                         &RAnimatedDialog, &RPagedDialog})
     RegisterType(*r);
 }

@@ -2,6 +2,7 @@
 // room (declared with the views' state in ui/views/framework.h).
 #include "ui/dialogs/animated.h"
 #include "ui/keys/keyconv.h"
+#include "ui/menus/popups.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/palette.h"
@@ -25,6 +26,8 @@ void ResetFramework() {
   UiSeams.Views.ClearShownScreen = ClearShownScreen;
   UiSeams.Shell.VerifyNewView = DefaultVerifyNewView;
   UiSeams.Keys.MapCtrlCursorKey = MapCtrlCursorKey;
+  UiSeams.Menus.ExecMenuBox = ExecFrameMenuBox;
+  UiSeams.Resources.LoadMenuBox = LoadMenuBox;
   UiSeams.Dialogs.ZoomsItself = ZoomsItself;
   UiSeams.Resources.ExecResourceDialog = [](int32_t Index, void* Data, bool InApplication) {
     return InApplication ? ExecResourceDialogApp(Index, Data) : ExecResourceDialog(Index, Data);

@@ -21,6 +21,7 @@ class TView;
 class TGroup;
 class TCallbackView;
 class TPeerViewLinks;
+struct TMenuItem;
 
 // The assembler dialog's record (dialog 6): the instruction, and the code
 // it is for (Mode 0: 16-bit, 1: 32-bit, any other value: 64-bit).
@@ -74,6 +75,11 @@ struct TFramework {
   // language has localised (ui/keys/keyconv.h); empty: the Latin ones.
   String HotKeyLetters;
 
+  // The split menu item through which the last command was chosen, nil
+  // when it came another way (ui/menus/menus.h); the file panels read it
+  // to learn which variant of a split command was taken. Freeing its menu
+  // clears it.
+  TMenuItem* LastSplitItem = nullptr;
   // Placeholder of the organiser tools' state until they exist: the
   // character table runs (input lines then type the characters 0x02 and
   // 0x19 it sends instead of taking them for Ctrl+B and Ctrl+Y).

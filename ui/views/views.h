@@ -205,8 +205,8 @@ class TView : public TBaseObject {
   // data, for the saved-data mark of dialogs: here DataSize bytes compared.
   virtual bool DataDiffers(const void* Data);
   // Questions that views of later rooms answer; no view here is any of
-  // these. A paged dialog (the status line's help context, the input
-  // line's length counter)?
+  // these. A paged dialog (the status line then takes help context 8084
+  // for it; the input line shows its counter in it)?
   virtual bool IsPagedDialog();
   // A dialog putting its saved data back (list boxes keep their lists)?
   virtual bool IsRestoringData();
