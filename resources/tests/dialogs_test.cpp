@@ -118,9 +118,11 @@ TEST_F(CompiledDialogs, AFormRunsModallyAndFillsItsRecord) {
   for (PcKey k : {PcKey::D4, PcKey::D2, PcKey::Tab, PcKey::Down, PcKey::Enter}) Con.Key(at += 10, k);
   EXPECT_EQ(ExecDialogOn(Desk, d, &rec, nullptr), cmOK);
   EXPECT_TRUE(Con.ScriptDone());
+  // The record is packed: its fields are read by copy.
+  const int32_t value = rec.Value, focused = rec.List.Focused;
   EXPECT_EQ(rec.Name, "abc");
-  EXPECT_EQ(rec.Value, 42);
-  EXPECT_EQ(rec.List.Focused, 1);
+  EXPECT_EQ(value, 42);
+  EXPECT_EQ(focused, 1);
   // The dialog and its list are gone with the run; the list was its own.
 }
 

@@ -206,7 +206,7 @@ TEST_F(DriveMapTest, TheDriveMenuLineJoinsTheColumnsAskedFor) {
 // and taken with Enter (the default OK button) goes to the host, which
 // refuses labels, and that is reported.
 TEST_F(DriveMapTest, TheLabelDialogRunsAndALabelTheHostRefusesIsReported) {
-  os::Environment().Unset("QORDLG");  // the files beside the program
+  os::Environment().Set("QORDLG", QOR_RES_FILES);  // the program's own files
   CoreSeams.Ui.LangText = GetString;
   Owned<test::TestApp> app(new test::TestApp);
   auto* desk = new TGroup(TRect(0, 1, 80, 24));

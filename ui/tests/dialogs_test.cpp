@@ -11,6 +11,7 @@
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/screen/drivers.h"
 #include "ui/screen/seams.h"
 #include "ui/tests/dialogkit.h"
 
@@ -75,6 +76,21 @@ TEST_F(Dialogs, KeysAndCommandsOfAModalRun) {
     Script(c.Keys);
     EXPECT_EQ(Desk->ExecView(d), c.Ends);
     EXPECT_TRUE(Con.ScriptDone());
+    App->ClearQueue();
+    FreeObject(d);
+  }
+}
+
+TEST_F(Dialogs, AClickBesideTheControlsCancelsOrPressesTheDefaultByTheMouseSetup) {
+  for (uint16_t rightMB : {1, 0}) {
+    SCOPED_TRACE(rightMB);
+    DriverSettings.MouseRightButton = rightMB;
+    TDialog* d = Form();
+    // A right click on the dialog's empty space; a left one first only
+    // gives the focus back to the current control.
+    Click(Con.Now() + 10, 15, 10, os::kMouB1);
+    Click(Con.Now() + 30, 15, 10, os::kMouB2);
+    EXPECT_EQ(Desk->ExecView(d), rightMB == 1 ? cmCancel : cmOK);
     App->ClearQueue();
     FreeObject(d);
   }

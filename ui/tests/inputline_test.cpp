@@ -13,7 +13,9 @@
 #include "ui/controls/inputline.h"
 #include "ui/controls/validators.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/screen/seams.h"
 #include "ui/tests/dialogkit.h"
+#include "ui/views/framework.h"
 
 namespace qor {
 namespace {
@@ -355,6 +357,92 @@ TEST_F(InputLines, LinesOfNoLengthOrOneColumnAndStoredTextsBeyondTheirLength) {
     l->GetData(rec.data());
     EXPECT_EQ(rec[0], static_cast<char>(c.Want.size()));
   }
+}
+
+TEST_F(InputLines, TheMouseSetsTheCursorSelectsAndScrolls) {
+  TInputLine* l = Line(40, "abcdefghijklmnop", 10);  // columns 2-11 of the dialog, row 3 of the screen
+  Key(l, os::kbHome);
+  Click(Con.Now() + 10, 6, 3);  // the fifth cell of text
+  RunApp();
+  EXPECT_EQ(l->CurPos, 3);
+  EXPECT_EQ(l->SelStart, l->SelEnd);
+  // Pressed at one place and released at another: the span between.
+  Con.Mouse(Con.Now() + 10, 4, 3, os::kMouB1);
+  Con.Mouse(Con.Now() + 20, 8, 3, os::kMouB1);
+  Con.Mouse(Con.Now() + 30, 8, 3, 0);
+  RunApp();
+  EXPECT_EQ(Selected(l), "bcde");
+  // A press on the right margin scrolls while more text follows.
+  Click(Con.Now() + 10, 11, 3);
+  RunApp();
+  EXPECT_EQ(l->FirstPos, 1);
+  // A double click selects all.
+  Con.Mouse(Con.Now() + 10, 5, 3, os::kMouB1);
+  Con.Mouse(Con.Now() + 20, 5, 3, 0);
+  Con.Mouse(Con.Now() + 30, 5, 3, os::kMouB1);
+  Con.Mouse(Con.Now() + 40, 5, 3, 0);
+  RunApp();
+  EXPECT_EQ(Selected(l), "abcdefghijklmnop");
+}
+
+TEST_F(InputLines, TheNeighboursComeThroughTheirSeams) {
+  TInputLine* l = Line(40, "ab");
+  Key(l, os::kbEnd);
+  // Quick directories: the command inserts one; Alt+digit asks the desktop.
+  UiSeams.Panels.GetQuickDir = [](int32_t N, String& Path) {
+    Path = "C:\\Q" + std::to_string(N);
+    return N == 3;
+  };
+  Command(l, cmQuickDirFirst + 3);
+  EXPECT_EQ(Text(l), "abC:\\Q3");
+  EXPECT_EQ(Selected(l), "C:\\Q3");
+  Command(l, cmQuickDirFirst + 4);
+  EXPECT_EQ(Text(l), "abC:\\Q3");
+  // Alt+4 goes round through the desktop back to the focused line.
+  Set(l, "");
+  EXPECT_TRUE(Key(l, KeyCodeOf(PcKey::D4, A)));
+  EXPECT_EQ(Text(l), "C:\\Q3");
+  // The assembler: dialog 6 edits the instruction, the bytes come in, or
+  // the error shows centred in a box of the application.
+  static std::string asked;
+  UiSeams.Resources.ExecResourceDialog = [](int32_t Index, void* Data, bool) {
+    asked = std::to_string(Index);
+    auto* rec = static_cast<TAssemblerRec*>(Data);
+    rec->Text = asked == "6" ? "nop" : "";
+    rec->Mode = 1;
+    return uint32_t{cmOK};
+  };
+  UiSeams.Viewers.AssembleInstruction = [](std::string_view Text, uint32_t Address, int32_t Mode, std::string& Code,
+                                           String& Error) {
+    if (Text != "nop" || Mode != 0x20 || Address != 1) {
+      Error = "bad operand";
+      return false;
+    }
+    Code = "\x90";
+    return true;
+  };
+  Set(l, "ab");
+  Key(l, os::kbEnd);
+  Key(l, os::kbLeft);
+  Message(D, evCommand, cmAssemble, nullptr);  // the dialog hands it to its first line
+  EXPECT_EQ(asked, "6");
+  EXPECT_EQ(Text(l), "a\x90" "b");
+  Key(l, os::kbEnd);
+  Command(l, cmAssemble, l);
+  EXPECT_EQ(Boxes(), std::vector<std::string>{"\x03" "Bad operand.|1153"});
+  // Ctrl+B opens the character table, whose characters arrive as typed
+  // keys while it is open.
+  static int tables = 0;
+  UiSeams.Tools.CharTableDialog = [] { ++tables; };
+  Set(l, "");
+  Key(l, KeyCodeOf(PcKey::B, C));
+  EXPECT_EQ(tables, 1);
+  Key(l, 0x02);
+  EXPECT_EQ(tables, 2);  // without the table open: Ctrl+B again
+  Framework.CharTableOpen = true;
+  Key(l, 0x02);
+  Key(l, 0x19);
+  EXPECT_EQ(Text(l), "\x02\x19");
 }
 
 TEST_F(InputLines, TheRecordIsTheTextOrTheValidatorsField) {

@@ -65,7 +65,9 @@ class TmuxServer {
  public:
   TmuxServer() : Socket_("qor-console-" + std::to_string(getpid())) {}
   ~TmuxServer() { Shell(Tmux() + " kill-server"); }
-  std::string Tmux() const { return "env -u TMUX TMUX_TMPDIR=" + Quote(test::SandboxDir()) + " tmux -u -L " + Socket_ + " -f /dev/null"; }
+  // The programs read the files beside them, whatever the tests that ran
+  // before in this process set.
+  std::string Tmux() const { return "env -u TMUX -u QORDLG -u QORLNG TMUX_TMPDIR=" + Quote(test::SandboxDir()) + " tmux -u -L " + Socket_ + " -f /dev/null"; }
   bool Start(const std::string& Command, int Cols, int Rows) {
     bool ok = false;
     Shell(Tmux() + " start-server \\; set-option -wg remain-on-exit on \\; new-session -d -s t -x " +
