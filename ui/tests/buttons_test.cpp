@@ -141,10 +141,7 @@ TEST_F(Buttons, CtrlInsCopiesTheTitleAndTheStreamFormKeepsTheButton) {
   Ok->Focus();
   Key(D, os::kbCtrlIns);
   EXPECT_EQ(App->Clipboard, std::vector<std::string>{"O~K~"});
-  Local<TMemoryStream> m;
-  m.Put(Other);
-  m.Seek(0);
-  Owned<TBaseObject> back(m.Get());
+  Owned<TBaseObject> back = StoredAndLoaded(Other);
   auto* b = dynamic_cast<TButton*>(back.get());
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(PStrView(b->Title), "~O~ther");

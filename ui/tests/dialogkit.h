@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/boxhooks.h"
+#include "core/objects.h"
 #include "core/seams.h"
+#include "core/streams.h"
 #include "platform/keycodes.h"
 #include "ui/tests/deskkit.h"
 #include "ui/views/commands.h"
@@ -67,6 +69,13 @@ class DialogTest : public DeskTest {
       const os::PcKey k = os::KeyOfChar(static_cast<uint8_t>(c), shifted);
       Key(V, os::KeyCodeOf(k, shifted ? os::kModShift : 0));
     }
+  }
+  // P stored and read back as the stream's reader reads it.
+  static Owned<TBaseObject> StoredAndLoaded(TBaseObject* P) {
+    Local<TMemoryStream> m;
+    m.Put(P);
+    m.Seek(0);
+    return Owned<TBaseObject>(m.Get());
   }
   static bool Command(TView* V, uint32_t Command, void* Info = nullptr) {
     return Message(V, evCommand, Command, Info) != nullptr;

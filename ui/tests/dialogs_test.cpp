@@ -161,10 +161,7 @@ TEST_F(Dialogs, StoredWithoutTheCurrentLayoutItLoadsGrayAndKeepsItsLinks) {
     auto* line = new TInputLine(TRect(1, 1, 10, 2), 5);
     d.Insert(line);
     d.Links[2] = line;
-    Local<TMemoryStream> m;
-    m.Put(&d);
-    m.Seek(0);
-    Owned<TBaseObject> back(m.Get());
+    Owned<TBaseObject> back = StoredAndLoaded(&d);
     auto* l = dynamic_cast<TDialog*>(back.get());
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->Palette, current ? dpErrorDialog : dpGrayDialog);

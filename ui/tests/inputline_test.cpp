@@ -342,10 +342,7 @@ TEST_F(InputLines, LinesOfNoLengthOrOneColumnAndStoredTextsBeyondTheirLength) {
     src.Data = c.Text;
     src.MaxLen = c.MaxLen;
     src.CurPos = src.SelEnd = 1000;
-    Local<TMemoryStream> m;
-    m.Put(&src);
-    m.Seek(0);
-    Owned<TBaseObject> back(m.Get());
+    Owned<TBaseObject> back = StoredAndLoaded(&src);
     auto* l = dynamic_cast<TInputLine*>(back.get());
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->MaxLen, c.WantMax);

@@ -163,10 +163,7 @@ TEST_F(Labels, AListBoxKeepsTheListItIsGivenBackAndOnRestoring) {
 TEST_F(Labels, StoredListsAreStringsOrTheBoxIsRefused) {
   Local<TListBox> box(TRect(0, 0, 10, 4), 1, nullptr);
   box.List = Strings({"one", "two"});
-  Local<TMemoryStream> m;
-  m.Put(&box);
-  m.Seek(0);
-  Owned<TBaseObject> back(m.Get());
+  Owned<TBaseObject> back = StoredAndLoaded(&box);
   auto* l = dynamic_cast<TListBox*>(back.get());
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(Items(l->List), (std::vector<std::string>{"one", "two"}));
