@@ -4,7 +4,9 @@
 #include "core/crc32c.h"
 #include "core/runerror.h"
 #include "games/cpuinfo.h"
+#include "panels/clipboard.h"
 #include "platform/args.h"
+#include "shell/bridge.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
 
@@ -13,5 +15,9 @@ int main(int argc, char** argv) {
   std::set_new_handler([] { qor::RunError(qor::kReHeapOverflow); });
   qor::InitChecksumRoutine();
   qor::ShellSeams.Games.CompilerDefines = &qor::CompilerDefines;
+  // The framework's seams; the start-up sets them again after each reset of
+  // the framework.
+  qor::InstallBridgeSeams();
+  qor::InstallClipboardSeams();
   return qor::MainBody();
 }
