@@ -7,11 +7,13 @@
 #include "panels/clipboard.h"
 #include "platform/args.h"
 #include "shell/bridge.h"
+#include "shell/crash.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
   qor::os::SetProgramArgs(argc, argv);
+  qor::InstallCrashHandling();
   std::set_new_handler([] { qor::RunError(qor::kReHeapOverflow); });
   qor::InitChecksumRoutine();
   qor::ShellSeams.Games.CompilerDefines = &qor::CompilerDefines;
