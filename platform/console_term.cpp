@@ -652,8 +652,6 @@ void TerminalConsole::EmergencyShow(int Row, int Col, int Rows, int Cols) {
       put(u, len);
     }
   }
-  // The terminal's idea of the screen is no longer the console's.
-  St_ = TermScreenState{};
   flush();
 }
 
@@ -685,8 +683,10 @@ void EmergencyShowRect(int Row, int Col, int Rows, int Cols) {
     return;
   }
   VideoModeInfo m;
-  if (!Console().GetMode(m) || Col < 0 || Col >= m.Cols) return;
+  if (!Console().GetMode(m)) return;
+  if (Col < 0) Cols += Col, Col = 0;
   Cols = std::min(Cols, m.Cols - Col);
+  if (Cols <= 0) return;
   for (int r = std::max(Row, 0); r < std::min(Row + Rows, static_cast<int>(m.Rows)); ++r)
     Console().ShowBuf((static_cast<std::size_t>(r) * m.Cols + Col) * 2, static_cast<std::size_t>(Cols) * 2);
 }

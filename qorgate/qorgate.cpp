@@ -24,6 +24,9 @@ constexpr std::size_t kTitleLength = 60;
 constexpr int kTerminalWaitMs = 1000;
 
 uint8_t gMode = 0;
+// The terminal's own title was put on its title stack before the first
+// change; it comes back when the library goes at the end of the process.
+bool gTitlePushed = false;
 
 bool Set(const char* Name) {
   const char* v = std::getenv(Name);
@@ -56,6 +59,20 @@ std::string TitleEscape(std::string_view Title) {
     os::AppendUtf8(out, os::Cp866ToUnicode(b));
   }
   return out + "\x1b\\";
+}
+
+// Sets the terminal's title, its own kept on the terminal's title stack.
+bool SetTerminalTitle(std::string_view Title) {
+  std::string out;
+  if (!gTitlePushed) out = "\x1b[22;0t";
+  out += TitleEscape(Title);
+  const bool sent = WriteTerminal(out);
+  gTitlePushed = gTitlePushed || sent;
+  return sent;
+}
+
+__attribute__((destructor)) void RestoreTitle() {
+  if (gTitlePushed) WriteTerminal("\x1b[23;0t");
 }
 
 }  // namespace
@@ -131,13 +148,11 @@ extern "C" {
 uint8_t XCheckPM(void) { return qor::gate::SessionMode(); }
 
 void XSetTitle(const uint8_t* Title) {
-  if (!Title) return;
-  qor::gate::WriteTerminal(
-      qor::gate::TitleEscape(std::string_view(reinterpret_cast<const char*>(Title + 1), Title[0])));
+  if (Title) qor::gate::SetTerminalTitle(std::string_view(reinterpret_cast<const char*>(Title + 1), Title[0]));
 }
 
 int32_t WinSetTitleAndIconSh(const char* Title, const char* /*IconFile*/) {
-  return qor::gate::WriteTerminal(qor::gate::TitleEscape(Title ? Title : "")) ? 1 : 0;
+  return qor::gate::SetTerminalTitle(Title ? Title : "") ? 1 : 0;
 }
 
 }  // extern "C"

@@ -285,6 +285,10 @@ TEST(RealBridge, OnATerminalWithoutDisplayCopiesAndTitlesByEscapes) {
   EXPECT_EQ(out.find("EF"), std::string::npos);
   EXPECT_NE(out.find("\x1b]2;ab\x1b\\"), std::string::npos) << out;
   EXPECT_NE(out.find("\x1b]2;\x1b\\"), std::string::npos) << out;
+  // The terminal's own title is kept on its title stack meanwhile.
+  EXPECT_EQ(out.find("\x1b[22;0t"), out.find("\x1b]2;") - 7);
+  EXPECT_EQ(out.rfind("\x1b[22;0t"), out.find("\x1b[22;0t"));
+  EXPECT_NE(out.find("\x1b[23;0t", out.rfind("\x1b]2;")), std::string::npos) << out;
 }
 
 }  // namespace
