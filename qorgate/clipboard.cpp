@@ -64,12 +64,6 @@ const char* const* ArgsOf(const Tool& T, Use U) {
   return a[0] ? a : nullptr;
 }
 
-int64_t NowMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 // Name in the first absolute directory of PATH that holds it as an
 // executable file; a relative entry (the current directory among them) is
 // never searched.

@@ -10,6 +10,8 @@ namespace qor::gate {
 
 // The session mode, decided when the library is loaded (qorgate.h).
 uint8_t SessionMode();
+// Milliseconds of the monotonic clock.
+int64_t NowMs();
 
 // Writes Bytes to the controlling terminal, giving up after a short wait
 // when it does not take them; false without a controlling terminal.

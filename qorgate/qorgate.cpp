@@ -44,12 +44,6 @@ __attribute__((constructor)) void DecideMode() {
   gMode = fd >= 0 ? kQgTerminal : kQgNoDesktop;
 }
 
-int64_t NowMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 // The terminal's title escape (OSC 2) for Title, cut and without controls.
 std::string TitleEscape(std::string_view Title) {
   std::string out = "\x1b]2;";
@@ -78,6 +72,12 @@ __attribute__((destructor)) void RestoreTitle() {
 }  // namespace
 
 uint8_t SessionMode() { return gMode; }
+
+int64_t NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 bool WriteTerminal(std::string_view Bytes) {
   const int fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
