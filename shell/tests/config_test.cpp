@@ -17,10 +17,10 @@
 #include "shell/tests/configkit.h"
 #include "ui/controls/statictext.h"
 #include "ui/resources/msgwindow.h"
-#include "ui/views/groups.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/palette.h"
 #include "ui/screen/screen.h"
+#include "ui/views/groups.h"
 
 namespace qor {
 namespace {

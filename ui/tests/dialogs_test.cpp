@@ -14,6 +14,7 @@
 #include "ui/screen/drivers.h"
 #include "ui/screen/seams.h"
 #include "ui/tests/dialogkit.h"
+#include "ui/windows/iconlines.h"
 
 namespace qor {
 namespace {
@@ -78,6 +79,8 @@ TEST_F(Dialogs, KeysAndCommandsOfAModalRun) {
     EXPECT_TRUE(Con.ScriptDone());
     App->ClearQueue();
     FreeObject(d);
+    // Its icon line went with it.
+    EXPECT_EQ(Desk->FirstThat([](TView* V) { return dynamic_cast<TIconLine*>(V) != nullptr; }), nullptr);
   }
 }
 
