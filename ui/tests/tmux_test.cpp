@@ -65,7 +65,9 @@ class TmuxServer {
  public:
   TmuxServer() : Socket_("qor-console-" + std::to_string(getpid())) {}
   ~TmuxServer() { Shell(Tmux() + " kill-server"); }
-  std::string Tmux() const { return "env -u TMUX TMUX_TMPDIR=" + Quote(test::SandboxDir()) + " tmux -u -L " + Socket_ + " -f /dev/null"; }
+  // The programs read the files beside them, whatever the tests that ran
+  // before in this process set.
+  std::string Tmux() const { return "env -u TMUX -u QORDLG -u QORLNG TMUX_TMPDIR=" + Quote(test::SandboxDir()) + " tmux -u -L " + Socket_ + " -f /dev/null"; }
   bool Start(const std::string& Command, int Cols, int Rows) {
     bool ok = false;
     Shell(Tmux() + " start-server \\; set-option -wg remain-on-exit on \\; new-session -d -s t -x " +
@@ -269,6 +271,33 @@ TEST(TerminalConsole, AFatalResourceErrorLeavesAUsableTerminalInTmux) {
     return std::find(lines.begin(), lines.end(), U"usable") != lines.end();
   })) << tmux.Capture();
   EXPECT_NE(tmux.Capture().find("echo usable"), std::string::npos) << tmux.Capture();
+}
+
+// A dialog built in code runs modally on the terminal: what is typed shows,
+// OK with a value beyond its range keeps the dialog open on that line, a
+// value within it closes the dialog, and its record reaches the window.
+TEST(TerminalConsole, ADialogOfInputLinesTakesItsValuesInTmux) {
+  RequireTmux();
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
+  auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  ASSERT_TRUE(WaitFor([&] { return shows("Please wait..."); })) << tmux.Capture();
+  tmux.Keys("Down");
+  ASSERT_TRUE(WaitFor([&] { return !shows("Please wait..."); })) << tmux.Capture();
+  tmux.Keys("F7");
+  ASSERT_TRUE(WaitFor([&] { return shows(" Values ") && shows("Name") && shows("Cancel"); })) << tmux.Capture();
+  tmux.Keys("-l abc");
+  ASSERT_TRUE(WaitFor([&] { return shows("abc"); })) << tmux.Capture();
+  tmux.Keys("Tab -l 150");
+  ASSERT_TRUE(WaitFor([&] { return shows("150") && shows("(3 : 3)"); })) << tmux.Capture();
+  // Refused: the dialog stays with its value line focused, which Ctrl+Y
+  // empties for the next value.
+  tmux.Keys("Enter");
+  tmux.Keys("C-y -l 50");
+  ASSERT_TRUE(WaitFor([&] { return shows("50 ") && !shows("150"); })) << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return !shows(" Values ") && shows(" abc = 50 "); })) << tmux.Capture();
+  tmux.Keys("q");
 }
 
 // Started normally, it shows a message window with a text of the language
