@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -161,7 +162,16 @@ struct ChildSetup {
   for (int i = 0; i < 3; ++i)
     if (high[i] >= 0) dup2(high[i], i);
   for (int s = 1; s < NSIG; ++s)
-    if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
+    if (s != SIGKILL && s != SIGSTOP && signal(s, SIG_DFL) == SIG_ERR) {
+      // The C library keeps a few signals to itself; the kernel resets them.
+      struct {
+        void (*Handler)(int);
+        unsigned long Flags;
+        void (*Restorer)();
+        unsigned long Mask;
+      } dfl{SIG_DFL, 0, nullptr, 0};
+      syscall(SYS_rt_sigaction, s, &dfl, nullptr, sizeof dfl.Mask);
+    }
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
