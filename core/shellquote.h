@@ -34,7 +34,8 @@ std::string QuoteForShell(std::string_view HostValue, ShellQuoting Where = Shell
 // backslash escapes (what $(...) or `...` hold is not followed).
 class ShellLine {
  public:
-  // Text of the user's own, as typed.
+  // Text of the user's own, as the shell is to read it (typed text in
+  // UTF-8: os::Cp866ToUtf8).
   void AddText(std::string_view Text);
   // A value (a host path: its real bytes), quoted for where it lands.
   void AddValue(std::string_view HostValue);

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/args.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/runner.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/screen.h"
+#include "ui/tests/termprog.h"
 
 namespace {
 
@@ -38,15 +38,7 @@ std::string LastLine() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 2;
-  os::SetProgramArgs(argc, argv);
-  FILE* log = std::fopen(argv[1], "w");
-  if (!log) return 2;
-  os::ConsoleBackend* term = os::OpenTerminalConsole();
-  if (!term) return 3;
-  os::SetConsole(term);
-  InitScreenUnit();
-  InitVideo();
+  FILE* log = test::OpenTerminalProgram(argc, argv);
   Show("QOR screen");
   for (int i = 2; i < argc; ++i) {
     DoneVideo(false, false);
