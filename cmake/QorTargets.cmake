@@ -49,13 +49,14 @@ endfunction()
 
 # qor_uses_resources(<targets>...)
 # Programs and tests that read the resource files (resources/): the files
-# and the tests' fixture files are made before them, and QOR_RES_FIXTURE
-# names the fixture's directory.
+# and the tests' fixture files are made before them, QOR_RES_FIXTURE names
+# the fixture's directory and QOR_RES_FILES the directory of the real ones.
 function(qor_uses_resources)
   foreach(target ${ARGN})
     if(TARGET ${target})
       add_dependencies(${target} qor_resource_files qor_resource_fixture)
-      target_compile_definitions(${target} PRIVATE QOR_RES_FIXTURE="${QOR_RES_FIXTURE}")
+      target_compile_definitions(${target} PRIVATE QOR_RES_FIXTURE="${QOR_RES_FIXTURE}"
+                                                   QOR_RES_FILES="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
     endif()
   endforeach()
 endfunction()

@@ -103,12 +103,18 @@ class ConsoleBackend {
   virtual bool ReadKey(KeyPacket& K) = 0;
   virtual bool PeekKey(KeyPacket& K) = 0;
   virtual uint16_t ShiftState() = 0;
+  // Whether ShiftState follows every press and release of Shift, Ctrl and
+  // Alt (the kitty keyboard protocol, the Linux console), rather than
+  // echoing the modifiers of the last key for a moment (docs/keys.md).
+  virtual bool ShiftStateLive() = 0;
 
   // The mouse: the number of buttons (0: none), events without waiting,
   // the pointer position (MouSetPtrPos may do nothing).
   virtual int OpenMouse() = 0;
   virtual void CloseMouse() = 0;
   virtual bool ReadMouse(MouseEventInfo& M) = 0;
+  // All: moves without a button are reported too; otherwise only drags.
+  virtual void TrackMouseMoves(bool All) = 0;
   virtual void GetPointer(int& Row, int& Col) = 0;
   virtual void SetPointer(int Row, int Col) = 0;
 

@@ -51,6 +51,8 @@ class HeadlessConsole : public ConsoleBackend {
   bool FailModeRead = false;
   int Adapter = kAdapterVga;
   int MouseButtons = 2;
+  // The shift state follows the keys as they go down and up.
+  bool LiveShift = true;
 
   // What the program did.
   std::vector<std::pair<std::size_t, std::size_t>> ShownSpans;
@@ -58,6 +60,7 @@ class HeadlessConsole : public ConsoleBackend {
   std::vector<std::string> Titles;
   bool Blink = false;
   bool MouseOpen = false;
+  bool MouseMovesTracked = false;
 
   // The shown screen: a row's characters, a cell's character and attribute.
   std::string RowText(int Row) const;
@@ -86,9 +89,11 @@ class HeadlessConsole : public ConsoleBackend {
   bool ReadKey(KeyPacket& K) override;
   bool PeekKey(KeyPacket& K) override;
   uint16_t ShiftState() override;
+  bool ShiftStateLive() override { return LiveShift; }
   int OpenMouse() override;
   void CloseMouse() override { MouseOpen = false; }
   bool ReadMouse(MouseEventInfo& M) override;
+  void TrackMouseMoves(bool All) override { MouseMovesTracked = All; }
   void GetPointer(int& Row, int& Col) override { Row = PtrRow_, Col = PtrCol_; }
   void SetPointer(int Row, int Col) override { PtrRow_ = Row, PtrCol_ = Col; }
   void Beep(int Frequency, int DurationMs) override { Beeps.emplace_back(Frequency, DurationMs); }

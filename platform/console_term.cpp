@@ -215,9 +215,11 @@ class TerminalConsole final : public ConsoleBackend {
   bool ReadKey(KeyPacket& K) override;
   bool PeekKey(KeyPacket& K) override;
   uint16_t ShiftState() override;
+  bool ShiftStateLive() override { return Kitty_ || Vt_; }
   int OpenMouse() override;
   void CloseMouse() override;
   bool ReadMouse(MouseEventInfo& M) override;
+  void TrackMouseMoves(bool All) override;
   void GetPointer(int& Row, int& Col) override { Row = PtrRow_, Col = PtrCol_; }
   void SetPointer(int, int) override {}  // a terminal's pointer cannot be moved
   void Beep(int, int) override { Out_ += '\a'; }
@@ -239,6 +241,7 @@ class TerminalConsole final : public ConsoleBackend {
   bool Kitty_ = false;
   bool Vt_ = false;
   bool MouseOn_ = false;
+  bool AllMoves_ = false;  // any-motion tracking instead of drags alone
   PaletteKind Palette_ = PaletteKind::kNone;
   bool PaletteChanged_ = false;
   TermDecoder Dec_;
@@ -273,10 +276,10 @@ void TerminalConsole::BuildSequences() {
   std::string enter = "\x1b[?1049h\x1b[22;0t\x1b[?7l\x1b[?2004h\x1b[?25l";
   enter += keypad;
   enter += Kitty_ ? "\x1b[>31u" : "\x1b[>4;2m";
-  if (MouseOn_) enter += "\x1b[?1002h\x1b[?1006h";
+  if (MouseOn_) enter += AllMoves_ ? "\x1b[?1003h\x1b[?1006h" : "\x1b[?1002h\x1b[?1006h";
   std::string leave = Kitty_ ? "\x1b[<u" : "\x1b[>4m";
   if (!Vt_) leave += "\x1b>";
-  leave += "\x1b[?1006l\x1b[?1002l\x1b[?2004l\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m";
+  leave += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?2004l\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m";
   if (PaletteChanged_) EncodePaletteReset(Palette_, leave);
   leave += "\x1b[2J\x1b[?1049l\x1b[23;0t";
   SetSeq(gSig.Enter, gSig.EnterLen, enter);
@@ -584,17 +587,25 @@ uint16_t TerminalConsole::ShiftState() {
 int TerminalConsole::OpenMouse() {
   if (!MouseOn_) {
     MouseOn_ = true;
-    Out_ += "\x1b[?1002h\x1b[?1006h";
+    Out_ += AllMoves_ ? "\x1b[?1003h\x1b[?1006h" : "\x1b[?1002h\x1b[?1006h";
     BuildSequences();
   }
   return 3;
+}
+
+void TerminalConsole::TrackMouseMoves(bool All) {
+  if (All == AllMoves_) return;
+  AllMoves_ = All;
+  if (!MouseOn_) return;
+  Out_ += All ? "\x1b[?1003h" : "\x1b[?1003l\x1b[?1002h";
+  BuildSequences();
 }
 
 void TerminalConsole::CloseMouse() {
   if (!MouseOn_) return;
   MouseOn_ = false;
   Mice_.clear();
-  Out_ += "\x1b[?1006l\x1b[?1002l";
+  Out_ += "\x1b[?1006l\x1b[?1003l\x1b[?1002l";
   BuildSequences();
   Send();
 }

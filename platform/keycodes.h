@@ -219,8 +219,11 @@ inline constexpr uint32_t kbTab = KeyCodeOf(PcKey::Tab);
 inline constexpr uint32_t kbShiftTab = KeyCodeOf(PcKey::Tab, kModShift);
 inline constexpr uint32_t kbEnter = KeyCodeOf(PcKey::Enter);
 inline constexpr uint32_t kbCtrlEnter = KeyCodeOf(PcKey::Enter, kModCtrl);
+inline constexpr uint32_t kbShiftEnter = KeyCodeOf(PcKey::Enter, kModShift);
 inline constexpr uint32_t kbSpace = KeyCodeOf(PcKey::Space);
 inline constexpr uint32_t kbF1 = KeyCodeOf(PcKey::F1);
+inline constexpr uint32_t kbF2 = KeyCodeOf(PcKey::F2), kbF3 = KeyCodeOf(PcKey::F3), kbF4 = KeyCodeOf(PcKey::F4);
+inline constexpr uint32_t kbF5 = KeyCodeOf(PcKey::F5), kbF6 = KeyCodeOf(PcKey::F6);
 inline constexpr uint32_t kbF10 = KeyCodeOf(PcKey::F10);
 inline constexpr uint32_t kbHome = KeyCodeOf(PcKey::Home), kbEnd = KeyCodeOf(PcKey::End);
 inline constexpr uint32_t kbUp = KeyCodeOf(PcKey::Up), kbDown = KeyCodeOf(PcKey::Down);
@@ -249,6 +252,14 @@ inline constexpr uint32_t kbCtrlEnd = KeyCodeOf(PcKey::End, kModCtrl);
 inline constexpr uint32_t kbCtrlPgUp = KeyCodeOf(PcKey::PgUp, kModCtrl);
 inline constexpr uint32_t kbCtrlPgDn = KeyCodeOf(PcKey::PgDn, kModCtrl);
 inline constexpr uint32_t kbCtrlIns = KeyCodeOf(PcKey::Insert, kModCtrl);
+inline constexpr uint32_t kbCtrlDel = KeyCodeOf(PcKey::Delete, kModCtrl);
+inline constexpr uint32_t kbCtrl1 = KeyCodeOf(PcKey::D1, kModCtrl), kbCtrl2 = KeyCodeOf(PcKey::D2, kModCtrl);
+inline constexpr uint32_t kbShiftLeft = KeyCodeOf(PcKey::Left, kModShift);
+inline constexpr uint32_t kbShiftRight = KeyCodeOf(PcKey::Right, kModShift);
+inline constexpr uint32_t kbShiftUp = KeyCodeOf(PcKey::Up, kModShift);
+inline constexpr uint32_t kbShiftDown = KeyCodeOf(PcKey::Down, kModShift);
+inline constexpr uint32_t kbCtrlShiftLeft = KeyCodeOf(PcKey::Left, kModCtrl | kModShift);
+inline constexpr uint32_t kbCtrlShiftRight = KeyCodeOf(PcKey::Right, kModCtrl | kModShift);
 inline constexpr uint32_t kbCtrlShiftUp = KeyCodeOf(PcKey::Up, kModCtrl | kModShift);
 inline constexpr uint32_t kbCtrlShiftDown = KeyCodeOf(PcKey::Down, kModCtrl | kModShift);
 inline constexpr uint32_t kbAltLeft = KeyCodeOf(PcKey::Left, kModAlt);
@@ -267,6 +278,9 @@ static_assert(kbCtrlSpace == 0x43900 && kbCtrlShiftM == 0x7320D && kbPrintScreen
 static_assert(kbCtrlSpaceWritten == 0x43920 && kbCtrlShiftSpaceWritten == 0x73920 && kbCtrlShiftMWritten == 0x73200);
 static_assert(kbShiftSpace == 0x33920 && kbKpEnter == 0xE00D && kbAltZ == 0x82C00 && kbAltMinus == 0x88200);
 static_assert(kbCtrlUp == 0x48D00 && kbCtrlPgUp == 0x48400 && kbCtrlPgDn == 0x47600 && kbCtrlIns == 0x49200);
+static_assert(kbF4 == 0x3E00 && kbShiftEnter == 0x31C0D && kbCtrlDel == 0x49300 && kbCtrl2 == 0x40300);
+static_assert(kbShiftRight == 0x34D00 && kbShiftUp == 0x34800 && kbCtrlShiftRight == 0x77400 &&
+              kbCtrlShiftLeft == 0x77300);
 static_assert(kbCtrlShiftUp == 0x78D00 && kbCtrlShiftDown == 0x79100 && kbAltLeft == 0x89B00 && kbAltDown == 0x8A000);
 
 }  // namespace qor::os

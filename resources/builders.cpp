@@ -7,12 +7,11 @@
 
 #include "resources/compiler.h"
 #include "ui/controls/statictext.h"
+#include "ui/menus/menuboxes.h"
 #include "ui/views/groups.h"
 #include "ui/windows/windows.h"
 
 namespace qor::res {
-
-namespace {
 
 bool ParseNumber(std::string_view S, int64_t& V) {
   int base = 10;
@@ -31,6 +30,8 @@ bool ParseNumber(std::string_view S, int64_t& V) {
   if (negative) V = -V;
   return true;
 }
+
+namespace {
 
 TView* BuildView(TLayoutNode& N, TBuildContext& C) {
   TRect r;
@@ -63,11 +64,150 @@ TView* BuildStaticText(TLayoutNode& N, TBuildContext& C) {
   return new TStaticText(r, text);
 }
 
+// The items of a menu from its lines, from At up to the end that closes
+// the submenu at Depth (the node's end at depth 0); false after an error.
+bool BuildMenuList(std::vector<TField>& Lines, std::size_t& At, int Depth, TBuildContext& C, TMenuItem*& First) {
+  std::vector<TMenuItem*> items;
+  bool ok = true, closed = false;
+  const int opened = At > 0 ? Lines[At - 1].Line : 0;
+  while (At < Lines.size() && !closed) {
+    TField& f = Lines[At++];
+    f.Used = true;
+    if (f.Name == "end") {
+      if (Depth == 0) {
+        C.Error(f.Line, "end without its submenu");
+        ok = false;
+      }
+      closed = true;
+      continue;
+    }
+    if (f.Name == "line") {
+      if (!f.Values.empty()) {
+        C.Error(f.Line, "a line takes nothing");
+        ok = false;
+      }
+      items.push_back(NewMenuLine(nullptr));
+      continue;
+    }
+    const bool sub = f.Name == "submenu";
+    const std::size_t fixed = sub ? 1 : 2;
+    String name, param;
+    int64_t command = 0, key = 0, help = 0, hint = 0;
+    bool check = false, checked = false, disabled = false, choice = false, split = false;
+    bool good = f.Values.size() >= fixed && C.KeyText(f.Values[0], f.Line, name) && !name.empty();
+    if (good && !sub) good = ParseNumber(f.Values[1], command) && command > 0 && command <= 0xFFFFFFFF;
+    for (std::size_t i = fixed; good && i < f.Values.size(); ++i) {
+      const std::string& w = f.Values[i];
+      const bool more = i + 1 < f.Values.size();
+      auto number = [&](int64_t& V, int64_t Max) { return more && ParseNumber(f.Values[++i], V) && V >= 0 && V <= Max; };
+      if (w == "helpctx") good = number(help, 0xFFFF);
+      else if (w == "hintctx") good = number(hint, 0xFFFF);
+      else if (w == "key" && !sub) good = number(key, 0xFFFFFFFF);
+      else if (w == "param" && !sub) good = more && C.KeyText(f.Values[++i], f.Line, param);
+      else if (w == "check" && !sub) check = true;
+      else if (w == "checked" && !sub) checked = true;
+      else if (w == "disabled" && !sub) disabled = true;
+      else if (w == "choice" && sub) choice = true;
+      else if (w == "split" && sub) split = true;
+      else good = false;
+    }
+    TMenuItem* inner = nullptr;
+    if (sub) ok &= BuildMenuList(Lines, At, Depth + 1, C, inner);
+    if (!good) {
+      C.Error(f.Line, sub ? "expected: submenu <text> [helpctx N] [hintctx N] [choice] [split]"
+                          : "expected: item <text> <command> [key N] [param <text>] [helpctx N] [hintctx N] "
+                            "[check | checked] [disabled]");
+      TMenu* lost = NewMenu(inner);
+      DisposeMenu(lost);
+      ok = false;
+      continue;
+    }
+    TMenuItem* p = nullptr;
+    if (sub) {
+      p = NewSubMenu(name, static_cast<uint16_t>(help), NewMenu(inner), nullptr);
+      if (choice) p->Flags |= mfChoice;
+      if (split) p->Flags |= mfSplit;
+    } else {
+      p = NewItem(name, param, static_cast<uint32_t>(key), static_cast<uint32_t>(command), static_cast<uint16_t>(help),
+                  nullptr);
+      // What the program enables decides at run time, not the compiler's
+      // command set.
+      p->Flags = mfCommand;
+      if (disabled) p->Flags |= mfDisabled;
+      if (check || checked) p->Flags |= mfCheckable;
+      if (checked) p->Flags |= mfChecked;
+      if ((check || checked) && !p->Param) SetItemParam(p, C.LangText(checked ? 950 : 951));
+    }
+    p->HintCtx = static_cast<uint16_t>(hint);
+    items.push_back(p);
+  }
+  if (Depth > 0 && !closed) {
+    C.Error(opened, "submenu without its end");
+    ok = false;
+  }
+  for (std::size_t i = items.size(); i-- > 0;) {
+    items[i]->Next = First;
+    First = items[i];
+  }
+  return ok;
+}
+
+// The node's menu; nil after an error.
+TMenu* BuildMenu(TLayoutNode& N, TBuildContext& C) {
+  std::size_t at = 0;
+  TMenuItem* first = nullptr;
+  bool ok = BuildMenuList(N.Menu, at, 0, C, first);
+  TMenu* m = NewMenu(first);
+  if (ok) return m;
+  DisposeMenu(m);
+  return nullptr;
+}
+
+TView* BuildMenuBar(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  if (!C.Bounds(N, r)) return nullptr;
+  TMenu* m = BuildMenu(N, C);
+  return m ? new TMenuBar(r, m) : nullptr;
+}
+
+TView* BuildCheckMenuBar(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  if (!C.Bounds(N, r)) return nullptr;
+  TMenu* m = BuildMenu(N, C);
+  return m ? new TCheckMenuBar(r, m) : nullptr;
+}
+
+// A box made here owns its menu, as one read from the dialogs file does.
+TView* BuildMenuBox(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  String title;
+  if (!C.Bounds(N, r) || !C.Text(N, "title", title)) return nullptr;
+  TMenu* m = BuildMenu(N, C);
+  if (!m) return nullptr;
+  auto* box = new TMenuBox(r, m, nullptr, title);
+  box->OwnsMenu = true;
+  return box;
+}
+
+TView* BuildMenuPopup(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  if (!C.Bounds(N, r)) return nullptr;
+  TMenu* m = BuildMenu(N, C);
+  if (!m) return nullptr;
+  auto* box = new TMenuPopup(r, m);
+  box->OwnsMenu = true;
+  return box;
+}
+
 constexpr TBuilderEntry kBuilders[] = {
     {"TView", BuildView},
     {"TGroup", BuildGroup},
     {"TWindow", BuildWindow},
     {"TStaticText", BuildStaticText},
+    {"TMenuBar", BuildMenuBar},
+    {"TCheckMenuBar", BuildCheckMenuBar},
+    {"TMenuBox", BuildMenuBox},
+    {"TMenuPopup", BuildMenuPopup},
 };
 
 }  // namespace
@@ -117,13 +257,23 @@ bool TBuildContext::Text(TLayoutNode& Node, std::string_view Name, String& Value
     Error(f->Line, std::string(Name) + " takes one key of the strings files");
     return false;
   }
-  const auto it = Strings_.find(f->Values[0]);
+  return KeyText(f->Values[0], f->Line, Value);
+}
+
+bool TBuildContext::KeyText(std::string_view Key, int Line, String& Value) {
+  const auto it = Strings_.find(Key);
   if (it == Strings_.end()) {
-    Error(f->Line, "key " + f->Values[0] + " is not in " + std::string(Language_) + ".strings");
+    Error(Line, "key " + std::string(Key) + " is not in " + std::string(Language_) + ".strings");
     return false;
   }
   Value = it->second.Text;
   return true;
+}
+
+String TBuildContext::LangText(int32_t Number) const {
+  if (!Texts_) return {};
+  const auto it = Texts_->find(Number);
+  return it == Texts_->end() ? String() : it->second.Text;
 }
 
 std::span<const TBuilderEntry> StandardBuilders() { return kBuilders; }

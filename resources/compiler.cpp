@@ -111,6 +111,10 @@ TView* BuildNode(TLayoutNode& N, TBuildContext& C, std::span<const TBuilderEntry
       C.Error(f.Line, N.Type + " has no field " + f.Name);
       known = false;
     }
+  if (!N.Menu.empty() && !N.Menu.front().Used) {
+    C.Error(N.Menu.front().Line, N.Type + " has no menu");
+    known = false;
+  }
   if (ok && known) return v;
   FreeObject(v);
   return nullptr;
@@ -121,8 +125,9 @@ TView* BuildNode(TLayoutNode& N, TBuildContext& C, std::span<const TBuilderEntry
 // every one.
 TView* BuildDialog(TLayout& L, const TLanguage& Lang, const TCompileSetup& Setup, bool CheckRecord,
                    TDiagnostics& Diag) {
-  TBuildContext c(L.File, Lang.Strings, Lang.Name, Diag);
+  TBuildContext c(L.File, Lang.Strings, Lang.Name, Diag, &Lang.Texts);
   for (TField& f : L.Dialog.Fields) f.Used = false;
+  for (TField& f : L.Dialog.Menu) f.Used = false;
   TView* d = BuildNode(L.Dialog, c, Setup.Builders);
   if (!d) return nullptr;
   auto* group = dynamic_cast<TGroup*>(d);
@@ -134,6 +139,7 @@ TView* BuildDialog(TLayout& L, const TLanguage& Lang, const TCompileSetup& Setup
   bool ok = true;
   for (TLayoutNode& n : L.Controls) {
     for (TField& f : n.Fields) f.Used = false;
+    for (TField& f : n.Menu) f.Used = false;
     if (TView* v = BuildNode(n, c, Setup.Builders)) group->Insert(v);
     else ok = false;
   }

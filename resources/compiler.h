@@ -20,7 +20,18 @@
 // Fields every view has: bounds AX AY BX BY (required), options N (added
 // to the type's own), growmode N, helpctx N, hintctx N. Fields of the
 // types are their builders' (TWindow: title, number, flags, palette;
-// TStaticText: text). A text field names a key of the strings files.
+// TStaticText: text; TMenuBox: title). A text field names a key of the
+// strings files.
+//
+// The menu views (TMenuBar, TCheckMenuBar, TMenuBox, TMenuPopup) take
+// their menu tree as lines of the node, in the order of the items:
+//   item <text> <command> [key N] [param <text>] [helpctx N] [hintctx N]
+//        [check | checked] [disabled]
+//   line                                  a separator
+//   submenu <text> [helpctx N] [hintctx N] [choice] [split]
+//     ... its items ...
+//   end
+// A check item without a param shows language text 950 or 951.
 #pragma once
 
 #include <cstddef>
@@ -87,6 +98,8 @@ struct TLayoutNode {
   std::string Type;
   int Line = 0;
   std::vector<TField> Fields;
+  // The menu lines (item, line, submenu, end), each a field of that name.
+  std::vector<TField> Menu;
 };
 struct TLayout {
   std::string File;
@@ -101,14 +114,20 @@ bool ReadLayout(const std::string& File, TLayout& Out, TDiagnostics& Diag);
 // What a builder reads its node with; every field read counts as used.
 class TBuildContext {
  public:
-  TBuildContext(std::string_view File, const TKeyedTexts& Strings, std::string_view Language, TDiagnostics& Diag)
-      : File_(File), Strings_(Strings), Language_(Language), Diag_(Diag) {}
+  TBuildContext(std::string_view File, const TKeyedTexts& Strings, std::string_view Language, TDiagnostics& Diag,
+                const TNumberedTexts* Texts = nullptr)
+      : File_(File), Strings_(Strings), Language_(Language), Diag_(Diag), Texts_(Texts) {}
   TField* Find(TLayoutNode& Node, std::string_view Name);
   // An optional whole number within Min..Max; false after an error.
   bool Number(TLayoutNode& Node, std::string_view Name, int64_t Min, int64_t Max, int64_t& Value);
   bool Bounds(TLayoutNode& Node, TRect& R);
   // An optional text field: the text of its key in the language's strings.
   bool Text(TLayoutNode& Node, std::string_view Name, String& Value);
+  // The text of Key in the language's strings; false (an error on Line)
+  // when they lack it.
+  bool KeyText(std::string_view Key, int Line, String& Value);
+  // Text Number of the language file; "" without one.
+  String LangText(int32_t Number) const;
   void Error(int Line, std::string_view Message) { Diag_.Error(File_, Line, Message); }
 
  private:
@@ -116,7 +135,11 @@ class TBuildContext {
   const TKeyedTexts& Strings_;
   std::string_view Language_;
   TDiagnostics& Diag_;
+  const TNumberedTexts* Texts_;
 };
+
+// Parses a decimal, negative decimal or 0x hexadecimal number.
+bool ParseNumber(std::string_view S, int64_t& V);
 
 // Makes the object of one type from its node; nil after an error.
 using TBuilder = TView* (*)(TLayoutNode& Node, TBuildContext& C);

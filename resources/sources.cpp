@@ -206,7 +206,7 @@ bool ReadLayout(const std::string& File, TLayout& Out, TDiagnostics& Diag) {
         return false;
       }
       Out.Number = n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(n);
-      Out.Dialog = TLayoutNode{w[2], line, {}};
+      Out.Dialog = TLayoutNode{w[2], line, {}, {}};
       node = &Out.Dialog;
     } else if (!node) {
       Diag.Error(File, line, "the layout begins with: dialog <number> <type>");
@@ -216,7 +216,7 @@ bool ReadLayout(const std::string& File, TLayout& Out, TDiagnostics& Diag) {
         Diag.Error(File, line, "expected: control <type>");
         continue;
       }
-      Out.Controls.push_back(TLayoutNode{w[1], line, {}});
+      Out.Controls.push_back(TLayoutNode{w[1], line, {}, {}});
       node = &Out.Controls.back();
     } else if (w[0] == "record") {
       if (w.size() != 2 || !Out.Record.empty()) {
@@ -225,6 +225,8 @@ bool ReadLayout(const std::string& File, TLayout& Out, TDiagnostics& Diag) {
       }
       Out.Record = w[1];
       Out.RecordLine = line;
+    } else if (w[0] == "item" || w[0] == "line" || w[0] == "submenu" || w[0] == "end") {
+      node->Menu.push_back(TField{w[0], std::vector<std::string>(w.begin() + 1, w.end()), line, false});
     } else {
       node->Fields.push_back(TField{w[0], std::vector<std::string>(w.begin() + 1, w.end()), line, false});
     }

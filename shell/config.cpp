@@ -41,6 +41,7 @@ void ApplySettings() {
   d.MouseVerSence = MouseSetup.VerSence;
   MouseReverse = (MouseSetup.Options & 0x01) != 0;
   SetMouseSpeed(static_cast<uint8_t>(MouseSetup.HorSence), static_cast<uint8_t>(MouseSetup.VerSence));
+  ApplyMouseTracking();
 
   CoreSeams.Shell.SystemAdvanced = &SystemAdvancedSetting;
   CoreSeams.Shell.QuickSearchByName = &QuickSearchByNameSetting;

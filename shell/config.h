@@ -64,7 +64,8 @@ static_assert(sizeof(TSystemSetup) == 552);
 struct TMouseSetup {
   uint16_t HorSence = 22;
   uint16_t VerSence = 22;
-  uint16_t Options = 10;  // 0x01 swap the buttons, 0x02 the system's pointer
+  uint16_t Options = 10;  // 0x01 swap the buttons, 0x02 the system's pointer, 0x10 moves tracked
+                          // without a button (kMouseTracksMoves, ui/screen/drivers.h)
   uint16_t RightMB = 1;
 };
 static_assert(sizeof(TMouseSetup) == 8);

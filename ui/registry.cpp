@@ -5,6 +5,8 @@
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
+#include "ui/menus/menuboxes.h"
+#include "ui/status/statusline.h"
 #include "ui/views/groups.h"
 #include "ui/views/views.h"
 #include "ui/windows/desktop.h"
@@ -30,11 +32,17 @@ TStreamRec RIconLine = StreamRec<TIconLine>();
 TStreamRec RWindowIconLine = StreamRec<TWindowIconLine>();
 TStreamRec RPanelScrollBar = StreamRec<TPanelScrollBar>();
 TStreamRec RLightScrollBar = StreamRec<TLightScrollBar>();
+TStreamRec RMenuBar = StreamRec<TMenuBar>();
+TStreamRec RMenuBox = StreamRec<TMenuBox>();
+TStreamRec RStatusLine = StreamRec<TStatusLine>();
+TStreamRec RMenuPopup = StreamRec<TMenuPopup>();
+TStreamRec RCheckMenuBar = StreamRec<TCheckMenuBar>();
 }  // namespace
 
 void RegisterUiTypes() {
   for (TStreamRec* r : {&RView, &RFrame, &RScrollBar, &RScroller, &RListViewer, &RGroup, &RWindow, &RStaticText,
-                        &RBackground, &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar})
+                        &RBackground, &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar,
+                        &RMenuBar, &RMenuBox, &RStatusLine, &RMenuPopup, &RCheckMenuBar})
     RegisterType(*r);
 }
 

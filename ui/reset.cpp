@@ -1,6 +1,7 @@
 // ResetFramework, at the top of ui/ because it puts back the state of every
 // room (declared with the views' state in ui/views/framework.h).
 #include "ui/keys/keyconv.h"
+#include "ui/menus/popups.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/palette.h"
@@ -24,6 +25,8 @@ void ResetFramework() {
   UiSeams.Views.ClearShownScreen = ClearShownScreen;
   UiSeams.Shell.VerifyNewView = DefaultVerifyNewView;
   UiSeams.Keys.MapCtrlCursorKey = MapCtrlCursorKey;
+  UiSeams.Menus.ExecMenuBox = ExecFrameMenuBox;
+  UiSeams.Resources.LoadMenuBox = LoadMenuBox;
 }
 
 }  // namespace qor

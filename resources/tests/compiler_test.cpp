@@ -16,6 +16,7 @@
 #include "core/streams.h"
 #include "testkit/testkit.h"
 #include "ui/controls/statictext.h"
+#include "ui/menus/menuboxes.h"
 #include "ui/views/framework.h"
 #include "ui/registry.h"
 #include "ui/resources/resources.h"
@@ -173,6 +174,23 @@ TEST_F(Compiler, RefusesFaultySourcesNamingFileAndLine) {
        "TStaticText has no field colour"},
       {"bounds missing", {{"dialogs/box.layout", "dialog 3 TView\n  helpctx 5\n"}}, "dialogs/box.layout:1",
        "TView needs bounds"},
+      {"a submenu without its end",
+       {{"dialogs/menu.layout", "dialog 4 TMenuPopup\n  bounds 0 0 9 9\n  submenu box.text\n  item box.title 9\n"}},
+       "dialogs/menu.layout:3", "submenu without its end"},
+      {"an end without its submenu",
+       {{"dialogs/menu.layout", "dialog 4 TMenuPopup\n  bounds 0 0 9 9\n  item box.text 9\n  end\n"}},
+       "dialogs/menu.layout:4", "end without its submenu"},
+      {"an item without its command",
+       {{"dialogs/menu.layout", "dialog 4 TMenuBox\n  bounds 0 0 9 9\n  item box.text key 0x3D00\n"}},
+       "dialogs/menu.layout:3", "expected: item <text> <command>"},
+      {"a word an item does not take",
+       {{"dialogs/menu.layout", "dialog 4 TMenuBar\n  bounds 0 0 9 1\n  item box.text 9 choice\n"}},
+       "dialogs/menu.layout:3", "expected: item <text> <command>"},
+      {"an item text the strings lack",
+       {{"dialogs/menu.layout", "dialog 4 TMenuBar\n  bounds 0 0 9 1\n  item box.none 9\n"}},
+       "dialogs/menu.layout:3", "key box.none is not in english.strings"},
+      {"a menu on a type without one", {{"dialogs/box.layout", layout + "  item box.text 9\n"}},
+       "dialogs/box.layout:9", "TStaticText has no menu"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -185,6 +203,66 @@ TEST_F(Compiler, RefusesFaultySourcesNamingFileAndLine) {
     EXPECT_TRUE(found) << "wanted " << at << c.Says << "\ngot " << testing::PrintToString(diag.Errors);
     EXPECT_TRUE(test::HostDirNames(out).empty());
   }
+}
+
+// A menu tree written as a layout: items with their keys, contexts and
+// flags, separators, and submenus inside submenus; the check texts come
+// from the language, and what is read back stores as it was written.
+TEST_F(Compiler, WritesMenuTreesFromTheirLayouts) {
+  const std::string src = Tree({
+      {"texts/english.txt", "1\tOne\n2\tTwo\n950\tOn\n951\tOff\n"},
+      {"texts/russian.txt", "1\tОдин\n2\tДва\n950\tВкл\n951\tВыкл\n"},
+      {"dialogs/menu.layout",
+       "dialog 9 TMenuPopup\n"
+       "  bounds 0 0 30 12\n"
+       "  helpctx 77\n"
+       "  item box.title 300 key 0x3D00 param box.text helpctx 0xFF23 hintctx 12\n"
+       "  line\n"
+       "  item box.text 301 checked\n"
+       "  submenu box.title hintctx 5 choice split\n"
+       "    item box.text 302 check disabled\n"
+       "    submenu box.text\n"
+       "      item box.title 303\n"
+       "    end\n"
+       "  end\n"},
+  });
+  const std::string out = test::MakeTempDir("menus");
+  TDiagnostics diag;
+  ASSERT_TRUE(Compile(src, out, diag)) << testing::PrintToString(diag.Errors);
+  Local<TIdxResource> dlg(new TBufFileStream(Program(out + "/english.dlg"), stOpenRead, 1024));
+  Owned<TBaseObject> o(dlg.Get(9));
+  auto* box = dynamic_cast<TMenuPopup*>(o.get());
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->OwnsMenu);
+  EXPECT_EQ(box->HelpCtx, 77);
+  TMenuItem* p = box->Menu->Items;
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(PStrValue(p->Name), "Box");
+  EXPECT_EQ(PStrValue(p->Param), "Hello");
+  EXPECT_EQ(p->Command, 300u);
+  EXPECT_EQ(p->KeyCode, 0x3D00u);
+  EXPECT_EQ(p->Flags, mfCommand);
+  EXPECT_EQ(p->HelpCtx, 0xFF23);
+  EXPECT_EQ(p->HintCtx, 12);
+  p = p->Next;
+  EXPECT_EQ(p->Name, nullptr);
+  p = p->Next;
+  EXPECT_EQ(p->Flags, mfCommand | mfCheckable | mfChecked);
+  EXPECT_EQ(PStrValue(p->Param), "On");
+  p = p->Next;
+  EXPECT_EQ(p->Flags, mfSubMenu | mfChoice | mfSplit);
+  EXPECT_EQ(p->HintCtx, 5);
+  ASSERT_NE(p->SubMenu, nullptr);
+  const TMenuItem* q = p->SubMenu->Items;
+  EXPECT_EQ(q->Flags, mfCommand | mfCheckable | mfDisabled);
+  EXPECT_EQ(PStrValue(q->Param), "Off");
+  ASSERT_NE(q->Next, nullptr);
+  EXPECT_EQ(q->Next->SubMenu->Items->Command, 303u);
+  EXPECT_EQ(p->Next, nullptr);
+  // The other language has its own texts in the same tree.
+  Local<TIdxResource> ru(new TBufFileStream(Program(out + "/russian.dlg"), stOpenRead, 1024));
+  Owned<TBaseObject> r(ru.Get(9));
+  EXPECT_EQ(PStrValue(static_cast<TMenuPopup*>(r.get())->Menu->Items->Next->Next->Param), "\x82\xAA\xAB");  // "Вкл"
 }
 
 TEST_F(Compiler, TheFixtureHoldsNumberedTextsAndDialogs) {

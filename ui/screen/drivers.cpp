@@ -307,6 +307,10 @@ void InitKeyboard() {}  // the consoles deliver binary key packets already
 
 uint8_t GetShiftState() { return static_cast<uint8_t>(os::Console().ShiftState()); }
 
+bool ShiftStateLive() { return os::Console().ShiftStateLive(); }
+
+void ApplyMouseTracking() { os::Console().TrackMouseMoves(DriverSettings.MouseOptions & kMouseTracksMoves); }
+
 namespace {
 void OpenMouseDevice() {
   gMouse.DeviceOpen = true;
@@ -314,6 +318,7 @@ void OpenMouseDevice() {
   if (SwitchPos("/NOMOUSE")) return;
   MouseButtonCount = static_cast<uint8_t>(std::max(os::Console().OpenMouse(), 0));
   os::Console().SetPointer(0, 0);
+  ApplyMouseTracking();
 }
 }  // namespace
 

@@ -20,12 +20,17 @@ struct TDriverSettings {
   uint16_t QuickSearch = 0;         // 0-3: the key that starts a quick search
   uint16_t NameCompNPHotkeys = 0;   // 6: completion on a double Tab
   uint16_t NameCompKWHotkeys = 0;
-  uint32_t MouseOptions = 0;        // 0x01 swap buttons, 0x02 the system's pointer
+  uint32_t MouseOptions = 0;        // 0x01 swap buttons, 0x02 the system's pointer, kMouseTracksMoves
   uint16_t MouseRightButton = 1;    // Mouse Setup RightMB
   uint16_t MouseHorSence = 22;      // Mouse Setup HorSence and VerSence
   uint16_t MouseVerSence = 22;
 };
 extern TDriverSettings DriverSettings;
+
+// Mouse Setup Options bit 4 (counted from 0): moves without a button
+// are reported and tracked, by the menus among others; the console then
+// asks the terminal for every move.
+inline constexpr uint32_t kMouseTracksMoves = 0x10;
 
 // Timing, in ticks of 55 ms.
 inline constexpr uint32_t kTickMs = 55;
@@ -49,10 +54,16 @@ void GetTickEvent(TEvent& Event);
 
 void InitKeyboard();
 uint8_t GetShiftState();
+// Whether ShiftState follows the Shift, Ctrl and Alt keys as they go down
+// and up; on a plain terminal it only echoes the last key's modifiers.
+bool ShiftStateLive();
 // The sector editor asks for it; the drivers keep no value.
 inline uint8_t LastScanCode() { return 0; }
 
 void ReinitMouse();
+// Tells the console whether moves without a button are wanted
+// (DriverSettings.MouseOptions kMouseTracksMoves); ReinitMouse does it.
+void ApplyMouseTracking();
 void DoneMouse();
 void ShowMouse();
 void HideMouse();

@@ -20,6 +20,8 @@
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
+#include "ui/menus/menuboxes.h"
+#include "ui/status/statusline.h"
 #include "ui/tests/viewkit.h"
 #include "ui/windows/desktop.h"
 #include "ui/windows/frames.h"
@@ -135,6 +137,7 @@ TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
   const int32_t window = TWindow::TypeNumber, background = TBackground::TypeNumber;
   const int32_t light = TLightScrollBar::TypeNumber, strings = TStringList::TypeNumber,
                 names = Names::TypeNumber;
+  const int32_t menuBar = TMenuBar::TypeNumber, popup = TMenuPopup::TypeNumber, statusLine = TStatusLine::TypeNumber;
   struct Case {
     const char* What;
     std::string Bytes;
@@ -233,6 +236,23 @@ TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
              .N(names).View({0, 0}, {19, 10}).Ns({0, 2, 1, 0, 0, 3})
              .N(bar).View({19, 0}, {1, 10}).N(0).B,
        stReadError, 0, nullptr},
+      {"menu bar whose list ends in a byte that is no marker",
+       Form().N(menuBar).View({0, 0}, {80, 1}).N(0xFF, 1).Str("~A~").Ns({9}).N(0x10, 1).N(0).N(0, 2).N(0, 2)
+             .Str("").N(0x07, 1).B,
+       stReadError, 0, nullptr},
+      {"menu bar whose submenus nest a hundred thousand deep",
+       [menuBar] {
+         Form f;
+         f.N(menuBar).View({0, 0}, {80, 1});
+         for (int i = 0; i < 100000; ++i) f.N(0xFF, 1).Str("S").N(0).N(0x20, 1).N(0).N(0, 2).N(0, 2);
+         return f.B;
+       }(),
+       stReadError, 0, nullptr},
+      {"status line with more definitions than the stream holds",
+       Form().N(statusLine).View({0, 24}, {80, 1}).N(0x10000000).B, stReadError, 0, nullptr},
+      {"pop-up menu cut inside its item's key text",
+       Form().N(popup).View({0, 0}, {20, 5}).N(0xFF, 1).Str("~A~").Ns({9}).N(0x10, 1).N(0).N(0, 2).N(0, 2).N(7, 1).B,
+       stReadError, 0, nullptr},
       {"groups nested a hundred thousand deep",
        [] {
          Form f;
@@ -267,8 +287,8 @@ TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
 
 // The scene the fuzz damages: a desktop with its background, a window with
 // a list viewer and its two bars, a window with a scroller between a light
-// bar and a panel bar, and a group that holds a view, a static text and a
-// group.
+// bar and a panel bar, a group that holds a view, a static text and a
+// group, a menu bar with submenus, a pop-up menu and a status line.
 std::string StoredScene() {
   auto* desk = new TDesktop(TRect(0, 1, 80, 24));
   auto* lists = new TWindow(TRect(2, 1, 40, 13), "Lists", 0);
@@ -294,6 +314,20 @@ std::string StoredScene() {
   inner->Insert(new TBackground(TRect(0, 0, 15, 4), kBackgroundPattern));
   outer->Insert(inner);
   desk->Insert(outer);
+  TMenu* tree = NewMenu(NewSubMenu(
+      "~F~ile", 0,
+      NewMenu(NewItem("~O~pen", "F3", os::kbF3, 101, 0,
+                      NewMenuLine(NewSubMenu("~R~ecent", 0, NewMenu(NewItem("~1~", "", 0, 111, 0, nullptr)), nullptr)))),
+      NewItem("~Q~uit", "Alt+X", 0x82D00, 1, 0, nullptr)));
+  tree->Items->SubMenu->Items->Next->Next->Flags |= mfSplit | mfChoice;
+  desk->Insert(new TMenuBar(TRect(0, 0, 80, 1), tree));
+  auto* popup = new TMenuPopup(TRect(50, 2, 80, 20), NewMenu(NewItem("~C~opy", "", 0, 201, 0, nullptr)));
+  popup->OwnsMenu = true;
+  desk->Insert(popup);
+  desk->Insert(new TStatusLine(
+      TRect(0, 22, 80, 23),
+      NewStatusDef(0, 0xFFFF, NewStatusKey("~F1~ Help", os::kbF1, 9, NewStatusKey(":~F2~", os::kbF2, kStatusKeyItem, nullptr)),
+                   NewStatusDef(5, 6, nullptr, nullptr))));
   Local<TMemoryStream> s;
   s.Put(desk);
   FreeObject(desk);
@@ -350,7 +384,9 @@ TEST_F(DamagedStreams, RandomDamageToAStoredDesktop) {
   for (int32_t t : {TView::TypeNumber, TFrame::TypeNumber, TScrollBar::TypeNumber, TScroller::TypeNumber,
                     TListViewer::TypeNumber, TGroup::TypeNumber, TWindow::TypeNumber, TBackground::TypeNumber,
                     TDesktop::TypeNumber, TPanelScrollBar::TypeNumber, TLightScrollBar::TypeNumber,
-                    TStaticText::TypeNumber, TStringList::TypeNumber, Names::TypeNumber})
+                    TStaticText::TypeNumber, TStringList::TypeNumber, Names::TypeNumber, TMenuBar::TypeNumber,
+                    TMenuBox::TypeNumber, TMenuPopup::TypeNumber, TCheckMenuBar::TypeNumber,
+                    TStatusLine::TypeNumber})
     numbers.push_back(static_cast<uint32_t>(t));
   LinearRandom r;
   r.Seed(29);

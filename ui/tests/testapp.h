@@ -2,7 +2,10 @@
 // programs run on until the shell's application takes its place behind the
 // same Framework pointers. It draws straight into the screen buffer, keeps
 // the application's queue of 15 events, polls the drivers and the ticks,
-// runs the idle work, and keeps a clipboard in memory.
+// runs the idle work, and keeps a clipboard in memory. Given a menu bar and
+// a status line (Framework.MenuBar, Framework.StatusLine), it offers every
+// key to the status line first, updates it in the idle work and brings the
+// bar to the front while the bar's menu runs.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "ui/menus/menus.h"
 #include "ui/views/commands.h"
 #include "ui/screen/drivers.h"
 #include "ui/views/framework.h"
@@ -80,6 +84,7 @@ class TestApp : public TGroup {
       Idle();
       if (E.What == evNothing) TakeQueued(E);
     }
+    if (E.What == evKeyDown && Framework.StatusLine) Framework.StatusLine->HandleEvent(E);
   }
   // An event of class 0 is ignored; a full queue drops its oldest.
   void PutEvent(TEvent& E) override {
@@ -93,11 +98,19 @@ class TestApp : public TGroup {
   bool QueueEmpty() const { return QueueCount_ == 0; }
   void ClearQueue() { QueueCount_ = 0; }
 
-  // The clipboard requests of the views, after the views had the event.
+  // The clipboard requests of the views, after the views had the event;
+  // the menu bar in front of the desktop while its menu runs, behind it
+  // afterwards.
   void HandleEvent(TEvent& E) override {
     TGroup::HandleEvent(E);
     if (E.What != evCommand) return;
     switch (E.Message.Command) {
+      case cmMenuBarOpened:
+      case cmMenuBarClosed: {
+        TView* front = E.Message.Command == cmMenuBarOpened ? Framework.MenuBar : Framework.Desktop;
+        if (Framework.MenuBar && E.Message.InfoPtr == Framework.MenuBar && front) front->MakeFirst();
+        break;
+      }
       case cmClipboardPut:
         Clipboard.assign(1, std::string(static_cast<const String*>(E.Message.InfoPtr)->view()));
         break;
@@ -124,13 +137,15 @@ class TestApp : public TGroup {
     return std::string_view(Palette);
   }
 
-  // The timed views, then broadcast 52 while the enabled commands changed.
+  // The status line follows the modal view, broadcast 52 goes out while
+  // the enabled commands changed, then the timed views.
   virtual void Idle() {
-    TimerPass();
+    if (Framework.StatusLine) Framework.StatusLine->Update();
     if (Framework.CommandSetChanged) {
       Framework.CommandSetChanged = false;
       Message(this, evBroadcast, cmCommandSetChanged, nullptr);
     }
+    TimerPass();
     if (IdleSleepMs) os::Clock().Sleep(IdleSleepMs);
   }
 

@@ -192,6 +192,51 @@ TEST(TerminalConsole, TakesTheNewSizeWhenTheTerminalIsResizedInTmux) {
   tmux.Keys("q");
 }
 
+// With a menu bar and a status line: Alt+W opens the Window pull-down,
+// Down and Enter choose Tile, and the windows lie tiled on the screen.
+TEST(TerminalConsole, RunsADesktopCommandFromAPullDownInTmux) {
+  RequireTmux();
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.Start(std::string(QOR_DESKCHECK) + " --menus", 80, 24)) << "tmux cannot start";
+  auto lineIs = [&](std::size_t Y, std::size_t X, const std::u32string& Text) {
+    const std::vector<std::u32string> lines = Lines(tmux.Capture());
+    return Y < lines.size() && lines[Y].substr(X, Text.size()) == Text;
+  };
+  ASSERT_TRUE(WaitFor([&] { return lineIs(0, 0, U"  File  Window") && lineIs(23, 0, U"F5 Move F6 Next F10 Menu"); }))
+      << tmux.Capture();
+  tmux.Keys("M-w");
+  ASSERT_TRUE(WaitFor([&] { return lineIs(2, 7, U"\u2502*Cascade") && lineIs(3, 7, U"\u2502 Tile"); }))
+      << tmux.Capture();
+  tmux.Keys("Down Enter");
+  // Tiled: one window over the other, each the desktop's width.
+  ASSERT_TRUE(WaitFor([&] { return lineIs(1, 0, U"\u250C\u2500\u25001") && lineIs(12, 0, U"\u2554\u2550[2]"); }))
+      << tmux.Capture();
+  EXPECT_TRUE(lineIs(1, 79, U"\u2510")) << tmux.Capture();
+  EXPECT_FALSE(lineIs(2, 7, U"\u2502*Cascade")) << tmux.Capture();  // the menu closed
+  tmux.Keys("q");
+}
+
+// The status line shows its key items; a click on one runs its command:
+// F6 Next brings the other window to the front.
+TEST(TerminalConsole, AClickOnTheStatusLineRunsItsCommandInTmux) {
+  RequireTmux();
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.Start(std::string(QOR_DESKCHECK) + " --menus", 80, 24)) << "tmux cannot start";
+  auto charAt = [&](std::size_t X, std::size_t Y) {
+    const std::vector<std::u32string> lines = Lines(tmux.Capture());
+    return Y < lines.size() && X < lines[Y].size() ? lines[Y][X] : U'\0';
+  };
+  // List is in front: its frame double-lined, First's single.
+  ASSERT_TRUE(WaitFor([&] { return charAt(30, 6) == U'\u2550'; })) << tmux.Capture();
+  EXPECT_EQ(charAt(2, 2), U'\u250C') << tmux.Capture();
+  tmux.Keys("Escape");  // the first key takes the message window away
+  // A press and a release on "F6 Next" (the terminal's SGR mouse reports).
+  tmux.Keys("-l " + Quote("\x1b[<0;11;24M\x1b[<0;11;24m"));
+  ASSERT_TRUE(WaitFor([&] { return charAt(2, 2) == U'\u2554'; })) << tmux.Capture();  // now First is
+  EXPECT_EQ(charAt(30, 6), U'\u2500') << tmux.Capture();
+  tmux.Keys("q");
+}
+
 // The desktop program opens the resource files first: a dialogs file of
 // 179 dialogs stops it with run-time error 253 and the reason, and the
 // terminal is left as it was, so the shell it ran in takes commands again.

@@ -16,6 +16,7 @@
 #include "platform/console_headless.h"
 #include "platform/cp866.h"
 #include "platform/environ.h"
+#include "ui/menus/popups.h"
 #include "ui/registry.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
@@ -43,6 +44,7 @@ class UiTest : public testing::Test {
     RegisterCoreTypes();
     RegisterUiTypes();
     InstallResourceHooks();
+    InstallMenuHooks();
     InitScreenUnit();
     InitVideo();
   }

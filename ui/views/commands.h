@@ -31,6 +31,8 @@ enum : uint32_t {
   cmResize = 6,            // move or resize with DragView; on an icon line: drag it
   cmNext = 7,              // next and previous window
   cmPrev = 8,
+  cmTile = 25,             // tile and cascade the desktop's windows (the application does it)
+  cmCascade = 26,
   cmOK = 10,
   cmCancel = 11,           // result of a plain Execute and of ExecView(nil)
   cmYes = 12,

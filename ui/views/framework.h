@@ -21,6 +21,7 @@ class TView;
 class TGroup;
 class TCallbackView;
 class TPeerViewLinks;
+struct TMenuItem;
 
 struct TFramework {
   TFramework();
@@ -63,6 +64,12 @@ struct TFramework {
   // The national hot-key letters of the scan codes 0x10-0x34 that the
   // language has localised (ui/keys/keyconv.h); empty: the Latin ones.
   String HotKeyLetters;
+
+  // The split menu item through which the last command was chosen, nil
+  // when it came another way (ui/menus/menus.h); the file panels read it
+  // to learn which variant of a split command was taken. Freeing its menu
+  // clears it.
+  TMenuItem* LastSplitItem = nullptr;
 };
 
 extern TFramework Framework;

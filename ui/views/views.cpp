@@ -286,6 +286,8 @@ int32_t TView::GetHintRef(int32_t* Data) {
 
 TView* TView::LinkedView() { return nullptr; }
 
+bool TView::IsPagedDialog() { return false; }
+
 bool TView::DataDiffers(const void* Data) {
   const uint32_t n = DataSize();
   if (n == 0) return false;

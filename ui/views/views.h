@@ -202,6 +202,9 @@ class TView : public TBaseObject {
   // Whether Data (a record in the GetData layout) differs from the view's
   // data, for the saved-data mark of dialogs: here DataSize bytes compared.
   virtual bool DataDiffers(const void* Data);
+  // Whether the view is a paged dialog (the status line then takes help
+  // context 8084 for it); no view is here, the paged dialog answers true.
+  virtual bool IsPagedDialog();
 
   // Geometry.
   void SetBounds(const TRect& R);

@@ -17,7 +17,7 @@ TPoint MinWinSize{16, 6};
 
 namespace {
 
-constexpr uint8_t kWindowCommands[] = {cmNext, cmPrev, 25, 26, 195, 196};
+constexpr uint8_t kWindowCommands[] = {cmNext, cmPrev, cmTile, cmCascade, 195, 196};
 
 void MarkNumber(int16_t N, bool Used) {
   if (N < 1 || N > 9) return;

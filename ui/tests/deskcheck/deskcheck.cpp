@@ -3,20 +3,26 @@
 // files are opened first, as the application does, and a message window
 // with a text of the language file shows until the first key. F5 moves and
 // sizes the current window with the keys, as the program's move command
-// does; "q" ends.
+// does; "q" ends. With --menus a menu bar (File, Window) lies above the
+// desktop and a status line (F5 Move, F6 Next, F10 Menu) below it; the
+// application tiles and cascades the windows.
 #include <string>
+#include <string_view>
 
 #include "core/registry.h"
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
 #include "ui/lists/listviewer.h"
+#include "ui/menus/menuboxes.h"
+#include "ui/menus/popups.h"
 #include "ui/registry.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/palette.h"
 #include "ui/screen/screen.h"
+#include "ui/status/statusline.h"
 #include "ui/tests/testapp.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
@@ -41,6 +47,33 @@ class ListWindow : public TWindow {
   TPalette GetPalette() override { return GrayDialogPalette; }
 };
 
+// The menu bar and the status line of --menus, on the application's first
+// and last rows.
+void AddMenus(TGroup* App) {
+  TRect r = App->GetExtent();
+  r.B.Y = r.A.Y + 1;
+  auto* bar = new TMenuBar(
+      r, NewMenu(NewSubMenu("~F~ile", 0, NewMenu(NewItem("~M~ove", "F5", os::kbF5, cmResize, 0, nullptr)),
+                            NewSubMenu("~W~indow", 0,
+                                       NewMenu(NewItem("~C~ascade", "", 0, cmCascade, 0,
+                                                       NewItem("~T~ile", "", 0, cmTile, 0,
+                                                               NewItem("~N~ext", "F6", os::kbF6, cmNext, 0, nullptr)))),
+                                       nullptr))));
+  App->Insert(bar);
+  Framework.MenuBar = bar;
+  r = App->GetExtent();
+  r.A.Y = r.B.Y - 1;
+  auto* status = new TStatusLine(
+      r, NewStatusDef(0, 0xFFFF,
+                      NewStatusKey("~F5~ Move ", os::kbF5, kStatusKeyItem,
+                                   NewStatusKey("~F6~ Next ", os::kbF6, cmNext,
+                                                NewStatusKey("~F10~ Menu", os::kbF10, cmMenu,
+                                                             NewStatusKey("", os::kbAltAlone, cmMenu, nullptr)))),
+                      nullptr));
+  App->Insert(status);
+  Framework.StatusLine = status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +85,7 @@ int main(int argc, char** argv) {
   RegisterCoreTypes();
   RegisterUiTypes();
   InstallResourceHooks();
+  InstallMenuHooks();
   InitScreenUnit();
   InitVideo();
   ReinitMouse();
@@ -60,14 +94,24 @@ int main(int argc, char** argv) {
   app->AppPalettes = true;
   app->IdleSleepMs = 5;
   app->SetState(sfActive, true);
-  auto* desk = new TDesktop(app->GetExtent());
+  const bool menus = argc > 1 && std::string_view(argv[1]) == "--menus";
+  TRect deskBounds = app->GetExtent();
+  if (menus) {
+    AddMenus(app);
+    deskBounds.Grow(0, -1);
+  }
+  auto* desk = new TDesktop(deskBounds);
   app->Insert(desk);
   Framework.Desktop = desk;
-  desk->Insert(new TWindow(TRect(2, 1, 30, 10), "First", 0));
+  auto* first = new TWindow(TRect(2, 1, 30, 10), "First", 0);
+  first->Options |= ofTileable;
+  desk->Insert(first);
   auto* w = new ListWindow(TRect(20, 5, 60, 18), "List", 0);
+  w->Options |= ofTileable;
   TScrollBar* bar = w->StandardScrollBar(sbVertical | sbHandleKeyboard);
   auto* list = new Items(TRect(1, 1, 39, 12), 1, nullptr, bar);
   list->SetRange(30);
+  list->GrowMode = gfGrowHiX | gfGrowHiY;
   w->Insert(list);
   desk->Insert(w);
   TMessageWindow* message = OpenMessageWindow(GetString(198));
@@ -76,7 +120,7 @@ int main(int argc, char** argv) {
     TEvent e;
     app->GetEvent(e);
     if (e.What == evKeyDown && message) FreeAndClear(message);
-    if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F5)) {
+    if (e.What == evKeyDown && e.Key.KeyCode == os::kbF5) {
       e.What = evCommand;
       e.Message.Command = cmResize;
       e.Message.InfoPtr = nullptr;
@@ -85,6 +129,10 @@ int main(int argc, char** argv) {
       continue;
     }
     if (e.What != evNothing) app->HandleEvent(e);
+    if (e.What == evCommand && (e.Message.Command == cmTile || e.Message.Command == cmCascade)) {
+      if (e.Message.Command == cmTile) desk->Tile(desk->GetExtent());
+      else desk->Cascade(desk->GetExtent());
+    }
   }
   FreeObject(message);
   FreeObject(app);
