@@ -294,10 +294,12 @@ class Pump final : public RunControl {
     const ssize_t n = write(Master_, Typed.data(), Typed.size());
     if (n > 0) Typed.erase(0, static_cast<std::size_t>(n));
   }
-  void TakeKeys(int In) {
+  // False at the end of the keys (the terminal hung up).
+  bool TakeKeys(int In) {
     char buf[4096];
     const ssize_t n = read(In, buf, sizeof buf);
     if (n > 0) Type(std::string_view(buf, static_cast<std::size_t>(n)));
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR));
   }
 
   std::string Typed;
@@ -483,7 +485,7 @@ RunResult ChildProcess::WaitOn(int In, int Out, bool Console) {
       }
       if (inAt >= 0) {
         const short ev = fds[inAt].revents;
-        if (ev & POLLIN) pump.TakeKeys(In);
+        if (ev & POLLIN) inOpen = pump.TakeKeys(In);
         else if (ev & (POLLHUP | POLLERR | POLLNVAL)) inOpen = false;
       }
     }
