@@ -60,3 +60,11 @@ function(qor_uses_resources)
     endif()
   endforeach()
 endfunction()
+
+# qor_private_library(<target>)
+# A shared library the program loads: only its owner may write it (the
+# loader refuses one that its group or others may write, whatever the umask
+# of the build).
+function(qor_private_library target)
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND chmod go-w $<TARGET_FILE:${target}> VERBATIM)
+endfunction()

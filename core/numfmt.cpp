@@ -602,8 +602,6 @@ String DayOfWeekName(int32_t N) {
   return String(names.view().substr(std::min<std::size_t>(N * 2, names.size()), 2));
 }
 
-namespace {
-
 // The three date parts in DateFmt order; the year as given.
 void DateParts(int32_t Day, int32_t Month, int32_t Year, int32_t (&Parts)[3], int& YearIndex) {
   switch (DateFmt) {
@@ -622,8 +620,6 @@ void DateParts(int32_t Day, int32_t Month, int32_t Year, int32_t (&Parts)[3], in
   }
 }
 
-String TwoDigits(int32_t V) { return IntToStrZero(V, 2); }
-
 // The hour of the 12-hour clock and its letter; Midnight12 shows hour 0 as
 // 12.
 int32_t TwelveHourClock(int32_t Hour, bool Midnight12, char& AmPm) {
@@ -632,6 +628,10 @@ int32_t TwelveHourClock(int32_t Hour, bool Midnight12, char& AmPm) {
   if (Hour == 0 && Midnight12) Hour = 12;
   return Hour;
 }
+
+namespace {
+
+String TwoDigits(int32_t V) { return IntToStrZero(V, 2); }
 
 // The date and time layout of the panels: the leading zero of the first
 // date part and of the hour as blanks unless kept.

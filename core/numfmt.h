@@ -245,6 +245,11 @@ void FormatShortDateTime(int32_t Day, int32_t Month, int32_t Year, int32_t Hour,
 // the seconds. With the 12-hour clock hour 0 shows as 12.
 void FormatLongDateTime(int32_t Flags, int32_t Day, int32_t Month, int32_t Year, int32_t Hour, int32_t Minute,
                         int32_t Second, String& S);
+// Day, Month and Year in DateFmt order; YearIndex is where the year went.
+void DateParts(int32_t Day, int32_t Month, int32_t Year, int32_t (&Parts)[3], int& YearIndex);
+// The hour of the 12-hour clock and its letter ('a', 'p'); Midnight12 shows
+// hour 0 as 12.
+int32_t TwelveHourClock(int32_t Hour, bool Midnight12, char& AmPm);
 // The date with a four-digit year in DateFmt order, joined by DateSep.
 void FormatDateStr(int32_t Day, int32_t Month, int32_t Year, String& S);
 // Without Long: "hh:mm:ss" and 'a', 'p' or a blank (9 characters). With

@@ -58,6 +58,14 @@ String HomeDirPath() { return DirOrDefault(HomeDir, os::HomeDirectory); }
 String SwapDirPath() { return DirOrDefault(SwapDir, os::TempDirectory); }
 String StartDirPath() { return StartDir.empty() ? ExecutableDir() : StartDir; }
 
+String ClipDirPath() {
+  if (!ClipDir.empty()) return ClipDir;
+  std::string dir = os::GetEnv("QORCLP");
+  if (dir.empty()) return HomeDirPath();
+  AddBackslash(dir);
+  return FitPath(dir);
+}
+
 String ExecutableDir() {
   const std::string exe = os::ExecutablePath();
   const std::size_t slash = exe.rfind('/');

@@ -25,6 +25,9 @@ inline String TempBatName;
 // files, the translation tables), with a trailing '\'; empty: the
 // executable's directory. The start-up sets it.
 inline String StartDir;
+// The directory of the internal clipboard's file, with a trailing '\';
+// empty: the value of QORCLP, else the home directory.
+inline String ClipDir;
 // System Setup, the active configuration set: 0 the first (/C1), else the
 // second (/C2, the default).
 inline uint16_t Language = 1;
@@ -40,6 +43,8 @@ String HomeDirPath();
 String SwapDirPath();
 // StartDir, or its default.
 String StartDirPath();
+// ClipDir, or its default.
+String ClipDirPath();
 // The executable's directory as the program names it, with a trailing
 // '\'; empty when no drive holds it.
 String ExecutableDir();

@@ -14,6 +14,7 @@
 #include "core/strings.h"
 #include "platform/args.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/osfile.h"
 #include "platform/stdcon.h"
@@ -100,6 +101,7 @@ String OsVersionStr() {
 
 void FatalHalt(std::string_view Msg) {
   IOResult();
+  os::EmergencyConsoleRestore();  // on the program's screen the message would vanish
   os::StdErrLine(Msg);
   std::exit(1);
 }

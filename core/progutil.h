@@ -20,8 +20,8 @@ int32_t SwitchPos(std::string_view Switch);
 // revision, e.g. "6.1 rev. 0".
 String OsVersionStr();
 
-// Clears the pending I/O result, writes Msg to standard error and ends
-// the program with exit code 1.
+// Clears the pending I/O result, puts the terminal back, writes Msg to
+// standard error and ends the program with exit code 1.
 [[noreturn]] void FatalHalt(std::string_view Msg);
 
 // ---- The program log -------------------------------------------------------

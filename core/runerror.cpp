@@ -15,6 +15,7 @@ RunErrorHandler gHandler = nullptr;
 }
 
 String ErrorMessageText;
+uintptr_t RunErrorAddress = 0;
 
 RunErrorException::RunErrorException(int ACode)
     : std::runtime_error("run-time error " + std::to_string(ACode)), Code(ACode) {}
@@ -26,6 +27,7 @@ RunErrorHandler SetRunErrorHandler(RunErrorHandler H) {
 }
 
 void RunError(int Code) {
+  RunErrorAddress = reinterpret_cast<uintptr_t>(__builtin_extract_return_addr(__builtin_return_address(0)));
   if (gHandler) gHandler(Code);
   ProgramRunErrorHandler(Code);
 }

@@ -6,6 +6,7 @@
 // test can check the code.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "core/strtypes.h"
@@ -28,6 +29,10 @@ using RunErrorHandler = void (*)(int Code);
 
 // Ends the program with run-time error Code through the installed handler.
 [[noreturn]] void RunError(int Code);
+// Where the last run-time error was raised: the return address into the
+// caller of RunError, set before the handler runs (the crash report's
+// error address).
+extern uintptr_t RunErrorAddress;
 
 // Installs H (nullptr: the program's handler); answers the previous one.
 RunErrorHandler SetRunErrorHandler(RunErrorHandler H);

@@ -142,5 +142,14 @@ void ResumeTerminalConsole();
 // Puts the terminal back at once; safe from a fatal-signal or run-time
 // error path. Does nothing without a terminal console.
 void EmergencyConsoleRestore();
+// Shows the rectangle of the buffer (Rows x Cols cells from Row, Col) at
+// once; on the terminal safe from a fatal-signal path (other consoles show
+// it as ShowBuf does).
+void EmergencyShowRect(int Row, int Col, int Rows, int Cols);
+// Waits for one key on the terminal, safe from a fatal-signal path: on the
+// terminal console after dropping what was typed before, else on a
+// standard input that is a terminal, after writing Prompt to the standard
+// error. False at once without a terminal.
+bool EmergencyWaitKey(std::string_view Prompt = {});
 
 }  // namespace qor::os

@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/console_headless.h"
+#include "platform/cp866.h"
 #include "platform/internal/terminal.h"
 #include "platform/internal/termkeys.h"
 
@@ -140,12 +141,22 @@ void OnSuspendSignal(int) {
 
 void OnWinchSignal(int) { gSig.Winch = 1; }
 
+// The fatal signals this console took over: one that the program already
+// handles (the crash report's faults) stays with its handler, which
+// restores the terminal itself.
+bool gTookSignal[NSIG] = {};
+
 void InstallSignals() {
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = OnFatalSignal;
   sa.sa_flags = SA_RESETHAND;
-  for (int s : kFatalSignals) sigaction(s, &sa, nullptr);
+  for (int s : kFatalSignals) {
+    struct sigaction old {};
+    sigaction(s, nullptr, &old);
+    gTookSignal[s] = !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_DFL;
+    if (gTookSignal[s]) sigaction(s, &sa, nullptr);
+  }
   sa.sa_flags = SA_RESTART;
   sa.sa_handler = OnSuspendSignal;
   sigaction(SIGTSTP, &sa, nullptr);
@@ -154,7 +165,10 @@ void InstallSignals() {
 }
 
 void RemoveSignals() {
-  for (int s : kFatalSignals) signal(s, SIG_DFL);
+  for (int s : kFatalSignals) {
+    if (gTookSignal[s]) signal(s, SIG_DFL);
+    gTookSignal[s] = false;
+  }
   signal(SIGTSTP, SIG_DFL);
   signal(SIGWINCH, SIG_DFL);
 }
@@ -225,6 +239,9 @@ class TerminalConsole final : public ConsoleBackend {
   void Beep(int, int) override { Out_ += '\a'; }
   void SetTitle(std::string_view Title) override { EncodeTitle(Title, Out_); }
   void Flush() override;
+  // Sends the cells of the rectangle as they are in the buffer, straight
+  // to the terminal: nothing allocated.
+  void EmergencyShow(int Row, int Col, int Rows, int Cols);
 
  private:
   bool ReadTermSize(int& Cols, int& Rows);
@@ -620,6 +637,54 @@ bool TerminalConsole::ReadMouse(MouseEventInfo& M) {
   return true;
 }
 
+void TerminalConsole::EmergencyShow(int Row, int Col, int Rows, int Cols) {
+  char out[4096];
+  std::size_t n = 0;
+  const auto flush = [&] {
+    WriteAll(OutFd_, out, n);
+    n = 0;
+  };
+  const auto put = [&](const char* P, std::size_t Len) {
+    if (n + Len > sizeof out) flush();
+    std::memcpy(out + n, P, Len);
+    n += Len;
+  };
+  const auto number = [&](int V) {
+    char d[12];
+    int k = 0;
+    do d[k++] = static_cast<char>('0' + V % 10); while ((V /= 10) > 0);
+    while (k > 0) put(&d[--k], 1);
+  };
+  const int lastRow = std::min({Row + Rows, Rows_, TermRows_});
+  const int lastCol = std::min({Col + Cols, Cols_, TermCols_});
+  for (int r = std::max(Row, 0); r < lastRow; ++r) {
+    put("\x1b[", 2);
+    number(r + 1);
+    put(";", 1);
+    number(std::max(Col, 0) + 1);
+    put("H", 1);
+    int shownAttr = -1;
+    for (int c = std::max(Col, 0); c < lastCol; ++c) {
+      const uint8_t* cell = &Buf_[(static_cast<std::size_t>(r) * Cols_ + c) * 2];
+      if (cell[1] != shownAttr) {
+        shownAttr = cell[1];
+        const int fg = shownAttr & 15, bg = (shownAttr >> 4) & 7;
+        const bool hi = shownAttr & 0x80;
+        put("\x1b[0;", 5);
+        number((fg & 8 ? 90 : 30) + AnsiColor(fg & 7));
+        put(";", 1);
+        number((hi && !Blink_ ? 100 : 40) + AnsiColor(bg));
+        if (hi && Blink_) put(";5", 2);
+        put("m", 1);
+      }
+      char u[4];
+      const std::size_t len = EncodeUtf8(Cp866Glyph(cell[0]), u);
+      put(u, len);
+    }
+  }
+  flush();
+}
+
 }  // namespace
 
 ConsoleBackend* OpenTerminalConsole() {
@@ -679,5 +744,49 @@ bool TakeWinch() {
 }
 
 }  // namespace termimpl
+
+void EmergencyShowRect(int Row, int Col, int Rows, int Cols) {
+  if (gTerm && gSig.Active) {
+    gTerm->EmergencyShow(Row, Col, Rows, Cols);
+    return;
+  }
+  VideoModeInfo m;
+  if (!Console().GetMode(m)) return;
+  if (Col < 0) Cols += Col, Col = 0;
+  Cols = std::min(Cols, m.Cols - Col);
+  if (Cols <= 0) return;
+  for (int r = std::max(Row, 0); r < std::min(Row + Rows, static_cast<int>(m.Rows)); ++r)
+    Console().ShowBuf((static_cast<std::size_t>(r) * m.Cols + Col) * 2, static_cast<std::size_t>(Cols) * 2);
+}
+
+bool EmergencyWaitKey(std::string_view Prompt) {
+  char buf[64];
+  if (gTerm && gSig.Active) {
+    // Whatever came before (the rest of the key that led here) is no answer.
+    for (pollfd p{gSig.InFd, POLLIN, 0}; poll(&p, 1, 100) > 0;) {
+      if (read(gSig.InFd, buf, sizeof buf) <= 0) return true;
+    }
+    for (;;) {
+      pollfd p{gSig.InFd, POLLIN, 0};
+      if (poll(&p, 1, -1) > 0) break;
+      if (errno != EINTR) return true;
+    }
+    while (read(gSig.InFd, buf, sizeof buf) < 0 && errno == EINTR) {
+    }
+    return true;
+  }
+  termios saved{};
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return false;
+  WriteAll(STDERR_FILENO, Prompt.data(), Prompt.size());
+  termios key = saved;
+  key.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  key.c_cc[VMIN] = 1;
+  key.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &key);
+  while (read(STDIN_FILENO, buf, sizeof buf) < 0 && errno == EINTR) {
+  }
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+  return true;
+}
 
 }  // namespace qor::os

@@ -74,22 +74,32 @@ uint8_t Cp866UpCase(uint8_t Byte) {
   return Byte;
 }
 
-void AppendUtf8(std::string& Out, char32_t Ch) {
+std::size_t EncodeUtf8(char32_t Ch, char* Out) {
   if (Ch < 0x80) {
-    Out.push_back(static_cast<char>(Ch));
-  } else if (Ch < 0x800) {
-    Out.push_back(static_cast<char>(0xC0 | (Ch >> 6)));
-    Out.push_back(static_cast<char>(0x80 | (Ch & 0x3F)));
-  } else if (Ch < 0x10000) {
-    Out.push_back(static_cast<char>(0xE0 | (Ch >> 12)));
-    Out.push_back(static_cast<char>(0x80 | ((Ch >> 6) & 0x3F)));
-    Out.push_back(static_cast<char>(0x80 | (Ch & 0x3F)));
-  } else {
-    Out.push_back(static_cast<char>(0xF0 | (Ch >> 18)));
-    Out.push_back(static_cast<char>(0x80 | ((Ch >> 12) & 0x3F)));
-    Out.push_back(static_cast<char>(0x80 | ((Ch >> 6) & 0x3F)));
-    Out.push_back(static_cast<char>(0x80 | (Ch & 0x3F)));
+    Out[0] = static_cast<char>(Ch);
+    return 1;
   }
+  if (Ch < 0x800) {
+    Out[0] = static_cast<char>(0xC0 | (Ch >> 6));
+    Out[1] = static_cast<char>(0x80 | (Ch & 0x3F));
+    return 2;
+  }
+  if (Ch < 0x10000) {
+    Out[0] = static_cast<char>(0xE0 | (Ch >> 12));
+    Out[1] = static_cast<char>(0x80 | ((Ch >> 6) & 0x3F));
+    Out[2] = static_cast<char>(0x80 | (Ch & 0x3F));
+    return 3;
+  }
+  Out[0] = static_cast<char>(0xF0 | (Ch >> 18));
+  Out[1] = static_cast<char>(0x80 | ((Ch >> 12) & 0x3F));
+  Out[2] = static_cast<char>(0x80 | ((Ch >> 6) & 0x3F));
+  Out[3] = static_cast<char>(0x80 | (Ch & 0x3F));
+  return 4;
+}
+
+void AppendUtf8(std::string& Out, char32_t Ch) {
+  char u[4];
+  Out.append(u, EncodeUtf8(Ch, u));
 }
 
 int32_t DecodeUtf8(std::string_view S, std::size_t& Pos) {

@@ -31,6 +31,9 @@ uint8_t Cp866UpCase(uint8_t Byte);
 
 // Appends the UTF-8 form of Ch.
 void AppendUtf8(std::string& Out, char32_t Ch);
+// Writes the UTF-8 form of Ch into Out (room for 4 bytes) and answers its
+// length; nothing allocated, so safe on a fatal-signal path.
+std::size_t EncodeUtf8(char32_t Ch, char* Out);
 
 // Decodes one UTF-8 sequence at Pos, advancing Pos. A malformed sequence
 // yields -1 and advances by one byte.

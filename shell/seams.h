@@ -53,6 +53,15 @@ struct TShellSeams {
     int32_t (*ExecResourceDialog)(int32_t Index, void* Data) = Cancelled;
   } Resources;
 
+  // What the editor gives the shell: a window whose text is secret (a
+  // password-protected one) is on the screen, so the crash report leaves
+  // the screen's rows out of its log. It is asked after a fatal fault: it
+  // may only read a flag. Default: no secret is shown.
+  struct TFromEditor {
+    static bool No() { return false; }
+    bool (*SecretOnScreen)() = No;
+  } Editor;
+
   // The framework's break flag (UserAbort), until the boxes are built.
   // Default: no break.
   struct TFromBoxes {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,49 @@ void MapDrive(char Letter, const std::string& HostDir);
 // directory Dir and waits for it; Output gets its standard output and
 // error. Answers its exit code, or -1 when it did not run or end normally.
 int RunProgram(const std::vector<std::string>& Argv, const std::string& Dir, std::string& Output);
+
+// This process's environment ("NAME=value") without the variables Without.
+std::vector<std::string> CurrentEnvironment(std::initializer_list<std::string_view> Without = {});
+
+// Runs the program Argv[0] (a path) with exactly the environment Env in the
+// host directory Dir, in a session of its own (no controlling terminal)
+// with nothing on its standard input, and waits for it; as RunProgram
+// otherwise.
+int RunDetached(const std::vector<std::string>& Argv, const std::string& Dir, const std::vector<std::string>& Env,
+                std::string& Output);
+
+// A program on a pseudo-terminal of its own, which is its controlling
+// terminal, 80 x 25; it is killed if it still runs when this goes.
+class PtyProgram {
+ public:
+  PtyProgram() = default;
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+  ~PtyProgram();
+
+  // Starts Argv[0] (a path) with the environment Env in the host directory
+  // Dir; false when it could not start.
+  bool Start(const std::vector<std::string>& Argv, const std::vector<std::string>& Env, const std::string& Dir);
+  // Reads what the program writes until its output holds Text; false when
+  // that did not come within Seconds or the program ended first.
+  bool WaitFor(std::string_view Text, int Seconds = 20);
+  // Types Bytes on the terminal.
+  void Send(std::string_view Bytes);
+  // Reads to the end and waits for the program: its exit code, or 128 +
+  // the signal that ended it, -1 when it did not end within Seconds.
+  int Wait(int Seconds = 20);
+  // Everything the program wrote so far.
+  const std::string& Output() const { return Output_; }
+  // Whether the terminal echoes and edits lines (ECHO and ICANON), as the
+  // program left it.
+  bool Cooked() const;
+
+ private:
+  bool ReadSome(int TimeoutMs);
+  int Master_ = -1;
+  int Pid_ = -1;
+  std::string Output_;
+};
 
 namespace detail {
 std::vector<std::function<void()>>& EachTestHooks();

@@ -75,6 +75,7 @@ struct TUiSeams {
     static bool NoQuickDir(int32_t, String&) { return false; }
     static void Nothing() {}
     static bool NoLine(std::string&) { return false; }
+    static void NoText(std::string_view) {}
     static TCollection* NoList(std::string_view) { return nullptr; }
 
     // A two-panel window.
@@ -87,6 +88,9 @@ struct TUiSeams {
     void (*ImportClipboard)() = Nothing;
     // The first line of the internal clipboard; false when it holds none.
     bool (*ClipboardFirstLine)(std::string& Line) = NoLine;
+    // Makes Text the internal clipboard's one line and passes it on to the
+    // system clipboard or the clipboard file, as the options say.
+    void (*PutClipboardText)(std::string_view Text) = NoText;
     // Every entry of directory Dir as a new file collection; nil when it
     // cannot be read (default: always).
     TCollection* (*ReadDirectoryList)(std::string_view Dir) = NoList;

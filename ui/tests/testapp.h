@@ -38,7 +38,8 @@ class TestApp : public TGroup {
   static constexpr int kQueueSize = 15;
 
   // Over the whole screen; it becomes Framework.Application, and the idle
-  // and clipboard seams lead to it.
+  // and clipboard seams lead to it (the clipboard exchange's own may take
+  // their place: panels/clipboard.h).
   TestApp() : TGroup(TRect(0, 0, ScreenWidth, ScreenHeight)) {
     State = sfVisible | sfSelected | sfFocused | sfExposed;
     UseScreenBuffer();
@@ -47,6 +48,9 @@ class TestApp : public TGroup {
       if (TestApp* a = Running()) a->Idle();
     };
     UiSeams.Panels.ImportClipboard = [] {};
+    UiSeams.Panels.PutClipboardText = [](std::string_view Text) {
+      if (TestApp* a = Running()) a->Clipboard.assign(1, std::string(Text));
+    };
     UiSeams.Panels.ClipboardFirstLine = [](std::string& Line) {
       TestApp* a = Running();
       if (!a || a->Clipboard.empty()) return false;
@@ -112,10 +116,10 @@ class TestApp : public TGroup {
         break;
       }
       case cmClipboardPut:
-        Clipboard.assign(1, std::string(static_cast<const String*>(E.Message.InfoPtr)->view()));
+        UiSeams.Panels.PutClipboardText(static_cast<const String*>(E.Message.InfoPtr)->view());
         break;
       case cmClipboardPutLong:
-        Clipboard.assign(1, *static_cast<const std::string*>(E.Message.InfoPtr));
+        UiSeams.Panels.PutClipboardText(*static_cast<const std::string*>(E.Message.InfoPtr));
         break;
       case cmClipboardGet: {
         auto* target = static_cast<String*>(E.Message.InfoPtr);
@@ -153,7 +157,7 @@ class TestApp : public TGroup {
   bool AppPalettes = false;
   // A terminal program sleeps this long per idle pass instead of spinning.
   uint32_t IdleSleepMs = 0;
-  // The internal clipboard: its lines.
+  // The clipboard of the seams' defaults: its lines.
   std::vector<std::string> Clipboard;
 
  private:
