@@ -314,5 +314,37 @@ TEST(TerminalConsole, ShowsAMessageWindowFromTheLanguageFileInTmux) {
   tmux.Keys("q");
 }
 
+// Commands run as the application runs them: the user's screen is back
+// and the keys reach the child, Ctrl+C ends the child and not the program,
+// a resize reaches the child, and the program's screen comes back with the
+// child's output kept as the user screen.
+TEST(TerminalConsole, RunsCommandsOnTheTerminalInTmux) {
+  RequireTmux();
+  const std::string log = test::MakeTempDir("run") + "/run.log";
+  TmuxServer tmux;
+  const std::string run = Quote(QOR_RUNCHECK) + " " + Quote(log) + " " +
+                          Quote("stty -echo; echo ready; exec cat") + " " +
+                          Quote("stty size; while [ \"$(stty size)\" = '12 60' ]; do sleep 0.05; done; echo \"now $(stty size)\"");
+  ASSERT_TRUE(tmux.Start(run, 60, 12)) << "tmux cannot start";
+  auto shows = [&](const std::u32string& Line) {
+    const std::vector<std::u32string> lines = Lines(tmux.Capture());
+    return std::find(lines.begin(), lines.end(), Line) != lines.end();
+  };
+  // With echo off, "go" comes back only from cat.
+  ASSERT_TRUE(WaitFor([&] { return shows(U"ready"); })) << tmux.Capture();
+  EXPECT_EQ(tmux.Capture().find("QOR screen"), std::string::npos) << tmux.Capture();
+  tmux.Keys("go Enter");
+  ASSERT_TRUE(WaitFor([&] { return shows(U"go"); })) << tmux.Capture();
+  tmux.Keys("C-c");
+  ASSERT_TRUE(WaitFor([&] { return shows(U"12 60"); })) << tmux.Capture();
+  EXPECT_EQ(test::ReadHostFile(log), "code 130 signal 2 last go\n");
+  tmux.Resize(70, 20);
+  ASSERT_TRUE(WaitFor([&] { return tmux.Capture().find("QOR screen after 2") != std::string::npos; }))
+      << tmux.Capture();
+  EXPECT_EQ(test::ReadHostFile(log), "code 130 signal 2 last go\ncode 0 signal 0 last now 20 70\n");
+  tmux.Keys("q");
+  ASSERT_TRUE(WaitFor([&] { return tmux.Format("#{pane_dead}") == "1"; })) << tmux.Capture();
+}
+
 }  // namespace
 }  // namespace qor
