@@ -2,10 +2,12 @@
 
 #include "core/streams.h"
 #include "ui/controls/buttons.h"
+#include "ui/controls/clusters.h"
 #include "ui/controls/histories.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/listbox.h"
+#include "ui/controls/scrollclusters.h"
 #include "ui/controls/statictext.h"
 #include "ui/controls/textlines.h"
 #include "ui/controls/validators.h"
@@ -60,6 +62,13 @@ TStreamRec RExtInputLine = StreamRec<TExtInputLine>();
 TStreamRec RHistoryButton = StreamRec<THistoryButton>();
 TStreamRec RExtHistoryButton = StreamRec<TExtHistoryButton>();
 TStreamRec RTextLineList = StreamRec<TTextLineList>();
+TStreamRec RCluster = StreamRec<TCluster>();
+TStreamRec RRadioButtons = StreamRec<TRadioButtons>();
+TStreamRec RCheckBoxes = StreamRec<TCheckBoxes>();
+TStreamRec RMultiCheckBoxes = StreamRec<TMultiCheckBoxes>();
+TStreamRec RScrollRadioButtons = StreamRec<TScrollRadioButtons>();
+TStreamRec RScrollCheckBoxes = StreamRec<TScrollCheckBoxes>();
+TStreamRec RDropDownCheckBoxes = StreamRec<TDropDownCheckBoxes>();
 }  // namespace
 
 void RegisterUiTypes() {
@@ -68,7 +77,8 @@ void RegisterUiTypes() {
                         &RMenuBar, &RMenuBox, &RStatusLine, &RMenuPopup, &RCheckMenuBar, &RDialog, &RInputLine,
                         &RButton, &RListBox, &RLabel, &RParamText, &RFilterValidator, &RRangeValidator,
                         &RAnimatedDialog, &RPagedDialog, &RExtInputLine, &RHistoryButton, &RExtHistoryButton,
-                        &RTextLineList})
+                        &RTextLineList, &RCluster, &RRadioButtons, &RCheckBoxes, &RMultiCheckBoxes,
+                        &RScrollRadioButtons, &RScrollCheckBoxes, &RDropDownCheckBoxes})
     RegisterType(*r);
 }
 

@@ -65,6 +65,7 @@ class TDialog : public TWindow {
   bool Valid(uint32_t Command) override;
   int32_t GetKind() override;
   bool IsRestoringData() override { return Restoring; }
+  bool IsComparingData() override { return Comparing; }
   // The restore icon and the change mark.
   void InitScrollBars() override;
 

@@ -26,12 +26,6 @@ std::vector<TView*> BackToFront(const TGroup& G) {
   return v;
 }
 
-// Stream type of a view's type, 0 when it has none.
-int32_t StreamTypeOf(const TView* V) {
-  const TStreamRec* r = FindStreamRec(V->TypeLink());
-  return r ? r->ObjType : 0;
-}
-
 // Installs a group's peer-view links for the time it stores itself.
 struct GroupStore final : TPeerViewLinks {
   explicit GroupStore(TGroup* G) : Group(G), Saved(Framework.PeerLinks) { Framework.PeerLinks = this; }
@@ -350,6 +344,7 @@ void TGroup::ResetCursor() {
 bool TGroup::DataDiffers(const void* Data) { return GroupDataChanged(this, Data); }
 
 bool TGroup::IsRestoringData() { return Owner && Owner->IsRestoringData(); }
+bool TGroup::IsComparingData() { return Owner && Owner->IsComparingData(); }
 
 void TGroup::EventError(TEvent& Event) {
   if (Owner) Owner->EventError(Event);

@@ -60,8 +60,9 @@ class TGroup : public TView {
   int32_t GetHintRef(int32_t* Data) override;
   void ResetCursor() override;
   bool DataDiffers(const void* Data) override;
-  // A group inside a dialog restores with it.
+  // A group inside a dialog restores and compares with it.
   bool IsRestoringData() override;
+  bool IsComparingData() override;
 
   virtual void EventError(TEvent& Event);
   virtual void Insert(TView* View);
