@@ -1,8 +1,12 @@
 #include "ui/registry.h"
 
 #include "core/streams.h"
+#include "ui/choices/popupchoice.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/clusters.h"
+#include "ui/controls/dropdownlist.h"
+#include "ui/controls/framed.h"
+#include "ui/controls/hexecho.h"
 #include "ui/controls/histories.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"
@@ -13,6 +17,7 @@
 #include "ui/controls/validators.h"
 #include "ui/dialogs/animated.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/framing.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
@@ -69,6 +74,17 @@ TStreamRec RMultiCheckBoxes = StreamRec<TMultiCheckBoxes>();
 TStreamRec RScrollRadioButtons = StreamRec<TScrollRadioButtons>();
 TStreamRec RScrollCheckBoxes = StreamRec<TScrollCheckBoxes>();
 TStreamRec RDropDownCheckBoxes = StreamRec<TDropDownCheckBoxes>();
+TStreamRec RPopupChoice = StreamRec<TPopupChoice>();
+TStreamRec RHexEchoView = StreamRec<THexEchoView>();
+TStreamRec RDropDownListBox = StreamRec<TDropDownListBox>();
+TStreamRec RStringListBox = StreamRec<TStringListBox>();
+TStreamRec RFramedButton = StreamRec<TFramedButton>();
+TStreamRec RPlainFramedButton = StreamRec<TPlainFramedButton>();
+TStreamRec RFramedHistoryButton = StreamRec<TFramedHistoryButton>();
+TStreamRec RControlFrame = StreamRec<TControlFrame>();
+TStreamRec RFramingDialog = WindowStreamRec<TFramingDialog>();
+// A fixed dialog without a title has no frame.
+TStreamRec RFixedDialog = StreamRec<TFixedDialog>();
 }  // namespace
 
 void RegisterUiTypes() {
@@ -78,7 +94,9 @@ void RegisterUiTypes() {
                         &RButton, &RListBox, &RLabel, &RParamText, &RFilterValidator, &RRangeValidator,
                         &RAnimatedDialog, &RPagedDialog, &RExtInputLine, &RHistoryButton, &RExtHistoryButton,
                         &RTextLineList, &RCluster, &RRadioButtons, &RCheckBoxes, &RMultiCheckBoxes,
-                        &RScrollRadioButtons, &RScrollCheckBoxes, &RDropDownCheckBoxes})
+                        &RScrollRadioButtons, &RScrollCheckBoxes, &RDropDownCheckBoxes, &RPopupChoice,
+                        &RHexEchoView, &RDropDownListBox, &RStringListBox, &RFramedButton, &RPlainFramedButton,
+                        &RFramedHistoryButton, &RControlFrame, &RFramingDialog, &RFixedDialog})
     RegisterType(*r);
 }
 

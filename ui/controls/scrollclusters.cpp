@@ -251,7 +251,8 @@ TDropDownCheckBoxes::TDropDownCheckBoxes(const TRect& Bounds, TSItem* AStrings, 
 void TDropDownCheckBoxes::Done(bool Free) {
   DisposeStr(Caption);
   Caption = nullptr;
-  SavedPrev = BarPrev_ = nullptr;
+  SavedPrev = nullptr;
+  Lifted_ = {};
   TScrollCheckBoxes::Done(Free);
 }
 
@@ -273,17 +274,15 @@ TPalette TDropDownCheckBoxes::GetPalette() { return kDropDownPalette; }
 
 void TDropDownCheckBoxes::Open() {
   if (Expanded || !Owner) return;
-  SavedPrev = Prev();
-  BarPrev_ = ScrollBar ? ScrollBar->Prev() : nullptr;
+  TScrollBar* bar = ScrollBar && ExpandedHeight > 1 ? ScrollBar : nullptr;
+  Lifted_.Note(this, bar);
+  SavedPrev = Lifted_.ListPrev;
   GrowTo(Size.X, ExpandedHeight);
   PageSize = ExpandedHeight;
   Expanded = 1;
-  MakeFirst();
+  if (bar) bar->GrowTo(bar->Size.X, ExpandedHeight - 1);
+  Lifted_.Raise(this, bar);
   DrawView();
-  if (ScrollBar && ExpandedHeight > 1) {
-    ScrollBar->GrowTo(ScrollBar->Size.X, ExpandedHeight - 1);
-    ScrollBar->MakeFirst();
-  }
 }
 
 void TDropDownCheckBoxes::Close() {
@@ -291,22 +290,8 @@ void TDropDownCheckBoxes::Close() {
   GrowTo(Size.X, CollapsedHeight);
   PageSize = CollapsedHeight;
   if (ScrollBar) ScrollBar->GrowTo(ScrollBar->Size.X, CollapsedHeight - 1);
-  // Both go back where they stood; the one that stood after the other
-  // goes back second.
-  auto restoreList = [this] {
-    if (SavedPrev) PutInFrontOf(SavedPrev->Next);
-  };
-  auto restoreBar = [this] {
-    if (ScrollBar && BarPrev_) ScrollBar->PutInFrontOf(BarPrev_->Next);
-  };
-  if (BarPrev_ == this) {
-    restoreList();
-    restoreBar();
-  } else {
-    restoreBar();
-    restoreList();
-  }
-  SavedPrev = BarPrev_ = nullptr;
+  Lifted_.Restore(this, ScrollBar);
+  SavedPrev = nullptr;
   Expanded = 0;
   Select();
   DrawView();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ui/controls/clusters.h"
+#include "ui/controls/lifting.h"
 
 namespace qor {
 
@@ -137,7 +138,7 @@ class TDropDownCheckBoxes : public TScrollCheckBoxes {
   void Close();
 
  private:
-  TView* BarPrev_ = nullptr;
+  TLiftedPair Lifted_;
 };
 
 }  // namespace qor

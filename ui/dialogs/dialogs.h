@@ -73,6 +73,9 @@ class TDialog : public TWindow {
   virtual bool DataChanged();
 
  protected:
+  // Without its parts: a descendant whose InitFrame or InitScrollBars
+  // differ calls InitParts itself.
+  TDialog(const TRect& Bounds, std::string_view ATitle, DeferParts);
   // The saved copy put back.
   void RestoreData();
 
