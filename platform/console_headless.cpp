@@ -133,6 +133,26 @@ bool HeadlessConsole::ReadKey(KeyPacket& K) {
   return false;
 }
 
+void HeadlessConsole::WaitForInput(int64_t TimeoutMs) {
+  ++Waits;
+  LastWaitTimeout = TimeoutMs;
+  const int64_t now = Now();
+  if (Resized_) return;
+  int64_t next = -1;  // the first scripted input still to come
+  auto consider = [&](int64_t At) { next = next < 0 ? At : std::min(next, At); };
+  if (!Keys_.empty()) consider(Keys_.front().At);
+  if (!Shifts_.empty()) consider(Shifts_.front().At);
+  if (MouseOpen && !Mice_.empty()) consider(Mice_.front().At);
+  if (next >= 0 && next <= now) return;
+  int64_t until = next;
+  if (TimeoutMs >= 0) until = next < 0 ? now + TimeoutMs : std::min(next, now + TimeoutMs);
+  if (until < 0) {
+    OnExhausted();
+    return;
+  }
+  Clock_.Advance(until - now);
+}
+
 bool HeadlessConsole::PeekKey(KeyPacket& K) {
   if (Keys_.empty() || Keys_.front().At > Now()) return false;
   K = Keys_.front().Item;

@@ -1,8 +1,10 @@
 // The console for tests: an in-memory screen of any size, input scripted
 // at virtual times, a virtual clock, and logs of what the program showed,
 // beeped and titled. Polling the keyboard with nothing due moves the clock
-// on by AutoStepMs, so timed input arrives; polling on and on after the
-// script ran out fails the test (OnExhausted) instead of hanging it.
+// on by AutoStepMs, so timed input arrives; the idle wait moves it on to
+// the next scripted input or the end of its timeout. Polling on and on
+// after the script ran out, or waiting without a timeout for input that
+// will never come, fails the test (OnExhausted) instead of hanging it.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +63,9 @@ class HeadlessConsole : public ConsoleBackend {
   bool Blink = false;
   bool MouseOpen = false;
   bool MouseMovesTracked = false;
+  // The idle waits: how many, and the timeout of the last one.
+  int Waits = 0;
+  int64_t LastWaitTimeout = 0;
 
   // The shown screen: a row's characters, a cell's character and attribute.
   std::string RowText(int Row) const;
@@ -99,6 +104,7 @@ class HeadlessConsole : public ConsoleBackend {
   void Beep(int Frequency, int DurationMs) override { Beeps.emplace_back(Frequency, DurationMs); }
   void SetTitle(std::string_view Title) override { Titles.emplace_back(Title); }
   void Flush() override {}
+  void WaitForInput(int64_t TimeoutMs) override;
 
  private:
   template <class T>
