@@ -25,6 +25,7 @@ enum : uint32_t {
   kBoxError = 1,
   kBoxInformation = 2,
   kBoxConfirmation = 3,
+  kBoxInApplication = 0x80,  // the box runs in the application, not on the desktop
   kBoxOKButton = 0x400,
   kErrorOK = kBoxError | kBoxOKButton,              // 0x401
   kInformationOK = kBoxInformation | kBoxOKButton,  // 0x402

@@ -27,6 +27,7 @@
 #include "platform/console.h"
 #include "platform/console_headless.h"
 #include "platform/cp866.h"
+#include "platform/internal/terminal.h"
 #include "platform/internal/termkeys.h"
 
 namespace qor::os {
@@ -52,6 +53,7 @@ struct SignalState {
   termios Saved{};
   termios Raw{};
   volatile sig_atomic_t Active = 0;  // raw mode and our screen are on
+  volatile sig_atomic_t Relay = 0;   // a child runs: our screen is off, the line raw
   volatile sig_atomic_t Winch = 0;
   volatile sig_atomic_t Repaint = 0;
   // The resize signal writes a byte here, so that the idle wait wakes.
@@ -63,7 +65,9 @@ struct SignalState {
 };
 SignalState gSig;
 
-void WriteAll(int Fd, const char* P, std::size_t N) {
+}  // namespace
+
+void termimpl::WriteAll(int Fd, const char* P, std::size_t N) {
   while (N > 0) {
     const ssize_t w = write(Fd, P, N);
     if (w < 0) {
@@ -80,6 +84,10 @@ void WriteAll(int Fd, const char* P, std::size_t N) {
   }
 }
 
+namespace {
+
+using termimpl::WriteAll;
+
 void SetSeq(char* Dst, std::size_t& Len, const std::string& S) {
   Len = std::min(S.size(), std::size_t{255});
   std::memcpy(Dst, S.data(), Len);
@@ -87,6 +95,10 @@ void SetSeq(char* Dst, std::size_t& Len, const std::string& S) {
 
 // Async-signal-safe: write and tcsetattr only.
 void LeaveTerminal() {
+  if (gSig.Relay) {
+    gSig.Relay = 0;
+    tcsetattr(gSig.InFd, TCSADRAIN, &gSig.Saved);
+  }
   if (!gSig.Active) return;
   gSig.Active = 0;
   WriteAll(gSig.OutFd, gSig.Leave, gSig.LeaveLen);
@@ -118,6 +130,7 @@ void OnFatalSignal(int Sig) {
 
 void OnSuspendSignal(int) {
   const int saved = errno;
+  const bool relay = gSig.Relay, active = gSig.Active;
   LeaveTerminal();
   signal(SIGTSTP, SIG_DFL);
   sigset_t set;
@@ -127,7 +140,13 @@ void OnSuspendSignal(int) {
   raise(SIGTSTP);  // stops here until continued
   sigprocmask(SIG_BLOCK, &set, nullptr);
   signal(SIGTSTP, OnSuspendSignal);
-  EnterTerminal();
+  if (relay) {
+    // A child still runs on its own terminal: only the line goes raw again.
+    tcsetattr(gSig.InFd, TCSADRAIN, &gSig.Raw);
+    gSig.Relay = 1;
+  } else if (active) {
+    EnterTerminal();
+  }
   gSig.Winch = 1;
   WakeWaiter();
   errno = saved;
@@ -733,6 +752,44 @@ void ResumeTerminalConsole() {
 }
 
 void EmergencyConsoleRestore() { LeaveTerminal(); }
+
+namespace termimpl {
+
+bool OpenTerminal(int& In, int& Out, termios& UserSettings) {
+  if (!gTerm) return false;
+  In = gSig.InFd;
+  Out = gSig.OutFd;
+  UserSettings = gSig.Saved;
+  return true;
+}
+
+bool BeginRelay(bool RawLine) {
+  if (!gTerm || gSig.Relay) return false;
+  const bool wasOn = gSig.Active;
+  if (wasOn) gTerm->Suspend();
+  if (RawLine) {
+    tcsetattr(gSig.InFd, TCSADRAIN, &gSig.Raw);
+    gSig.Relay = 1;
+  }
+  return wasOn;
+}
+
+void EndRelay(bool Reenter) {
+  if (!gTerm) return;
+  if (gSig.Relay) {
+    gSig.Relay = 0;
+    tcsetattr(gSig.InFd, TCSADRAIN, &gSig.Saved);
+  }
+  if (Reenter) gTerm->Resume();
+}
+
+bool TakeWinch() {
+  if (!gSig.Winch) return false;
+  gSig.Winch = 0;
+  return true;
+}
+
+}  // namespace termimpl
 
 void EmergencyShowRect(int Row, int Col, int Rows, int Cols) {
   if (gTerm && gSig.Active) {

@@ -8,7 +8,16 @@
 #include <vector>
 
 #include "resources/compiler.h"
+#include "shell/drivemap.h"
+#include "ui/controls/buttons.h"
+#include "ui/controls/inputline.h"
+#include "ui/controls/labels.h"
+#include "ui/controls/listbox.h"
 #include "ui/controls/statictext.h"
+#include "ui/controls/validators.h"
+#include "ui/dialogs/animated.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/lists/scrollbars.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/status/statusline.h"
 #include "ui/views/groups.h"
@@ -65,6 +74,151 @@ TView* BuildStaticText(TLayoutNode& N, TBuildContext& C) {
   String text;
   if (!C.Bounds(N, r) || !C.Text(N, "text", text)) return nullptr;
   return new TStaticText(r, text);
+}
+
+// The fields every dialog type takes: bounds, title, flags, palette.
+template <class T>
+T* NewDialog(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  String title;
+  int64_t flags = -1, palette = -1;
+  if (!C.Bounds(N, r) || !C.Text(N, "title", title) || !C.Number(N, "flags", 0, 0xFF, flags) ||
+      !C.Number(N, "palette", 0, 0x7FFFFFFF, palette))
+    return nullptr;
+  auto* d = new T(r, title);
+  if (flags >= 0) d->Flags = static_cast<uint8_t>(flags);
+  if (palette >= 0) d->Palette = static_cast<int32_t>(palette);
+  return d;
+}
+
+TView* BuildDialog(TLayoutNode& N, TBuildContext& C) { return NewDialog<TDialog>(N, C); }
+
+// An animated dialog also takes stepdelay (ms a zoom step).
+template <class T>
+T* NewAnimatedDialog(TLayoutNode& N, TBuildContext& C) {
+  int64_t delay = -1;
+  if (!C.Number(N, "stepdelay", 0, 0xFF, delay)) return nullptr;
+  T* d = NewDialog<T>(N, C);
+  if (d && delay >= 0) d->StepDelay = static_cast<uint8_t>(delay);
+  return d;
+}
+
+TView* BuildAnimatedDialog(TLayoutNode& N, TBuildContext& C) { return NewAnimatedDialog<TAnimatedDialog>(N, C); }
+
+// A paged dialog: firstcommand (its page commands), selector (the control
+// that chooses the page); its controls after each page line lie on that
+// page.
+TView* BuildPagedDialog(TLayoutNode& N, TBuildContext& C) {
+  int64_t first = 0;
+  if (!C.Number(N, "firstcommand", 0, 0xFFFF, first)) return nullptr;
+  TPagedDialog* d = NewAnimatedDialog<TPagedDialog>(N, C);
+  if (!d) return nullptr;
+  d->FirstPageCommand = static_cast<int32_t>(first);
+  if (!C.Refer(N, "selector", [d](TView* V) { d->Selector = V; })) {
+    FreeObject(d);
+    return nullptr;
+  }
+  return d;
+}
+
+TGroup* PageOfPagedDialog(TView* Dialog, int32_t Index) {
+  auto* d = static_cast<TPagedDialog*>(Dialog);
+  while (d->PageCount() <= Index) d->NewPage();
+  return d->Page(Index);
+}
+
+// bounds, title, command, flags (bf...).
+TView* BuildButton(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  String title;
+  int64_t command = 0, flags = 0;
+  if (!C.Bounds(N, r) || !C.Text(N, "title", title) || !C.Number(N, "command", 0, 0xFFFFFFFF, command) ||
+      !C.Number(N, "flags", 0, 0xFF, flags))
+    return nullptr;
+  return new TButton(r, title, static_cast<uint32_t>(command), static_cast<uint8_t>(flags));
+}
+
+// bounds, maxlen (required), and a validator: range MIN MAX (a signed
+// 32-bit range, exchanged as a 4-byte integer unless transfer 0) or filter
+// CHARS (the characters allowed, escapes as in the texts).
+TView* BuildInputLine(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  int64_t maxLen = -1, transfer = 1;
+  String chars;
+  if (!C.Bounds(N, r) || !C.Number(N, "maxlen", 0, 255, maxLen) || !C.Number(N, "transfer", 0, 1, transfer) ||
+      !C.Chars(N, "filter", chars))
+    return nullptr;
+  if (maxLen < 0) {
+    C.Error(N.Line, "TInputLine needs maxlen N");
+    return nullptr;
+  }
+  TValidator* validator = nullptr;
+  if (TField* range = C.Find(N, "range")) {
+    int64_t lo = 0, hi = 0;
+    if (range->Values.size() != 2 || !ParseNumber(range->Values[0], lo) || !ParseNumber(range->Values[1], hi) ||
+        lo < INT32_MIN || hi > INT32_MAX || lo > hi) {
+      C.Error(range->Line, "range takes two numbers MIN MAX within the 32-bit range, MIN not above MAX");
+      return nullptr;
+    }
+    validator = new TRangeValidator(static_cast<int32_t>(lo), static_cast<int32_t>(hi));
+  }
+  if (TField* filter = C.Find(N, "filter")) {
+    if (validator) {
+      C.Error(filter->Line, "an input line has one validator: range or filter");
+      FreeObject(validator);
+      return nullptr;
+    }
+    TCharSet set;
+    for (char c : chars) set.Add(static_cast<uint8_t>(c));
+    validator = new TFilterValidator(set);
+  }
+  if (validator && transfer == 0) validator->Options &= ~voTransfer;
+  auto* line = new TInputLine(r, static_cast<int32_t>(maxLen));
+  line->SetValidator(validator);
+  return line;
+}
+
+// bounds, text, link (the control it labels).
+TView* BuildLabel(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  String text;
+  if (!C.Bounds(N, r) || !C.Text(N, "text", text)) return nullptr;
+  auto* label = new TLabel(r, text, nullptr);
+  if (!C.Refer(N, "link", [label](TView* V) { label->Link = V; })) {
+    FreeObject(label);
+    return nullptr;
+  }
+  return label;
+}
+
+// bounds, text, params (how many 8-byte parameters it reads).
+TView* BuildParamText(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  String text;
+  int64_t params = 0;
+  if (!C.Bounds(N, r) || !C.Text(N, "text", text) || !C.Number(N, "params", 0, TParamText::kMaxParams, params))
+    return nullptr;
+  return new TParamText(r, text, static_cast<int32_t>(params));
+}
+
+// bounds, columns, scrollbar (a scroll bar before it in the layout).
+TView* BuildListBox(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  int64_t columns = 1;
+  TView* bar = nullptr;
+  if (!C.Bounds(N, r) || !C.Number(N, "columns", 1, kMaxViewWidth, columns) || !C.Earlier(N, "scrollbar", bar))
+    return nullptr;
+  auto* scrollBar = dynamic_cast<TScrollBar*>(bar);
+  if (bar && !scrollBar) {
+    C.Error(N.Line, "the scrollbar of a TListBox is a TScrollBar");
+    return nullptr;
+  }
+  return new TListBox(r, static_cast<int32_t>(columns), scrollBar);
+}
+
+TView* BuildScrollBar(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  return C.Bounds(N, r) ? new TScrollBar(r) : nullptr;
 }
 
 // The items of a menu from its lines, from At up to the end that closes
@@ -265,11 +419,24 @@ constexpr TBuilderEntry kBuilders[] = {
     {"TGroup", BuildGroup},
     {"TWindow", BuildWindow},
     {"TStaticText", BuildStaticText},
+    {"TDialog", BuildDialog},
+    {"TAnimatedDialog", BuildAnimatedDialog},
+    {"TPagedDialog", BuildPagedDialog, PageOfPagedDialog},
+    {"TButton", BuildButton},
+    {"TInputLine", BuildInputLine},
+    {"TLabel", BuildLabel},
+    {"TParamText", BuildParamText},
+    {"TListBox", BuildListBox},
+    {"TScrollBar", BuildScrollBar},
     {"TMenuBar", BuildMenuBar},
     {"TCheckMenuBar", BuildCheckMenuBar},
     {"TMenuBox", BuildMenuBox},
     {"TMenuPopup", BuildMenuPopup},
     {"TStatusLine", BuildStatusLine},
+};
+
+constexpr TRecordType kRecords[] = {
+    {"TVolumeLabelData", sizeof(TVolumeLabelData)},
 };
 
 }  // namespace
@@ -332,6 +499,70 @@ bool TBuildContext::KeyText(std::string_view Key, int Line, String& Value) {
   return true;
 }
 
+bool TBuildContext::Chars(TLayoutNode& Node, std::string_view Name, String& Value) {
+  TField* f = Find(Node, Name);
+  if (!f) return true;
+  std::string message;
+  if (f->Values.size() != 1) message = std::string(Name) + " takes one word of characters";
+  else if (!DecodeText(f->Values[0], Value, message)) message = std::string(Name) + ": " + message;
+  if (message.empty()) return true;
+  Error(f->Line, message);
+  return false;
+}
+
+namespace {
+// The control number of a control field; false (with an error) when it
+// is not one.
+bool ControlNumber(TBuildContext& C, TField& F, int64_t& N) {
+  if (F.Values.size() == 1 && ParseNumber(F.Values[0], N) && N >= 1) return true;
+  C.Error(F.Line, F.Name + " takes the number of a control (1 = the first)");
+  return false;
+}
+}  // namespace
+
+TView* TBuildContext::ControlIn(int64_t Index, int Line, TGroup* Group, bool Before) {
+  if (Index > static_cast<int64_t>(Controls_.size())) {
+    Error(Line, "control " + std::to_string(Index) + (Before ? " is no control before this one" : " is not in the layout"));
+    return nullptr;
+  }
+  const TBuilt& b = Controls_[static_cast<std::size_t>(Index - 1)];
+  if (!b.Control) return nullptr;  // its own error is reported
+  if (b.Group != Group) {
+    Error(Line, "control " + std::to_string(Index) + " lies on another page");
+    return nullptr;
+  }
+  return b.Control;
+}
+
+bool TBuildContext::Earlier(TLayoutNode& Node, std::string_view Name, TView*& Control) {
+  TField* f = Find(Node, Name);
+  if (!f) return true;
+  int64_t n = 0;
+  if (!ControlNumber(*this, *f, n)) return false;
+  Control = ControlIn(n, f->Line, Group_, true);
+  return Control != nullptr;
+}
+
+bool TBuildContext::Refer(TLayoutNode& Node, std::string_view Name, std::function<void(TView*)> Set) {
+  TField* f = Find(Node, Name);
+  if (!f) return true;
+  int64_t n = 0;
+  if (!ControlNumber(*this, *f, n)) return false;
+  References_.push_back({n, f->Line, Group_, std::move(Set)});
+  return true;
+}
+
+bool TBuildContext::ResolveReferences() {
+  bool ok = true;
+  for (const TReference& r : References_) {
+    TView* v = ControlIn(r.Index, r.Line, r.Group, false);
+    if (v) r.Set(v);
+    else ok = false;
+  }
+  References_.clear();
+  return ok;
+}
+
 String TBuildContext::LangText(int32_t Number) const {
   if (!Texts_) return {};
   const auto it = Texts_->find(Number);
@@ -340,6 +571,6 @@ String TBuildContext::LangText(int32_t Number) const {
 
 std::span<const TBuilderEntry> StandardBuilders() { return kBuilders; }
 
-std::span<const TRecordType> StandardRecords() { return {}; }
+std::span<const TRecordType> StandardRecords() { return kRecords; }
 
 }  // namespace qor::res

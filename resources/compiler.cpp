@@ -96,6 +96,8 @@ TView* BuildNode(TLayoutNode& N, TBuildContext& C, std::span<const TBuilderEntry
     C.Error(N.Line, "no linked library provides the type " + N.Type);
     return nullptr;
   }
+  for (TField& f : N.Fields) f.Used = false;
+  for (TField& f : N.Menu) f.Used = false;
   TView* v = b->Build(N, C);
   if (!v) return nullptr;
   int64_t options = 0, grow = -1, help = -1, hint = -1;
@@ -126,8 +128,6 @@ TView* BuildNode(TLayoutNode& N, TBuildContext& C, std::span<const TBuilderEntry
 TView* BuildDialog(TLayout& L, const TLanguage& Lang, const TCompileSetup& Setup, bool CheckRecord,
                    TDiagnostics& Diag) {
   TBuildContext c(L.File, Lang.Strings, Lang.Name, Diag, &Lang.Texts);
-  for (TField& f : L.Dialog.Fields) f.Used = false;
-  for (TField& f : L.Dialog.Menu) f.Used = false;
   TView* d = BuildNode(L.Dialog, c, Setup.Builders);
   if (!d) return nullptr;
   auto* group = dynamic_cast<TGroup*>(d);
@@ -136,13 +136,31 @@ TView* BuildDialog(TLayout& L, const TLanguage& Lang, const TCompileSetup& Setup
     FreeObject(d);
     return nullptr;
   }
+  const TBuilderEntry* entry = FindBuilder(Setup.Builders, L.Dialog.Type);
   bool ok = true;
+  std::vector<TGroup*> pages;
   for (TLayoutNode& n : L.Controls) {
-    for (TField& f : n.Fields) f.Used = false;
-    for (TField& f : n.Menu) f.Used = false;
-    if (TView* v = BuildNode(n, c, Setup.Builders)) group->Insert(v);
+    TGroup* page = nullptr;
+    if (n.Page > 0) {
+      if (!entry->PageOf) {
+        c.Error(n.Line, L.Dialog.Type + " has no pages");
+        ok = false;
+        c.Built(nullptr, nullptr);
+        continue;
+      }
+      page = entry->PageOf(d, n.Page - 1);
+      if (std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
+    }
+    c.Entering(page);
+    TView* v = BuildNode(n, c, Setup.Builders);
+    if (v) (page ? page : group)->Insert(v);
     else ok = false;
+    c.Built(v, page);
   }
+  ok = c.ResolveReferences() && ok;
+  // The first control of each group is the current one.
+  if (group) group->SelectNext(false);
+  for (TGroup* page : pages) page->SelectNext(false);
   if (ok && CheckRecord) {
     std::size_t size = 0;
     if (!L.Record.empty()) {

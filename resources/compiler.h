@@ -17,11 +17,13 @@
 //   record <name>             the C++ record it exchanges (none: no data)
 //   control <type>            each control, in the order of the record
 //   <field> <values>          fields of that control
+//   page                      the controls after it lie on the next page
+//                             (dialogs with pages)
 // Fields every view has: bounds AX AY BX BY (required), options N (added
 // to the type's own), growmode N, helpctx N, hintctx N. Fields of the
-// types are their builders' (TWindow: title, number, flags, palette;
-// TStaticText: text; TMenuBox: title). A text field names a key of the
-// strings files.
+// types are their builders' (docs/resources.md). A text field names a key
+// of the strings files; a control field the number of a control in the
+// layout (1 = the first).
 //
 // The menu views (TMenuBar, TCheckMenuBar, TMenuBox, TMenuPopup) take
 // their menu tree as lines of the node, in the order of the items:
@@ -36,6 +38,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -46,6 +49,7 @@
 #include "core/strtypes.h"
 
 namespace qor {
+class TGroup;
 class TView;
 }
 
@@ -100,6 +104,7 @@ struct TLayoutNode {
   std::vector<TField> Fields;
   // The menu lines (item, line, submenu, end), each a field of that name.
   std::vector<TField> Menu;
+  int32_t Page = 0;  // a control's page, 1 = the first; 0: the dialog itself
 };
 struct TLayout {
   std::string File;
@@ -123,6 +128,15 @@ class TBuildContext {
   bool Bounds(TLayoutNode& Node, TRect& R);
   // An optional text field: the text of its key in the language's strings.
   bool Text(TLayoutNode& Node, std::string_view Name, String& Value);
+  // An optional field of characters as written (the escapes of the texts).
+  bool Chars(TLayoutNode& Node, std::string_view Name, String& Value);
+  // An optional control field naming a control built before this one, in
+  // the same group.
+  bool Earlier(TLayoutNode& Node, std::string_view Name, TView*& Control);
+  // An optional control field naming any control of the same group (of
+  // the dialog itself, for a field of the dialog); Set gets it once every
+  // control is built.
+  bool Refer(TLayoutNode& Node, std::string_view Name, std::function<void(TView*)> Set);
   // The text of Key in the language's strings; false (an error on Line)
   // when they lack it.
   bool KeyText(std::string_view Key, int Line, String& Value);
@@ -130,11 +144,36 @@ class TBuildContext {
   String LangText(int32_t Number) const;
   void Error(int Line, std::string_view Message) { Diag_.Error(File_, Line, Message); }
 
+  // The dialog's builder: where the next control goes (nil: into the
+  // dialog), then each control as it was built (nil after an error).
+  void Entering(TGroup* Group) { Group_ = Group; }
+  void Built(TView* Control, TGroup* Group) { Controls_.push_back({Control, Group}); }
+  // Fills the references once the last control is built; false after an
+  // error.
+  bool ResolveReferences();
+
  private:
+  struct TBuilt {
+    TView* Control;
+    TGroup* Group;
+  };
+  struct TReference {
+    int64_t Index;
+    int Line;
+    TGroup* Group;
+    std::function<void(TView*)> Set;
+  };
+  // Control Index (1-based; Before: among those built so far) when it
+  // lies in Group; nil after an error.
+  TView* ControlIn(int64_t Index, int Line, TGroup* Group, bool Before);
+
   std::string File_;
   const TKeyedTexts& Strings_;
   std::string_view Language_;
   TDiagnostics& Diag_;
+  TGroup* Group_ = nullptr;
+  std::vector<TBuilt> Controls_;
+  std::vector<TReference> References_;
   const TNumberedTexts* Texts_;
 };
 
@@ -143,9 +182,13 @@ bool ParseNumber(std::string_view S, int64_t& V);
 
 // Makes the object of one type from its node; nil after an error.
 using TBuilder = TView* (*)(TLayoutNode& Node, TBuildContext& C);
+// A dialog type with pages gives the group of page Index (0-based),
+// made when first asked for.
+using TPageOf = TGroup* (*)(TView* Dialog, int32_t Index);
 struct TBuilderEntry {
   std::string_view Type;
   TBuilder Build;
+  TPageOf PageOf = nullptr;
 };
 // The C++ record a dialog exchanges, by name, with its size.
 struct TRecordType {

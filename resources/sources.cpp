@@ -192,6 +192,8 @@ bool ReadLayout(const std::string& File, TLayout& Out, TDiagnostics& Diag) {
   Out = TLayout();
   Out.File = File;
   TLayoutNode* node = nullptr;
+  int32_t page = 0;
+  bool pageOpen = false;  // a page line, and no control after it yet
   const std::vector<std::string_view> lines = SplitLines(data);
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const int line = static_cast<int>(k + 1);
@@ -206,7 +208,7 @@ bool ReadLayout(const std::string& File, TLayout& Out, TDiagnostics& Diag) {
         return false;
       }
       Out.Number = n > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(n);
-      Out.Dialog = TLayoutNode{w[2], line, {}, {}};
+      Out.Dialog = TLayoutNode{w[2], line, {}, {}, 0};
       node = &Out.Dialog;
     } else if (!node) {
       Diag.Error(File, line, "the layout begins with: dialog <number> <type>");
@@ -216,8 +218,13 @@ bool ReadLayout(const std::string& File, TLayout& Out, TDiagnostics& Diag) {
         Diag.Error(File, line, "expected: control <type>");
         continue;
       }
-      Out.Controls.push_back(TLayoutNode{w[1], line, {}, {}});
+      Out.Controls.push_back(TLayoutNode{w[1], line, {}, {}, page});
       node = &Out.Controls.back();
+      pageOpen = false;
+    } else if (w[0] == "page") {
+      if (w.size() != 1) Diag.Error(File, line, "expected: page");
+      ++page;
+      pageOpen = true;
     } else if (w[0] == "record") {
       if (w.size() != 2 || !Out.Record.empty()) {
         Diag.Error(File, line, Out.Record.empty() ? "expected: record <name>" : "one record per dialog");
@@ -225,6 +232,8 @@ bool ReadLayout(const std::string& File, TLayout& Out, TDiagnostics& Diag) {
       }
       Out.Record = w[1];
       Out.RecordLine = line;
+    } else if (pageOpen) {
+      Diag.Error(File, line, "a field after page belongs to no control");
     } else if (w[0] == "item" || w[0] == "line" || w[0] == "submenu" || w[0] == "end") {
       node->Menu.push_back(TField{w[0], std::vector<std::string>(w.begin() + 1, w.end()), line, false});
     } else {

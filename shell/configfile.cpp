@@ -5,6 +5,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/boxhooks.h"
 #include "core/codepage.h"
 #include "core/collect.h"
 #include "core/fileapi.h"
@@ -18,6 +19,7 @@
 #include "shell/config.h"
 #include "shell/configcodec.h"
 #include "shell/seams.h"
+#include "ui/resources/msgwindow.h"
 #include "ui/screen/screen.h"
 #include "ui/views/framework.h"
 #include "ui/views/views.h"
@@ -602,10 +604,10 @@ void WriteConfig() {
 }
 
 bool SaveConfiguration() {
-  TView* window = ShellSeams.Resources.ShowMessageWindow(LangText(1002));
+  TMessageWindow* window = ShowMessageWindow(LangText(1002));
   WriteConfig();
   const bool saved = IniFlush();
-  if (window) FreeObject(window);
+  FreeObject(window);
   if (!saved) {
     const String name = ConfigFileName();
     LogWriteClass("Configuration file not written: " + name.str(), kConfigLogClass);

@@ -13,7 +13,9 @@
 #include "core/timers.h"
 #include "platform/oserror.h"
 #include "shell/seams.h"
+#include "ui/resources/resources.h"
 #include "ui/views/callbackview.h"
+#include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
 #include "ui/views/views.h"
@@ -246,7 +248,7 @@ void DriveInfoText(char Letter, uint32_t Columns, String& Text) {
 void EditVolumeLabel(char Letter) {
   if (ShellSeams.Boxes.UserAbort()) return;
   TVolumeLabelData data{VolumeLabel(Letter)};
-  if (ShellSeams.Resources.ExecResourceDialog(88, &data) != kCmOK) return;
+  if (ExecResourceDialog(kVolumeLabelDialog, &data) != cmOK) return;
   if (os::SetVolumeLabel(DriveNumberOf(Letter), data.Label.view()) != 0)
     ShowMessageBox(LangText(1006), {}, kErrorOK);
 }

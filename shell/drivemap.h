@@ -115,6 +115,7 @@ enum : uint32_t {
 void DriveInfoText(char Letter, uint32_t Columns, String& Text);
 
 // The volume label edited in dialog 88.
+inline constexpr int32_t kVolumeLabelDialog = 88;
 #pragma pack(push, 1)
 struct TVolumeLabelData {
   ShortStr<11> Label;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/boxhooks.h"
 #include "core/numfmt.h"
 #include "core/strtypes.h"
 
@@ -61,17 +60,6 @@ struct TShellSeams {
     static void Nothing(std::string_view, uint16_t) {}
     void (*SetUUEncodeDefaults)(std::string_view Lines, uint16_t Format) = Nothing;
   } Encoders;
-
-  // The framework's resource dialogs and message windows, until that room
-  // is built. Defaults: no window; every dialog cancelled.
-  struct TFromResources {
-    static TView* NoWindow(std::string_view) { return nullptr; }
-    static int32_t Cancelled(int32_t, void*) { return kCmCancel; }
-    // A message window with Text on the desktop; the caller frees it.
-    TView* (*ShowMessageWindow)(std::string_view Text) = NoWindow;
-    // Runs dialog Index of the dialogs file on the record at Data.
-    int32_t (*ExecResourceDialog)(int32_t Index, void* Data) = Cancelled;
-  } Resources;
 
   // What the editor gives the shell: a window whose text is secret (a
   // password-protected one) is on the screen, so the crash report leaves

@@ -1,7 +1,14 @@
 #include "ui/registry.h"
 
 #include "core/streams.h"
+#include "ui/controls/buttons.h"
+#include "ui/controls/inputline.h"
+#include "ui/controls/labels.h"
+#include "ui/controls/listbox.h"
 #include "ui/controls/statictext.h"
+#include "ui/controls/validators.h"
+#include "ui/dialogs/animated.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
@@ -32,6 +39,16 @@ TStreamRec RIconLine = StreamRec<TIconLine>();
 TStreamRec RWindowIconLine = StreamRec<TWindowIconLine>();
 TStreamRec RPanelScrollBar = StreamRec<TPanelScrollBar>();
 TStreamRec RLightScrollBar = StreamRec<TLightScrollBar>();
+TStreamRec RDialog = WindowStreamRec<TDialog>();
+TStreamRec RInputLine = StreamRec<TInputLine>();
+TStreamRec RButton = StreamRec<TButton>();
+TStreamRec RListBox = StreamRec<TListBox>();
+TStreamRec RLabel = StreamRec<TLabel>();
+TStreamRec RParamText = StreamRec<TParamText>();
+TStreamRec RFilterValidator = StreamRec<TFilterValidator>();
+TStreamRec RRangeValidator = StreamRec<TRangeValidator>();
+TStreamRec RAnimatedDialog = WindowStreamRec<TAnimatedDialog>();
+TStreamRec RPagedDialog = WindowStreamRec<TPagedDialog>();
 TStreamRec RMenuBar = StreamRec<TMenuBar>();
 TStreamRec RMenuBox = StreamRec<TMenuBox>();
 TStreamRec RStatusLine = StreamRec<TStatusLine>();
@@ -42,7 +59,9 @@ TStreamRec RCheckMenuBar = StreamRec<TCheckMenuBar>();
 void RegisterUiTypes() {
   for (TStreamRec* r : {&RView, &RFrame, &RScrollBar, &RScroller, &RListViewer, &RGroup, &RWindow, &RStaticText,
                         &RBackground, &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar,
-                        &RMenuBar, &RMenuBox, &RStatusLine, &RMenuPopup, &RCheckMenuBar})
+                        &RMenuBar, &RMenuBox, &RStatusLine, &RMenuPopup, &RCheckMenuBar, &RDialog, &RInputLine,
+                        &RButton, &RListBox, &RLabel, &RParamText, &RFilterValidator, &RRangeValidator,
+                        &RAnimatedDialog, &RPagedDialog})
     RegisterType(*r);
 }
 

@@ -1,5 +1,6 @@
 // ResetFramework, at the top of ui/ because it puts back the state of every
 // room (declared with the views' state in ui/views/framework.h).
+#include "ui/dialogs/animated.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/popups.h"
 #include "ui/resources/resources.h"
@@ -27,6 +28,10 @@ void ResetFramework() {
   UiSeams.Keys.MapCtrlCursorKey = MapCtrlCursorKey;
   UiSeams.Menus.ExecMenuBox = ExecFrameMenuBox;
   UiSeams.Resources.LoadMenuBox = LoadMenuBox;
+  UiSeams.Dialogs.ZoomsItself = ZoomsItself;
+  UiSeams.Resources.ExecResourceDialog = [](int32_t Index, void* Data, bool InApplication) {
+    return InApplication ? ExecResourceDialogApp(Index, Data) : ExecResourceDialog(Index, Data);
+  };
 }
 
 }  // namespace qor

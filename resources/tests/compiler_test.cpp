@@ -47,6 +47,12 @@ const std::map<std::string, std::string> kTree = {
 
 const res::TRecordType kRecords[] = {{"TFourBytes", 4}};
 
+// A dialog's first lines and its controls: a line of 4 and its label.
+const std::string kFormControls =
+    "control TInputLine\n  bounds 5 2 12 3\n  maxlen 4\n"
+    "control TLabel\n  bounds 1 2 5 3\n  text box.text\n  link 1\n";
+const std::string kForm = "dialog 3 TDialog\n  bounds 0 0 30 9\n  title box.title\n" + kFormControls;
+
 class Compiler : public testing::Test {
  protected:
   void SetUp() override {
@@ -161,8 +167,8 @@ TEST_F(Compiler, RefusesFaultySourcesNamingFileAndLine) {
        "dialogs/box.layout:1", "dialog 180 outside 0-179"},
       {"a dialog number given twice", {{"dialogs/other.layout", "dialog 12 TView\n  bounds 0 0 1 1\n"}},
        "dialogs/other.layout:1", "dialog 12 given twice"},
-      {"a type no library provides", {{"dialogs/box.layout", layout + "control TButton\n  bounds 1 1 9 2\n"}},
-       "dialogs/box.layout:9", "no linked library provides the type TButton"},
+      {"a type no library provides", {{"dialogs/box.layout", layout + "control TNoSuchView\n  bounds 1 1 9 2\n"}},
+       "dialogs/box.layout:9", "no linked library provides the type TNoSuchView"},
       {"a record of another size", {{"dialogs/box.layout", layout + "record TFourBytes\n"}},
        "dialogs/box.layout:9", "exchanges 0 bytes, its record TFourBytes 4"},
       {"an unknown record", {{"dialogs/box.layout", layout + "record TNoSuch\n"}}, "dialogs/box.layout:9",
@@ -174,6 +180,30 @@ TEST_F(Compiler, RefusesFaultySourcesNamingFileAndLine) {
        "TStaticText has no field colour"},
       {"bounds missing", {{"dialogs/box.layout", "dialog 3 TView\n  helpctx 5\n"}}, "dialogs/box.layout:1",
        "TView needs bounds"},
+      {"a label of a control not in the layout",
+       {{"dialogs/box.layout", kForm + "control TLabel\n  bounds 1 3 5 4\n  text box.text\n  link 7\n"}},
+       "dialogs/box.layout:14", "control 7 is not in the layout"},
+      {"a label of a control on another page",
+       {{"dialogs/box.layout", "dialog 3 TPagedDialog\n  bounds 0 0 30 9\n" + kFormControls +
+                                   "page\ncontrol TLabel\n  bounds 1 1 5 2\n  text box.text\n  link 1\n"}},
+       "dialogs/box.layout:14", "control 1 lies on another page"},
+      {"a page in a dialog without pages", {{"dialogs/box.layout", kForm + "page\ncontrol TView\n  bounds 1 1 2 2\n"}},
+       "dialogs/box.layout:12", "TDialog has no pages"},
+      {"a scroll bar after its list box",
+       {{"dialogs/box.layout", kForm + "control TListBox\n  bounds 1 1 9 5\n  scrollbar 4\n"
+                                       "control TScrollBar\n  bounds 9 1 10 5\n"}},
+       "dialogs/box.layout:13", "control 4 is no control before this one"},
+      {"an input line without its length", {{"dialogs/box.layout", kForm + "control TInputLine\n  bounds 1 1 9 2\n"}},
+       "dialogs/box.layout:11", "TInputLine needs maxlen"},
+      {"a range whose minimum lies above its maximum",
+       {{"dialogs/box.layout", kForm + "control TInputLine\n  bounds 1 1 9 2\n  maxlen 4\n  range 5 1\n"}},
+       "dialogs/box.layout:14", "MIN not above MAX"},
+      {"two validators",
+       {{"dialogs/box.layout",
+         kForm + "control TInputLine\n  bounds 1 1 9 2\n  maxlen 4\n  range 1 5\n  filter 123\n"}},
+       "dialogs/box.layout:15", "one validator"},
+      {"a field after a page line", {{"dialogs/box.layout", kForm + "page\n  bounds 1 1 2 2\n"}},
+       "dialogs/box.layout:12", "belongs to no control"},
       {"a submenu without its end",
        {{"dialogs/menu.layout", "dialog 4 TMenuPopup\n  bounds 0 0 9 9\n  submenu box.text\n  item box.title 9\n"}},
        "dialogs/menu.layout:3", "submenu without its end"},

@@ -15,9 +15,12 @@
 #include "shell/configcodec.h"
 #include "shell/seams.h"
 #include "shell/tests/configkit.h"
+#include "ui/controls/statictext.h"
+#include "ui/resources/msgwindow.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/palette.h"
 #include "ui/screen/screen.h"
+#include "ui/views/groups.h"
 
 namespace qor {
 namespace {
@@ -264,15 +267,23 @@ void ExpectSettings(const std::vector<std::string>& Want) {
 }
 
 TEST_F(ConfigTest, SavingIntoAFreshHomeWritesEveryKeyThatReadsBack) {
+  // While the file is written a message window says so on the desktop.
+  Owned<TGroup> desk(new TGroup(TRect(0, 0, 80, 23)));
+  Framework.Desktop = desk.get();
   static std::string window;
-  ShellSeams.Resources.ShowMessageWindow = [](std::string_view Text) -> TView* {
-    window = Text;
-    return nullptr;
+  window.clear();
+  CoreSeams.Tests.FileStep = [](std::string_view) {
+    auto* w = dynamic_cast<TMessageWindow*>(Framework.Desktop->First());
+    if (w && window.empty()) w->ForEach([](TView* V) {
+      if (auto* t = dynamic_cast<TStaticText*>(V)) window = t->GetText().str();
+    });
   };
   EXPECT_FALSE(ConfigFileExists());
   ConfigChanged = 1;
   ASSERT_TRUE(SaveConfiguration());
   EXPECT_EQ(window, "T1002");
+  EXPECT_EQ(desk->First(), nullptr);  // and goes when it is done
+  Framework.Desktop = nullptr;
   EXPECT_EQ(ConfigChanged, 0);
   EXPECT_TRUE(ConfigFileExists());
   EXPECT_TRUE(Boxes().empty());

@@ -17,6 +17,8 @@
 #include "platform/oserror.h"
 #include "shell/seams.h"
 #include "testkit/testkit.h"
+#include "ui/resources/resources.h"
+#include "ui/tests/testapp.h"
 #include "ui/tests/uitest.h"
 #include "ui/views/groups.h"
 
@@ -199,35 +201,43 @@ TEST_F(DriveMapTest, TheDriveMenuLineJoinsTheColumnsAskedFor) {
   EXPECT_EQ(DriveOfPath("e:\\x"), 'e');
 }
 
-TEST_F(DriveMapTest, ALabelThatCannotBeWrittenIsReported) {
-  static int dialogs = 0;
-  static int32_t answer = kCmCancel;
+// The label is edited in dialog 88 of the program's own dialogs file, run
+// on the stand-in application: Esc leaves the label alone, a label typed
+// and taken with Enter (the default OK button) goes to the host, which
+// refuses labels, and that is reported.
+TEST_F(DriveMapTest, TheLabelDialogRunsAndALabelTheHostRefusesIsReported) {
+  os::Environment().Set("QORDLG", QOR_RES_FILES);  // the program's own files
+  CoreSeams.Ui.LangText = GetString;
+  Owned<test::TestApp> app(new test::TestApp);
+  auto* desk = new TGroup(TRect(0, 1, 80, 24));
+  app->Insert(desk);
+  Framework.Desktop = desk;
   static bool abort = false;
-  ShellSeams.Resources.ExecResourceDialog = [](int32_t Index, void* Data) {
-    ++dialogs;
-    EXPECT_EQ(Index, 88);
-    static_cast<TVolumeLabelData*>(Data)->Label = "NEW";
-    return answer;
-  };
   ShellSeams.Boxes.UserAbort = [] { return abort; };
   struct Case {
+    const char* Name;
     bool Abort;
-    int32_t Answer;
-    int Dialogs;
+    std::vector<os::PcKey> Keys;
     std::vector<std::string> Boxes;
   };
+  using os::PcKey;
   const Case cases[] = {
-      {false, kCmCancel, 1, {}},
-      {false, kCmOK, 1, {"T1006/1025"}},  // the host refuses labels
-      {true, kCmOK, 0, {}},
+      {"cancelled", false, {PcKey::N, PcKey::Esc}, {}},
+      {"taken", false, {PcKey::N, PcKey::E, PcKey::W, PcKey::Enter}, {"Cannot change the volume label./1025"}},
+      {"broken off before it opens", true, {}, {}},
   };
   for (const Case& c : cases) {
-    dialogs = 0, answer = c.Answer, abort = c.Abort;
+    SCOPED_TRACE(c.Name);
+    abort = c.Abort;
     gBoxes.clear();
+    int64_t at = Con.Now() + 10;
+    for (PcKey k : c.Keys) Con.Key(at += 10, k);
     EditVolumeLabel('C');
-    EXPECT_EQ(dialogs, c.Dialogs);
+    EXPECT_TRUE(Con.ScriptDone());
     EXPECT_EQ(gBoxes, c.Boxes);
   }
+  app.reset();
+  Framework.Desktop = Desk.get();
 }
 
 }  // namespace

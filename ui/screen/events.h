@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/objects.h"
 
@@ -89,7 +90,9 @@ struct TEvent {
     TTickEventData Tick;
   };
 
-  TEvent() : Message() {}
+  // Every byte zero: the key event's shift byte and double flag lie where
+  // the message has padding, and a key made in code must not find them set.
+  TEvent() : Message() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
 };
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/runner.h"
 #include "ui/screen/seams.h"
 #include "ui/screen/videomodes.h"
 
@@ -91,6 +92,16 @@ void DoneVideo(bool Final, bool KeepScreen) {
   ResetCursorCache();
   if (Final) FreeVideoModeLists();
   UiSeams.Views.ClearShownScreen();
+}
+
+void AdoptCapturedUserScreen() {
+  os::ScreenCapture c = os::CapturedScreen();
+  if (c.Cols < 1 || c.Rows < 1) return;
+  SavedScreen = std::move(c.Cells);
+  SavedScreenWidth = static_cast<uint16_t>(c.Cols);
+  UserScreenSaved = true;
+  UserCursor.Row = static_cast<uint16_t>(c.CursorRow);
+  UserCursor.Col = static_cast<uint16_t>(c.CursorCol);
 }
 
 void ReadScreenMode() {

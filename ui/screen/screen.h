@@ -70,6 +70,11 @@ void DetectAdapter();
 void SaveUserCursor();
 void ClearScreen();
 void RestoreUserScreen();
+// The user screen as the programs run on their own terminals left it
+// (os::CapturedScreen) becomes the saved user screen, with its cursor
+// position; nothing happens before the first such program ran. Called
+// after a run, between DoneVideo and InitVideo, which then keeps it.
+void AdoptCapturedUserScreen();
 // True once after the screen changed size outside the program; the
 // application then reads the mode again.
 bool ScreenResized();

@@ -20,6 +20,7 @@ namespace qor {
 
 class TView;
 class TCollection;
+struct TEvent;
 struct TFrameMenuItem;
 // The items of a window's frame menu (ui/windows/framemenu.h).
 using TFrameMenu = std::vector<TFrameMenuItem>;
@@ -173,10 +174,27 @@ struct TUiSeams {
   // The resource files: the menu box of a menu resource object, ready to
   // run on the desktop; it frees its menu items when it is freed. Default:
   // none, and the window menus do not open.
+  // ExecResourceDialog runs dialog Index of the dialogs file on the record
+  // Data, on the desktop or InApplication; answers the command that ended
+  // it. Default: 11 (cancelled); ResetFramework sets the resource room's.
   struct TFromResources {
     static TView* None(int32_t) { return nullptr; }
+    static uint32_t Cancelled(int32_t, void*, bool) { return 11; }
     TView* (*LoadMenuBox)(int32_t Index) = None;
+    uint32_t (*ExecResourceDialog)(int32_t Index, void* Data, bool InApplication) = Cancelled;
   } Resources;
+
+  // The name completion: whether a key event is the completion key, and
+  // S with the file name at WordPos completed (WordPos enters as the
+  // 1-based position under the cursor and leaves as the first of the name
+  // replaced, CursorPos as the position behind the inserted text).
+  // Defaults: no key completes; S unchanged.
+  struct TFromCompletion {
+    static bool NoKey(const TEvent&) { return false; }
+    static String Unchanged(std::string_view S, int32_t&, int32_t&) { return String(S); }
+    bool (*IsNameCompletionKey)(const TEvent& Event) = NoKey;
+    String (*CompleteFileName)(std::string_view S, int32_t& WordPos, int32_t& CursorPos) = Unchanged;
+  } Completion;
 
   // The key conversions: the keyboard setting that makes Ctrl letters
   // cursor keys; the lists and scroll bars compare their keys after it.

@@ -16,7 +16,14 @@
 #include "core/registry.h"
 #include "core/streams.h"
 #include "platform/keycodes.h"
+#include "ui/controls/buttons.h"
+#include "ui/controls/inputline.h"
+#include "ui/controls/labels.h"
+#include "ui/controls/listbox.h"
 #include "ui/controls/statictext.h"
+#include "ui/controls/validators.h"
+#include "ui/dialogs/animated.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
@@ -87,6 +94,15 @@ void ExpectSound(TView* V) {
     EXPECT_TRUE(l->NumCols >= 1 && l->NumCols <= kMaxViewWidth && l->Range >= 0);
     EXPECT_TRUE(l->Focused == kNoFocus || (l->Focused >= 0 && l->Focused <= last));
     EXPECT_TRUE(l->TopItem >= 0 && l->TopItem <= last);
+  }
+  if (auto* l = dynamic_cast<TInputLine*>(V)) {
+    const auto len = static_cast<int32_t>(l->Data.size());
+    EXPECT_TRUE(l->MaxLen >= 0 && l->MaxLen <= 255 && len <= l->MaxLen);
+    EXPECT_TRUE(l->CurPos >= 0 && l->CurPos <= len && l->FirstPos >= 0 && l->FirstPos <= len);
+    EXPECT_TRUE(l->SelStart >= 0 && l->SelStart <= l->SelEnd && l->SelEnd <= len);
+  }
+  if (auto* p = dynamic_cast<TParamText*>(V)) {
+    EXPECT_TRUE(p->ParamCount >= 0 && p->ParamCount <= TParamText::kMaxParams);
   }
   if (auto* w = dynamic_cast<TWindow*>(V)) {
     const TPoint zoom = w->ZoomRect.B - w->ZoomRect.A;
@@ -287,8 +303,10 @@ TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
 
 // The scene the fuzz damages: a desktop with its background, a window with
 // a list viewer and its two bars, a window with a scroller between a light
-// bar and a panel bar, a group that holds a view, a static text and a
-// group, a menu bar with submenus, a pop-up menu and a status line.
+// bar and a panel bar, a dialog of controls (a ranged line, its label, a
+// parameter text, a list box with its bar, a button), a paged dialog of
+// three pages, a group that holds a view, a static text and a group, a
+// menu bar with submenus, a pop-up menu and a status line.
 std::string StoredScene() {
   auto* desk = new TDesktop(TRect(0, 1, 80, 24));
   auto* lists = new TWindow(TRect(2, 1, 40, 13), "Lists", 0);
@@ -307,6 +325,31 @@ std::string StoredScene() {
   scroller->SetLimit(200, 100);
   scrolling->Insert(scroller);
   desk->Insert(scrolling);
+  auto* form = new TDialog(TRect(10, 5, 60, 20), "Form");
+  auto* value = new TInputLine(TRect(10, 2, 30, 3), 20);
+  value->SetValidator(new TRangeValidator(0, 100));
+  form->Insert(value);
+  form->Insert(new TLabel(TRect(2, 2, 9, 3), "~V~alue", value));
+  form->Insert(new TParamText(TRect(2, 4, 30, 5), "%d of %s", 2));
+  auto* bar = new TScrollBar(TRect(30, 6, 31, 10));
+  form->Insert(bar);
+  auto* box = new TListBox(TRect(2, 6, 30, 10), 1, bar);
+  auto* items = new TUnsortedStringCollection(4, 4);
+  for (const char* t : {"one", "two", "three"}) items->Insert(NewStr(t));
+  box->NewList(items);
+  form->Insert(box);
+  form->Insert(new TButton(TRect(35, 2, 45, 4), "O~K~", cmOK, bfDefault));
+  form->Links[0] = value;
+  desk->Insert(form);
+  auto* paged = new TPagedDialog(TRect(20, 2, 60, 14), "Pages");
+  for (int i = 0; i < 3; ++i) {
+    auto* line = new TInputLine(TRect(2, 2 + i, 20, 3 + i), 8);
+    line->SetValidator(new TFilterValidator(TCharSet{'a', 'b'}));
+    paged->NewPage()->Insert(line);
+  }
+  paged->Insert(new TButton(TRect(25, 8, 35, 10), "~N~ext", 601, 0));
+  paged->FirstPageCommand = 600;
+  desk->Insert(paged);
   auto* outer = new TGroup(TRect(5, 15, 30, 21));
   outer->Insert(new TView(TRect(0, 0, 10, 2)));
   outer->Insert(new TStaticText(TRect(0, 2, 10, 4), "\x03" "static\rtext that wraps"));
@@ -386,7 +429,10 @@ TEST_F(DamagedStreams, RandomDamageToAStoredDesktop) {
                     TDesktop::TypeNumber, TPanelScrollBar::TypeNumber, TLightScrollBar::TypeNumber,
                     TStaticText::TypeNumber, TStringList::TypeNumber, Names::TypeNumber, TMenuBar::TypeNumber,
                     TMenuBox::TypeNumber, TMenuPopup::TypeNumber, TCheckMenuBar::TypeNumber,
-                    TStatusLine::TypeNumber})
+                    TStatusLine::TypeNumber, TDialog::TypeNumber, TInputLine::TypeNumber, TButton::TypeNumber,
+                    TListBox::TypeNumber, TLabel::TypeNumber, TParamText::TypeNumber, TFilterValidator::TypeNumber,
+                    TRangeValidator::TypeNumber, TAnimatedDialog::TypeNumber, TPagedDialog::TypeNumber,
+                    TCollection::TypeNumber, TUnsortedStringCollection::TypeNumber})
     numbers.push_back(static_cast<uint32_t>(t));
   LinearRandom r;
   r.Seed(29);

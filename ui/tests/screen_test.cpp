@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/streams.h"
+#include "platform/runner.h"
 #include "ui/screen/videomodes.h"
 #include "ui/tests/uitest.h"
 #include "ui/views/framework.h"
@@ -80,6 +81,25 @@ TEST_F(Screen, TheUsersScreenComesBackAtTheEnd) {
   EXPECT_EQ(Con.CursorCol(), 4);
   EXPECT_FALSE(UserScreenSaved);
   InitVideo();  // for TearDown
+}
+
+TEST_F(Screen, AProgramsOutputBecomesTheUsersScreen) {
+  os::ForgetCapturedScreen();
+  DoneVideo(false, false);  // around the run, as the application suspends
+  AdoptCapturedUserScreen();
+  EXPECT_FALSE(UserScreenSaved) << "no program ran yet";
+  ASSERT_TRUE(os::RunOnConsole({"/bin/sh", "-c", "printf 'hello\\033[31mred'"}).Ok());
+  AdoptCapturedUserScreen();
+  InitVideo();
+  ASSERT_TRUE(UserScreenSaved);
+  EXPECT_EQ(SavedScreenWidth, ScreenWidth);
+  EXPECT_EQ(SavedScreen[0], 0x0768);            // 'h'
+  EXPECT_EQ(SavedScreen[5], 0x0472);            // a red 'r'
+  EXPECT_EQ(SavedScreen[7], 0x0464);            // 'd'
+  EXPECT_EQ(UserCursor.Col, 8);
+  DoneVideo(true, false);  // the end: the user's screen is what it left
+  EXPECT_EQ(Con.RowText(0).substr(0, 9), "hellored ");
+  EXPECT_EQ(Con.AttrAt(6, 0), 0x04);
 }
 
 TEST_F(Screen, AResetForgetsAnOpenScreen) {

@@ -65,7 +65,9 @@ class TmuxServer {
  public:
   TmuxServer() : Socket_("qor-console-" + std::to_string(getpid())) {}
   ~TmuxServer() { Shell(Tmux() + " kill-server"); }
-  std::string Tmux() const { return "env -u TMUX TMUX_TMPDIR=" + Quote(test::SandboxDir()) + " tmux -u -L " + Socket_ + " -f /dev/null"; }
+  // The programs read the files beside them, whatever the tests that ran
+  // before in this process set.
+  std::string Tmux() const { return "env -u TMUX -u QORDLG -u QORLNG TMUX_TMPDIR=" + Quote(test::SandboxDir()) + " tmux -u -L " + Socket_ + " -f /dev/null"; }
   bool Start(const std::string& Command, int Cols, int Rows) {
     bool ok = false;
     Shell(Tmux() + " start-server \\; set-option -wg remain-on-exit on \\; new-session -d -s t -x " +
@@ -271,6 +273,33 @@ TEST(TerminalConsole, AFatalResourceErrorLeavesAUsableTerminalInTmux) {
   EXPECT_NE(tmux.Capture().find("echo usable"), std::string::npos) << tmux.Capture();
 }
 
+// A dialog built in code runs modally on the terminal: what is typed shows,
+// OK with a value beyond its range keeps the dialog open on that line, a
+// value within it closes the dialog, and its record reaches the window.
+TEST(TerminalConsole, ADialogOfInputLinesTakesItsValuesInTmux) {
+  RequireTmux();
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
+  auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  ASSERT_TRUE(WaitFor([&] { return shows("Please wait..."); })) << tmux.Capture();
+  tmux.Keys("Down");
+  ASSERT_TRUE(WaitFor([&] { return !shows("Please wait..."); })) << tmux.Capture();
+  tmux.Keys("F7");
+  ASSERT_TRUE(WaitFor([&] { return shows(" Values ") && shows("Name") && shows("Cancel"); })) << tmux.Capture();
+  tmux.Keys("-l abc");
+  ASSERT_TRUE(WaitFor([&] { return shows("abc"); })) << tmux.Capture();
+  tmux.Keys("Tab -l 150");
+  ASSERT_TRUE(WaitFor([&] { return shows("150") && shows("(3 : 3)"); })) << tmux.Capture();
+  // Refused: the dialog stays with its value line focused, which Ctrl+Y
+  // empties for the next value.
+  tmux.Keys("Enter");
+  tmux.Keys("C-y -l 50");
+  ASSERT_TRUE(WaitFor([&] { return shows("50 ") && !shows("150"); })) << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return !shows(" Values ") && shows(" abc = 50 "); })) << tmux.Capture();
+  tmux.Keys("q");
+}
+
 // Started normally, it shows a message window with a text of the language
 // file until the first key.
 TEST(TerminalConsole, ShowsAMessageWindowFromTheLanguageFileInTmux) {
@@ -283,6 +312,38 @@ TEST(TerminalConsole, ShowsAMessageWindowFromTheLanguageFileInTmux) {
   ASSERT_TRUE(WaitFor([&] { return tmux.Capture().find("Please wait...") == std::string::npos; }))
       << tmux.Capture();
   tmux.Keys("q");
+}
+
+// Commands run as the application runs them: the user's screen is back
+// and the keys reach the child, Ctrl+C ends the child and not the program,
+// a resize reaches the child, and the program's screen comes back with the
+// child's output kept as the user screen.
+TEST(TerminalConsole, RunsCommandsOnTheTerminalInTmux) {
+  RequireTmux();
+  const std::string log = test::MakeTempDir("run") + "/run.log";
+  TmuxServer tmux;
+  const std::string run = Quote(QOR_RUNCHECK) + " " + Quote(log) + " " +
+                          Quote("stty -echo; echo ready; exec cat") + " " +
+                          Quote("stty size; while [ \"$(stty size)\" = '12 60' ]; do sleep 0.05; done; echo \"now $(stty size)\"");
+  ASSERT_TRUE(tmux.Start(run, 60, 12)) << "tmux cannot start";
+  auto shows = [&](const std::u32string& Line) {
+    const std::vector<std::u32string> lines = Lines(tmux.Capture());
+    return std::find(lines.begin(), lines.end(), Line) != lines.end();
+  };
+  // With echo off, "go" comes back only from cat.
+  ASSERT_TRUE(WaitFor([&] { return shows(U"ready"); })) << tmux.Capture();
+  EXPECT_EQ(tmux.Capture().find("QOR screen"), std::string::npos) << tmux.Capture();
+  tmux.Keys("go Enter");
+  ASSERT_TRUE(WaitFor([&] { return shows(U"go"); })) << tmux.Capture();
+  tmux.Keys("C-c");
+  ASSERT_TRUE(WaitFor([&] { return shows(U"12 60"); })) << tmux.Capture();
+  EXPECT_EQ(test::ReadHostFile(log), "code 130 signal 2 last go\n");
+  tmux.Resize(70, 20);
+  ASSERT_TRUE(WaitFor([&] { return tmux.Capture().find("QOR screen after 2") != std::string::npos; }))
+      << tmux.Capture();
+  EXPECT_EQ(test::ReadHostFile(log), "code 130 signal 2 last go\ncode 0 signal 0 last now 20 70\n");
+  tmux.Keys("q");
+  ASSERT_TRUE(WaitFor([&] { return tmux.Format("#{pane_dead}") == "1"; })) << tmux.Capture();
 }
 
 }  // namespace

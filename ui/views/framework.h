@@ -24,6 +24,16 @@ class TCallbackView;
 class TPeerViewLinks;
 struct TMenuItem;
 
+// The assembler dialog's record (dialog 6): the instruction, and the code
+// it is for (Mode 0: 16-bit, 1: 32-bit, any other value: 64-bit).
+#pragma pack(push, 1)
+struct TAssemblerRec {
+  ShortStr<250> Text;
+  int32_t Mode = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(TAssemblerRec) == 255);
+
 struct TFramework {
   TFramework();
 
@@ -71,6 +81,13 @@ struct TFramework {
   // to learn which variant of a split command was taken. Freeing its menu
   // clears it.
   TMenuItem* LastSplitItem = nullptr;
+  // Placeholder of the organiser tools' state until they exist: the
+  // character table runs (input lines then type the characters 0x02 and
+  // 0x19 it sends instead of taking them for Ctrl+B and Ctrl+Y).
+  bool CharTableOpen = false;
+  // Placeholder of the file viewers' state: the record the assembler
+  // dialog edits for the input lines (ui/controls/inputline.h).
+  TAssemblerRec AssemblerRec;
   // Placeholders of the message boxes' state until they exist: the next
   // box runs in the application rather than on the desktop; the break flag
   // that stops the operation under way.

@@ -349,6 +349,8 @@ void TGroup::ResetCursor() {
 
 bool TGroup::DataDiffers(const void* Data) { return GroupDataChanged(this, Data); }
 
+bool TGroup::IsRestoringData() { return Owner && Owner->IsRestoringData(); }
+
 void TGroup::EventError(TEvent& Event) {
   if (Owner) Owner->EventError(Event);
 }

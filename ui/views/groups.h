@@ -60,6 +60,8 @@ class TGroup : public TView {
   int32_t GetHintRef(int32_t* Data) override;
   void ResetCursor() override;
   bool DataDiffers(const void* Data) override;
+  // A group inside a dialog restores with it.
+  bool IsRestoringData() override;
 
   virtual void EventError(TEvent& Event);
   virtual void Insert(TView* View);

@@ -287,6 +287,10 @@ int32_t TView::GetHintRef(int32_t* Data) {
 TView* TView::LinkedView() { return nullptr; }
 
 bool TView::IsPagedDialog() { return false; }
+bool TView::IsRestoringData() { return false; }
+bool TView::IsOpenDropDown() { return false; }
+void TView::CloseDropDown() {}
+bool TView::ListOpenedByCompletion() { return false; }
 
 bool TView::DataDiffers(const void* Data) {
   const uint32_t n = DataSize();

@@ -60,6 +60,8 @@ enum : uint32_t {
   ofCenterY = 0x00200,
   ofCentered = 0x00300,
   ofValidate = 0x00400,
+  ofCurrentLayout = 0x01000,  // stored in the current layout (dialogs, input lines)
+  ofOlderLayout = 0x02000,
   ofNotStored = 0x08000,
   ofModalSelectable = 0x20000,
   ofExtraValue = 0x2000000,
@@ -200,9 +202,19 @@ class TView : public TBaseObject {
   // Whether Data (a record in the GetData layout) differs from the view's
   // data, for the saved-data mark of dialogs: here DataSize bytes compared.
   virtual bool DataDiffers(const void* Data);
-  // Whether the view is a paged dialog (the status line then takes help
-  // context 8084 for it); no view is here, the paged dialog answers true.
+  // Questions that views of later rooms answer; no view here is any of
+  // these. A paged dialog (the status line then takes help context 8084
+  // for it; the input line shows its counter in it)?
   virtual bool IsPagedDialog();
+  // A dialog putting its saved data back (list boxes keep their lists)?
+  virtual bool IsRestoringData();
+  // An open drop-down list (the restore key of dialogs waits while one is
+  // open); CloseDropDown closes it.
+  virtual bool IsOpenDropDown();
+  virtual void CloseDropDown();
+  // A history button whose list the name completion opened: its input
+  // line keeps the focus meanwhile.
+  virtual bool ListOpenedByCompletion();
 
   // Geometry.
   void SetBounds(const TRect& R);

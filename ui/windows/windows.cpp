@@ -123,9 +123,12 @@ void TWindow::AttachIconLine() {
 void TWindow::Done(bool Free) {
   MarkNumber(Number, false);
   Number = 0;
-  if (IconLine) {
-    IconLine->Window = nullptr;
+  // The icon line goes with its window: a window freed without Close
+  // (a dialog after its run) leaves no hidden line in the desktop.
+  if (TWindowIconLine* line = IconLine) {
     IconLine = nullptr;
+    line->Window = nullptr;
+    FreeObject(line);
   }
   FrameControl1 = FrameControl2 = nullptr;
   Frame = nullptr;

@@ -64,7 +64,7 @@ class TWindow : public TGroup {
   // (0 when all nine are in use).
   TWindow(const TRect& Bounds, std::string_view ATitle, int32_t ANumber);
   explicit TWindow(LoadTag);
-  // Frees the number, unlinks the icon line, then the group.
+  // Frees the number and the icon line, then the group.
   void Done(bool Free) override;
   // A window stored without a frame loads, but its loader answers nil
   // (WindowStreamRec).

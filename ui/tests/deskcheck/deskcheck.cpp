@@ -3,9 +3,11 @@
 // files are opened first, as the application does, and a message window
 // with a text of the language file shows until the first key. F5 moves and
 // sizes the current window with the keys, as the program's move command
-// does; "q" ends. With --menus a menu bar (File, Window) lies above the
-// desktop and a status line (F5 Move, F6 Next, F10 Menu) below it; the
-// application tiles and cascades the windows.
+// does; F7 runs a dialog with a name and a value (0 to 100), whose values
+// become the first window's title when it ends with OK; "q" ends. With
+// --menus a menu bar (File, Window) lies above the desktop and a status
+// line (F5 Move, F6 Next, F10 Menu) below it; the application tiles and
+// cascades the windows.
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,11 @@
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
+#include "ui/controls/buttons.h"
+#include "ui/controls/inputline.h"
+#include "ui/controls/labels.h"
+#include "ui/controls/validators.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/lists/listviewer.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/menus/popups.h"
@@ -24,6 +31,7 @@
 #include "ui/screen/screen.h"
 #include "ui/status/statusline.h"
 #include "ui/tests/testapp.h"
+#include "ui/views/application.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/windows/desktop.h"
@@ -46,6 +54,31 @@ class ListWindow : public TWindow {
   using TWindow::TWindow;
   TPalette GetPalette() override { return GrayDialogPalette; }
 };
+
+#pragma pack(push, 1)
+struct TValuesRec {
+  ShortStr<20> Name;
+  int32_t Value = 0;
+};
+#pragma pack(pop)
+
+// The dialog of F7; its values into the title of First.
+void RunValuesDialog(TWindow* First) {
+  auto* d = new TDialog(TRect(0, 0, 44, 10), "Values");
+  d->Options |= ofCentered;
+  auto* name = new TInputLine(TRect(12, 2, 34, 3), 20);
+  d->Insert(name);
+  d->Insert(new TLabel(TRect(2, 2, 11, 3), "~N~ame", name));
+  auto* value = new TInputLine(TRect(12, 4, 20, 5), 3);
+  value->SetValidator(new TRangeValidator(0, 100));
+  d->Insert(value);
+  d->Insert(new TLabel(TRect(2, 4, 11, 5), "~V~alue", value));
+  d->Insert(new TButton(TRect(8, 7, 18, 9), "O~K~", cmOK, bfDefault));
+  d->Insert(new TButton(TRect(24, 7, 34, 9), "Cancel", cmCancel, 0));
+  d->SelectNext(false);
+  TValuesRec rec;
+  if (ExecDialogWithData(d, &rec) == cmOK) First->SetTitle(rec.Name.str() + " = " + std::to_string(rec.Value));
+}
 
 // The menu bar and the status line of --menus, on the application's first
 // and last rows.
@@ -124,6 +157,9 @@ int main(int argc, char** argv) {
       e.What = evCommand;
       e.Message.Command = cmResize;
       e.Message.InfoPtr = nullptr;
+    } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F7)) {
+      RunValuesDialog(first);
+      continue;
     } else if (e.What == evKeyDown && e.Key.CharCode() == 'q') {
       done = true;
       continue;

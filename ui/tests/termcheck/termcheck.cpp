@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/args.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/screen.h"
+#include "ui/tests/termprog.h"
 
 namespace {
 
@@ -35,15 +35,7 @@ void DrawBox(int X, int Y, int W, int H, uint8_t Attr) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 2;
-  os::SetProgramArgs(argc, argv);
-  FILE* log = std::fopen(argv[1], "w");
-  if (!log) return 2;
-  os::ConsoleBackend* term = os::OpenTerminalConsole();
-  if (!term) return 3;
-  os::SetConsole(term);
-  InitScreenUnit();
-  InitVideo();
+  FILE* log = test::OpenTerminalProgram(argc, argv);
   ReinitMouse();
   DrawBox(2, 1, 30, 5, 0x1F);
   Put(4, 2, "QOR console", 0x1E);

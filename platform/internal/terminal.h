@@ -1,0 +1,34 @@
+// Inside the platform: what the command runner needs of the terminal
+// console while a child program runs on a pseudo-terminal of its own.
+// Only platform/ uses this header (and the benchmarks that measure it).
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+
+namespace qor::os::termimpl {
+
+// The terminal console's descriptors and the user's own terminal
+// settings (as they were before the console made the line raw); false
+// while no terminal console is open.
+bool OpenTerminal(int& In, int& Out, termios& UserSettings);
+
+// The relay state: the program's screen and modes off and the user's
+// normal screen back, as a suspend leaves the terminal, but with RawLine
+// the line raw, so that every key reaches the child's terminal as typed.
+// Begin answers whether the program's screen was on; End takes the line
+// back to the user's settings and, when Reenter is set, the program's
+// screen back. The fatal-signal path puts the user's settings back in
+// this state too.
+bool BeginRelay(bool RawLine);
+void EndRelay(bool Reenter);
+
+// Writes all of Bytes to Fd, waiting while the descriptor is full.
+void WriteAll(int Fd, const char* Bytes, std::size_t Count);
+
+// True once after the terminal changed size (SIGWINCH); the console still
+// reads the new size when the program's screen comes back.
+bool TakeWinch();
+
+}  // namespace qor::os::termimpl
