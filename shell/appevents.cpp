@@ -248,8 +248,12 @@ void TShellApp::GetEvent(TEvent& Event) {
   }
 }
 
+// The end of the buffer is met when a key beyond it is wanted, so the last
+// key still counts as played (a second start of the same macro repeats it).
 void TShellApp::PlayMacroKey(TEvent& Event) {
   TMacroBuffer* m = AppState.CurrentMacro;
+  if (m && m->Count > 0 && AppState.PlayIndex >= m->Count && AppState.RepeatMacro && CtrlHeld())
+    AppState.PlayIndex = 0;
   if (!m || AppState.PlayIndex >= m->Count) {
     StopPlaying();
     return;
@@ -259,10 +263,6 @@ void TShellApp::PlayMacroKey(TEvent& Event) {
   Event.Key = TKeyEventData{};
   Event.Key.KeyCode = m->Get(AppState.PlayIndex++);
   Event.Key.ShiftByte = ShiftState;
-  if (AppState.PlayIndex >= m->Count) {
-    if (AppState.RepeatMacro && CtrlHeld()) AppState.PlayIndex = 0;
-    else StopPlaying();
-  }
   if (Clock) Clock->Update();
 }
 

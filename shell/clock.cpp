@@ -105,6 +105,11 @@ void TMacroClockView::Update() {
   // program busy: the timer runs to the start of the next second.
   const auto toNextSecond = static_cast<uint32_t>(std::max(1, 1000 - t.Hundredths * 10));
   if (LastSecond >= 0 && std::abs(second - LastSecond) < UpdateSecs) {
+    // No new text, but the macro marks come and go with the macro.
+    if (MacroShown() || static_cast<int32_t>(Shown().size()) != Size.X) {
+      Fit(MacroShown());
+      DrawView();
+    }
     SetTimer(toNextSecond);
     return;
   }
