@@ -4,13 +4,16 @@
 
 #include "core/boxhooks.h"
 #include "core/numfmt.h"
+#include "core/progfiles.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/keycodes.h"
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/tests/appkit.h"
 #include "ui/menus/menuboxes.h"
+#include "ui/screen/screen.h"
 #include "ui/screen/seams.h"
 #include "ui/status/statusline.h"
 #include "ui/views/commands.h"
@@ -136,7 +139,8 @@ TEST_F(AppTest, AltXQuitsAfterTheQuestionAndNotWithout) {
 }
 
 // Commands that nothing carries out are disabled from the start: the menu
-// shows them grey, their status-line keys send nothing.
+// shows them grey, their hot keys (F1 and F2 are both menu and status-line
+// keys) send nothing.
 TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
   Run(50);
   auto* bar = dynamic_cast<TMenuBar*>(Framework.MenuBar);
@@ -242,6 +246,87 @@ TEST(AppStart, AMissingMenuBarObjectEndsWithTheMessage) {
         new TShellApp;
       },
       testing::ExitedWithCode(1), "Invalid resource file\\.");
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+using test::AppTest;
+using test::ExecutedCommands;
+
+// The state while the user screen is shown, seen from the idle work.
+struct CoverSeen : TView {
+  CoverSeen() : TView(TRect()) {
+    State &= ~sfVisible;
+    StartTimer();
+  }
+  void Update() override {
+    if (!AppState.UserScreenShown || Seen) return;
+    Seen = true;
+    HelpCtx = Framework.Application->GetHelpCtx();
+    for (int x = 0; x < 10; ++x) Row0 += static_cast<char>(os::Console().Buffer()[2 * x]);
+  }
+  bool Seen = false;
+  std::string Row0;
+};
+
+TEST_F(AppTest, AltF5ShowsTheUserScreenUntilTheNextKey) {
+  Run(50);
+  const std::string user = "user$ ls";
+  for (std::size_t i = 0; i < user.size(); ++i) SavedScreen[i] = static_cast<TDrawCell>(static_cast<uint8_t>(user[i]) | 0x0700);
+  auto* seen = new CoverSeen;
+  App->Insert(seen);
+  Key(10, os::PcKey::F5, os::kModAlt);
+  Key(100, os::PcKey::Space);  // taken by the cover
+  Run(200);
+  EXPECT_FALSE(AppState.UserScreenShown);
+  EXPECT_TRUE(seen->Seen);
+  EXPECT_EQ(seen->HelpCtx, 21007);
+  EXPECT_EQ(seen->Row0, "user$ ls  ");
+  EXPECT_EQ(Glyphs(0, 0, 10), "  =  Files");
+}
+
+TEST_F(AppTest, AClickOnQorInTheTitleLineAsksForTheAboutBox) {
+  Press(10, 2, 24);
+  Con.Mouse(Con.Now() + 20, 2, 24, 0);
+  Press(30, 20, 24);
+  Con.Mouse(Con.Now() + 40, 20, 24, 0);
+  Run(100);
+  EXPECT_EQ(ExecutedCommands(), std::vector<uint32_t>{cmAbout});
+}
+
+TEST_F(AppTest, TheSystemSetupCommandAppliesAndSavesTheConfiguration) {
+  static int applied;
+  applied = 0;
+  ShellSeams.Later.ApplySystemSetup = [] { ++applied; };
+  const std::string home = test::MakeTempDir("home");
+  test::MapDrive('H', home);
+  const String saved = HomeDir;
+  HomeDir = "H:\\";
+  Message(App, evCommand, cmApplySystemSetup, nullptr);
+  HomeDir = saved;
+  EXPECT_EQ(applied, 1);
+  EXPECT_NE(test::ReadHostFile(home + "/qor.ini").find("[System Setup]"), std::string::npos);
+}
+
+TEST_F(AppTest, SetScreenModeStepsToTheNextModeThatCanBeSet) {
+  Run(50);
+  App->SetScreenMode(0);
+  EXPECT_NE(App->Size.Y, 25);
+  EXPECT_EQ(App->Size.X, ScreenWidth);
+  EXPECT_EQ(App->Size.Y, ScreenHeight);
+  EXPECT_EQ(Framework.StatusLine->GetBounds().A.Y, ScreenHeight - 2);
+  EXPECT_EQ(App->Clock->GetBounds().B.X, ScreenWidth);
+  App->SetScreenMode(smCO80);
+  EXPECT_EQ(App->Size.Y, 25);
+  // A terminal that cannot take a size keeps the one it has.
+  Con.CanSetMode = false;
+  App->SetScreenMode(0);
+  EXPECT_EQ(App->Size.X, 80);
+  EXPECT_EQ(App->Size.Y, 25);
 }
 
 }  // namespace

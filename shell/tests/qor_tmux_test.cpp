@@ -51,3 +51,25 @@ TEST(Qor, RunsInTheTerminalAndGivesItBackInTmux) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+// A dialogs file without the menu bar stops QOR with the message, after
+// the terminal was restored, so the message stays readable.
+TEST(Qor, AnInvalidResourceFileIsReportedOnTheRestoredTerminalInTmux) {
+  test::RequireTmux();
+  const std::string home = test::MakeTempDir("qor-home");
+  test::TmuxServer tmux;
+  const std::string run = "HOME=" + test::Quote(home) + " QOR=" + test::Quote(home) + " QORDLG=" +
+                          test::Quote(QOR_RES_FIXTURE) + " " + test::Quote(QOR_BUILD_DIR "/bin/qor") +
+                          " /QUIET; echo rc=$?; exec sleep 30";
+  ASSERT_TRUE(tmux.Start("sh -c " + test::Quote(run), 80, 25)) << "tmux cannot start";
+  ASSERT_TRUE(test::WaitFor([&] { return tmux.Capture().find("rc=1") != std::string::npos; })) << tmux.Capture();
+  const std::string screen = tmux.Capture();
+  EXPECT_NE(screen.find("Invalid resource file.\nrc=1"), std::string::npos) << screen;
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+}
+
+}  // namespace
+}  // namespace qor
