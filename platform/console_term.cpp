@@ -584,7 +584,7 @@ bool TerminalConsole::ReadKey(KeyPacket& K) {
 void TerminalConsole::WaitForInput(int64_t TimeoutMs) {
   Flush();
   Pump();
-  if (Input_.Pending() || !Mice_.empty() || gSig.Winch) return;
+  if (Input_.Pending() || !Mice_.empty() || gSig.Winch || Resized_) return;
   // The decoder's own deadlines cut the wait short: a lone ESC becomes Esc,
   // a plain terminal's modifiers count as released, the Linux console's
   // shift keys are asked again.

@@ -18,6 +18,7 @@
 #include "shell/config.h"
 #include "shell/seams.h"
 #include "shell/trashcan.h"
+#include "ui/keys/keyconv.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
@@ -136,6 +137,7 @@ void TTitleLine::HandleEvent(TEvent& Event) {
 
 TShellApp::TShellApp() : TGroup(TRect()) {
   InitFrameworkLayers();
+  LocaliseHotKeyLetters();
   // The trash can, hidden, on the desktop; the clock in front of all.
   if (Framework.Desktop) {
     TrashCan = new TTrashCan(TrashCanBounds(Framework.Desktop->GetExtent()));

@@ -16,6 +16,7 @@
 #include "ui/screen/drivers.h"
 #include "ui/screen/seams.h"
 #include "ui/menus/menus.h"
+#include "ui/views/application.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/windows/desktop.h"
@@ -135,12 +136,7 @@ void TShellApp::ExecCommand(TEvent& Event) {
       if (Event.Message.InfoPtr) UiSeams.Panels.PutClipboardText(*static_cast<const std::string*>(Event.Message.InfoPtr));
       break;
     case cmClipboardGet:
-      if (auto* target = static_cast<String*>(Event.Message.InfoPtr)) {
-        UiSeams.Panels.ImportClipboard();
-        std::string line;
-        if (UiSeams.Panels.ClipboardFirstLine(line)) *target = line;
-        else target->clear();
-      }
+      if (auto* target = static_cast<String*>(Event.Message.InfoPtr)) PasteFirstClipboardLine(*target);
       break;
     default:
       ShellSeams.Later.ExecCommand(Event);

@@ -25,21 +25,6 @@ namespace {
 using test::AppTest;
 using test::ExecutedCommands;
 
-// Notes in the idle work whether the menu bar runs.
-struct MenuSeen : TView {
-  MenuSeen() : TView(TRect()) {
-    State &= ~sfVisible;
-    StartTimer();
-  }
-  void Update() override {
-    if (Framework.TopView != Framework.MenuBar || Opened) return;
-    Opened = true;
-    OpenedAt = os::Clock().MonotonicMs();
-  }
-  bool Opened = false;
-  int64_t OpenedAt = -1;
-};
-
 TEST_F(AppTest, LaysOutItsViewsOnTheScreenRows) {
   Run(50);
   EXPECT_EQ(Glyphs(0, 0, 16), "  =  Files  Comm");
@@ -163,12 +148,12 @@ TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
   Run(200);
   EXPECT_TRUE(ExecutedCommands().empty());
   // A key whose command has a handler works: F10 opens the bar.
-  auto* seen = new MenuSeen;
-  App->Insert(seen);
+  bool opened = false;
+  Watch([&] { opened |= Framework.TopView == Framework.MenuBar; });
   Key(10, os::PcKey::F10);
   Key(60, os::PcKey::Esc);
   Run(300);
-  EXPECT_TRUE(seen->Opened);
+  EXPECT_TRUE(opened);
 }
 
 TEST_F(AppTest, OtherCommandsGoToTheExecutor) {
@@ -202,14 +187,16 @@ TEST_F(AppTest, TheIdlePassWaitsUntilTheNextTimer) {
   EXPECT_LE(Con.Waits - waits, 3 * 10);
   EXPECT_LE(Con.LastWaitTimeout, TShellApp::kMaxIdleWaitMs);
   // A key that comes during a wait is taken at once.
-  auto* seen = new MenuSeen;
-  App->Insert(seen);
+  int64_t openedAt = -1;
+  Watch([&] {
+    if (openedAt < 0 && Framework.TopView == Framework.MenuBar) openedAt = Con.Now();
+  });
   const int64_t at = Con.Now() + 250;
   Key(250, os::PcKey::F10);
   Key(300, os::PcKey::Esc);
   Run(400);
-  EXPECT_GE(seen->OpenedAt, at);
-  EXPECT_LE(seen->OpenedAt, at + TShellApp::kIdlePassMs);
+  EXPECT_GE(openedAt, at);
+  EXPECT_LE(openedAt, at + TShellApp::kIdlePassMs);
 }
 
 TEST_F(AppTest, AResizedScreenIsFollowed) {
@@ -257,35 +244,27 @@ namespace {
 using test::AppTest;
 using test::ExecutedCommands;
 
-// The state while the user screen is shown, seen from the idle work.
-struct CoverSeen : TView {
-  CoverSeen() : TView(TRect()) {
-    State &= ~sfVisible;
-    StartTimer();
-  }
-  void Update() override {
-    if (!AppState.UserScreenShown || Seen) return;
-    Seen = true;
-    HelpCtx = Framework.Application->GetHelpCtx();
-    for (int x = 0; x < 10; ++x) Row0 += static_cast<char>(os::Console().Buffer()[2 * x]);
-  }
-  bool Seen = false;
-  std::string Row0;
-};
-
 TEST_F(AppTest, AltF5ShowsTheUserScreenUntilTheNextKey) {
   Run(50);
   const std::string user = "user$ ls";
   for (std::size_t i = 0; i < user.size(); ++i) SavedScreen[i] = static_cast<TDrawCell>(static_cast<uint8_t>(user[i]) | 0x0700);
-  auto* seen = new CoverSeen;
-  App->Insert(seen);
+  // What the idle work sees while the user screen is shown.
+  bool seen = false;
+  uint16_t helpCtx = 0;
+  std::string row0;
+  Watch([&] {
+    if (!AppState.UserScreenShown || seen) return;
+    seen = true;
+    helpCtx = App->GetHelpCtx();
+    for (int x = 0; x < 10; ++x) row0 += static_cast<char>(os::Console().Buffer()[2 * x]);
+  });
   Key(10, os::PcKey::F5, os::kModAlt);
   Key(100, os::PcKey::Space);  // taken by the cover
   Run(200);
   EXPECT_FALSE(AppState.UserScreenShown);
-  EXPECT_TRUE(seen->Seen);
-  EXPECT_EQ(seen->HelpCtx, 21007);
-  EXPECT_EQ(seen->Row0, "user$ ls  ");
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(helpCtx, 21007);
+  EXPECT_EQ(row0, "user$ ls  ");
   EXPECT_EQ(Glyphs(0, 0, 10), "  =  Files");
 }
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/args.h"
@@ -27,6 +29,20 @@ inline std::vector<uint32_t>& ExecutedCommands() {
   static std::vector<uint32_t> commands;
   return commands;
 }
+
+// Runs its function in every idle pass of the application: a hidden view
+// whose timer has interval 0.
+class IdleWatch : public TView {
+ public:
+  explicit IdleWatch(std::function<void()> F) : TView(TRect()), F_(std::move(F)) {
+    State &= ~sfVisible;
+    StartTimer();
+  }
+  void Update() override { F_(); }
+
+ private:
+  std::function<void()> F_;
+};
 
 class AppTest : public testing::Test {
  protected:
@@ -65,6 +81,8 @@ class AppTest : public testing::Test {
       if (e.What != evNothing) App->EventError(e);
     }
   }
+  // F runs in every idle pass from now on.
+  void Watch(std::function<void()> F) { App->Insert(new IdleWatch(std::move(F))); }
   // Input At ms from now.
   void Key(int64_t At, os::PcKey K, uint8_t Mods = 0) { Con.Key(Con.Now() + At, K, Mods); }
   void Press(int64_t At, int X, int Y, uint16_t Buttons = os::kMouB1) { Con.Mouse(Con.Now() + At, X, Y, Buttons); }

@@ -112,20 +112,10 @@ TEST_F(GrabTest, TheRectangleShowsInvertedColours) {
   ScreenBuffer[5 * 80 + 11] = static_cast<TDrawCell>('y' | 0x9F << 8);
   const auto outside = static_cast<uint8_t>(ScreenBuffer[5 * 80 + 12] >> 8);
   Grab({10, 5}, {12, 6});
-  static uint8_t attrs[3];
-  static const os::HeadlessConsole* con;
-  con = &Con;
-  struct Look : TView {
-    Look() : TView(TRect()) {
-      State &= ~sfVisible;
-      StartTimer();
-    }
-    void Update() override {
-      if (!GrabState.Running) return;
-      attrs[0] = con->AttrAt(10, 5), attrs[1] = con->AttrAt(11, 5), attrs[2] = con->AttrAt(12, 5);
-    }
-  };
-  App->Insert(new Look);
+  uint8_t attrs[3] = {};
+  Watch([&] {
+    if (GrabState.Running) attrs[0] = Con.AttrAt(10, 5), attrs[1] = Con.AttrAt(11, 5), attrs[2] = Con.AttrAt(12, 5);
+  });
   Key(20, os::PcKey::Enter);
   Run(100);
   EXPECT_EQ(attrs[0], 0x07);
@@ -137,22 +127,11 @@ TEST_F(GrabTest, TheRectangleShowsInvertedColours) {
 // The screen changes size during the grab: the grabber keeps to its own
 // copy of the screen and to the smaller of the two.
 TEST_F(GrabTest, AResizeDuringTheGrabIsHarmless) {
-  static os::HeadlessConsole* con;
-  static TPoint size;
-  con = &Con;
-  struct Resizer : TView {
-    Resizer() : TView(TRect()) {
-      State &= ~sfVisible;
-      StartTimer();
-    }
-    void Update() override {
-      if (GrabState.Running && !Done) con->Resize(size.X, size.Y), Done = true;
-    }
-    bool Done = false;
-  };
-  size = {40, 10};
-  auto* r = new Resizer;
-  App->Insert(r);
+  TPoint size{40, 10};
+  bool resized = false;
+  Watch([&] {
+    if (GrabState.Running && !resized) Con.Resize(size.X, size.Y), resized = true;
+  });
   Grab({0, 20}, {20, 25});
   Key(20, os::PcKey::Right);
   Key(30, os::PcKey::Enter);
@@ -164,7 +143,7 @@ TEST_F(GrabTest, AResizeDuringTheGrabIsHarmless) {
   EXPECT_EQ(GrabState.B.Y, 10);
   // Grown: the rectangle stays on the 40 x 10 copy the grab began with.
   size = {120, 40};
-  r->Done = false;
+  resized = false;
   Grab({0, 0}, {10, 2});
   Key(20, os::PcKey::End, os::kModShift);
   Key(30, os::PcKey::PgDn, os::kModShift);
