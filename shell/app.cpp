@@ -98,7 +98,6 @@ int32_t SaverMinutes() { return static_cast<int32_t>(std::clamp<int64_t>(StrToSi
 
 TTitleLine::TTitleLine(const TRect& Bounds) : TView(Bounds) {
   GrowMode = gfGrowHiX | gfGrowLoY | gfGrowHiY;
-  EventMask |= evMouseDown;
 }
 
 void TTitleLine::Done(bool Free) {
@@ -115,8 +114,8 @@ void TTitleLine::Draw() {
   if (Size.X > 1) MoveCStr(&b[1], kTitleText.substr(0, static_cast<std::size_t>(Size.X - 1)), pair);
   if (Size.X > 5) b[5] = static_cast<TDrawCell>(static_cast<uint8_t>(TitleSeparator) | ((pair & 0xFF) << 8));
   if (Size.X > kTitleHintColumn) {
-    const TView* top = TopView();
-    const String hint = top ? GetHint(const_cast<TView*>(top)->GetHintCtx()) : String();
+    TView* top = TopView();
+    const String hint = top ? GetHint(top->GetHintCtx()) : String();
     MoveStr(&b[kTitleHintColumn], hint.view().substr(0, static_cast<std::size_t>(Size.X - kTitleHintColumn)),
             static_cast<uint8_t>(pair));
   }
@@ -220,8 +219,17 @@ void TShellApp::DoneFrameworkLayers() {
   ShellSeams.Help.CloseCatalog();
   Suspend(true);
   ShellSeams.Panels.FreeHighlightGroups();
-  UiSeams.Shell = {};
+  // The seams of the application lead nowhere any more.
+  const TUiSeams::TFromShell none;
   UiSeams.Shell.VerifyNewView = DefaultVerifyNewView;
+  UiSeams.Shell.Idle = none.Idle;
+  UiSeams.Shell.RunScreenSaver = none.RunScreenSaver;
+  UiSeams.Shell.CurrentSaver = none.CurrentSaver;
+  UiSeams.Shell.OperationDepth = none.OperationDepth;
+  UiSeams.Shell.UserScreenShown = none.UserScreenShown;
+  UiSeams.Shell.UserScreenInUse = none.UserScreenInUse;
+  UiSeams.Shell.TitleLine = none.TitleLine;
+  UiSeams.Shell.CommandLine = none.CommandLine;
   CoreSeams.Ui.AppIdleEventKey = nullptr;
   if (Framework.Application == this) Framework.Application = nullptr;
 }

@@ -1,8 +1,6 @@
 // The application's event handling: the menu bar's mouse, the window
 // numbers, the commands it carries out itself; every other command goes to
 // the executor (ShellSeams.Later.ExecCommand).
-#include <string>
-
 #include "core/boxhooks.h"
 #include "shell/app.h"
 #include "shell/clock.h"
@@ -12,10 +10,10 @@
 #include "shell/grabber.h"
 #include "shell/seams.h"
 #include "ui/keys/keyconv.h"
+#include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/seams.h"
-#include "ui/menus/menus.h"
 #include "ui/views/application.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"

@@ -21,7 +21,6 @@
 #include "ui/screen/drivers.h"
 #include "ui/screen/screen.h"
 #include "ui/screen/seams.h"
-#include "ui/menus/menus.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/windows/desktop.h"

@@ -2,10 +2,11 @@
 // (shell/app.h) that the framework's tests and test programs run on,
 // behind the same Framework pointers. It draws straight into the screen
 // buffer, keeps the application's queue of 15 events, polls the drivers
-// and the ticks, runs the idle work, and keeps a clipboard in memory. Given a menu bar and
-// a status line (Framework.MenuBar, Framework.StatusLine), it offers every
-// key to the status line first, updates it in the idle work and brings the
-// bar to the front while the bar's menu runs.
+// and the ticks, runs the idle work, and keeps a clipboard in memory.
+// Given a menu bar and a status line (Framework.MenuBar,
+// Framework.StatusLine), it offers every key to the status line first,
+// updates it in the idle work and brings the bar to the front while the
+// bar's menu runs.
 #pragma once
 
 #include <cstdint>
