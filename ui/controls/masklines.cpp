@@ -146,6 +146,8 @@ bool TMaskInputLine::Accepts(char P, char& C) {
 
 TMaskInputLine::TMaskInputLine(const TRect& Bounds, int32_t AMaxLen, std::string_view AMask)
     : TInputLine(Bounds, AMaxLen) {
+  // The tags' broadcasts, and the spin button's for the spin line.
+  EventMask |= evBroadcast;
   Mask = NewStr(AMask.substr(0, 255));
   FirstSlot = NextSlot(0);
   CurPos = FirstSlot;
@@ -239,6 +241,8 @@ String TMaskInputLine::GetFieldName() {
 }
 
 void TMaskInputLine::SetMaskOption(bool Enable, uint32_t Bits) {
+  // A password line is a masked line: no history keeps its text.
+  if (Bits & moPassword) Options = Enable ? Options | ofMasked : Options & ~ofMasked;
   if (!Enable) {
     MaskOptions &= ~Bits;
     return;
