@@ -129,6 +129,10 @@ void TSystemSetupDialog::Done(bool Free) {
   TDialog::Done(Free);
 }
 
+TDriveFlagsBoxes::TDriveFlagsBoxes(const TRect& Bounds, TSItem* AStrings) : TCheckBoxes(Bounds, AStrings) {
+  EventMask |= evBroadcast;  // the drive list's bar
+}
+
 void TDriveFlagsBoxes::HandleEvent(TEvent& E) {
   TCheckBoxes::HandleEvent(E);
   auto* dialog = dynamic_cast<TSystemSetupDialog*>(Owner);

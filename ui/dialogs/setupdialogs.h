@@ -97,7 +97,8 @@ class TSystemSetupDialog : public TDialog {
 class TDriveFlagsBoxes : public TCheckBoxes {
  public:
   static constexpr int32_t TypeNumber = 15002;
-  using TCheckBoxes::TCheckBoxes;
+  TDriveFlagsBoxes(const TRect& Bounds, TSItem* AStrings);
+  explicit TDriveFlagsBoxes(LoadTag) : TCheckBoxes(kLoadTag) {}
   // The flags follow the drive list's bar (5 rows high, Max 25); Space in
   // the drive list toggles the first box.
   void HandleEvent(TEvent& E) override;
