@@ -306,7 +306,8 @@ bool TMaskInputLine::DataDiffers(const void* Rec) { return TView::DataDiffers(Re
 
 void TMaskInputLine::ResetPosition(bool SelectAll) {
   CurPos = FirstSlotPos();
-  DataPos = SlotIndex(CurPos);
+  // (A stored first slot may lie past the text.)
+  DataPos = std::min(SlotIndex(CurPos), Len(Data) + 1);
   FirstPos = 1;
   SelStart = 1;
   SelEnd = SelectAll && !Data.empty() ? MaskLength() : 1;
