@@ -4,7 +4,10 @@
 // with a text of the language file shows until the first key. F5 moves and
 // sizes the current window with the keys, as the program's move command
 // does; F7 runs a dialog with a name and a value (0 to 100), whose values
-// become the first window's title when it ends with OK; "q" ends. With
+// become the first window's title when it ends with OK; F8 runs one of a
+// date line, a number line with its spin button and a hexadecimal line,
+// whose values (the date's first five characters) become the title
+// likewise; "q" ends. With
 // --menus a menu bar (File, Window) lies above the desktop and a status
 // line (F5 Move, F6 Next, F10 Menu) below it; the application tiles and
 // cascades the windows.
@@ -18,6 +21,7 @@
 #include "ui/controls/buttons.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"
+#include "ui/controls/masklines.h"
 #include "ui/controls/validators.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/lists/listviewer.h"
@@ -78,6 +82,41 @@ void RunValuesDialog(TWindow* First) {
   d->SelectNext(false);
   TValuesRec rec;
   if (ExecDialogWithData(d, &rec) == cmOK) First->SetTitle(rec.Name.str() + " = " + std::to_string(rec.Value));
+}
+
+#pragma pack(push, 1)
+struct TMasksRec {
+  ShortStr<10> Date;
+  int32_t Spin = 0;
+  int32_t Hex = 255;
+};
+#pragma pack(pop)
+
+// The dialog of F8; its values into the title of First.
+void RunMasksDialog(TWindow* First) {
+  auto* d = new TDialog(TRect(0, 0, 40, 10), "Masks");
+  d->Options |= ofCentered;
+  auto* date = new TMaskInputLine(TRect(12, 2, 24, 3), 10, "99.99.9999");
+  date->PadChar = '_';
+  d->Insert(date);
+  auto* label = new TLabel(TRect(2, 2, 11, 3), "~D~ate", date);
+  d->Insert(label);
+  date->Link = label;
+  auto* number = new TSpinInputLine(TRect(12, 4, 17, 5), 3, "999", 0, 0);
+  d->Insert(number);
+  auto* spin = new TSpinButton(TRect(17, 4, 18, 6), number);
+  spin->SetParams(0, 0, 100, 1, 5);
+  d->Insert(spin);
+  number->Spin = spin;
+  d->Insert(new TLabel(TRect(2, 4, 11, 5), "~N~umber", number));
+  auto* hex = new THexInputLine(TRect(12, 6, 18, 7), 4, "&&&&", 0, 0);
+  d->Insert(hex);
+  d->Insert(new TLabel(TRect(2, 6, 11, 7), "~H~ex", hex));
+  d->Insert(new TButton(TRect(26, 7, 36, 9), "O~K~", cmOK, bfDefault));
+  d->SelectNext(false);
+  TMasksRec rec;
+  if (ExecDialogWithData(d, &rec) == cmOK)
+    First->SetTitle(rec.Date.str().substr(0, 5) + " " + std::to_string(rec.Spin) + " " + std::to_string(rec.Hex));
 }
 
 // The menu bar and the status line of --menus, on the application's first
@@ -159,6 +198,9 @@ int main(int argc, char** argv) {
       e.Message.InfoPtr = nullptr;
     } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F7)) {
       RunValuesDialog(first);
+      continue;
+    } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F8)) {
+      RunMasksDialog(first);
       continue;
     } else if (e.What == evKeyDown && e.Key.CharCode() == 'q') {
       done = true;
