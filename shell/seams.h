@@ -47,13 +47,6 @@ struct TShellSeams {
     static bool No() { return false; }
     bool (*SecretOnScreen)() = No;
   } Editor;
-
-  // The framework's break flag (UserAbort), until the boxes are built.
-  // Default: no break.
-  struct TFromBoxes {
-    static bool No() { return false; }
-    bool (*UserAbort)() = No;
-  } Boxes;
 };
 extern TShellSeams ShellSeams;
 

@@ -8,11 +8,12 @@
 #include "platform/stdcon.h"
 #include "platform/sysinfo.h"
 #include "shell/seams.h"
+#include "ui/boxes/syserror.h"
 
 namespace qor {
 
 void ShowBanner(bool Quiet) {
-  os::StdOutLine("Qorvanellis's Dos Tessaroth v3.00.0010v/OS/2. ");
+  os::StdOutLine(kBannerLine);
   if (Quiet) return;
   if (ShellSeams.Games.CompilerDefines) os::StdOutLine(ShellSeams.Games.CompilerDefines().view());
   os::StdOutLine("* " + os::OsName() + " (v" + OsVersionStr().str() + ")" + " detected...");
@@ -42,6 +43,7 @@ void ShowUsage() {
 }
 
 int MainBody() {
+  SetSysErrorMode();
   if (SwitchPos("/?") || SwitchPos("?")) {
     ShowBanner(SwitchPos("/QUIET") != 0);
     ShowUsage();

@@ -10,6 +10,7 @@
 #include "shell/crash.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
+#include "ui/boxes/install.h"
 
 int main(int argc, char** argv) {
   qor::os::SetProgramArgs(argc, argv);
@@ -21,5 +22,7 @@ int main(int argc, char** argv) {
   // the framework.
   qor::InstallBridgeSeams();
   qor::InstallClipboardSeams();
+  // The core's boxes are the framework's from now on.
+  qor::InstallBoxHooks();
   return qor::MainBody();
 }

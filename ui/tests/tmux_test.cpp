@@ -290,9 +290,13 @@ TEST(TerminalConsole, ADialogOfInputLinesTakesItsValuesInTmux) {
   ASSERT_TRUE(WaitFor([&] { return shows("abc"); })) << tmux.Capture();
   tmux.Keys("Tab -l 150");
   ASSERT_TRUE(WaitFor([&] { return shows("150") && shows("(3 : 3)"); })) << tmux.Capture();
-  // Refused: the dialog stays with its value line focused, which Ctrl+Y
-  // empties for the next value.
+  // Refused with an error box; once Enter closes it the dialog stays with
+  // its value line focused, which Ctrl+Y empties for the next value.
   tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return shows(" Error ") && shows("Value not in the range 0 to 100"); }))
+      << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return !shows(" Error "); })) << tmux.Capture();
   tmux.Keys("C-y -l 50");
   ASSERT_TRUE(WaitFor([&] { return shows("50 ") && !shows("150"); })) << tmux.Capture();
   tmux.Keys("Enter");

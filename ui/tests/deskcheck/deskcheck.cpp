@@ -15,6 +15,7 @@
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
+#include "ui/boxes/install.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   RegisterUiTypes();
   InstallResourceHooks();
   InstallMenuHooks();
+  InstallBoxHooks();
   InitScreenUnit();
   InitVideo();
   ReinitMouse();
