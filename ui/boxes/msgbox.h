@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -85,10 +86,16 @@ extern TBoxState BoxState;
 // centred on the desktop, cut to the desktop where it is larger. Answers
 // the command of the button pressed (11 for Esc or the close icon).
 uint32_t MessageBox(std::string_view Text, std::span<const FmtArg> Params, uint32_t Options);
+inline uint32_t MessageBox(std::string_view Text, std::initializer_list<FmtArg> Params, uint32_t Options) {
+  return MessageBox(Text, std::span<const FmtArg>(Params.begin(), Params.size()), Options);
+}
 // The same laid out in R (desktop coordinates).
 uint32_t MessageBoxRect(TRect R, std::string_view Text, std::span<const FmtArg> Params, uint32_t Options);
 // MessageBox of language text Index.
 uint32_t MessageBoxLng(int32_t Index, std::span<const FmtArg> Params, uint32_t Options);
+inline uint32_t MessageBoxLng(int32_t Index, std::initializer_list<FmtArg> Params, uint32_t Options) {
+  return MessageBoxLng(Index, std::span<const FmtArg>(Params.begin(), Params.size()), Options);
+}
 // Language text Index as an error with OK (0x401), centred.
 uint32_t ErrorBoxLng(int32_t Index);
 // Text 43 with FileName (cut to 50 characters) as its parameter, Options

@@ -57,6 +57,11 @@ constexpr std::string_view kNoTitle = "BUTTON";
 constexpr char kTopLeft = '\xC9', kTopRight = '\xBB', kBottomLeft = '\xC8', kBottomRight = '\xBC';
 constexpr char kHorizontal = '\xCD', kVertical = '\xBA';
 
+static_assert(os::KeyCodeOf(os::PcKey::Insert, os::kModAlt) == 0x8A200 &&
+              os::KeyCodeOf(os::PcKey::Insert, os::kModAlt | os::kModShift) == 0xBA200);
+static_assert(os::KeyCodeOf(os::PcKey::O, os::kModCtrl) == 0x4180F &&
+              os::KeyCodeOf(os::PcKey::F5, os::kModAlt) == 0x86C00);
+
 // Advanced bit 0x80: the host's own texts.
 constexpr uint32_t kSystemTexts = 0x80;
 
