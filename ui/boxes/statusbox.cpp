@@ -89,7 +89,8 @@ void GetApplicationEvent(TEvent& E) {
 
 TStatusBox::TStatusBox(const TRect& Bounds, bool AHasCancel) : TGroup(Bounds), HasCancel(AHasCancel) {
   Options |= ofCentered | ofTopSelect;
-  Options &= ~ofSelectable;
+  // It draws its frame and lines itself, straight through to its owner.
+  Options &= ~(ofSelectable | ofBuffered);
   State |= sfShadow;
   Lines = new TUnsortedStringCollection(std::max(1, Size.Y), 10);
   for (int32_t i = 0; i < Size.Y - 1; ++i) Lines->Insert(nullptr);
