@@ -304,6 +304,30 @@ TEST(TerminalConsole, ADialogOfInputLinesTakesItsValuesInTmux) {
   tmux.Keys("q");
 }
 
+// A question in a message box and the system-error box of a drive not
+// ready, each over the windows; Esc leaves the windows exactly as they were.
+TEST(TerminalConsole, ShowsAMessageBoxAndTheSystemErrorBoxOverTheWindowsInTmux) {
+  RequireTmux();
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
+  auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  ASSERT_TRUE(WaitFor([&] { return shows("Please wait..."); })) << tmux.Capture();
+  tmux.Keys("Down");
+  ASSERT_TRUE(WaitFor([&] { return !shows("Please wait..."); })) << tmux.Capture();
+  const std::string before = tmux.Capture();
+  tmux.Keys("F8");
+  ASSERT_TRUE(WaitFor([&] { return shows(" Confirmation ") && shows("Stop the search?") && shows("Yes"); }))
+      << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(WaitFor([&] { return tmux.Capture() == before; })) << tmux.Capture();
+  tmux.Keys("F9");
+  ASSERT_TRUE(WaitFor([&] { return shows(" Critical error ") && shows("#21") && shows("Retry"); }))
+      << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(WaitFor([&] { return tmux.Capture() == before; })) << tmux.Capture();
+  tmux.Keys("q");
+}
+
 // Started normally, it shows a message window with a text of the language
 // file until the first key.
 TEST(TerminalConsole, ShowsAMessageWindowFromTheLanguageFileInTmux) {

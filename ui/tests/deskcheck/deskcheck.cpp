@@ -4,18 +4,23 @@
 // with a text of the language file shows until the first key. F5 moves and
 // sizes the current window with the keys, as the program's move command
 // does; F7 runs a dialog with a name and a value (0 to 100), whose values
-// become the first window's title when it ends with OK; "q" ends. With
+// become the first window's title when it ends with OK; F8 asks a question
+// in a message box, F9 shows the system-error box of a drive not ready over
+// the windows; "q" ends. With
 // --menus a menu bar (File, Window) lies above the desktop and a status
 // line (F5 Move, F6 Next, F10 Menu) below it; the application tiles and
 // cascades the windows.
 #include <string>
 #include <string_view>
 
+#include "core/boxhooks.h"
 #include "core/registry.h"
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
+#include "platform/oserror.h"
 #include "ui/boxes/install.h"
+#include "ui/boxes/msgbox.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"
@@ -161,6 +166,13 @@ int main(int argc, char** argv) {
       e.Message.InfoPtr = nullptr;
     } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F7)) {
       RunValuesDialog(first);
+      continue;
+    } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F8)) {
+      MessageBox(GetString(455).view(), {}, kConfirmYesNo);
+      continue;
+    } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F9)) {
+      SysErrorHook(os::ERROR_NOT_READY, 0);
+      UserAbort = false;
       continue;
     } else if (e.What == evKeyDown && e.Key.CharCode() == 'q') {
       done = true;
