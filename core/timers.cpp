@@ -49,6 +49,11 @@ int32_t ElapsedMs(const TEventTimer& T) {
 
 int32_t ElapsedSecs(const TEventTimer& T) { return MsToSecs(ElapsedMs(T)); }
 
+int32_t TimerRemainingMs(const TEventTimer& T) {
+  const int64_t left = int64_t{T.Expire} - T.Start + 1 - ElapsedMs(T);
+  return static_cast<int32_t>(std::clamp<int64_t>(left, 0, kMsPerDay));
+}
+
 void DelayMs(int32_t Ms) {
   if (Ms <= 0) return;
   const int32_t ms = std::min(Ms, kMsPerDay);
@@ -73,6 +78,8 @@ void CheckScheduledMessage() {
 }
 
 void CancelScheduledMessage() { gDelayed.Armed = false; }
+
+int32_t ScheduledMessageDueMs() { return gDelayed.Armed ? TimerRemainingMs(gDelayed.Timer) : -1; }
 
 bool KeyPressed() { return CoreSeams.Ui.KeyPeek && CoreSeams.Ui.KeyPeek(); }
 

@@ -36,6 +36,8 @@ int32_t MsToSecs(int32_t Ms);
 bool TimerExpired(const TEventTimer& T);
 int32_t ElapsedMs(const TEventTimer& T);
 int32_t ElapsedSecs(const TEventTimer& T);
+// The milliseconds until TimerExpired(T) holds; 0 once it does.
+int32_t TimerRemainingMs(const TEventTimer& T);
 
 // Waits Ms milliseconds (capped at one day) on a timer; nothing for Ms <= 0.
 // The wait steps through the clock, so a virtual clock moves on with it.
@@ -52,6 +54,9 @@ void ScheduleAppMessage(int32_t Ms, uint32_t What, uint32_t Command);
 void CheckScheduledMessage();
 // Disarms the delayed message (the state at start).
 void CancelScheduledMessage();
+// The milliseconds until the armed message is due (0: it is); -1 when
+// none is armed.
+int32_t ScheduledMessageDueMs();
 
 // The keyboard waits used outside the event loop; they reach the keyboard
 // and the application through the user interface's seams (CoreSeams.Ui,

@@ -112,10 +112,12 @@ bool ClipboardCanPaste() {
   return false;
 }
 
-void PutClipboardText(std::string_view Text) {
+void PutClipboardText(std::string_view Text) { PutClipboardLines({std::string(Text)}); }
+
+void PutClipboardLines(const std::vector<std::string>& Lines) {
   FreeAndClear(InternalClipboard);
   InternalClipboard = NewStreamList();
-  InternalClipboard->InsertStr(Text, -1);
+  for (const std::string& line : Lines) InternalClipboard->InsertStr(line, -1);
   ExportClipboard(false, false);
 }
 
@@ -129,6 +131,7 @@ void InstallClipboardSeams() {
   UiSeams.Panels.ImportClipboard = [] { ImportClipboard(false, false); };
   UiSeams.Panels.ClipboardFirstLine = ClipboardFirstLine;
   UiSeams.Panels.PutClipboardText = PutClipboardText;
+  UiSeams.Panels.ExportClipboard = PutClipboardLines;
 }
 
 void DoneClipboard() { FreeAndClear(InternalClipboard); }

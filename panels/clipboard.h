@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qor {
 
@@ -41,6 +42,9 @@ bool PasteFromClipboard(bool Force, bool SingleLine, TStreamList*& Lines);
 // Text becomes the internal clipboard's one line and is exported: the
 // application's commands that put a text on the clipboard.
 void PutClipboardText(std::string_view Text);
+// Lines become the internal clipboard and are exported: what the screen
+// text grabber copied.
+void PutClipboardLines(const std::vector<std::string>& Lines);
 // The first line of the internal clipboard after importing it; false when
 // it holds none.
 bool ClipboardFirstLine(std::string& Line);

@@ -124,6 +124,11 @@ class ConsoleBackend {
   // Sends what was shown to the device; the backends also do it at every
   // poll and sleep.
   virtual void Flush() = 0;
+  // The idle wait: sends what was shown, then returns once input may be
+  // there (a key, a shift change, a mouse report, a resize) or TimeoutMs
+  // passed (below 0: no limit). It may return early; it never reads the
+  // input itself.
+  virtual void WaitForInput(int64_t TimeoutMs) = 0;
 };
 
 // The console in use; SetConsole installs B (not owned), nullptr puts the

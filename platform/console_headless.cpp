@@ -63,6 +63,8 @@ void HeadlessConsole::Mouse(int64_t AtMs, int Col, int Row, uint16_t State) {
   Insert(Mice_, AtMs, m);
 }
 
+void HeadlessConsole::Wake(int64_t AtMs) { Wakes_.insert(std::upper_bound(Wakes_.begin(), Wakes_.end(), AtMs), AtMs); }
+
 void HeadlessConsole::Resize(int Cols, int Rows) {
   PendingCols_ = Cols;
   PendingRows_ = Rows;
@@ -131,6 +133,29 @@ bool HeadlessConsole::ReadKey(KeyPacket& K) {
   }
   Clock_.Advance(AutoStepMs);
   return false;
+}
+
+void HeadlessConsole::WaitForInput(int64_t TimeoutMs) {
+  if (OnWait) OnWait();
+  ++Waits;
+  LastWaitTimeout = TimeoutMs;
+  const int64_t now = Now();
+  if (Resized_) return;
+  int64_t next = -1;  // the first scripted input still to come
+  auto consider = [&](int64_t At) { next = next < 0 ? At : std::min(next, At); };
+  if (!Keys_.empty()) consider(Keys_.front().At);
+  if (!Shifts_.empty()) consider(Shifts_.front().At);
+  if (MouseOpen && !Mice_.empty()) consider(Mice_.front().At);
+  while (!Wakes_.empty() && Wakes_.front() <= now) Wakes_.pop_front();
+  if (!Wakes_.empty()) consider(Wakes_.front());
+  if (next >= 0 && next <= now) return;
+  int64_t until = next;
+  if (TimeoutMs >= 0) until = next < 0 ? now + TimeoutMs : std::min(next, now + TimeoutMs);
+  if (until < 0) {
+    OnExhausted();
+    return;
+  }
+  Clock_.Advance(until - now);
 }
 
 bool HeadlessConsole::PeekKey(KeyPacket& K) {

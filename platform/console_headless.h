@@ -1,8 +1,10 @@
 // The console for tests: an in-memory screen of any size, input scripted
 // at virtual times, a virtual clock, and logs of what the program showed,
 // beeped and titled. Polling the keyboard with nothing due moves the clock
-// on by AutoStepMs, so timed input arrives; polling on and on after the
-// script ran out fails the test (OnExhausted) instead of hanging it.
+// on by AutoStepMs, so timed input arrives; the idle wait moves it on to
+// the next scripted input or the end of its timeout. Polling on and on
+// after the script ran out, or waiting without a timeout for input that
+// will never come, fails the test (OnExhausted) instead of hanging it.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,8 @@ class HeadlessConsole : public ConsoleBackend {
   void Mouse(int64_t AtMs, int Col, int Row, uint16_t State);
   // The screen changes size as a resized terminal would (read at GetMode).
   void Resize(int Cols, int Rows);
+  // No input, but an idle wait ends at AtMs (a test stops its loop there).
+  void Wake(int64_t AtMs);
   bool ScriptDone() const { return Keys_.empty() && Shifts_.empty() && Mice_.empty(); }
 
   // Behaviour switches.
@@ -61,6 +65,11 @@ class HeadlessConsole : public ConsoleBackend {
   bool Blink = false;
   bool MouseOpen = false;
   bool MouseMovesTracked = false;
+  // The idle waits: how many, and the timeout of the last one; OnWait
+  // runs as each begins (a test looks at the screen between two polls).
+  int Waits = 0;
+  int64_t LastWaitTimeout = 0;
+  std::function<void()> OnWait;
 
   // The shown screen: a row's characters, a cell's character and attribute.
   std::string RowText(int Row) const;
@@ -99,6 +108,7 @@ class HeadlessConsole : public ConsoleBackend {
   void Beep(int Frequency, int DurationMs) override { Beeps.emplace_back(Frequency, DurationMs); }
   void SetTitle(std::string_view Title) override { Titles.emplace_back(Title); }
   void Flush() override {}
+  void WaitForInput(int64_t TimeoutMs) override;
 
  private:
   template <class T>
@@ -126,6 +136,7 @@ class HeadlessConsole : public ConsoleBackend {
   std::deque<Timed<KeyPacket>> Keys_;
   std::deque<Timed<uint16_t>> Shifts_;
   std::deque<Timed<MouseEventInfo>> Mice_;
+  std::deque<int64_t> Wakes_;
 };
 
 // The DAC as the standard palette leaves it (the 16 text colours set).

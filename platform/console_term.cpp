@@ -42,6 +42,9 @@ constexpr int64_t kPlainModifierHoldMs = 500;
 // and a mode change for the terminal's new size.
 constexpr int64_t kQueryWaitMs = 300;
 constexpr int64_t kResizeWaitMs = 500;
+// The Linux console tells its shift keys only when asked: the idle wait
+// asks this often.
+constexpr int64_t kVtShiftPollMs = 50;
 
 // What the signal path needs, kept ready so that it only writes.
 struct SignalState {
@@ -53,6 +56,8 @@ struct SignalState {
   volatile sig_atomic_t Relay = 0;   // a child runs: our screen is off, the line raw
   volatile sig_atomic_t Winch = 0;
   volatile sig_atomic_t Repaint = 0;
+  // The resize signal writes a byte here, so that the idle wait wakes.
+  int WakeFd[2] = {-1, -1};
   char Enter[256] = {};
   std::size_t EnterLen = 0;
   char Leave[256] = {};
@@ -108,6 +113,13 @@ void EnterTerminal() {
   gSig.Repaint = 1;
 }
 
+// Async-signal-safe: a full pipe already wakes the waiter.
+void WakeWaiter() {
+  if (gSig.WakeFd[1] < 0) return;
+  const char b = 1;
+  [[maybe_unused]] const ssize_t n = write(gSig.WakeFd[1], &b, 1);
+}
+
 const int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGTERM, SIGPIPE};
 
 void OnFatalSignal(int Sig) {
@@ -136,10 +148,16 @@ void OnSuspendSignal(int) {
     EnterTerminal();
   }
   gSig.Winch = 1;
+  WakeWaiter();
   errno = saved;
 }
 
-void OnWinchSignal(int) { gSig.Winch = 1; }
+void OnWinchSignal(int) {
+  const int saved = errno;
+  gSig.Winch = 1;
+  WakeWaiter();
+  errno = saved;
+}
 
 // The fatal signals this console took over: one that the program already
 // handles (the crash report's faults) stays with its handler, which
@@ -239,6 +257,7 @@ class TerminalConsole final : public ConsoleBackend {
   void Beep(int, int) override { Out_ += '\a'; }
   void SetTitle(std::string_view Title) override { EncodeTitle(Title, Out_); }
   void Flush() override;
+  void WaitForInput(int64_t TimeoutMs) override;
   // Sends the cells of the rectangle as they are in the buffer, straight
   // to the terminal: nothing allocated.
   void EmergencyShow(int Row, int Col, int Rows, int Cols);
@@ -322,6 +341,7 @@ bool TerminalConsole::Open() {
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   gSig.Raw = raw;
+  if (gSig.WakeFd[0] < 0 && pipe2(gSig.WakeFd, O_NONBLOCK | O_CLOEXEC) != 0) gSig.WakeFd[0] = gSig.WakeFd[1] = -1;
   StandardDac(Dac_);
   BuildSequences();
   gTerm = this;
@@ -559,6 +579,32 @@ bool TerminalConsole::ReadKey(KeyPacket& K) {
   Flush();
   Pump();
   return Input_.ReadKey(K);
+}
+
+void TerminalConsole::WaitForInput(int64_t TimeoutMs) {
+  Flush();
+  Pump();
+  if (Input_.Pending() || !Mice_.empty() || gSig.Winch || Resized_) return;
+  // The decoder's own deadlines cut the wait short: a lone ESC becomes Esc,
+  // a plain terminal's modifiers count as released, the Linux console's
+  // shift keys are asked again.
+  int64_t wait = TimeoutMs;
+  const auto cap = [&](int64_t Ms) {
+    Ms = std::max<int64_t>(Ms, 0);
+    if (wait < 0 || Ms < wait) wait = Ms;
+  };
+  const int64_t now = os::Clock().MonotonicMs();
+  if (Dec_.HasPartial() && !Dec_.InPaste()) cap(LastInputMs_ + kEscTimeoutMs - now);
+  if (Vt_) cap(kVtShiftPollMs);
+  else if (!Kitty_ && (Dec_.ShiftState() & (kShRightShift | kShLeftShift | kShCtrl | kShAlt)))
+    cap(LastReportMs_ + kPlainModifierHoldMs + 1 - now);
+  pollfd fds[2] = {{InFd_, POLLIN, 0}, {gSig.WakeFd[0], POLLIN, 0}};
+  const int n = poll(fds, gSig.WakeFd[0] >= 0 ? 2 : 1, wait < 0 ? -1 : static_cast<int>(std::min<int64_t>(wait, INT32_MAX)));
+  if (n > 0 && (fds[1].revents & POLLIN)) {
+    char drain[64];
+    while (read(gSig.WakeFd[0], drain, sizeof drain) > 0) {
+    }
+  }
 }
 
 bool TerminalConsole::PeekKey(KeyPacket& K) {

@@ -3,7 +3,9 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace qor::os {
 
@@ -25,5 +27,21 @@ OsVersion QueryOsVersion() {
 }
 
 uint32_t ProcessId() { return static_cast<uint32_t>(getpid()); }
+
+int64_t AvailableMemory() {
+  FILE* f = std::fopen("/proc/meminfo", "re");
+  if (!f) return -1;
+  int64_t bytes = -1;
+  char line[256];
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "MemAvailable:", 13) != 0) continue;
+    char* end = nullptr;
+    const long long kb = std::strtoll(line + 13, &end, 10);
+    if (end != line + 13 && kb >= 0) bytes = static_cast<int64_t>(kb) * 1024;
+    break;
+  }
+  std::fclose(f);
+  return bytes;
+}
 
 }  // namespace qor::os

@@ -16,5 +16,8 @@ struct OsVersion {
 std::string OsName();
 OsVersion QueryOsVersion();
 uint32_t ProcessId();
+// The memory the system can still give without swapping (MemAvailable of
+// /proc/meminfo) in bytes; -1 when it cannot be read.
+int64_t AvailableMemory();
 
 }  // namespace qor::os

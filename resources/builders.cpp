@@ -4,6 +4,8 @@
 // header with a static_assert on its size and adds it to the records.
 #include <charconv>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "resources/compiler.h"
 #include "shell/drivemap.h"
@@ -17,6 +19,7 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/menus/menuboxes.h"
+#include "ui/status/statusline.h"
 #include "ui/views/groups.h"
 #include "ui/windows/windows.h"
 
@@ -353,6 +356,64 @@ TView* BuildMenuPopup(TLayoutNode& N, TBuildContext& C) {
   return box;
 }
 
+// The definitions of a status line, as fields in their order:
+//   def <min> <max>                        the help contexts it serves
+//   key <text | none> <key code> <command> an item of the last def
+// A def without items and an item before any def are errors.
+TView* BuildStatusLine(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  if (!C.Bounds(N, r)) return nullptr;
+  std::vector<std::pair<TStatusDef*, std::vector<TStatusItem*>>> defs;
+  bool ok = true;
+  for (TField& f : N.Fields) {
+    if (f.Name != "def" && f.Name != "key") continue;
+    f.Used = true;
+    int64_t a = 0, b = 0, command = 0;
+    if (f.Name == "def") {
+      if (f.Values.size() != 2 || !ParseNumber(f.Values[0], a) || !ParseNumber(f.Values[1], b) || a < 0 || b < a ||
+          b > 0xFFFF) {
+        C.Error(f.Line, "expected: def <min> <max> (help contexts 0..65535, min <= max)");
+        ok = false;
+        continue;
+      }
+      defs.push_back({NewStatusDef(static_cast<int32_t>(a), static_cast<int32_t>(b), nullptr, nullptr), {}});
+      continue;
+    }
+    String text;
+    const bool good = f.Values.size() == 3 && (f.Values[0] == "none" || C.KeyText(f.Values[0], f.Line, text)) &&
+                      ParseNumber(f.Values[1], a) && a >= 0 && a <= 0xFFFFFFFF && ParseNumber(f.Values[2], command) &&
+                      command >= 0 && command <= 0xFFFFFFFF;
+    if (!good || defs.empty()) {
+      C.Error(f.Line, defs.empty() ? "a key before any def" : "expected: key <text | none> <key code> <command>");
+      ok = false;
+      continue;
+    }
+    defs.back().second.push_back(NewStatusKey(text, static_cast<uint32_t>(a), static_cast<uint32_t>(command), nullptr));
+  }
+  TStatusDef* first = nullptr;
+  for (std::size_t i = defs.size(); i-- > 0;) {
+    TStatusDef* d = defs[i].first;
+    auto& items = defs[i].second;
+    if (items.empty()) {
+      C.Error(N.Line, "a def without keys");
+      ok = false;
+    }
+    for (std::size_t k = items.size(); k-- > 0;) {
+      items[k]->Next = d->Items;
+      d->Items = items[k];
+    }
+    d->Next = first;
+    first = d;
+  }
+  if (!first) {
+    C.Error(N.Line, "a status line needs a def");
+    ok = false;
+  }
+  if (ok) return new TStatusLine(r, first);
+  DisposeStatusDefs(first);
+  return nullptr;
+}
+
 constexpr TBuilderEntry kBuilders[] = {
     {"TView", BuildView},
     {"TGroup", BuildGroup},
@@ -371,6 +432,7 @@ constexpr TBuilderEntry kBuilders[] = {
     {"TCheckMenuBar", BuildCheckMenuBar},
     {"TMenuBox", BuildMenuBox},
     {"TMenuPopup", BuildMenuPopup},
+    {"TStatusLine", BuildStatusLine},
 };
 
 constexpr TRecordType kRecords[] = {

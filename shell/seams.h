@@ -13,11 +13,23 @@
 
 namespace qor {
 
+class TView;
+struct TEvent;
+struct TRect;
+
 struct TShellSeams {
   // What the system-information tools (games/) give the shell.
   struct TFromGames {
+    static TView* NoSaver(char, const TRect&, int32_t) { return nullptr; }
+    static void NoProgram(std::string_view) {}
     // The build's define list for the banner; nullptr: no line.
     String (*CompilerDefines)() = nullptr;
+    // The built-in screen saver of hot-key letter Letter (variant Variant)
+    // over Bounds, to run modally; nil: there is none (default).
+    TView* (*NewScreenSaver)(char Letter, const TRect& Bounds, int32_t Variant) = NoSaver;
+    // Runs an external screen-saver program from its list entry and
+    // returns when it ends. Default: nothing runs.
+    void (*RunExternalSaver)(std::string_view Entry) = NoProgram;
   } Games;
 
   // What the file panels give the shell.
@@ -29,6 +41,16 @@ struct TShellSeams {
     String (*FormatSizeField)(int64_t V, int32_t Width, int32_t Entry) = PlainSize;
     // Makes the File Size Format settings current. Default: nothing.
     void (*ApplySizeFormat)() = Nothing;
+    // The panels' seams of the framework, set again after every reset of
+    // the framework; what the panels keep for the whole run freed at its
+    // end (the internal clipboard). Defaults: nothing.
+    void (*InstallUiSeams)() = Nothing;
+    void (*FreeGlobals)() = Nothing;
+    // The selection-tag list made empty, and freed; the highlight groups
+    // freed (the application's start and end). Defaults: nothing.
+    void (*InitTagList)() = Nothing;
+    void (*DoneTagList)() = Nothing;
+    void (*FreeHighlightGroups)() = Nothing;
   } Panels;
 
   // What the encoders give the shell: their working copies of the UUE
@@ -45,8 +67,65 @@ struct TShellSeams {
   // may only read a flag. Default: no secret is shown.
   struct TFromEditor {
     static bool No() { return false; }
+    static void Nothing() {}
+    static void NoWatch(int32_t) {}
     bool (*SecretOnScreen)() = No;
+    // Opens the notepad window (Alt+Q). Default: nothing opens.
+    void (*OpenNotepad)() = Nothing;
+    // Starts the watch on changed files again with a period of Minutes
+    // (the application's resume). Default: nothing.
+    void (*RestartFileWatch)(int32_t Minutes) = NoWatch;
   } Editor;
+
+  // What the calculators and organiser tools give the shell. Defaults:
+  // nothing (there is no scheduler and no ruler).
+  struct TFromTools {
+    static void Nothing() {}
+    // The event scheduler's check of its next event, every idle pass.
+    void (*SchedulerTick)() = Nothing;
+    // The screen rulers at the mouse (a right click on the top-left cell).
+    void (*ShowMouseRulers)() = Nothing;
+  } Tools;
+
+  // What the help system gives the shell: its catalogue opened and closed
+  // with the application. Defaults: nothing.
+  struct TFromHelp {
+    static void Nothing() {}
+    void (*OpenCatalog)() = Nothing;
+    void (*CloseCatalog)() = Nothing;
+  } Help;
+
+  // What the shell's own later parts give the application: the command
+  // executor, the system set-up of the main program, the command line,
+  // the user-screen view, the busy indicator, the quick-run file, the
+  // environment editor and the small calendar. Defaults: nothing happens,
+  // nothing is made.
+  struct TFromLater {
+    static void NoCommand(TEvent&) {}
+    static void Nothing() {}
+    static TView* NoView(const TRect&) { return nullptr; }
+    static bool NoSection(int32_t, String&) { return false; }
+    // Carries out a command that the application leaves to the executor
+    // (every command without a handler of its own); a handled one is
+    // cleared.
+    void (*ExecCommand)(TEvent& Event) = NoCommand;
+    // Applies System Setup after its dialog (command 3048, before the
+    // configuration is saved).
+    void (*ApplySystemSetup)() = Nothing;
+    // The command line on Bounds (the desktop's last row), the user-screen
+    // view and the busy indicator over the application's extent: views the
+    // application inserts; nil: none.
+    TView* (*NewCommandLine)(const TRect& Bounds) = NoView;
+    TView* (*NewUserScreenView)(const TRect& Bounds) = NoView;
+    TView* (*NewBusyIndicator)(const TRect& Bounds) = NoView;
+    // Quick-run section Number (1-10): true with its command in Command.
+    bool (*QuickRunSection)(int32_t Number, String& Command) = NoSection;
+    // The name=value editor of the environment (command 16806).
+    void (*EditEnvironment)() = Nothing;
+    // The small calendar window shown or hidden (a double click on the
+    // clock).
+    void (*ToggleCalendar)() = Nothing;
+  } Later;
 };
 extern TShellSeams ShellSeams;
 

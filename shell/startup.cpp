@@ -5,10 +5,24 @@
 
 #include "core/progutil.h"
 #include "core/regexp.h"
+#include "core/registry.h"
+#include "platform/console.h"
 #include "platform/stdcon.h"
 #include "platform/sysinfo.h"
+#include "shell/app.h"
+#include "shell/bridge.h"
+#include "shell/clock.h"
+#include "shell/config.h"
+#include "shell/configfile.h"
+#include "shell/registry.h"
 #include "shell/seams.h"
+#include "ui/boxes/install.h"
 #include "ui/boxes/syserror.h"
+#include "ui/menus/popups.h"
+#include "ui/registry.h"
+#include "ui/resources/resources.h"
+#include "ui/screen/screen.h"
+#include "ui/views/framework.h"
 
 namespace qor {
 
@@ -51,9 +65,49 @@ int MainBody() {
     return 0;
   }
   ShowBanner(SwitchPos("/QUIET") != 0);
-  os::StdOutLine("QOR: the interactive program is not built yet.");
   std::fflush(stdout);
-  return 1;
+  os::ConsoleBackend* term = os::OpenTerminalConsole();
+  if (!term) {
+    os::StdErrLine("QOR runs in a terminal: standard input and output are not one.");
+    return 1;
+  }
+  os::SetConsole(term);
+  StartFramework();
+  if (ConfigFileExists()) ReadConfig();
+  InitSysErrStrings();
+  auto* app = new TShellApp;
+  app->Lock();
+  for (TView* v : {Framework.MenuBar, static_cast<TView*>(Framework.Desktop), static_cast<TView*>(app->Clock)})
+    if (v) v->MakeFirst();
+  app->Unlock();
+  app->Run();
+  FreeObject(app);
+  StopFramework();
+  os::CloseTerminalConsole();
+  os::SetConsole(nullptr);
+  return 0;
+}
+
+void StartFramework() {
+  ResetFramework();
+  ResetAppState();
+  RegisterCoreTypes();
+  RegisterUiTypes();
+  RegisterShellTypes();
+  InstallResourceHooks();
+  InstallMenuHooks();
+  InstallBoxHooks();
+  InstallBridgeSeams();
+  ShellSeams.Panels.InstallUiSeams();
+  InitScreenUnit();
+}
+
+void StopFramework() {
+  ResetAppState();
+  ShellSeams.Panels.FreeGlobals();
+  DoneConfiguration();
+  DoneSysErrStrings();
+  DoneResources();
 }
 
 }  // namespace qor

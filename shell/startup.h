@@ -12,4 +12,10 @@ void ShowUsage();
 // The program from start to end; answers the exit code.
 int MainBody();
 
+// The framework made ready on the console in use: reset, the persistent
+// types registered, the hooks and seams of the layers installed; and what
+// the run kept freed at its end.
+void StartFramework();
+void StopFramework();
+
 }  // namespace qor

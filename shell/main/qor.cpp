@@ -6,11 +6,9 @@
 #include "games/cpuinfo.h"
 #include "panels/clipboard.h"
 #include "platform/args.h"
-#include "shell/bridge.h"
 #include "shell/crash.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
-#include "ui/boxes/install.h"
 
 int main(int argc, char** argv) {
   qor::os::SetProgramArgs(argc, argv);
@@ -18,11 +16,9 @@ int main(int argc, char** argv) {
   std::set_new_handler([] { qor::RunError(qor::kReHeapOverflow); });
   qor::InitChecksumRoutine();
   qor::ShellSeams.Games.CompilerDefines = &qor::CompilerDefines;
-  // The framework's seams; the start-up sets them again after each reset of
-  // the framework.
-  qor::InstallBridgeSeams();
-  qor::InstallClipboardSeams();
-  // The core's boxes are the framework's from now on.
-  qor::InstallBoxHooks();
+  // The framework's seams of the panels; the start-up sets them after each
+  // reset of the framework.
+  qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
+  qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
   return qor::MainBody();
 }

@@ -1,6 +1,8 @@
-// What every test of the shell gets: the shell's seams and the bridge's
-// binding put back first.
+// What every test of the shell gets: the shell's seams, the bridge's
+// binding, the application's state and the grabber's put back first.
+#include "shell/app.h"
 #include "shell/bridge.h"
+#include "shell/grabber.h"
 #include "shell/seams.h"
 #include "testkit/testkit.h"
 
@@ -10,6 +12,8 @@ namespace {
 const bool kReset = (test::OnEachTest([] {
                        ShellSeams = TShellSeams();
                        ResetBridge();
+                       ResetAppState();
+                       GrabState = TGrabState();
                      }),
                      true);
 

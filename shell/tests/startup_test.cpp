@@ -88,14 +88,18 @@ TEST(Startup, BannerLinesComeFromTheSystem) {
   EXPECT_TRUE(std::regex_match(CompilerDefines().str(), std::regex(R"(\[DEFINES(/\w+)+\])")));
 }
 
-TEST(Startup, WithoutUsageSwitchSaysNotBuiltYet) {
-  const std::string line = "QOR: the interactive program is not built yet.\n";
+// The tests run without a terminal: the banner, then the reason on the
+// error stream and exit code 1.
+TEST(Startup, WithoutATerminalSaysSoAndEnds) {
+  const std::string line = "QOR runs in a terminal: standard input and output are not one.\n";
   Outcome r = RunMain({});
   EXPECT_EQ(r.Code, 1);
-  EXPECT_EQ(r.Out, FullBanner() + line);
+  EXPECT_EQ(r.Out, FullBanner());
+  EXPECT_EQ(r.Err, line);
   r = RunMain({"/QUIET", "file.txt"});
   EXPECT_EQ(r.Code, 1);
-  EXPECT_EQ(r.Out, kFirstLine + line);
+  EXPECT_EQ(r.Out, kFirstLine);
+  EXPECT_EQ(r.Err, line);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/langtext.h"
 #include "core/seams.h"
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/keycodes.h"
 #include "platform/oserror.h"
 #include "ui/keys/keyconv.h"
@@ -256,7 +257,7 @@ int32_t TCriticalBox::Run() {
     TEvent e;
     GetEvent(e);
     if (e.What == evNothing) {
-      os::Clock().Sleep(kPollMs);
+      os::Console().WaitForInput(kPollMs);
       continue;
     }
     if (e.What == evMouseDown || e.What == evMouseAuto) continue;

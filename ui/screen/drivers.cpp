@@ -293,6 +293,21 @@ void GetEvent(TEvent& Event) {
   MousePoll(Event);
 }
 
+int32_t DriverEventDueMs() {
+  const uint32_t now = Now();
+  int64_t due = -1;
+  const auto at = [&](int64_t Ms) {
+    Ms = std::max<int64_t>(Ms, 0);
+    if (due < 0 || Ms < due) due = Ms;
+  };
+  if (gKey.Replay) at(0);
+  if (gKey.Hold && gKey.PendingKey >= 0) at(int64_t{gKey.TimerStart} + kKeyDoubleMs + 1 - now);
+  if (gKey.LastKey == os::kbBack) at(int64_t{gKey.LastKeyTime} + kBackspacePauseMs + 1 - now);
+  if (gMouse.Active && gMouse.LastButtons != 0)
+    at((int64_t{gMouse.AutoTicks} + gMouse.AutoDelay) * kTickMs - now);
+  return static_cast<int32_t>(due);
+}
+
 void GetTickEvent(TEvent& Event) {
   Event.What = evNothing;
   const uint32_t t = Now() / kTickMs;

@@ -51,6 +51,11 @@ extern uint8_t ShiftState;
 
 void GetEvent(TEvent& Event);
 void GetTickEvent(TEvent& Event);
+// The milliseconds until GetEvent makes an event without new input (a
+// held-back key, the pause after Backspace, the auto repeat of a held
+// button), 0 when it would now; -1 when nothing is pending. The idle wait
+// does not sleep past it.
+int32_t DriverEventDueMs();
 
 void InitKeyboard();
 uint8_t GetShiftState();

@@ -81,8 +81,9 @@ struct TUiSeams {
     static bool NoView(const TView*) { return false; }
     static bool NoQuickDir(int32_t, String&) { return false; }
     static void Nothing() {}
-    static bool NoLine(std::string&) { return false; }
-    static void NoText(std::string_view) {}
+    static void KeepLines(const std::vector<std::string>& Lines);
+    static bool FirstKeptLine(std::string& Line);
+    static void KeepText(std::string_view Text);
     static TCollection* NoList(std::string_view) { return nullptr; }
 
     // A two-panel window.
@@ -93,14 +94,20 @@ struct TUiSeams {
     // Fills the internal clipboard from the system clipboard or the
     // clipboard file, as the clipboard options say.
     void (*ImportClipboard)() = Nothing;
+    // Lines become the internal clipboard, which is then passed on to the
+    // system clipboard or the clipboard file, as the options say.
+    void (*ExportClipboard)(const std::vector<std::string>& Lines) = KeepLines;
     // The first line of the internal clipboard; false when it holds none.
-    bool (*ClipboardFirstLine)(std::string& Line) = NoLine;
+    bool (*ClipboardFirstLine)(std::string& Line) = FirstKeptLine;
     // Makes Text the internal clipboard's one line and passes it on to the
     // system clipboard or the clipboard file, as the options say.
-    void (*PutClipboardText)(std::string_view Text) = NoText;
+    void (*PutClipboardText)(std::string_view Text) = KeepText;
     // Every entry of directory Dir as a new file collection; nil when it
     // cannot be read (default: always).
     TCollection* (*ReadDirectoryList)(std::string_view Dir) = NoList;
+    // Until a clipboard exchange is installed the clipboard defaults keep
+    // the lines here, so a paste gets the first of what was copied.
+    std::vector<std::string> KeptLines;
   } Panels;
 
   // What the desktop bridge gives the framework.

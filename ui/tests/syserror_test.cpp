@@ -7,14 +7,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/boxhooks.h"
 #include "core/langtext.h"
 #include "core/seams.h"
-#include "platform/clock.h"
 #include "platform/console_headless.h"
 #include "platform/cp866.h"
 #include "platform/oserror.h"
@@ -48,23 +46,6 @@ std::vector<uint16_t> ScreenCells(const os::HeadlessConsole& C) {
     for (int x = 0; x < C.Cols(); ++x) cells.push_back(static_cast<uint16_t>(C.CharAt(x, y) | C.AttrAt(x, y) << 8));
   return cells;
 }
-
-// A clock that runs F whenever the box waits for input (the screen can be
-// looked at in between the events).
-class WatchingClock : public os::ClockSource {
- public:
-  WatchingClock(os::VirtualClock& C, std::function<void()> F) : C_(C), F_(std::move(F)) {}
-  int64_t MonotonicMs() override { return C_.MonotonicMs(); }
-  os::LocalDateTime Now() override { return C_.Now(); }
-  void Sleep(int64_t Ms) override {
-    F_();
-    C_.Sleep(Ms);
-  }
-
- private:
-  os::VirtualClock& C_;
-  std::function<void()> F_;
-};
 
 class SystemErrors : public test::BoxTest {
  protected:
@@ -207,17 +188,16 @@ TEST_F(SystemErrors, TheScreenUnderTheBoxComesBack) {
   // 40 wide and 8 high in the middle of the screen: columns 20-59, rows
   // 8-15; the shadow two columns to the right and one row below.
   std::vector<std::string> seen;
-  WatchingClock watch(Con.Clock(), [&] {
+  Con.OnWait = [&] {
     if (!seen.empty()) return;
     seen = {Glyphs(20, 8, 1),  Glyphs(59, 15, 1), Glyphs(20, 8, 40), Glyphs(20, 10, 40),
             Glyphs(20, 12, 40), Glyphs(20, 14, 40)};
     seen.push_back(std::to_string(Con.AttrAt(60, 9)) + " " + std::to_string(Con.AttrAt(22, 16)) + " " +
                    std::to_string(Con.AttrAt(19, 9)));
-  });
-  os::SetClock(&watch);
+  };
   Keys({{PcKey::Esc}});
   EXPECT_EQ(SystemErrorBox(os::ERROR_NOT_READY, 2), kSysErrAbort);
-  os::SetClock(&Con.Clock());
+  Con.OnWait = nullptr;
   ASSERT_EQ(seen.size(), 7u);
   EXPECT_EQ(seen[0], "╔");
   EXPECT_EQ(seen[1], "╝");
@@ -237,15 +217,14 @@ TEST_F(SystemErrors, TheBoxHidesAndShowsAndHandsOnHelpAndTheUserMenu) {
   App->DrawView();
   const std::string under = Row(10);
   std::vector<std::string> seen;
-  WatchingClock watch(Con.Clock(), [&] { seen.push_back(Row(10)); });
-  os::SetClock(&watch);
+  Con.OnWait = [&] { seen.push_back(Row(10)); };
   const int64_t t = Con.Now();
   Con.Mouse(t + 50, 30, 14, os::kMouB2);
   Con.Mouse(t + 100, 30, 14, 0);
   Con.Key(t + 400, PcKey::X);
   Con.Key(t + 700, PcKey::Esc);
   EXPECT_EQ(SystemErrorBox(os::ERROR_NOT_READY, 0), kSysErrAbort);
-  os::SetClock(&Con.Clock());
+  Con.OnWait = nullptr;
   ASSERT_FALSE(seen.empty());
   EXPECT_NE(seen.front(), under);  // shown first
   const auto hidden = std::find(seen.begin(), seen.end(), under);

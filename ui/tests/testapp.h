@@ -1,11 +1,12 @@
-// The minimal application: the stand-in the framework's tests and test
-// programs run on until the shell's application takes its place behind the
-// same Framework pointers. It draws straight into the screen buffer, keeps
-// the application's queue of 15 events, polls the drivers and the ticks,
-// runs the idle work, and keeps a clipboard in memory. Given a menu bar and
-// a status line (Framework.MenuBar, Framework.StatusLine), it offers every
-// key to the status line first, updates it in the idle work and brings the
-// bar to the front while the bar's menu runs.
+// The minimal application: the stand-in for the shell's application
+// (shell/app.h) that the framework's tests and test programs run on,
+// behind the same Framework pointers. It draws straight into the screen
+// buffer, keeps the application's queue of 15 events, polls the drivers
+// and the ticks, runs the idle work, and keeps a clipboard in memory.
+// Given a menu bar and a status line (Framework.MenuBar,
+// Framework.StatusLine), it offers every key to the status line first,
+// updates it in the idle work and brings the bar to the front while the
+// bar's menu runs.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "platform/clock.h"
 #include "ui/menus/menus.h"
+#include "ui/views/application.h"
 #include "ui/views/commands.h"
 #include "ui/screen/drivers.h"
 #include "ui/views/framework.h"
@@ -133,14 +135,9 @@ class TestApp : public TGroup {
       case cmClipboardPutLong:
         UiSeams.Panels.PutClipboardText(*static_cast<const std::string*>(E.Message.InfoPtr));
         break;
-      case cmClipboardGet: {
-        auto* target = static_cast<String*>(E.Message.InfoPtr);
-        UiSeams.Panels.ImportClipboard();
-        std::string line;
-        if (UiSeams.Panels.ClipboardFirstLine(line)) *target = line;
-        else target->clear();
+      case cmClipboardGet:
+        PasteFirstClipboardLine(*static_cast<String*>(E.Message.InfoPtr));
         break;
-      }
       default:
         break;
     }

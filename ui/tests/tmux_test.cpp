@@ -2,18 +2,14 @@
 // of its own server; what the pane shows is read back with capture-pane
 // and keys are typed with send-keys.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/streams.h"
 #include "testkit/testkit.h"
+#include "testkit/tmux.h"
 #include "ui/registry.h"
 #include "ui/resources/reswriter.h"
 #include "ui/views/views.h"
@@ -21,93 +17,12 @@
 namespace qor {
 namespace {
 
-std::string Quote(const std::string& S) {
-  std::string q = "'";
-  for (char c : S) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using test::Lines;
+using test::Quote;
+using test::RequireTmux;
+using test::TmuxServer;
+using test::WaitFor;
 
-// Runs a command line; answers its standard output, Ok its success.
-std::string Shell(const std::string& Command, bool* Ok = nullptr) {
-  std::string out;
-  FILE* p = popen((Command + " 2>/dev/null").c_str(), "r");
-  if (!p) {
-    if (Ok) *Ok = false;
-    return out;
-  }
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int rc = pclose(p);
-  if (Ok) *Ok = rc == 0;
-  return out;
-}
-
-bool WaitFor(const std::function<bool()>& Done, int Seconds = 20) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
-  while (std::chrono::steady_clock::now() < until) {
-    if (Done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return Done();
-}
-
-// tmux is one of the packages the tests need: without it they fail.
-void RequireTmux() {
-  bool haveTmux = false;
-  Shell("tmux -V", &haveTmux);
-  ASSERT_TRUE(haveTmux) << "tmux is not installed (scripts/packages.txt lists it; run scripts/ensure-packages)";
-}
-
-// A tmux server of this test alone, ended whatever happens. The pane stays
-// after its program ended, so what the program left behind can be read.
-class TmuxServer {
- public:
-  TmuxServer() : Socket_("qor-console-" + std::to_string(getpid())) {}
-  ~TmuxServer() { Shell(Tmux() + " kill-server"); }
-  // The programs read the files beside them, whatever the tests that ran
-  // before in this process set.
-  std::string Tmux() const { return "env -u TMUX -u QORDLG -u QORLNG TMUX_TMPDIR=" + Quote(test::SandboxDir()) + " tmux -u -L " + Socket_ + " -f /dev/null"; }
-  bool Start(const std::string& Command, int Cols, int Rows) {
-    bool ok = false;
-    Shell(Tmux() + " start-server \\; set-option -wg remain-on-exit on \\; new-session -d -s t -x " +
-              std::to_string(Cols) + " -y " + std::to_string(Rows) + " " + Quote(Command),
-          &ok);
-    return ok;
-  }
-  std::string Capture(bool Escapes = false) const {
-    return Shell(Tmux() + " capture-pane -p -t t" + (Escapes ? " -e" : ""));
-  }
-  void Keys(const std::string& Keys) const { Shell(Tmux() + " send-keys -t t " + Keys); }
-  // A value of the pane's state ("#{keypad_flag}", ...).
-  std::string Format(const std::string& F) const {
-    std::string v = Shell(Tmux() + " display-message -p -t t " + Quote(F));
-    while (!v.empty() && v.back() == '\n') v.pop_back();
-    return v;
-  }
-  void Resize(int Cols, int Rows) const {
-    Shell(Tmux() + " resize-window -t t -x " + std::to_string(Cols) + " -y " + std::to_string(Rows));
-  }
-
- private:
-  std::string Socket_;
-};
-
-// The pane's lines as characters (capture-pane gives UTF-8).
-std::vector<std::u32string> Lines(const std::string& Utf8) {
-  std::vector<std::u32string> lines(1);
-  for (std::size_t i = 0; i < Utf8.size();) {
-    const auto b = static_cast<unsigned char>(Utf8[i]);
-    const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? b : b & (0x7F >> n);
-    for (int k = 1; k < n && i + static_cast<std::size_t>(k) < Utf8.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(Utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
-    i += static_cast<std::size_t>(n);
-    if (c == U'\n') lines.emplace_back();
-    else lines.back() += c;
-  }
-  return lines;
-}
 
 TEST(TerminalConsole, DrawsAndReadsKeysInTmux) {
   RequireTmux();

@@ -1,5 +1,7 @@
 #include "ui/views/application.h"
 
+#include <string>
+
 #include "core/memory.h"
 #include "ui/screen/seams.h"
 #include "ui/views/commands.h"
@@ -49,6 +51,13 @@ TView* InsertWindow(TView* Window) {
   }
   UiSeams.Shell.Idle();
   return w;
+}
+
+void PasteFirstClipboardLine(String& Target) {
+  UiSeams.Panels.ImportClipboard();
+  std::string line;
+  if (UiSeams.Panels.ClipboardFirstLine(line)) Target = line;
+  else Target.clear();
 }
 
 }  // namespace qor

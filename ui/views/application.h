@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/strtypes.h"
+
 namespace qor {
 
 class TGroup;
@@ -25,5 +27,10 @@ uint32_t ExecDialogWithData(TView* Dialog, void* Data);
 // and the desktop lets the focus move; otherwise frees it and answers nil.
 // The application's idle operation runs afterwards in both cases.
 TView* InsertWindow(TView* Window);
+
+// The application's clipboard request 11028: the clipboard imported
+// (UiSeams.Panels), then Target := its first line (cut to 255
+// characters), or empty when it holds none.
+void PasteFirstClipboardLine(String& Target);
 
 }  // namespace qor

@@ -53,12 +53,12 @@ struct RowWrite {
         }
         if (X2 <= right) return;
         X1 = std::max(X1, right);
-        if (!shadowed || Y < top + ShadowSize.Y) continue;
+        if (!shadowed || Y < top + UiSettings.ShadowSize.Y) continue;
         shadowLeft = right;
-        shadowRight = right + ShadowSize.X;
-      } else if (shadowed && Y >= bottom && Y < bottom + ShadowSize.Y) {
-        shadowLeft = left + ShadowSize.X;
-        shadowRight = right + ShadowSize.X;
+        shadowRight = right + UiSettings.ShadowSize.X;
+      } else if (shadowed && Y >= bottom && Y < bottom + UiSettings.ShadowSize.Y) {
+        shadowLeft = left + UiSettings.ShadowSize.X;
+        shadowRight = right + UiSettings.ShadowSize.X;
         if (X1 < shadowLeft) {
           if (X2 <= shadowLeft) continue;
           Scan(Target, P->Next, X1, shadowLeft, Y, Offset, Shadow);
@@ -99,7 +99,7 @@ struct RowWrite {
     TDrawCell* row = buf + static_cast<std::ptrdiff_t>(Y) * dims.X;
     for (int32_t c = X1; c < X2; ++c) {
       const TDrawCell cell = Src[c - Offset];
-      row[c] = Shadow ? static_cast<TDrawCell>((cell & 0x00FF) | (ShadowAttr << 8)) : cell;
+      row[c] = Shadow ? static_cast<TDrawCell>((cell & 0x00FF) | (UiSettings.ShadowAttr << 8)) : cell;
     }
     if (hidden) ShowMouse();
     if (screen) {
@@ -236,7 +236,7 @@ void TView::DrawUnderRect(const TRect& R, TView* LastView) {
 
 void TView::DrawUnderView(bool DoShadow, TView* LastView) {
   TRect r = GetBounds();
-  if (DoShadow) r.B = r.B + ShadowSize;
+  if (DoShadow) r.B = r.B + UiSettings.ShadowSize;
   DrawUnderRect(r, LastView);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/cmdset.h"
+#include "core/objects.h"
 #include "core/strtypes.h"
 
 namespace qor {
@@ -115,6 +116,11 @@ struct TUiSettings {
   uint16_t WinExplodeDelay = 0;
   // Non-zero: animated dialogs zoom themselves.
   uint16_t ExtExplodeValue = 0;
+  // The shadow of windows and dialogs: its width and height, and the
+  // attribute of the cells it covers (the application's screen set-up
+  // narrows it on narrow screens and drops it on monochrome ones).
+  TPoint ShadowSize{2, 1};
+  uint8_t ShadowAttr = 0x08;
   // Interface Setup: the hot key of the system menu (Alt+Space) and the
   // character that stands for each hidden character of a password.
   ShortStr<1> SystemMenuChar = "=";

@@ -347,7 +347,7 @@ void TView::Locate(TRect& Bounds) {
   if (Owner && (State & sfVisible)) {
     if (State & sfShadow) {
       r.Union(Bounds);
-      r.B = r.B + ShadowSize;
+      r.B = r.B + UiSettings.ShadowSize;
     }
     DrawUnderRect(r, nullptr);
   }
@@ -629,6 +629,15 @@ void TimerPass() {
     }
   }
   UpdateScreen(false);
+}
+
+int32_t TimerViewsDueMs(int32_t EveryPassMs) {
+  int32_t due = -1;
+  for (TView* v : Framework.TimerViews) {
+    const int32_t ms = v->TimerInterval == 0 ? EveryPassMs : TimerRemainingMs(v->Timer);
+    if (due < 0 || ms < due) due = ms;
+  }
+  return due;
 }
 
 // ---------------------------------------------------------------- messages

@@ -109,8 +109,6 @@ TPoint StoredPoint(TPoint P);
 TPoint StoredSize(TPoint S);
 TRect StoredRect(const TRect& R);
 
-inline constexpr TPoint ShadowSize{2, 1};
-inline constexpr uint8_t ShadowAttr = 0x08;
 inline constexpr uint8_t ErrorAttr = 0xCF;
 
 class TView;
@@ -297,6 +295,10 @@ void* MessageMarked(TView* Receiver, uint32_t What, uint32_t Command, void* Info
 // and its timer restarted; then the screen is brought up to date. Run by
 // the application's idle processing.
 void TimerPass();
+// The milliseconds until TimerPass has a view to update, 0 when it has one
+// now: EveryPassMs while a view of interval 0 wants every pass; -1 when no
+// view has a timer.
+int32_t TimerViewsDueMs(int32_t EveryPassMs);
 
 // Peer-view references in streams: a view that refers to a sibling stores
 // the sibling's 1-based index among the stored subviews of the group being

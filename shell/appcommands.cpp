@@ -1,0 +1,145 @@
+// The application's event handling: the menu bar's mouse, the window
+// numbers, the commands it carries out itself; every other command goes to
+// the executor (ShellSeams.Later.ExecCommand).
+#include "core/boxhooks.h"
+#include "shell/app.h"
+#include "shell/clock.h"
+#include "shell/commands.h"
+#include "shell/config.h"
+#include "shell/configfile.h"
+#include "shell/grabber.h"
+#include "shell/seams.h"
+#include "ui/keys/keyconv.h"
+#include "ui/menus/menus.h"
+#include "ui/resources/resources.h"
+#include "ui/screen/drivers.h"
+#include "ui/screen/seams.h"
+#include "ui/views/application.h"
+#include "ui/views/commands.h"
+#include "ui/views/framework.h"
+#include "ui/windows/desktop.h"
+
+namespace qor {
+namespace {
+
+constexpr int32_t kQuitQuestionText = 267;
+constexpr uint32_t kQuitQuestionBox = 0xA03;
+// Miscellaneous ConfirmOptions 0x40: quitting is confirmed.
+constexpr uint16_t kConfirmQuit = 0x40;
+
+// Every view of the desktop is offered command 1 and asked Valid(1): none
+// may take it or refuse it.
+bool AllViewsAllowQuit() {
+  TGroup* desk = Framework.Desktop;
+  if (!desk) return true;
+  return !desk->FirstThat([](TView* V) {
+    TEvent e;
+    e.What = evCommand;
+    e.Message.Command = cmQuit;
+    V->HandleEvent(e);
+    return e.What == evNothing || !V->Valid(cmQuit);
+  });
+}
+
+void BringToFront(TView* First, TView* Then) {
+  if (First) First->MakeFirst();
+  if (Then) Then->MakeFirst();
+}
+
+}  // namespace
+
+void TShellApp::HandleEvent(TEvent& Event) {
+  TView* bar = Framework.MenuBar;
+  if (Event.What == evMouseDown && bar && bar->MouseInView(Event.Mouse.Where) &&
+      ((Event.Mouse.Buttons & mbRightButton) || (ShiftState & (kbCtrlShift | kbAltShift)))) {
+    bar->HandleEvent(Event);
+  }
+  if (Event.What == evKeyDown) {
+    // Ctrl+Shift+digit: the window of that number.
+    uint8_t mods = Event.Key.ShiftByte & 0x0F;
+    if (mods & (kbLeftShift | kbRightShift)) mods |= kbLeftShift | kbRightShift;
+    const char digit = ScanCodeChar(Event.Key.KeyCode & ~os::kbShiftBits);
+    if (mods == (kbLeftShift | kbRightShift | kbCtrlShift) && digit >= '1' && digit <= '9' &&
+        MessageInt(Framework.Desktop, evBroadcast, cmSelectWindowNum, digit - '0'))
+      ClearEvent(Event);
+  }
+  TGroup::HandleEvent(Event);
+  if (Event.What != evCommand) return;
+  TRect tile;
+  switch (Event.Message.Command) {
+    case cmQuit:
+      EndModal(cmQuit);
+      ClearEvent(Event);
+      break;
+    case cmTile:
+    case cmCascade:
+      if (auto* desk = dynamic_cast<TDesktop*>(Framework.Desktop)) {
+        GetTileRect(tile);
+        if (Event.Message.Command == cmTile) desk->Tile(tile);
+        else desk->Cascade(tile);
+      }
+      ClearEvent(Event);
+      break;
+    case cmUnload:
+      AppState.ForceIdleCommand = true;
+      UserAbort = true;
+      ClearEvent(Event);
+      break;
+    case cmApplySystemSetup:
+      ShellSeams.Later.ApplySystemSetup();
+      SaveConfiguration();
+      ClearEvent(Event);
+      break;
+    case cmMenuBarOpened:
+    case cmMenuBarClosed:
+      if (bar && Event.Message.InfoPtr == bar) {
+        BringToFront(Event.Message.Command == cmMenuBarOpened ? bar : Framework.Desktop, Clock);
+        ClearEvent(Event);
+      }
+      break;
+    case cmEnvironment:
+      ShellSeams.Later.EditEnvironment();
+      ClearEvent(Event);
+      break;
+    default:
+      ExecCommand(Event);
+      break;
+  }
+}
+
+void TShellApp::ExecCommand(TEvent& Event) {
+  if (Event.What != evCommand) return;
+  switch (Event.Message.Command) {
+    case cmQuit: {
+      if (AppState.UserScreenShown) {
+        ClearEvent(Event);
+        break;
+      }
+      const int32_t answer = (MiscSetup.ConfirmOptions & kConfirmQuit)
+                                 ? ShowMessageBox(GetString(kQuitQuestionText).view(), {}, kQuitQuestionBox)
+                                 : kCmYes;
+      if (answer != kCmYes || !AllViewsAllowQuit()) ClearEvent(Event);
+      break;
+    }
+    case cmBlankScreen:
+      BlankUntilInput();
+      break;
+    case cmScreenGrab:
+      GrabScreen(true);
+      break;
+    case cmClipboardPut:
+      if (Event.Message.InfoPtr) UiSeams.Panels.PutClipboardText(static_cast<const String*>(Event.Message.InfoPtr)->view());
+      break;
+    case cmClipboardPutLong:
+      if (Event.Message.InfoPtr) UiSeams.Panels.PutClipboardText(*static_cast<const std::string*>(Event.Message.InfoPtr));
+      break;
+    case cmClipboardGet:
+      if (auto* target = static_cast<String*>(Event.Message.InfoPtr)) PasteFirstClipboardLine(*target);
+      break;
+    default:
+      ShellSeams.Later.ExecCommand(Event);
+      break;
+  }
+}
+
+}  // namespace qor

@@ -1,0 +1,52 @@
+// The command numbers of the application and the table of the commands
+// that something in the program carries out.
+//
+// A command of the menu bar or the status line that nothing carries out
+// is disabled when the application starts (DisableUnhandledCommands), so
+// the user sees it grey and its hot key does nothing; a subsystem that
+// brings a command adds it to the table.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/views/commands.h"
+
+namespace qor {
+
+class TView;
+
+// Commands the application sends, handles or passes on (besides the
+// framework's, ui/views/commands.h: cmQuit, cmHelp, ...).
+enum : uint32_t {
+  cmRestart = 10,
+  cmAbout = 3008,              // the about box (a click on the title line)
+  cmBlankScreen = 3012,        // the screen covered until the next input
+  cmApplySystemSetup = 3048,   // after the system set-up: applied, then saved
+  cmLanguage = 3255,
+  cmScreenGrab = 10024,        // the screen text grabber, with its hint
+  cmTrashDrop = 10502,         // broadcast: files dropped on the trash can (info: TTrashDrop)
+  cmSaverSetup = 10612,        // the screen-saver set-up dialog
+  cmRunCommandLine = 11011,    // info: the command text
+  cmUserScreen = 11015,
+  cmEraseDragged = 11026,      // to a panel: erase the dragged files (info: the drag's info)
+  cmClockReset = 11029,        // the clock takes the country's separator again
+  cmCtrlReleased = 11037,      // to the application: Ctrl went up after a panel action
+  cmPanelsRefresh = 11038,     // to the desktop: refresh after the refresh mark
+  cmUnload = 11051,            // the idle command at once
+  cmEnvironment = 16806,       // the name=value editor of the environment
+};
+
+// Whether something in the program carries Command out: the application,
+// the framework's views (the menu bar, the desktop, the windows); later
+// subsystems add theirs to the table (shell/commands.cpp).
+bool CommandHandled(uint32_t Command);
+
+// Disables every command of the menu bar's tree and the status line's
+// definitions that CommandHandled does not know.
+void DisableUnhandledCommands(TView* MenuBar, TView* StatusLine);
+
+// The commands the executor carries out at once from the event fetch,
+// even while a modal view runs.
+bool RunsAtOnce(uint32_t Command);
+
+}  // namespace qor

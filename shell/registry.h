@@ -1,0 +1,10 @@
+// Registration of the shell's persistent types; the program calls it at
+// start-up with the other layers' (core/registry.h, ui/registry.h).
+#pragma once
+
+namespace qor {
+
+// The trash can (4090) and the keyboard-macro buffer (4091).
+void RegisterShellTypes();
+
+}  // namespace qor

@@ -1,0 +1,79 @@
+// QOR itself on a real terminal: started from a shell in a tmux pane with a
+// home of its own, it shows its screen, opens and closes a menu, ends with
+// Alt+X and gives the shell its terminal back as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testkit/testkit.h"
+#include "testkit/tmux.h"
+
+namespace qor {
+namespace {
+
+using test::Lines;
+using test::Quote;
+using test::TmuxServer;
+using test::WaitFor;
+
+TEST(Qor, RunsInTheTerminalAndGivesItBackInTmux) {
+  test::RequireTmux();
+  const std::string home = test::MakeTempDir("qor-home");
+  TmuxServer tmux;
+  const std::string run = "echo before-qor; HOME=" + Quote(home) + " QOR=" + Quote(home) + " XDG_CONFIG_HOME=" +
+                          Quote(home) + " " + Quote(QOR_BUILD_DIR "/bin/qor") + " /QUIET; echo rc=$?; PS1='qor-test$ ' exec sh";
+  ASSERT_TRUE(tmux.Start("sh -c " + Quote(run), 80, 25)) << "tmux cannot start";
+  const auto line = [&](std::size_t Y) {
+    const std::vector<std::u32string> lines = Lines(tmux.Capture());
+    return Y < lines.size() ? lines[Y] : std::u32string();
+  };
+  const auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  ASSERT_TRUE(WaitFor([&] { return line(0).starts_with(U"  =  Files  Commands"); })) << tmux.Capture();
+  EXPECT_TRUE(line(23).starts_with(U"F1 Help F2 User menu F10 Menu")) << tmux.Capture();
+  EXPECT_TRUE(line(24).starts_with(U" QOR \u2502")) << tmux.Capture();
+  EXPECT_FALSE(shows("before-qor")) << tmux.Capture();  // the alternate screen
+  tmux.Keys("M-w");
+  ASSERT_TRUE(WaitFor([&] { return shows("Cascade") && shows("Close all"); })) << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(WaitFor([&] { return !shows("Cascade"); })) << tmux.Capture();
+  // Alt+X asks first; Yes, the focused button, ends QOR.
+  tmux.Keys("M-x");
+  ASSERT_TRUE(WaitFor([&] { return shows("Do you really want to quit QOR?") && shows("Yes: go ahead"); }))
+      << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return shows("rc=0") && shows("qor-test$"); })) << tmux.Capture();
+  EXPECT_TRUE(shows("before-qor")) << tmux.Capture();
+  EXPECT_TRUE(shows("Qorvanellis's Dos Tessaroth")) << tmux.Capture();
+  tmux.Keys("'stty -a' Enter");
+  ASSERT_TRUE(WaitFor([&] { return shows("icanon"); })) << tmux.Capture();
+  const std::string stty = tmux.Capture();
+  EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+  EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+  EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
+  EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// A dialogs file without the menu bar stops QOR with the message, after
+// the terminal was restored, so the message stays readable.
+TEST(Qor, AnInvalidResourceFileIsReportedOnTheRestoredTerminalInTmux) {
+  test::RequireTmux();
+  const std::string home = test::MakeTempDir("qor-home");
+  test::TmuxServer tmux;
+  const std::string run = "HOME=" + test::Quote(home) + " QOR=" + test::Quote(home) + " QORDLG=" +
+                          test::Quote(QOR_RES_FIXTURE) + " " + test::Quote(QOR_BUILD_DIR "/bin/qor") +
+                          " /QUIET; echo rc=$?; exec sleep 30";
+  ASSERT_TRUE(tmux.Start("sh -c " + test::Quote(run), 80, 25)) << "tmux cannot start";
+  ASSERT_TRUE(test::WaitFor([&] { return tmux.Capture().find("rc=1") != std::string::npos; })) << tmux.Capture();
+  const std::string screen = tmux.Capture();
+  EXPECT_NE(screen.find("Invalid resource file.\nrc=1"), std::string::npos) << screen;
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+}
+
+}  // namespace
+}  // namespace qor
