@@ -16,6 +16,7 @@
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/grabber.h"
 #include "shell/seams.h"
 #include "shell/trashcan.h"
 #include "ui/keys/keyconv.h"
@@ -174,6 +175,9 @@ void TShellApp::InitFrameworkLayers() {
     TShellApp* a = Application();
     return a && a->TakeQueued(E);
   };
+  // The system-error box's Shift+Alt+Ins does what that key does
+  // everywhere else: the screen text grabber.
+  UiSeams.Shell.UserMenu = [](int32_t) { GrabScreen(true); };
   UiSeams.Shell.UserScreenShown = [] { return AppState.UserScreenShown; };
   UiSeams.Shell.UserScreenInUse = [] { return AppState.UserScreenShown; };
   UiSeams.Shell.TitleLine = []() -> TView* { return AppState.TitleLine; };
@@ -229,6 +233,7 @@ void TShellApp::DoneFrameworkLayers() {
   UiSeams.Shell.RunScreenSaver = none.RunScreenSaver;
   UiSeams.Shell.CurrentSaver = none.CurrentSaver;
   UiSeams.Shell.TakeQueuedEvent = none.TakeQueuedEvent;
+  UiSeams.Shell.UserMenu = none.UserMenu;
   UiSeams.Shell.UserScreenShown = none.UserScreenShown;
   UiSeams.Shell.UserScreenInUse = none.UserScreenInUse;
   UiSeams.Shell.TitleLine = none.TitleLine;
