@@ -2,10 +2,12 @@
 
 #include "core/streams.h"
 #include "ui/controls/buttons.h"
+#include "ui/controls/histories.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/listbox.h"
 #include "ui/controls/statictext.h"
+#include "ui/controls/textlines.h"
 #include "ui/controls/validators.h"
 #include "ui/dialogs/animated.h"
 #include "ui/dialogs/dialogs.h"
@@ -54,6 +56,10 @@ TStreamRec RMenuBox = StreamRec<TMenuBox>();
 TStreamRec RStatusLine = StreamRec<TStatusLine>();
 TStreamRec RMenuPopup = StreamRec<TMenuPopup>();
 TStreamRec RCheckMenuBar = StreamRec<TCheckMenuBar>();
+TStreamRec RExtInputLine = StreamRec<TExtInputLine>();
+TStreamRec RHistoryButton = StreamRec<THistoryButton>();
+TStreamRec RExtHistoryButton = StreamRec<TExtHistoryButton>();
+TStreamRec RTextLineList = StreamRec<TTextLineList>();
 }  // namespace
 
 void RegisterUiTypes() {
@@ -61,7 +67,8 @@ void RegisterUiTypes() {
                         &RBackground, &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar,
                         &RMenuBar, &RMenuBox, &RStatusLine, &RMenuPopup, &RCheckMenuBar, &RDialog, &RInputLine,
                         &RButton, &RListBox, &RLabel, &RParamText, &RFilterValidator, &RRangeValidator,
-                        &RAnimatedDialog, &RPagedDialog})
+                        &RAnimatedDialog, &RPagedDialog, &RExtInputLine, &RHistoryButton, &RExtHistoryButton,
+                        &RTextLineList})
     RegisterType(*r);
 }
 

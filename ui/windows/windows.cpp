@@ -251,6 +251,18 @@ void TWindow::SetInfo(std::string_view Text) {
   if (Frame) Frame->DrawView();
 }
 
+void TWindow::SetCounterInfo(std::string_view Text) {
+  if (PStrView(Info) == Text) return;
+  const uint8_t saved = CounterShown;
+  CounterShown = 1;
+  SetInfo(Text);
+  CounterShown = saved;
+}
+
+TWindow* OwnerDialog(const TView* V) {
+  return V->Owner && V->Owner->GetKind() == kDialogTypeNumber ? dynamic_cast<TWindow*>(V->Owner) : nullptr;
+}
+
 void TWindow::Minimize() {
   IconLine->Show();
   IconLine->Select();
