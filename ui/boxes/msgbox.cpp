@@ -10,11 +10,15 @@
 #include "platform/clock.h"
 #include "platform/stdcon.h"
 #include "ui/controls/buttons.h"
+#include "ui/controls/histories.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"
+#include "ui/controls/sitems.h"
 #include "ui/controls/statictext.h"
+#include "ui/controls/textlines.h"
 #include "ui/dialogs/animated.h"
 #include "ui/keys/keyconv.h"
+#include "ui/lists/scrollbars.h"
 #include "ui/screen/screen.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
@@ -246,9 +250,14 @@ uint32_t PlainBox(TRect R, std::string_view Text, uint32_t Options) {
   return RunBox(box, Options);
 }
 
-// The about box's list of lines with its scroll bar. Waits for the
-// text-line list of the controls: until then the box has no list.
-void InsertAboutLines(TGroup*, const TRect&, const TRect&) {}
+// The about box's list of lines in ListBounds, with its scroll bar.
+void InsertAboutLines(TGroup* Box, const TRect& ListBounds, const TRect& BarBounds) {
+  auto* bar = new TScrollBar(BarBounds);
+  TSItem* items = nullptr;
+  for (auto it = BoxState.AboutLines.rbegin(); it != BoxState.AboutLines.rend(); ++it) items = NewSItem(it->view(), items);
+  Box->Insert(new TTextLineList(ListBounds, items, bar));
+  Box->Insert(bar);
+}
 
 String Formatted(std::string_view Text, std::span<const FmtArg> Params) {
   String s;
@@ -387,9 +396,6 @@ TDialog* NewInputBox(TRect R, std::string_view Title, std::string_view Label, co
 
 bool CanRunBox() { return Framework.Desktop || Framework.Application; }
 
-// The history button of Line. Waits for the history lists of the
-// controls: until then the box has none.
-void InsertHistoryButton(TGroup*, TView*, const TRect&, int32_t) {}
 
 }  // namespace
 
@@ -399,7 +405,7 @@ uint32_t InputBoxRect(TRect R, std::string_view Title, std::string_view Label, S
   TDialog* box = NewInputBox(R, Title, Label, HelpCtx, [&](TGroup* Box, int32_t X, int32_t W) -> TView* {
     auto* line = new TInputLine(Ordered(X, 2, W - 2 - (HistoryId ? 3 : 0), 3), Limit);
     Box->Insert(line);
-    if (HistoryId) InsertHistoryButton(Box, line, TRect(W - 6, 2, W - 3, 3), HistoryId);
+    if (HistoryId) Box->Insert(new THistoryButton(TRect(W - 6, 2, W - 3, 3), line, static_cast<uint32_t>(HistoryId)));
     return line;
   });
   box->SetData(&S);
@@ -409,9 +415,22 @@ uint32_t InputBoxRect(TRect R, std::string_view Title, std::string_view Label, S
   return r;
 }
 
-uint32_t InputBoxLongRect(TRect, std::string_view, std::string_view, std::string&, int32_t, int32_t,
-                          const uint16_t*) {
-  return cmCancel;
+uint32_t InputBoxLongRect(TRect R, std::string_view Title, std::string_view Label, std::string& S, int32_t Limit,
+                          int32_t HistoryId, const uint16_t* HelpCtx) {
+  if (!CanRunBox()) return cmCancel;
+  TDialog* box = NewInputBox(R, Title, Label, HelpCtx, [&](TGroup* Box, int32_t X, int32_t W) -> TView* {
+    auto* line = new TExtInputLine(Ordered(X, 2, W - 2 - (HistoryId ? 3 : 0), 3), Limit);
+    Box->Insert(line);
+    if (HistoryId) Box->Insert(new TExtHistoryButton(TRect(W - 6, 2, W - 3, 3), line, static_cast<uint32_t>(HistoryId)));
+    return line;
+  });
+  // The record of the extended line: the address of the text.
+  TLongStrSlot slot{&S};
+  box->SetData(&slot);
+  const uint32_t r = ExecModalView(box);
+  if (r != cmCancel) box->GetData(&slot);
+  FreeObject(box);
+  return r;
 }
 
 uint32_t InputBox(std::string_view Title, std::string_view Label, String& S, uint8_t Limit, int32_t HistoryId) {

@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "core/history.h"
 #include "core/progutil.h"
 #include "core/strings.h"
 #include "platform/clock.h"
 #include "testkit/testkit.h"
+#include "ui/controls/histories.h"
+#include "ui/controls/inputline.h"
 #include "ui/resources/resources.h"
 #include "ui/tests/boxkit.h"
 #include "ui/views/commands.h"
@@ -207,6 +210,7 @@ TEST_F(MessageBoxes, TheOneShotFlagsServeOneBox) {
   EXPECT_EQ(owner, Framework.Desktop);
   BoxState.AboutBoxFlag = 1;
   BoxState.AboutText = "QOR";
+  BoxState.AboutLines = {"first", "second"};
   const test::BoxShot& s = ShotOfNextRun({{PcKey::Esc}});
   LogoMessageBox("one", "two", {}, {}, 0x20405);
   EXPECT_EQ(BoxState.AboutBoxFlag, 0);
@@ -214,7 +218,8 @@ TEST_F(MessageBoxes, TheOneShotFlagsServeOneBox) {
   EXPECT_EQ(s.Bounds.B.X - s.Bounds.A.X, 69);
   EXPECT_EQ(s.Bounds.B.Y - s.Bounds.A.Y, 11);
   EXPECT_EQ(s.HelpCtx, 16553);
-  EXPECT_EQ(s.Texts, (std::vector<std::string>{"", "QOR", "one", "two"}));
+  // The picture, the line, the two texts, the list of lines.
+  EXPECT_EQ(s.Texts, (std::vector<std::string>{"", "QOR", "one", "two", "first"}));
 }
 
 // Esc answers 11 and leaves S; Enter answers 10 with the edited text.
@@ -237,6 +242,41 @@ TEST_F(MessageBoxes, AnInputBoxAnswersWithTheEditedTextOrLeavesIt) {
   EXPECT_EQ(s, "abcd");
   EXPECT_EQ(shot.Bounds, TRect(15, 8, 65, 15));
   EXPECT_EQ(shot.HelpCtx, 1234);
+}
+
+// A history number adds the history button beside a shorter line; the
+// long input box edits a text longer than a short string holds.
+TEST_F(MessageBoxes, InputBoxesWithAHistoryAndALongText) {
+  InitHistoryStore();
+  struct Done {
+    ~Done() { DoneHistoryStore(); }
+  } done;
+  String s("abc");
+  TView* button = nullptr;
+  TView* line = nullptr;
+  WhileRunning(
+      [&] {
+        auto* d = dynamic_cast<TGroup*>(Framework.TopView);
+        button = d ? d->FirstThat([](TView* V) { return dynamic_cast<THistoryButton*>(V) != nullptr; }) : nullptr;
+        line = d ? d->FirstThat([](TView* V) { return dynamic_cast<TInputLine*>(V) != nullptr; }) : nullptr;
+      },
+      {{PcKey::Enter}});
+  EXPECT_EQ(InputBox("Title", "~N~ame", s, 20, 7), cmOK);
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(button->GetBounds(), TRect(54, 2, 57, 3));
+  EXPECT_EQ(line->GetBounds(), TRect(8, 2, 55, 3));
+  // The accepted text went into the history.
+  EXPECT_EQ(HistoryLineCount(7), 1);
+
+  std::string text(300, 'x');
+  const test::BoxShot& shot = ShotOfNextRun({{PcKey::End}, {PcKey::Y}, {PcKey::Esc}});
+  EXPECT_EQ(InputBoxLong("Title", "~T~ext", text, 1000, 0), cmCancel);
+  EXPECT_EQ(text, std::string(300, 'x'));
+  EXPECT_EQ(shot.Bounds, TRect(10, 8, 70, 15));
+  ShotOfNextRun({{PcKey::End}, {PcKey::Y}, {PcKey::Enter}});
+  EXPECT_EQ(InputBoxLong("Title", "~T~ext", text, 1000, 0), cmOK);
+  EXPECT_EQ(text, std::string(300, 'x') + "y");
 }
 
 // Without a desktop the text goes to standard output in UTF-8, each CR a
