@@ -188,6 +188,7 @@ void LogBox(std::string_view Text, uint32_t Options) {
   static constexpr char kLetters[] = {'W', 'E', 'I', 'C', 'Q', ' ', ' ', ' '};
   static constexpr uint16_t kClasses[] = {4, 2, 0x10, 8, 0x20, 0x80, 0x80, 0x80};
   const uint32_t low = Options & 0xFF;
+  if (low == kBoxPlain) return;
   const char letter = low < 8 ? kLetters[low] : ' ';
   const uint16_t cls = low < 8 ? kClasses[low] : 0x80;
   if ((Options & kBoxKindMask) == kBoxAbout) {
@@ -307,7 +308,6 @@ uint32_t MessageBoxBuild(TRect& R, std::string_view Text1, std::string_view Text
 }
 
 uint32_t MessageBoxRect(TRect R, std::string_view Text, std::span<const FmtArg> Params, uint32_t Options) {
-  if ((Options & kBoxKindMask) == kBoxPlain) return PlainBox(R, Text, Options);
   return MessageBoxBuild(R, Text, {}, 0, Params, {}, Options);
 }
 
@@ -318,7 +318,9 @@ uint32_t MessageBox(std::string_view Text, std::span<const FmtArg> Params, uint3
   }
   const TTextMeasure m = Measure(Text);
   const int32_t width = std::max(std::max(m.Width, kMinTextWidth) + 6, kColumnsPerButton * ButtonCount(Options));
-  return MessageBoxRect(Centred(width, m.Breaks + 7), Text, Params, Options);
+  const TRect r = Centred(width, m.Breaks + 7);
+  if ((Options & kBoxKindMask) == kBoxPlain) return PlainBox(r, Text, Options);
+  return MessageBoxRect(r, Text, Params, Options);
 }
 
 uint32_t LogoMessageBox(std::string_view Text1, std::string_view Text2, std::span<const FmtArg> Params1,
@@ -373,64 +375,49 @@ String FormatNameStr(std::string_view Template, std::string_view Name, int32_t M
 
 namespace {
 
-// The parts of an input box that do not depend on its line: the dialog
-// in R and its label, the buttons, the help context. Line makes the line
-// (and its history button) in the dialog and answers it.
-template <class MakeLine>
-TDialog* NewInputBox(TRect R, std::string_view Title, std::string_view Label, const uint16_t* HelpCtx,
-                     MakeLine&& Line) {
+bool CanRunBox() { return Framework.Desktop || Framework.Application; }
+
+// Builds and runs an input box in R: the line of type Line (with a Button
+// of its history when HistoryId is not 0) and its label, OK, Cancel and
+// Help; Rec, the line's record, goes in first and comes back unless the box
+// was cancelled.
+template <class Line, class Button, class Record>
+uint32_t RunInputBox(TRect R, std::string_view Title, std::string_view Label, int32_t Limit, int32_t HistoryId,
+                     const uint16_t* HelpCtx, Record& Rec) {
+  if (!CanRunBox()) return cmCancel;
   R = FitToDesktop(R);
   auto* box = new TAnimatedDialog(R, Title);
   const int32_t w = box->Size.X, h = box->Size.Y;
   const int32_t labelWidth = HotKeyTextLength(Label);
-  TView* line = Line(box, labelWidth + 4, w);
+  auto* line = new Line(Ordered(labelWidth + 4, 2, w - 2 - (HistoryId ? 3 : 0), 3), Limit);
+  box->Insert(line);
+  if (HistoryId) box->Insert(new Button(TRect(w - 6, 2, w - 3, 3), line, static_cast<uint32_t>(HistoryId)));
   box->Insert(new TLabel(Ordered(2, 2, labelWidth + 3, 3), Label, line));
   std::vector<TButtonSpec> buttons = {{LangText(kInputOKText), cmOK, 10, bfDefault},
                                       {LangText(kInputCancelText), cmCancel, 10, 0},
                                       {LangText(kInputHelpText), cmHelp, 10, 0}};
   InsertButtonRow(box, buttons, w - 45, 0, h - 3);
   box->SelectNext(false);
+  box->SetData(&Rec);
   box->HelpCtx = HelpCtx ? *HelpCtx : hcInputBox;
-  return box;
+  const uint32_t r = ExecModalView(box);
+  if (r != cmCancel) box->GetData(&Rec);
+  FreeObject(box);
+  return r;
 }
-
-bool CanRunBox() { return Framework.Desktop || Framework.Application; }
-
 
 }  // namespace
 
 uint32_t InputBoxRect(TRect R, std::string_view Title, std::string_view Label, String& S, uint8_t Limit,
                       int32_t HistoryId, const uint16_t* HelpCtx) {
-  if (!CanRunBox()) return cmCancel;
-  TDialog* box = NewInputBox(R, Title, Label, HelpCtx, [&](TGroup* Box, int32_t X, int32_t W) -> TView* {
-    auto* line = new TInputLine(Ordered(X, 2, W - 2 - (HistoryId ? 3 : 0), 3), Limit);
-    Box->Insert(line);
-    if (HistoryId) Box->Insert(new THistoryButton(TRect(W - 6, 2, W - 3, 3), line, static_cast<uint32_t>(HistoryId)));
-    return line;
-  });
-  box->SetData(&S);
-  const uint32_t r = ExecModalView(box);
-  if (r != cmCancel) box->GetData(&S);
-  FreeObject(box);
-  return r;
+  return RunInputBox<TInputLine, THistoryButton>(R, Title, Label, Limit, HistoryId, HelpCtx, S);
 }
 
 uint32_t InputBoxLongRect(TRect R, std::string_view Title, std::string_view Label, std::string& S, int32_t Limit,
                           int32_t HistoryId, const uint16_t* HelpCtx) {
-  if (!CanRunBox()) return cmCancel;
-  TDialog* box = NewInputBox(R, Title, Label, HelpCtx, [&](TGroup* Box, int32_t X, int32_t W) -> TView* {
-    auto* line = new TExtInputLine(Ordered(X, 2, W - 2 - (HistoryId ? 3 : 0), 3), Limit);
-    Box->Insert(line);
-    if (HistoryId) Box->Insert(new TExtHistoryButton(TRect(W - 6, 2, W - 3, 3), line, static_cast<uint32_t>(HistoryId)));
-    return line;
-  });
-  // The record of the extended line: the address of the text.
+  // The extended line's record: the address of the text.
   TLongStrSlot slot{&S};
-  box->SetData(&slot);
-  const uint32_t r = ExecModalView(box);
-  if (r != cmCancel) box->GetData(&slot);
-  FreeObject(box);
-  return r;
+  return RunInputBox<TExtInputLine, TExtHistoryButton>(R, Title, Label, Limit, HistoryId, HelpCtx, slot);
 }
 
 uint32_t InputBox(std::string_view Title, std::string_view Label, String& S, uint8_t Limit, int32_t HistoryId) {

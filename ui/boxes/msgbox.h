@@ -89,7 +89,9 @@ uint32_t MessageBox(std::string_view Text, std::span<const FmtArg> Params, uint3
 inline uint32_t MessageBox(std::string_view Text, std::initializer_list<FmtArg> Params, uint32_t Options) {
   return MessageBox(Text, std::span<const FmtArg>(Params.begin(), Params.size()), Options);
 }
-// The same laid out in R (desktop coordinates).
+// The same laid out in R (desktop coordinates), every kind through
+// MessageBoxBuild (the plain kind too: MessageBox alone builds the plain
+// box).
 uint32_t MessageBoxRect(TRect R, std::string_view Text, std::span<const FmtArg> Params, uint32_t Options);
 // MessageBox of language text Index.
 uint32_t MessageBoxLng(int32_t Index, std::span<const FmtArg> Params, uint32_t Options);

@@ -73,6 +73,13 @@ TEST_F(MessageBoxes, SizeTitleHelpAndButtonsFollowTheTextAndTheOptionWord) {
     EXPECT_EQ(s.Title, c.Title);
     EXPECT_EQ(s.Buttons, c.Buttons);
   }
+  // Laid out in a rectangle, the plain kind is an ordinary box of its own.
+  const test::BoxShot& s = ShotOfNextRun({{PcKey::Esc}});
+  MessageBoxRect(TRect(10, 2, 50, 9), "a", {}, 0xA06);
+  EXPECT_EQ(s.Bounds, TRect(10, 2, 50, 9));
+  EXPECT_EQ(s.Title, "T507");
+  EXPECT_EQ(s.HelpCtx, 0);
+  EXPECT_EQ(s.Buttons, (std::vector<std::pair<std::string, uint32_t>>{{"T76", cmYes}, {"T78", cmNo}}));
 }
 
 // The text is formatted with the parameters; an error box takes the error

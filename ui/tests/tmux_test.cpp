@@ -188,17 +188,24 @@ TEST(TerminalConsole, AFatalResourceErrorLeavesAUsableTerminalInTmux) {
   EXPECT_NE(tmux.Capture().find("echo usable"), std::string::npos) << tmux.Capture();
 }
 
+// The desktop program in the pane, its message window taken away with a
+// first key.
+void StartDeskcheck(TmuxServer& Tmux) {
+  ASSERT_TRUE(Tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
+  auto shows = [&](const std::string& Text) { return Tmux.Capture().find(Text) != std::string::npos; };
+  ASSERT_TRUE(WaitFor([&] { return shows("Please wait..."); })) << Tmux.Capture();
+  Tmux.Keys("Down");
+  ASSERT_TRUE(WaitFor([&] { return !shows("Please wait..."); })) << Tmux.Capture();
+}
+
 // A dialog built in code runs modally on the terminal: what is typed shows,
 // OK with a value beyond its range keeps the dialog open on that line, a
 // value within it closes the dialog, and its record reaches the window.
 TEST(TerminalConsole, ADialogOfInputLinesTakesItsValuesInTmux) {
   RequireTmux();
   TmuxServer tmux;
-  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
+  ASSERT_NO_FATAL_FAILURE(StartDeskcheck(tmux));
   auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
-  ASSERT_TRUE(WaitFor([&] { return shows("Please wait..."); })) << tmux.Capture();
-  tmux.Keys("Down");
-  ASSERT_TRUE(WaitFor([&] { return !shows("Please wait..."); })) << tmux.Capture();
   tmux.Keys("F7");
   ASSERT_TRUE(WaitFor([&] { return shows(" Values ") && shows("Name") && shows("Cancel"); })) << tmux.Capture();
   tmux.Keys("-l abc");
@@ -224,11 +231,8 @@ TEST(TerminalConsole, ADialogOfInputLinesTakesItsValuesInTmux) {
 TEST(TerminalConsole, ShowsAMessageBoxAndTheSystemErrorBoxOverTheWindowsInTmux) {
   RequireTmux();
   TmuxServer tmux;
-  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
+  ASSERT_NO_FATAL_FAILURE(StartDeskcheck(tmux));
   auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
-  ASSERT_TRUE(WaitFor([&] { return shows("Please wait..."); })) << tmux.Capture();
-  tmux.Keys("Down");
-  ASSERT_TRUE(WaitFor([&] { return !shows("Please wait..."); })) << tmux.Capture();
   const std::string before = tmux.Capture();
   tmux.Keys("F8");
   ASSERT_TRUE(WaitFor([&] { return shows(" Confirmation ") && shows("Stop the search?") && shows("Yes"); }))
