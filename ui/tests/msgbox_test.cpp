@@ -259,20 +259,21 @@ TEST_F(MessageBoxes, InputBoxesWithAHistoryAndALongText) {
     ~Done() { DoneHistoryStore(); }
   } done;
   String s("abc");
-  TView* button = nullptr;
-  TView* line = nullptr;
+  // Where the button and the line stand while the box runs (empty: not there).
+  TRect button, line;
   WhileRunning(
       [&] {
         auto* d = dynamic_cast<TGroup*>(Framework.TopView);
-        button = d ? d->FirstThat([](TView* V) { return dynamic_cast<THistoryButton*>(V) != nullptr; }) : nullptr;
-        line = d ? d->FirstThat([](TView* V) { return dynamic_cast<TInputLine*>(V) != nullptr; }) : nullptr;
+        if (!d) return;
+        if (TView* b = d->FirstThat([](TView* V) { return dynamic_cast<THistoryButton*>(V) != nullptr; }))
+          button = b->GetBounds();
+        if (TView* l = d->FirstThat([](TView* V) { return dynamic_cast<TInputLine*>(V) != nullptr; }))
+          line = l->GetBounds();
       },
       {{PcKey::Enter}});
   EXPECT_EQ(InputBox("Title", "~N~ame", s, 20, 7), cmOK);
-  ASSERT_NE(button, nullptr);
-  ASSERT_NE(line, nullptr);
-  EXPECT_EQ(button->GetBounds(), TRect(54, 2, 57, 3));
-  EXPECT_EQ(line->GetBounds(), TRect(8, 2, 55, 3));
+  EXPECT_EQ(button, TRect(54, 2, 57, 3));
+  EXPECT_EQ(line, TRect(8, 2, 55, 3));
   // The accepted text went into the history.
   EXPECT_EQ(HistoryLineCount(7), 1);
 
