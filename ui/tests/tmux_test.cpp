@@ -234,12 +234,12 @@ TEST(TerminalConsole, ShowsAMessageBoxAndTheSystemErrorBoxOverTheWindowsInTmux) 
   ASSERT_NO_FATAL_FAILURE(StartDeskcheck(tmux));
   auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
   const std::string before = tmux.Capture();
-  tmux.Keys("F8");
+  tmux.Keys("F2");
   ASSERT_TRUE(WaitFor([&] { return shows(" Confirmation ") && shows("Stop the search?") && shows("Yes"); }))
       << tmux.Capture();
   tmux.Keys("Escape");
   ASSERT_TRUE(WaitFor([&] { return tmux.Capture() == before; })) << tmux.Capture();
-  tmux.Keys("F9");
+  tmux.Keys("F3");
   ASSERT_TRUE(WaitFor([&] { return shows(" Critical error ") && shows("#21") && shows("Retry"); }))
       << tmux.Capture();
   tmux.Keys("Escape");

@@ -4,8 +4,8 @@
 // with a text of the language file shows until the first key. F5 moves and
 // sizes the current window with the keys, as the program's move command
 // does; F7 runs a dialog with a name and a value (0 to 100), whose values
-// become the first window's title when it ends with OK; F8 asks a question
-// in a message box, F9 shows the system-error box of a drive not ready over
+// become the first window's title when it ends with OK; F2 asks a question
+// in a message box, F3 shows the system-error box of a drive not ready over
 // the windows; "q" ends. With
 // --menus a menu bar (File, Window) lies above the desktop and a status
 // line (F5 Move, F6 Next, F10 Menu) below it; the application tiles and
@@ -167,10 +167,10 @@ int main(int argc, char** argv) {
     } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F7)) {
       RunValuesDialog(first);
       continue;
-    } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F8)) {
+    } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F2)) {
       MessageBox(GetString(455).view(), {}, kConfirmYesNo);
       continue;
-    } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F9)) {
+    } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F3)) {
       SysErrorHook(os::ERROR_NOT_READY, 0);
       UserAbort = false;
       continue;
