@@ -378,26 +378,16 @@ TStringCollection* ItemCollection(TSItem* Items) {
   return list;
 }
 
-// bounds (the closed line), items, scrollbar, style.
-TView* BuildDropDownList(TLayoutNode& N, TBuildContext& C) {
+// bounds (of a drop-down list: the closed line), items, scrollbar, style.
+template <class List>
+TView* BuildItemList(TLayoutNode& N, TBuildContext& C) {
   TRect r;
   TScrollBar* bar = nullptr;
   int64_t style = 0;
   TSItem* items = nullptr;
   if (!C.Bounds(N, r) || !EarlierBar(N, C, bar) || !C.Number(N, "style", 0, 0xFF, style) || !ItemChain(N, C, items))
     return nullptr;
-  return TDropDownListBox::New(r, ItemCollection(items), nullptr, static_cast<uint8_t>(style), bar);
-}
-
-// bounds, items, scrollbar, style.
-TView* BuildStringList(TLayoutNode& N, TBuildContext& C) {
-  TRect r;
-  TScrollBar* bar = nullptr;
-  int64_t style = 0;
-  TSItem* items = nullptr;
-  if (!C.Bounds(N, r) || !EarlierBar(N, C, bar) || !C.Number(N, "style", 0, 0xFF, style) || !ItemChain(N, C, items))
-    return nullptr;
-  return TStringListBox::New(r, ItemCollection(items), nullptr, static_cast<uint8_t>(style), bar);
+  return List::New(r, ItemCollection(items), nullptr, static_cast<uint8_t>(style), bar);
 }
 
 // bounds (of the control it surrounds).
@@ -642,8 +632,8 @@ constexpr TBuilderEntry kBuilders[] = {
     {"TFramedHistoryButton", BuildHistoryButton<TFramedHistoryButton>},
     {"TPopupChoice", BuildPopupChoice},
     {"THexEchoView", BuildHexEcho},
-    {"TDropDownListBox", BuildDropDownList},
-    {"TStringListBox", BuildStringList},
+    {"TDropDownListBox", BuildItemList<TDropDownListBox>},
+    {"TStringListBox", BuildItemList<TStringListBox>},
     {"TControlFrame", BuildControlFrame},
     {"TTextLineList", BuildTextLines},
     {"TStatusLine", BuildStatusLine},
