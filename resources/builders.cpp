@@ -264,7 +264,7 @@ bool EarlierBar(TLayoutNode& N, TBuildContext& C, TScrollBar*& Bar) {
   return true;
 }
 
-// bounds, items: radio buttons and check boxes.
+// bounds, items: radio buttons, check boxes and the choice line.
 template <class T>
 TView* BuildCluster(TLayoutNode& N, TBuildContext& C) {
   TRect r;
@@ -349,14 +349,6 @@ TView* BuildHistoryButton(TLayoutNode& N, TBuildContext& C) {
     return nullptr;
   }
   return button;
-}
-
-// bounds, items.
-TView* BuildPopupChoice(TLayoutNode& N, TBuildContext& C) {
-  TRect r;
-  TSItem* items = nullptr;
-  if (!C.Bounds(N, r) || !ItemChain(N, C, items)) return nullptr;
-  return new TPopupChoice(r, items);
 }
 
 // bounds, link (the input line).
@@ -630,7 +622,7 @@ constexpr TBuilderEntry kBuilders[] = {
     {"THistoryButton", BuildHistoryButton<THistoryButton>},
     {"TExtHistoryButton", BuildHistoryButton<TExtHistoryButton>},
     {"TFramedHistoryButton", BuildHistoryButton<TFramedHistoryButton>},
-    {"TPopupChoice", BuildPopupChoice},
+    {"TPopupChoice", BuildCluster<TPopupChoice>},
     {"THexEchoView", BuildHexEcho},
     {"TDropDownListBox", BuildItemList<TDropDownListBox>},
     {"TStringListBox", BuildItemList<TStringListBox>},
