@@ -131,6 +131,8 @@ void TWindow::Done(bool Free) {
     line->Window = nullptr;
     FreeObject(line);
   }
+  // The controls that leave may still write their counters into Info.
+  LeaveSubViews();
   FrameControl1 = FrameControl2 = nullptr;
   Frame = nullptr;
   DisposeStr(Title);
@@ -154,7 +156,11 @@ void TWindow::Load(TStream& S) {
   else Number = 0;
   Frame = dynamic_cast<TFrame*>(GetSubViewPtr(S));
   // Title and Info are read in any case, so that the stream stays in step
-  // when the window itself is dropped.
+  // when the window itself is dropped. A control made current while the
+  // group loaded may have put its text into Info already: the stored one
+  // replaces it.
+  DisposeStr(Title);
+  DisposeStr(Info);
   Title = S.ReadStr();
   Info = S.ReadStr();
   // A window whose stored form was damaged is dropped by its reader: it
