@@ -19,6 +19,7 @@
 #include "core/registry.h"
 #include "core/streams.h"
 #include "resources/compiler.h"
+#include "resources/tests/compiledkit.h"
 #include "testkit/testkit.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/kbdbutton.h"
@@ -121,11 +122,10 @@ TSeamLog& Log() {
   return log;
 }
 
-class SetupDialogs : public test::DeskTest {
+class SetupDialogs : public test::CompiledTree {
  protected:
   void SetUp() override {
-    DeskTest::SetUp();
-    RegisterCoreTypes();
+    CompiledTree::SetUp();
     Log() = TSeamLog();
     UiSeams.Shell.ReadSystemSetup = [](TSystemSetupSettings& S) { S = Log().System; };
     UiSeams.Shell.ReadSaverSetup = [](TSaverSetupRec& R) {
@@ -140,26 +140,14 @@ class SetupDialogs : public test::DeskTest {
                                 std::to_string(DefaultSaver));
     };
     UiSeams.Shell.SetSaverMinutes = [](uint8_t M) { Log().Minutes.push_back(M); };
-    const std::string src = test::MakeTempDir("src");
-    for (const char* sub : {"texts", "hints", "dialogs"}) mkdir((src + "/" + sub).c_str(), 0755);
-    for (const auto& [name, text] : kTree) test::WriteHostFile(src + "/" + name, text);
-    Out = test::MakeTempDir("out");
-    res::TCompileSetup setup{src, Out};
-    setup.Records = kRecords;
-    res::TDiagnostics diag;
-    std::vector<std::string> notes;
-    ASSERT_TRUE(res::CompileResources(setup, diag, notes)) << testing::PrintToString(diag.Errors);
+    Compile(kTree, kRecords);
     Home = test::MakeTempDir("home");
     HomeDir = res::ProgramPathOf(Home) + "\\";
   }
   void TearDown() override {
     FreeAndClear(Log().Savers);
     HomeDir = "";
-    DeskTest::TearDown();
-  }
-  TBaseObject* Dialog(int32_t N) {
-    Local<TIdxResource> dlg(new TBufFileStream(res::ProgramPathOf(Out + "/english.dlg"), stOpenRead, 1024));
-    return dlg.Get(N);
+    CompiledTree::TearDown();
   }
   // The controls in the layout's order.
   static std::vector<TView*> Controls(TGroup* G) {
@@ -180,7 +168,7 @@ class SetupDialogs : public test::DeskTest {
     for (PcKey k : Keys) Con.Key(at += 10, k);
   }
 
-  std::string Out, Home;
+  std::string Home;
 };
 
 TEST_F(SetupDialogs, MaskedAndNumberLinesFillTheirRecordInAModalRun) {

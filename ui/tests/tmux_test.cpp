@@ -251,6 +251,8 @@ TEST(TerminalConsole, MaskedLinesAndASpinButtonInTmux) {
   ASSERT_TRUE(WaitFor([&] { return textAt(33, 11, U"10"); })) << tmux.Capture();
   tmux.Keys("Enter");
   ASSERT_TRUE(WaitFor([&] { return !shows(" Masks ") && shows(" 01.02 10 255 "); })) << tmux.Capture();
+  tmux.Keys("q");
+}
 
 // A question in a message box and the system-error box of a drive not
 // ready, each over the windows; Esc leaves the windows exactly as they were.
