@@ -12,7 +12,9 @@
 
 #include "core/collect.h"
 #include "resources/compiler.h"
+#include "shell/config.h"
 #include "shell/drivemap.h"
+#include "shell/setuprecords.h"
 #include "ui/choices/popupchoice.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/clusters.h"
@@ -815,6 +817,29 @@ constexpr TRecordType kRecords[] = {
     {"TAssemblerRec", sizeof(TAssemblerRec)},
     {"TSystemSetupData", sizeof(TSystemSetupData)},
     {"TSaverSetupRec", sizeof(TSaverSetupRec)},
+    // The setup dialogs' (shell/setuprecords.h).
+    {"TConfirmSetupRec", sizeof(TConfirmSetupRec)},
+    {"TCommandLineSetup", sizeof(TCommandLineSetup)},
+    {"TConfigNamesRec", sizeof(TConfigNamesRec)},
+    {"TLongNamesRec", sizeof(TLongNamesRec)},
+    {"TMiscOptionsRec", sizeof(TMiscOptionsRec)},
+    {"TStartupDefaults", sizeof(TStartupDefaults)},
+    {"TMouseSetup", sizeof(TMouseSetup)},
+    {"TCountrySetupRec", sizeof(TCountrySetupRec)},
+    {"TPanelDefaultsRec", sizeof(TPanelDefaultsRec)},
+    {"TNetworkSetupRec", sizeof(TNetworkSetupRec)},
+    {"TFileManagerSetup", sizeof(TFileManagerSetup)},
+    {"TInfoPanelRec", sizeof(TInfoPanelRec)},
+    {"TEditorSetupRec", sizeof(TEditorSetupRec)},
+    {"TViewerSetupRec", sizeof(TViewerSetupRec)},
+    {"TTableViewerRec", sizeof(TTableViewerRec)},
+    {"TDisassemblerSetup", sizeof(TDisassemblerSetup)},
+    {"TAttrTagsRec", sizeof(TAttrTagsRec)},
+    {"TArchiveSetupRec", sizeof(TArchiveSetupRec)},
+    {"TColumnDefaults", sizeof(TColumnDefaults)},
+    {"TInterfaceSetupRec", sizeof(TInterfaceSetupRec)},
+    {"TVideoModeEditRec", sizeof(TVideoModeEditRec)},
+    {"TColumnLayoutRec", sizeof(TColumnLayoutRec)},
 };
 
 }  // namespace

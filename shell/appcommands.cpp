@@ -1,12 +1,13 @@
 // The application's event handling: the menu bar's mouse, the window
 // numbers, the commands it carries out itself; every other command goes to
-// the executor (ShellSeams.Later.ExecCommand).
+// the executor (shell/executor.h).
 #include "core/boxhooks.h"
 #include "shell/app.h"
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/configfile.h"
+#include "shell/executor.h"
 #include "shell/grabber.h"
 #include "shell/seams.h"
 #include "ui/keys/keyconv.h"
@@ -21,25 +22,6 @@
 
 namespace qor {
 namespace {
-
-constexpr int32_t kQuitQuestionText = 267;
-constexpr uint32_t kQuitQuestionBox = 0xA03;
-// Miscellaneous ConfirmOptions 0x40: quitting is confirmed.
-constexpr uint16_t kConfirmQuit = 0x40;
-
-// Every view of the desktop is offered command 1 and asked Valid(1): none
-// may take it or refuse it.
-bool AllViewsAllowQuit() {
-  TGroup* desk = Framework.Desktop;
-  if (!desk) return true;
-  return !desk->FirstThat([](TView* V) {
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = cmQuit;
-    V->HandleEvent(e);
-    return e.What == evNothing || !V->Valid(cmQuit);
-  });
-}
 
 void BringToFront(TView* First, TView* Then) {
   if (First) First->MakeFirst();
@@ -107,39 +89,6 @@ void TShellApp::HandleEvent(TEvent& Event) {
   }
 }
 
-void TShellApp::ExecCommand(TEvent& Event) {
-  if (Event.What != evCommand) return;
-  switch (Event.Message.Command) {
-    case cmQuit: {
-      if (AppState.UserScreenShown) {
-        ClearEvent(Event);
-        break;
-      }
-      const int32_t answer = (MiscSetup.ConfirmOptions & kConfirmQuit)
-                                 ? ShowMessageBox(GetString(kQuitQuestionText).view(), {}, kQuitQuestionBox)
-                                 : kCmYes;
-      if (answer != kCmYes || !AllViewsAllowQuit()) ClearEvent(Event);
-      break;
-    }
-    case cmBlankScreen:
-      BlankUntilInput();
-      break;
-    case cmScreenGrab:
-      GrabScreen(true);
-      break;
-    case cmClipboardPut:
-      if (Event.Message.InfoPtr) UiSeams.Panels.PutClipboardText(static_cast<const String*>(Event.Message.InfoPtr)->view());
-      break;
-    case cmClipboardPutLong:
-      if (Event.Message.InfoPtr) UiSeams.Panels.PutClipboardText(*static_cast<const std::string*>(Event.Message.InfoPtr));
-      break;
-    case cmClipboardGet:
-      if (auto* target = static_cast<String*>(Event.Message.InfoPtr)) PasteFirstClipboardLine(*target);
-      break;
-    default:
-      ShellSeams.Later.ExecCommand(Event);
-      break;
-  }
-}
+void TShellApp::ExecCommand(TEvent& Event) { ExecuteAppCommand(Event); }
 
 }  // namespace qor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "shell/executor.h"
 #include "ui/menus/menus.h"
 #include "ui/status/statusline.h"
 #include "ui/views/commands.h"
@@ -13,12 +14,12 @@ namespace {
 
 // Sorted. The application's own commands, then those of the framework's
 // views: the menu bar (3), the windows and the desktop (4-8, 46, 47, 55,
-// the window menu, the window switch).
+// the window menu, the window switch). The executor's are its table's
+// (shell/executor.h).
 constexpr uint16_t kHandledCommands[] = {
-    cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
-    cmPrev,          cmTile,          cmCascade,        cmMinimize,       cmCompanion,     cmSelectWindowNum,
-    cmBlankScreen,   cmApplySystemSetup, cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,  cmClipboardPut,
-    cmClipboardGet,  cmClipboardPutLong, cmUnload,        cmWindowMenu,     cmSwitchWindow, cmSwitchWindow2,
+    cmMenu,           cmClose,         cmZoom,          cmResize,       cmNext,          cmPrev,
+    cmTile,           cmCascade,       cmMinimize,      cmCompanion,    cmSelectWindowNum, cmApplySystemSetup,
+    cmMenuBarOpened,  cmMenuBarClosed, cmUnload,        cmWindowMenu,   cmSwitchWindow,  cmSwitchWindow2,
 };
 
 constexpr uint16_t kAtOnce[] = {cmQuit, cmHelp, 3222, 3223, 3227, 10009, 12183, 12184, 17118, 62007};
@@ -42,7 +43,8 @@ void DisableMenu(const TMenu* Menu, TCommandBits& Low, int Depth) {
 bool CommandHandled(uint32_t Command) {
   static_assert(std::is_sorted(std::begin(kHandledCommands), std::end(kHandledCommands)));
   return Command <= 0xFFFF &&
-         std::binary_search(std::begin(kHandledCommands), std::end(kHandledCommands), static_cast<uint16_t>(Command));
+         (std::binary_search(std::begin(kHandledCommands), std::end(kHandledCommands), static_cast<uint16_t>(Command)) ||
+          ExecutorCarriesOut(Command));
 }
 
 bool RunsAtOnce(uint32_t Command) { return std::find(std::begin(kAtOnce), std::end(kAtOnce), Command) != std::end(kAtOnce); }

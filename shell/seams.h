@@ -95,20 +95,15 @@ struct TShellSeams {
     void (*CloseCatalog)() = Nothing;
   } Help;
 
-  // What the shell's own later parts give the application: the command
-  // executor, the system set-up of the main program, the command line,
+  // What the shell's own later parts give the application: the system
+  // set-up of the main program, the command line,
   // the user-screen view, the busy indicator, the quick-run file, the
   // environment editor and the small calendar. Defaults: nothing happens,
   // nothing is made.
   struct TFromLater {
-    static void NoCommand(TEvent&) {}
     static void Nothing() {}
     static TView* NoView(const TRect&) { return nullptr; }
     static bool NoSection(int32_t, String&) { return false; }
-    // Carries out a command that the application leaves to the executor
-    // (every command without a handler of its own); a handled one is
-    // cleared.
-    void (*ExecCommand)(TEvent& Event) = NoCommand;
     // Applies System Setup after its dialog (command 3048, before the
     // configuration is saved).
     void (*ApplySystemSetup)() = Nothing;
@@ -125,6 +120,12 @@ struct TShellSeams {
     // The small calendar window shown or hidden (a double click on the
     // clock).
     void (*ToggleCalendar)() = Nothing;
+    // The command line's prompt style back to the configured one, after
+    // its setup changed Options or Appearance.
+    void (*ResetPromptStyle)() = Nothing;
+    // System Setup's hidden-files option taken (after its dialog): the
+    // panels read their drives again when it changed.
+    void (*HiddenFilesChanged)() = Nothing;
   } Later;
 };
 extern TShellSeams ShellSeams;

@@ -14,8 +14,10 @@
 #include "shell/clock.h"
 #include "shell/config.h"
 #include "shell/configfile.h"
+#include "shell/executor.h"
 #include "shell/registry.h"
 #include "shell/seams.h"
+#include "shell/setup.h"
 #include "ui/boxes/install.h"
 #include "ui/boxes/syserror.h"
 #include "ui/menus/popups.h"
@@ -91,6 +93,7 @@ int MainBody() {
 void StartFramework() {
   ResetFramework();
   ResetAppState();
+  ResetExecutorState();
   RegisterCoreTypes();
   RegisterUiTypes();
   RegisterShellTypes();
@@ -98,12 +101,14 @@ void StartFramework() {
   InstallMenuHooks();
   InstallBoxHooks();
   InstallBridgeSeams();
+  InstallSetupSeams();
   ShellSeams.Panels.InstallUiSeams();
   InitScreenUnit();
 }
 
 void StopFramework() {
   ResetAppState();
+  ResetExecutorState();
   ShellSeams.Panels.FreeGlobals();
   DoneConfiguration();
   DoneSysErrStrings();

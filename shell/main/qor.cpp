@@ -8,6 +8,7 @@
 #include "platform/args.h"
 #include "shell/crash.h"
 #include "shell/seams.h"
+#include "shell/services.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
@@ -20,5 +21,7 @@ int main(int argc, char** argv) {
   // reset of the framework.
   qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
+  // The services of the subsystems that the executor calls.
+  qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
   return qor::MainBody();
 }

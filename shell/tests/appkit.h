@@ -24,11 +24,22 @@
 
 namespace qor::test {
 
-// Writes down the commands the executor is left.
+// Writes down the commands that reach the application's views unhandled
+// (a hidden view that sees every command after them).
 inline std::vector<uint32_t>& ExecutedCommands() {
   static std::vector<uint32_t> commands;
   return commands;
 }
+class CommandProbe : public TView {
+ public:
+  CommandProbe() : TView(TRect()) {
+    State &= ~sfVisible;
+    Options |= ofPostProcess;
+  }
+  void HandleEvent(TEvent& E) override {
+    if (E.What == evCommand) ExecutedCommands().push_back(E.Message.Command);
+  }
+};
 
 // Runs its function in every idle pass of the application: a hidden view
 // whose timer has interval 0.
@@ -59,8 +70,8 @@ class AppTest : public testing::Test {
     StartFramework();
     DriverSettings.MouseOptions |= 0x02;
     ExecutedCommands().clear();
-    ShellSeams.Later.ExecCommand = [](TEvent& E) { ExecutedCommands().push_back(E.Message.Command); };
     App = new TShellApp;
+    App->Insert(new CommandProbe);
   }
   void TearDown() override {
     FreeObject(App);

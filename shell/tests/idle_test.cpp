@@ -10,7 +10,9 @@
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/tests/appkit.h"
+#include "ui/dialogs/setupdialogs.h"
 #include "ui/views/commands.h"
+#include "ui/views/framework.h"
 
 namespace qor {
 namespace {
@@ -139,8 +141,11 @@ TEST_F(SaverTest, InactivityStartsTheSaver) {
 
 TEST_F(SaverTest, AnEmptyListOffersTheSetupFirst) {
   ScreenSaverList->FreeAll();
+  bool offered = false;
+  Watch([&] { offered |= dynamic_cast<TSaverSetupDialog*>(Framework.TopView) != nullptr; });
+  Key(50, os::PcKey::Esc);
   RunScreenSaver(ScreenSaverList, -1, true, false, true, false);
-  EXPECT_EQ(ExecutedCommands(), std::vector<uint32_t>{cmSaverSetup});
+  EXPECT_TRUE(offered);
   EXPECT_EQ(Savers().Letters, "");
 }
 

@@ -3,7 +3,9 @@
 #include "shell/app.h"
 #include "shell/bridge.h"
 #include "shell/grabber.h"
+#include "shell/executor.h"
 #include "shell/seams.h"
+#include "shell/services.h"
 #include "testkit/testkit.h"
 
 namespace qor {
@@ -11,6 +13,8 @@ namespace {
 
 const bool kReset = (test::OnEachTest([] {
                        ShellSeams = TShellSeams();
+                       ShellServices = TShellServices();
+                       ResetExecutorState();
                        ResetBridge();
                        ResetAppState();
                        GrabState = TGrabState();

@@ -1,0 +1,743 @@
+// The command executor's table and the operations of its groups; the video
+// modes are in executormodes.cpp, the language menu in executorlang.cpp,
+// the setup dialogs in setup.cpp.
+#include "shell/executor.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "core/boxhooks.h"
+#include "core/collect.h"
+#include "core/fileapi.h"
+#include "core/memory.h"
+#include "core/progfiles.h"
+#include "shell/app.h"
+#include "shell/clock.h"
+#include "shell/commands.h"
+#include "shell/config.h"
+#include "shell/configfile.h"
+#include "shell/drivemap.h"
+#include "shell/executorparts.h"
+#include "shell/grabber.h"
+#include "shell/seams.h"
+#include "shell/services.h"
+#include "shell/setup.h"
+#include "shell/trashcan.h"
+#include "core/strings.h"
+#include "ui/controls/inputline.h"
+#include "ui/menus/menuboxes.h"
+#include "ui/menus/menus.h"
+#include "ui/resources/msgwindow.h"
+#include "ui/resources/resources.h"
+#include "ui/screen/drivers.h"
+#include "ui/screen/screen.h"
+#include "ui/screen/seams.h"
+#include "ui/views/application.h"
+#include "ui/views/commands.h"
+#include "ui/views/framework.h"
+#include "ui/windows/desktop.h"
+
+namespace qor {
+
+TExecutorState ExecutorState;
+
+void ResetExecutorState() { ExecutorState = TExecutorState(); }
+
+namespace {
+
+using TPanels = TShellServices::TPanels;
+using TEditorSlots = TShellServices::TEditor;
+using TViewers = TShellServices::TViewers;
+using THelp = TShellServices::THelp;
+using TTools = TShellServices::TTools;
+using TGames = TShellServices::TGames;
+using TArchives = TShellServices::TArchives;
+
+// ---------------------------------------------------------------- slots
+
+template <class G>
+G& Group();
+template <>
+TPanels& Group() { return ShellServices.Panels; }
+template <>
+TEditorSlots& Group() { return ShellServices.Editor; }
+template <>
+TViewers& Group() { return ShellServices.Viewers; }
+template <>
+THelp& Group() { return ShellServices.Help; }
+template <>
+TTools& Group() { return ShellServices.Tools; }
+template <>
+TGames& Group() { return ShellServices.Games; }
+template <>
+TArchives& Group() { return ShellServices.Archives; }
+
+template <class T, class G>
+G GroupOfSlot(T G::*);
+
+// The slot's value, and whether it is filled.
+template <auto Slot>
+auto Get() {
+  return Group<decltype(GroupOfSlot(Slot))>().*Slot;
+}
+template <auto Slot>
+bool Has() {
+  return Get<Slot>() != nullptr;
+}
+template <auto A, auto B>
+bool HasBoth() {
+  return Has<A>() && Has<B>();
+}
+
+// ---------------------------------------------------------------- helpers
+
+enum class Clear : uint8_t {
+  Never,  // left as it is
+  After,  // cleared once the operation returns
+  First,  // cleared before the operation runs
+  Own,    // the operation decides
+};
+
+struct TEntry {
+  uint16_t Command;
+  Clear Rule;
+  bool (*Ready)();  // nullptr: always
+  void (*Run)(TEvent& Event);
+};
+
+void ClearCommand(TEvent& E) {
+  if (TShellApp* app = Application()) app->ClearEvent(E);
+  else E.What = evNothing;
+}
+
+TGroup* Desk() { return Framework.Desktop; }
+
+TRect DeskExtent() {
+  TRect r;
+  if (Desk()) Desk()->GetExtent(r);
+  return r;
+}
+
+// The short string an event's info points to; nil without one.
+const String* InfoText(const TEvent& E) { return static_cast<const String*>(E.Message.InfoPtr); }
+
+// The game (or tool) window opened by Open goes into the desktop, selected.
+void InsertNew(TView* Window) {
+  if (Window) InsertWindow(Window);
+}
+
+template <auto Slot>
+void OpenWindow(TEvent&) {
+  InsertNew(Get<Slot>()());
+}
+template <auto Slot>
+void CallSlot(TEvent&) {
+  Get<Slot>()();
+}
+
+void RedrawApplication() {
+  if (TShellApp* app = Application()) app->Redraw();
+}
+
+// ---------------------------------------------------------------- panels and directories
+
+// The two-panel window for Drive, on the desktop less its bottom row (3551
+// and 3006), behind a visible trash can.
+void NewPanelWindowOn(const TRect& Bounds, int32_t Drive, uint32_t FirstCommand) {
+  TView* w = ShellServices.Panels.NewPanelWindow(Bounds, Drive);
+  if (!w) return;
+  if (FirstCommand) Message(w, evCommand, FirstCommand, nullptr);
+  if (UserAbort) FreeObject(w);
+  else InsertWindow(w);
+}
+
+void NewPanelWindow(TEvent& E) {
+  auto* desk = dynamic_cast<TDesktop*>(Desk());
+  if (!desk) return;
+  if (!desk->Background) desk->InitBackground();
+  TRect r = desk->GetExtent();
+  --r.B.Y;
+  int32_t drive = 0;
+  if (E.Message.Command == 3006) {
+    const String answer = ShellServices.Panels.ExecDriveMenu((r.A.X + r.B.X) / 2, r.A.Y);
+    if (answer.empty()) return;
+    drive = UpCaseChar(answer[0]) - 64;
+  }
+  const bool trash = TrashCan && (TrashCan->State & sfVisible) && desk->ContainsView(TrashCan);
+  if (trash) desk->Delete(TrashCan);
+  NewPanelWindowOn(r, drive, 0);
+  if (trash) {
+    desk->Insert(TrashCan);
+    BringTrashToFront();
+  }
+}
+
+constexpr int32_t kTreeTitleText = 409;
+constexpr int32_t kTreeDataTitleText = 96;
+constexpr uint32_t cmPanelFromTree = 200;
+
+void PanelFromTree(TEvent&) {
+  const String dir = ShellServices.Panels.SelectDirFromTree(GetString(kTreeTitleText).view());
+  if (dir.empty() || !Desk()) return;
+  IOResult();
+  LfnChDir(dir.view());
+  IOResult();
+  NewPanelWindowOn(DeskExtent(), UpCaseChar(dir[0]) - 64, cmPanelFromTree);
+}
+
+// The current view's record is read in a buffer of its own size, so a view
+// of any size fits.
+void TreeIntoCurrentView(TEvent&) {
+  TView* v = Desk() ? Desk()->Current : nullptr;
+  if (!v) return;
+  std::vector<uint8_t> data(std::max<uint32_t>(v->DataSize(), 1));
+  v->GetData(data.data());
+  const String dir = ShellServices.Panels.SelectDirFromTree(GetString(kTreeDataTitleText).view());
+  if (dir.empty()) return;
+  const std::size_t n = std::min<std::size_t>(dir.size() + 1, data.size());
+  std::memcpy(data.data(), &dir, n);
+  if (n < dir.size() + 1) data[0] = static_cast<uint8_t>(n - 1);
+  v->SetData(data.data());
+}
+
+constexpr int32_t kNoQuickDirsText = 23;
+constexpr int32_t kQuickDirsTitleText = 1067;
+constexpr uint16_t kQuickDirsHelp = 48019;
+constexpr uint32_t kFirstQuickDir = 11300, kLastQuickDir = 11399;
+
+void QuickDirMenu(TEvent&) {
+  if (ShellServices.Panels.CountQuickDirs() <= 0) {
+    ShowMessageBox(GetString(kNoQuickDirsText).view(), {}, 0x10000);
+    return;
+  }
+  TGroup* desk = Desk();
+  if (!desk) return;
+  const TRect r = DeskExtent();
+  TMenu* menu = NewMenu(ShellServices.Panels.QuickDirMenuItems(r.B.X - r.A.X - 16));
+  auto* box = new TScrollMenuBox(r, menu, nullptr, GetString(kQuickDirsTitleText).view());
+  box->Options |= ofCentered;
+  box->HelpCtx = kQuickDirsHelp;
+  const uint32_t chosen = desk->ExecView(box);
+  FreeObject(box);
+  DisposeMenu(menu);
+  if (chosen >= kFirstQuickDir && chosen <= kLastQuickDir) Message(desk, evCommand, chosen, nullptr);
+}
+
+void ResetTagList(TEvent&) {
+  if (ShellServices.Panels.TagCount() > 0) {
+    ShellSeams.Panels.DoneTagList();
+    ShellSeams.Panels.InitTagList();
+  }
+}
+
+constexpr int32_t kFindOptionsDialog = 74;
+
+bool FindFileReady() {
+  const TPanels& p = ShellServices.Panels;
+  return p.FindFileOptions && p.FindFileSearch && p.FindFileSearchFlags;
+}
+
+void FindFileOptions(TEvent&) {
+  TPanels& p = ShellServices.Panels;
+  if (ExecResourceDialog(kFindOptionsDialog, p.FindFileOptions) != cmOK) return;
+  if (TView* v = Desk() ? Desk()->Current : nullptr) {
+    std::vector<uint8_t> data(std::max(v->DataSize(), p.FindFileSearchSize));
+    std::memcpy(data.data(), p.FindFileSearch, p.FindFileSearchSize);
+    v->GetData(data.data());
+    std::memcpy(p.FindFileSearch, data.data(), p.FindFileSearchSize);
+    *p.FindFileSearchFlags |= 0x01;
+    std::memcpy(data.data(), p.FindFileSearch, p.FindFileSearchSize);
+    v->SetData(data.data());
+  }
+  ConfigChanged = 1;
+}
+
+// ---------------------------------------------------------------- screen
+
+bool ScreenBmpReady() { return UiSeams.Games.SaveScreenBmp != &TUiSeams::TFromGames::Nothing; }
+
+void ScreenToBitmap(TEvent& E) {
+  if (SystemSetup.Advanced & 0x100) UiSeams.Games.SaveScreenBmp(E.Message.Command == 3084);
+}
+
+void SaverNow(TEvent&) { RunScreenSaver(ScreenSaverList, 0, false, false, true, true); }
+
+// ---------------------------------------------------------------- desktop and windows
+
+void CloseAllWindows(TEvent&) {
+  if (auto* desk = dynamic_cast<TDesktop*>(Desk())) desk->CloseAll();
+}
+
+void ToggleTrashCan(TEvent&) {
+  if (!TrashCan) return;
+  if (TrashCan->State & sfVisible) {
+    TrashCan->Hide();
+  } else {
+    TrashCan->Show();
+    BringTrashToFront();
+  }
+}
+
+void ClockHome(TEvent&) {
+  TShellApp* app = Application();
+  if (!app || !app->Clock) return;
+  TRect r = DeskExtent();
+  app->Clock->PlaceClock(true, true, r);
+}
+
+// ---------------------------------------------------------------- application
+
+// Every view of the desktop is offered command 1 and asked Valid(1): none
+// may take it or refuse it.
+bool AllViewsAllowQuit() {
+  TGroup* desk = Framework.Desktop;
+  if (!desk) return true;
+  return !desk->FirstThat([](TView* V) {
+    TEvent e;
+    e.What = evCommand;
+    e.Message.Command = cmQuit;
+    V->HandleEvent(e);
+    return e.What == evNothing || !V->Valid(cmQuit);
+  });
+}
+
+constexpr int32_t kQuitQuestionText = 267;
+constexpr uint16_t kConfirmQuit = 0x40;
+
+void Quit(TEvent& E) {
+  if (AppState.UserScreenShown) {
+    ClearCommand(E);
+    return;
+  }
+  const int32_t answer = (MiscSetup.ConfirmOptions & kConfirmQuit)
+                             ? ShowMessageBox(GetString(kQuitQuestionText).view(), {}, kConfirmYesNo)
+                             : kCmYes;
+  if (answer != kCmYes || !AllViewsAllowQuit()) ClearCommand(E);
+}
+
+constexpr uint16_t kAboutHelp = 16553, kAboutTextHelp = 48083;
+
+void AboutText(TEvent&) {
+  TExecutorState& st = ExecutorState;
+  auto* top = dynamic_cast<TGroup*>(Framework.TopView);
+  if (!top || top->HelpCtx != kAboutHelp) return;
+  if (st.AboutTextView && top->ContainsView(st.AboutTextView)) return;
+  TRect r = top->GetExtent();
+  r.Grow(-1, -2);
+  r.B.Y -= 2;
+  TView* v = ShellServices.Panels.NewScrollingTextView(r);
+  if (!v) return;
+  top->Insert(v);
+  st.AboutTextView = v;
+  top->HelpCtx = kAboutTextHelp;
+}
+
+void ResetMouse(TEvent&) {
+  DoneMouse();
+  ReinitMouse();
+}
+
+void VolumeLabel(TEvent&) { EditVolumeLabel(static_cast<char>('A' + CurrentDriveIndex())); }
+
+void ClipboardPut(TEvent& E) {
+  if (const String* s = InfoText(E)) UiSeams.Panels.PutClipboardText(s->view());
+}
+
+void ClipboardPutLong(TEvent& E) {
+  if (E.Message.InfoPtr) UiSeams.Panels.PutClipboardText(*static_cast<const std::string*>(E.Message.InfoPtr));
+}
+
+void ClipboardGet(TEvent& E) {
+  if (auto* target = static_cast<String*>(E.Message.InfoPtr)) PasteFirstClipboardLine(*target);
+}
+
+void NewStringCollection(TEvent& E) {
+  ClearCommand(E);
+  E.Message.InfoPtr = new TStringCollection(128, 64);
+}
+
+constexpr int32_t kPleaseWaitText = 198;
+
+void NewMessageWindow(TEvent& E) {
+  ClearCommand(E);
+  E.Message.InfoPtr = ShowMessageWindow(GetString(kPleaseWaitText).view());
+}
+
+// An all-zero record as large as the group's own.
+void ClearDialogControls(TEvent& E) {
+  auto* v = static_cast<TView*>(E.Message.InfoPtr);
+  if (TGroup* owner = v ? v->Owner : nullptr) {
+    const std::vector<uint8_t> zero(std::max<uint32_t>(owner->DataSize(), 1), 0);
+    owner->SetData(zero.data());
+  }
+}
+
+// ---------------------------------------------------------------- tools
+
+void Calculator(TEvent& E) { ShellServices.Tools.OpenCalculator(E.Message.Command == 17100); }
+
+bool CharTableReady() { return UiSeams.Tools.CharTableDialog != &TUiSeams::TFromTools::NoDialog; }
+void CharTable(TEvent&) { UiSeams.Tools.CharTableDialog(); }
+
+// A pointer kept for a single window counts while the desktop holds it.
+bool StillOnDesktop(TView* V) { return V && Desk() && Desk()->ContainsView(V); }
+
+void WordDictionary(TEvent&) {
+  TView*& w = ExecutorState.WordDictWindow;
+  if (StillOnDesktop(w)) {
+    w->Select();
+    return;
+  }
+  w = InsertWindow(ShellServices.Tools.NewWordDictWindow());
+}
+
+void NewSheet(TEvent&) {
+  if (Desk()) InsertWindow(ShellServices.Tools.NewSheetWindow(DeskExtent(), {}));
+}
+
+constexpr int32_t kSheetTitleText = 38, kSheetLabelText = 39;
+constexpr uint8_t kSheetHistory = 114;
+
+void OpenSheet(TEvent&) {
+  if (!Desk()) return;
+  const String name = CoreSeams.Ui.ExecFileDialog("*.wkz", GetString(kSheetTitleText).view(),
+                                                  GetString(kSheetLabelText).view(), 0x12, kSheetHistory);
+  if (!name.empty()) InsertWindow(ShellServices.Tools.NewSheetWindow(DeskExtent(), name.view()));
+}
+
+constexpr int32_t kConverterDialog = 176;
+constexpr int32_t kConverterLines = 8;
+
+void NumberConverter(TEvent&) {
+  TGroup* desk = Desk();
+  if (!desk) return;
+  auto* d = dynamic_cast<TGroup*>(UiSeams.Shell.VerifyNewView(ShellServices.Viewers.LoadConverterDialog(kConverterDialog)));
+  if (!d) return;
+  TRect r = d->GetBounds();
+  r.B.X = r.A.X + desk->Size.X - 3;
+  d->ChangeBounds(r);
+  // Its input lines, then the two views after them.
+  std::vector<TView*> lines;
+  TView* after[2] = {};
+  int32_t n = 0;
+  for (TView* v = d->First(); v; v = v->NextView()) {
+    if (static_cast<int32_t>(lines.size()) < kConverterLines && dynamic_cast<TInputLine*>(v)) {
+      lines.push_back(v);
+    } else if (lines.size() == kConverterLines && n < 2) {
+      after[n++] = v;
+    }
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i == 4) continue;
+    TRect b = lines[i]->GetBounds();
+    b.B.X = b.A.X + d->Size.X - 4;
+    lines[i]->ChangeBounds(b);
+  }
+  if (after[0] && lines.size() > 4) {
+    TRect b = after[0]->GetBounds();
+    b.B.X = b.A.X + d->Size.X - lines[4]->Size.X - 6;
+    after[0]->ChangeBounds(b);
+  }
+  if (after[1]) {
+    TRect b = after[1]->GetBounds();
+    const int32_t w = b.B.X - b.A.X;
+    b.A.X = (d->Size.X - w) / 2;
+    b.B.X = b.A.X + w;
+    after[1]->ChangeBounds(b);
+  }
+  desk->ExecView(d);
+  FreeObject(d);
+}
+
+// ---------------------------------------------------------------- editor and help
+
+bool NotepadReady() { return ShellSeams.Editor.OpenNotepad != &TShellSeams::TFromEditor::Nothing; }
+void Notepad(TEvent&) { ShellSeams.Editor.OpenNotepad(); }
+
+void HelpCommand(TEvent& E) { ShellServices.Help.HelpCommand(E.Message.Command); }
+
+constexpr int32_t kNoHypertextText = 194;
+
+void Hypertext(TEvent&) {
+  TView*& w = ExecutorState.HypertextWindow;
+  if (StillOnDesktop(w)) {
+    w->Select();
+    return;
+  }
+  String name = HomeDirPath();
+  name += "qor.tzr";
+  w = ShellServices.Help.OpenHypertextFile(name.view());
+  if (!w) {
+    String text = GetString(kNoHypertextText);
+    text += name.view();
+    ShowMessageBox(text.view(), {}, kErrorOK);
+  }
+}
+
+// ---------------------------------------------------------------- games
+
+bool GamesAllowed() { return (SystemSetup.Advanced & 0x10) != 0; }
+
+bool KeyboardTestReady() { return UiSeams.Games.KeyboardTestDialog != &TUiSeams::TFromGames::NoDialog; }
+void KeyboardTest(TEvent&) { UiSeams.Games.KeyboardTestDialog(); }
+
+void Minesweeper(TEvent& E) {
+  if (!GamesAllowed()) return;
+  ClearCommand(E);
+  if (TGroup* desk = Desk()) {
+    if (TView* w = UiSeams.Shell.VerifyNewView(ShellServices.Games.NewMinesWindow())) {
+      desk->ExecView(w);
+      FreeObject(w);
+    }
+  }
+}
+
+constexpr int32_t kMazeWindowRows = 27;
+
+void Maze(TEvent& E) {
+  if (!GamesAllowed()) return;
+  ClearCommand(E);
+  TView*& w = ExecutorState.MazeWindow;
+  if (StillOnDesktop(w)) {
+    w->Select();
+    return;
+  }
+  const bool modal = ScreenHeight < kMazeWindowRows;
+  TView* game = ShellServices.Games.OpenPacMan(modal);
+  if (!game) return;
+  if (!modal) {
+    w = InsertWindow(game);
+  } else if (TShellApp* app = Application(); app && (game = UiSeams.Shell.VerifyNewView(game))) {
+    app->ExecView(game);
+    FreeObject(game);
+  }
+}
+
+// ---------------------------------------------------------------- the table
+
+bool Waits() { return false; }
+
+constexpr TEntry kTable[] = {
+    // Running programs.
+    {10501, Clear::After, Waits, nullptr},
+    {10512, Clear::After, Waits, nullptr},
+    {11011, Clear::After, Waits, nullptr},
+    {11050, Clear::After, Waits, nullptr},
+    {10500, Clear::Own, Waits, nullptr},
+    {3244, Clear::After, Waits, nullptr},
+    {3220, Clear::Never, Waits, nullptr},
+    {3026, Clear::Never, Waits, nullptr},
+    // Opening files named by the info.
+    {189, Clear::Never, Waits, nullptr},
+    {190, Clear::Never, Waits, nullptr},
+    {191, Clear::Never, Waits, nullptr},
+    {192, Clear::Never, Waits, nullptr},
+    {150, Clear::Never, Waits, nullptr},
+    {153, Clear::Never, Waits, nullptr},
+    {151, Clear::Never, Waits, nullptr},
+    {154, Clear::Never, Waits, nullptr},
+    {260, Clear::Never, Waits, nullptr},
+    {261, Clear::Never, Waits, nullptr},
+    {254, Clear::After, Waits, nullptr},
+    {119, Clear::After, Has<&TViewers::OpenHtmlViewer>,
+     [](TEvent& E) {
+       if (const String* s = InfoText(E)) ShellServices.Viewers.OpenHtmlViewer(s->view());
+     }},
+    {236, Clear::Never, Has<&TViewers::NewTableWindow>,
+     [](TEvent& E) {
+       if (const String* s = InfoText(E)) InsertNew(ShellServices.Viewers.NewTableWindow(s->view()));
+     }},
+    {237, Clear::Never, Has<&TTools::NewSheetWindow>,
+     [](TEvent& E) {
+       if (const String* s = InfoText(E); s && Desk()) InsertNew(ShellServices.Tools.NewSheetWindow(DeskExtent(), s->view()));
+     }},
+    // The program's data files in the editor.
+    {3060, Clear::Never, Waits, nullptr},
+    {10602, Clear::Never, Waits, nullptr},
+    {10603, Clear::Never, Waits, nullptr},
+    {3027, Clear::Never, Waits, nullptr},
+    {3241, Clear::Never, Waits, nullptr},
+    {12187, Clear::Never, Waits, nullptr},
+    {10604, Clear::Never, Waits, nullptr},
+    {10605, Clear::Never, Waits, nullptr},
+    {11400, Clear::Never, Waits, nullptr},
+    {17048, Clear::Never, Waits, nullptr},
+    {3250, Clear::Never, Waits, nullptr},
+    {3254, Clear::Never, Waits, nullptr},
+    // Panels and directories.
+    {3551, Clear::Never, Has<&TPanels::NewPanelWindow>, NewPanelWindow},
+    {3006, Clear::Never, HasBoth<&TPanels::NewPanelWindow, &TPanels::ExecDriveMenu>, NewPanelWindow},
+    {3007, Clear::Never, HasBoth<&TPanels::NewPanelWindow, &TPanels::SelectDirFromTree>, PanelFromTree},
+    {177, Clear::Never, HasBoth<&TPanels::CountQuickDirs, &TPanels::QuickDirMenuItems>, QuickDirMenu},
+    {10009, Clear::Never, Has<&TPanels::SelectDirFromTree>, TreeIntoCurrentView},
+    {3050, Clear::Never, Has<&TPanels::HighlightGroupsDialog>, CallSlot<&TPanels::HighlightGroupsDialog>},
+    {17063, Clear::After, Has<&TPanels::TagCount>, ResetTagList},
+    {3559, Clear::Never, Has<&TPanels::NoOperation>, CallSlot<&TPanels::NoOperation>},
+    {62007, Clear::Never, Has<&TPanels::FileSizeFormatDialog>, CallSlot<&TPanels::FileSizeFormatDialog>},
+    {3223, Clear::After, FindFileReady, FindFileOptions},
+    {24123, Clear::After, FindFileReady, FindFileOptions},
+    // Setup dialogs.
+    {230, Clear::Never, nullptr, RunSetupCommand},
+    {231, Clear::Never, nullptr, RunSetupCommand},
+    {232, Clear::Never, nullptr, RunSetupCommand},
+    {233, Clear::Never, nullptr, RunSetupCommand},
+    {234, Clear::Never, nullptr, RunSetupCommand},
+    {3045, Clear::Never, nullptr, RunSetupCommand},
+    {3046, Clear::Never, nullptr, RunSetupCommand},
+    {3054, Clear::Never, nullptr, RunSetupCommand},
+    {3058, Clear::Never, nullptr, RunSetupCommand},
+    {3061, Clear::Never, nullptr, RunSetupCommand},
+    {3065, Clear::Never, nullptr, RunSetupCommand},
+    {3067, Clear::Never, nullptr, RunSetupCommand},
+    {3074, Clear::Never, nullptr, RunSetupCommand},
+    {3080, Clear::Never, nullptr, RunSetupCommand},
+    {3087, Clear::Never, nullptr, RunSetupCommand},
+    {3088, Clear::Never, nullptr, RunSetupCommand},
+    {3224, Clear::Never, nullptr, RunSetupCommand},
+    {3225, Clear::Never, nullptr, RunSetupCommand},
+    {3246, Clear::Never, nullptr, RunSetupCommand},
+    {3247, Clear::Never, nullptr, RunSetupCommand},
+    {3251, Clear::Never, nullptr, RunSetupCommand},
+    {3252, Clear::Never, nullptr, RunSetupCommand},
+    {3253, Clear::Never, nullptr, RunSetupCommand},
+    {3256, Clear::Never, nullptr, RunSetupCommand},
+    {10600, Clear::Never, nullptr, RunSetupCommand},
+    {10610, Clear::Never, nullptr, RunSetupCommand},
+    {10611, Clear::Never, nullptr, RunSetupCommand},
+    {10612, Clear::Never, nullptr, RunSetupCommand},
+    {10601, Clear::Never, Waits, nullptr},
+    {12188, Clear::Never, nullptr, [](TEvent&) { SaveConfiguration(); }},
+    {12228, Clear::Never, Waits, nullptr},
+    // Screen.
+    {3003, Clear::Never, nullptr, NextVideoModeCommand},
+    {3024, Clear::Never, nullptr, PreferredModeCommand},
+    {3025, Clear::Never, nullptr, PreferredModeCommand},
+    {10613, Clear::Never, nullptr, VideoModeListCommand},
+    {3031, Clear::Never, Waits, nullptr},
+    {3032, Clear::Never, Waits, nullptr},
+    {3009, Clear::Never, nullptr, [](TEvent&) { RedrawApplication(); }},
+    {3012, Clear::Never, nullptr, [](TEvent&) { BlankUntilInput(); }},
+    {10606, Clear::Never, nullptr, [](TEvent&) { StartScreenSaver(); }},
+    {17118, Clear::After, nullptr, SaverNow},
+    {3084, Clear::Never, ScreenBmpReady, ScreenToBitmap},
+    {3085, Clear::Never, ScreenBmpReady, ScreenToBitmap},
+    {235, Clear::Never, Has<&TGames::ScreenshotDialog>, CallSlot<&TGames::ScreenshotDialog>},
+    {11015, Clear::Never, Waits, nullptr},
+    {10024, Clear::Never, nullptr, [](TEvent&) { GrabScreen(true); }},
+    // Desktop, windows, histories.
+    {195, Clear::Never, Waits, nullptr},
+    {196, Clear::Never, nullptr, CloseAllWindows},
+    {3023, Clear::Never, nullptr, ToggleTrashCan},
+    {3076, Clear::Never, nullptr, ClockHome},
+    {5434, Clear::Never, Waits, nullptr},
+    {5435, Clear::Never, Waits, nullptr},
+    {3561, Clear::Never, Waits, nullptr},
+    {3562, Clear::Never, Waits, nullptr},
+    {3558, Clear::Never, Waits, nullptr},
+    {3553, Clear::Never, Waits, nullptr},
+    {3554, Clear::Never, Waits, nullptr},
+    {65399, Clear::Never, Waits, nullptr},
+    {3560, Clear::Never, Waits, nullptr},
+    {3556, Clear::Never, Waits, nullptr},
+    // Application.
+    {1, Clear::Own, nullptr, Quit},
+    {9, Clear::Own, Waits, nullptr},
+    {10, Clear::Never, Waits, nullptr},
+    {3255, Clear::First, nullptr, LanguageMenuCommand},
+    {3008, Clear::First, Waits, nullptr},
+    {3227, Clear::Never, Has<&TPanels::NewScrollingTextView>, AboutText},
+    {65398, Clear::Never, Has<&TPanels::AskGenerateException>, CallSlot<&TPanels::AskGenerateException>},
+    {3073, Clear::After, nullptr, ResetMouse},
+    {3021, Clear::Never, nullptr, VolumeLabel},
+    {11027, Clear::Never, nullptr, ClipboardPut},
+    {11028, Clear::Never, nullptr, ClipboardGet},
+    {11049, Clear::Never, nullptr, ClipboardPutLong},
+    {24001, Clear::Own, nullptr, NewStringCollection},
+    {24418, Clear::Own, nullptr, NewMessageWindow},
+    {3222, Clear::After, nullptr, ClearDialogControls},
+    // Tools and organisers.
+    {3022, Clear::Never, Has<&TTools::OpenCalculator>, Calculator},
+    {17100, Clear::Never, Has<&TTools::OpenCalculator>, Calculator},
+    {3030, Clear::Never, Has<&TTools::OpenPhoneBook>, CallSlot<&TTools::OpenPhoneBook>},
+    {3042, Clear::Never, CharTableReady, CharTable},
+    {3557, Clear::Never, Has<&TTools::OpenScheduler>, CallSlot<&TTools::OpenScheduler>},
+    {17006, Clear::Never, Has<&TTools::NewWordDictWindow>, WordDictionary},
+    {17065, Clear::Never, Waits, nullptr},
+    {27000, Clear::Never, Waits, nullptr},
+    {10901, Clear::Never, Has<&TTools::NewSheetWindow>, NewSheet},
+    {10905, Clear::Never, Has<&TTools::NewSheetWindow>, OpenSheet},
+    {17142, Clear::First, Has<&TViewers::LoadConverterDialog>, NumberConverter},
+    // Editor and help.
+    {3015, Clear::Never, Has<&TEditorSlots::OpenEditorWindow>, CallSlot<&TEditorSlots::OpenEditorWindow>},
+    {3236, Clear::Never, NotepadReady, Notepad},
+    {3555, Clear::Never, Has<&TEditorSlots::OpenClipboardWindow>, CallSlot<&TEditorSlots::OpenClipboardWindow>},
+    {11421, Clear::Never, Has<&THelp::HelpCommand>, HelpCommand},
+    {11422, Clear::Never, Has<&THelp::HelpCommand>, HelpCommand},
+    {11423, Clear::Never, Has<&THelp::HelpCommand>, HelpCommand},
+    {11424, Clear::Never, Has<&THelp::HelpCommand>, HelpCommand},
+    {11425, Clear::Never, Has<&THelp::HelpCommand>, HelpCommand},
+    {11498, Clear::Never, Has<&THelp::OpenHypertextFile>, Hypertext},
+    // Archives.
+    {3047, Clear::Never, Has<&TArchives::ArchiverMenu>, CallSlot<&TArchives::ArchiverMenu>},
+    {3200, Clear::Never, Has<&TArchives::WriteArchiverIni>, CallSlot<&TArchives::WriteArchiverIni>},
+    {3201, Clear::Never, Has<&TArchives::ArchiverSetup>, CallSlot<&TArchives::ArchiverSetup>},
+    {11033, Clear::Never, Has<&TArchives::RunPendingArcCommand>, CallSlot<&TArchives::RunPendingArcCommand>},
+    // System information and games.
+    {3039, Clear::Never, Has<&TGames::CpuInfoDialog>, CallSlot<&TGames::CpuInfoDialog>},
+    {11493, Clear::After, Has<&TGames::ProcessListDialog>, CallSlot<&TGames::ProcessListDialog>},
+    {17060, Clear::After, Has<&TGames::OpenClock>, CallSlot<&TGames::OpenClock>},
+    {17066, Clear::After, KeyboardTestReady, KeyboardTest},
+    {3043, Clear::Never, Has<&TGames::OpenTetris>, OpenWindow<&TGames::OpenTetris>},
+    {3063, Clear::Never, Has<&TGames::OpenPiton>, OpenWindow<&TGames::OpenPiton>},
+    {3077, Clear::Never, Has<&TGames::OpenSameGame>, OpenWindow<&TGames::OpenSameGame>},
+    {3081, Clear::Never, Has<&TGames::Open2048>, OpenWindow<&TGames::Open2048>},
+    {11499, Clear::Never, Has<&TGames::OpenCrux>, OpenWindow<&TGames::OpenCrux>},
+    {11601, Clear::Never, Has<&TGames::OpenPuzzle>, CallSlot<&TGames::OpenPuzzle>},
+    {17056, Clear::Never, Has<&TGames::OpenBeast>, OpenWindow<&TGames::OpenBeast>},
+    {17071, Clear::Never, Has<&TGames::OpenSquares>, OpenWindow<&TGames::OpenSquares>},
+    {17116, Clear::Never, Has<&TGames::OpenMemoryGame>, OpenWindow<&TGames::OpenMemoryGame>},
+    {17147, Clear::Never, Has<&TGames::OpenMaxit>, OpenWindow<&TGames::OpenMaxit>},
+    {19031, Clear::After, Has<&TGames::OpenGomoku>, OpenWindow<&TGames::OpenGomoku>},
+    {17119, Clear::First, Has<&TGames::OpenLife>, CallSlot<&TGames::OpenLife>},
+    {17069, Clear::Own, Has<&TGames::NewMinesWindow>, Minesweeper},
+    {62008, Clear::Own, Has<&TGames::OpenPacMan>, Maze},
+};
+
+const TEntry* Find(uint32_t Command) {
+  for (const TEntry& e : kTable)
+    if (e.Command == Command) return &e;
+  return nullptr;
+}
+
+bool IsReady(const TEntry& E) { return E.Run && (!E.Ready || E.Ready()); }
+
+}  // namespace
+
+bool ExecuteAppCommand(TEvent& Event) {
+  if (Event.What != evCommand) return false;
+  const TEntry* e = Find(Event.Message.Command);
+  if (!e) return false;
+  if (!IsReady(*e)) return true;
+  if (e->Rule == Clear::First) ClearCommand(Event);
+  e->Run(Event);
+  if (e->Rule == Clear::After) ClearCommand(Event);
+  return true;
+}
+
+bool ExecutorCarriesOut(uint32_t Command) {
+  const TEntry* e = Find(Command);
+  return e && IsReady(*e);
+}
+
+std::span<const uint16_t> ExecutorCommands() {
+  static const auto numbers = [] {
+    std::array<uint16_t, std::size(kTable)> n{};
+    for (std::size_t i = 0; i < n.size(); ++i) n[i] = kTable[i].Command;
+    return n;
+  }();
+  return numbers;
+}
+
+}  // namespace qor
