@@ -16,6 +16,7 @@
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/configfile.h"
 #include "shell/seams.h"
 #include "shell/trashcan.h"
 #include "ui/keys/keyconv.h"
@@ -235,6 +236,7 @@ void TShellApp::DoneFrameworkLayers() {
 }
 
 void TShellApp::Done(bool Free) {
+  if (ConfigChanged) SaveConfiguration();
   DoneFrameworkLayers();
   TGroup::Done(Free);
 }

@@ -13,6 +13,7 @@
 
 namespace qor {
 
+class TArchiver;
 class TView;
 struct TEvent;
 struct TRect;
@@ -51,7 +52,27 @@ struct TShellSeams {
     void (*InitTagList)() = Nothing;
     void (*DoneTagList)() = Nothing;
     void (*FreeHighlightGroups)() = Nothing;
+    // The panel filters loaded (each pass of the start-up). Default:
+    // nothing.
+    void (*LoadPanelFilters)() = Nothing;
   } Panels;
+
+  // What the file operations give the shell: the directory Path made with
+  // every missing parent (Path becomes its full path; Ask confirms as the
+  // settings say); the length of the part that existed before. Default:
+  // nothing is made, 0.
+  struct TFromFileOps {
+    static uint8_t NoDir(String&, bool) { return 0; }
+    uint8_t (*MakeDirPath)(String& Path, bool Ask) = NoDir;
+  } FileOps;
+
+  // What the archives give the shell: the archiver configuration file
+  // written, for one archiver or (nullptr) for every kind. Default:
+  // nothing is written.
+  struct TFromArchives {
+    static void Nothing(TArchiver*) {}
+    void (*WriteArchiverIni)(TArchiver* Archiver) = Nothing;
+  } Archives;
 
   // What the encoders give the shell: their working copies of the UUE
   // lines per part and line format, which the configuration overwrites.
@@ -102,23 +123,22 @@ struct TShellSeams {
     void (*CloseCatalog)() = Nothing;
   } Help;
 
-  // What the shell's own later parts give the application: the command
-  // executor, the system set-up of the main program, the command line,
-  // the user-screen view, the busy indicator, the quick-run file, the
-  // environment editor and the small calendar. Defaults: nothing happens,
-  // nothing is made.
+  // What the shell's own later parts and the framework's palette files give
+  // the application: the command executor, the command line, the
+  // user-screen view, the busy indicator, the quick-run file, the
+  // environment editor, the small calendar, the desktop file's name and
+  // the palette files. Defaults: nothing happens, nothing is made.
   struct TFromLater {
     static void NoCommand(TEvent&) {}
     static void Nothing() {}
     static TView* NoView(const TRect&) { return nullptr; }
     static bool NoSection(int32_t, String&) { return false; }
+    static String NoName() { return String(); }
+    static void NoText(std::string_view) {}
     // Carries out a command that the application leaves to the executor
     // (every command without a handler of its own); a handled one is
     // cleared.
     void (*ExecCommand)(TEvent& Event) = NoCommand;
-    // Applies System Setup after its dialog (command 3048, before the
-    // configuration is saved).
-    void (*ApplySystemSetup)() = Nothing;
     // The command line on Bounds (the desktop's last row), the user-screen
     // view and the busy indicator over the application's extent: views the
     // application inserts; nil: none.
@@ -132,6 +152,12 @@ struct TShellSeams {
     // The small calendar window shown or hidden (a double click on the
     // clock).
     void (*ToggleCalendar)() = Nothing;
+    // The desktop file's name (the start-up's /KILL erases it). Default:
+    // none, nothing is erased.
+    String (*DesktopFileName)() = NoName;
+    // The palettes loaded from the palette file Name (the start-up's /P).
+    // Default: nothing is loaded.
+    void (*LoadPaletteFile)(std::string_view Name) = NoText;
   } Later;
 };
 extern TShellSeams ShellSeams;

@@ -1,9 +1,16 @@
 // What every test of the shell gets: the shell's seams, the bridge's
-// binding, the application's state and the grabber's put back first.
+// binding, the application's state, the grabber's and the start-up's put
+// back first (the directories the start-up sets, its flags and private
+// directories, the end asked for by a signal).
+#include "core/codepage.h"
+#include "core/progfiles.h"
+#include "platform/console.h"
+#include "platform/fs.h"
 #include "shell/app.h"
 #include "shell/bridge.h"
 #include "shell/grabber.h"
 #include "shell/seams.h"
+#include "shell/startup.h"
 #include "testkit/testkit.h"
 
 namespace qor {
@@ -14,6 +21,12 @@ const bool kReset = (test::OnEachTest([] {
                        ResetBridge();
                        ResetAppState();
                        GrabState = TGrabState();
+                       ResetStartupState();
+                       os::ResetEndRequest();
+                       os::RemoveProcessDirs();
+                       for (String* dir : {&HomeDir, &StartDir, &ClipDir, &SwapDir, &TempBatName}) dir->clear();
+                       static const String xltDir = XltDir();
+                       XltDir() = xltDir;
                      }),
                      true);
 

@@ -88,18 +88,16 @@ TEST(Startup, BannerLinesComeFromTheSystem) {
   EXPECT_TRUE(std::regex_match(CompilerDefines().str(), std::regex(R"(\[DEFINES(/\w+)+\])")));
 }
 
-// The tests run without a terminal: the banner, then the reason on the
-// error stream and exit code 1.
+// The tests run without a terminal: the reason on the error stream and
+// exit code 1, before anything is written.
 TEST(Startup, WithoutATerminalSaysSoAndEnds) {
   const std::string line = "QOR runs in a terminal: standard input and output are not one.\n";
-  Outcome r = RunMain({});
-  EXPECT_EQ(r.Code, 1);
-  EXPECT_EQ(r.Out, FullBanner());
-  EXPECT_EQ(r.Err, line);
-  r = RunMain({"/QUIET", "file.txt"});
-  EXPECT_EQ(r.Code, 1);
-  EXPECT_EQ(r.Out, kFirstLine);
-  EXPECT_EQ(r.Err, line);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/QUIET", "file.txt"}}) {
+    const Outcome r = RunMain(args);
+    EXPECT_EQ(r.Code, 1);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_EQ(r.Err, line);
+  }
 }
 
 }  // namespace
