@@ -81,8 +81,14 @@ String ProgramDir(const std::string& Host) {
   std::string dir(TrimView(Host));
   if (dir.empty()) return String();
   std::string program;
-  if (dir[0] == '/' && os::HostToProgramPath(dir, program) == 0) dir = program;
-  else dir = os::Utf8ToCp866(dir);
+  if (dir[0] == '/') {
+    // A setting may go on in the program's own way ("%TEMP%\sub").
+    for (char& c : dir)
+      if (c == '\\') c = '/';
+    if (os::HostToProgramPath(dir, program) == 0) dir = program;
+  } else {
+    dir = os::Utf8ToCp866(dir);
+  }
   AddBackslash(dir);
   return FitPath(dir);
 }
