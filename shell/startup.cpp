@@ -320,12 +320,14 @@ void SetupTempAndSwap() {
 void StartupConfigSwitches() {
   ConfigWasMissing = 0;
   if (ConfigFileExists()) {
+    // Reading changes nothing in the cache: it is closed, not saved again.
     ReadConfig();
+    IniClose();
   } else {
     ConfigWasMissing = 1;
     WriteConfig();
+    IniFlush();
   }
-  IniFlush();
   HideHiddenFiles = (SystemSetup.Options & kShowHiddenFiles) ? 0 : 1;
   if (SwitchPos("/C1")) Language = 0;
   else if (SwitchPos("/C2")) Language = 1;

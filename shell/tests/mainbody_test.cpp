@@ -232,6 +232,46 @@ TEST_F(MainBodyTest, AMissingTemporaryDirectoryIsMadeAtTheStart) {
   EXPECT_EQ(TempDirMissing, 0);
 }
 
+// A window that writes down the commands it is offered.
+class CommandWatch : public TView {
+ public:
+  explicit CommandWatch(std::vector<uint32_t>& Seen) : TView(TRect(0, 0, 1, 1)), Seen_(Seen) {}
+  void HandleEvent(TEvent& Event) override {
+    if (Event.What == evCommand) Seen_.push_back(Event.Message.Command);
+  }
+
+ private:
+  std::vector<uint32_t>& Seen_;
+};
+
+TEST_F(MainBodyTest, TheStartAndTheEndOfARunSendWhatTheyOwe) {
+  static std::vector<std::string> palettes;
+  static int archiverFiles;
+  palettes.clear();
+  archiverFiles = 0;
+  ShellSeams.Later.LoadPaletteFile = [](std::string_view Name) { palettes.emplace_back(Name); };
+  ShellSeams.Archives.WriteArchiverIni = [](TArchiver* All) { archiverFiles += All == nullptr; };
+  std::vector<uint32_t> seen;
+  bool inserted = false;
+  Tick() = [&] {
+    if (!inserted) Framework.Desktop->Insert(new CommandWatch(seen));
+    inserted = true;
+  };
+  RunStartTime = 5;
+  EXPECT_EQ(Run({"notes.txt", "/Pmy.pal"}), 0);
+  EXPECT_EQ(palettes, std::vector<std::string>{"my.pal"});
+  EXPECT_EQ(archiverFiles, 1);
+  EXPECT_EQ(test::ExecutedCommands(), (std::vector<uint32_t>{3551, cmAbout, 17109, 3556}));
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 3044u), 1);
+  // Without the first-start actions no palette is loaded; an archiver
+  // file that exists stays.
+  test::WriteHostFile(HomeHost + "/archiver.ini", "[ZIP]\n");
+  RunStartTime = 0;
+  EXPECT_EQ(Run({"/Pmy.pal"}), 0);
+  EXPECT_EQ(palettes.size(), 1u);
+  EXPECT_EQ(archiverFiles, 1);
+}
+
 // A view of the desktop that refuses to let the program quit once.
 class RefusesOnce : public TView {
  public:
