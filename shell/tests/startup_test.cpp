@@ -251,7 +251,9 @@ TEST_F(StartupTest, PrivateDirectoriesOfEndedProcessesGo) {
     test::WriteHostFile(temp + "/" + d + "/qor0.swp", "x");
   }
   SetupTempAndSwap();
-  EXPECT_EQ(test::HostDirNames(temp), (std::vector<std::string>{live, Private()}));
+  std::vector<std::string> want = {live, Private()};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(test::HostDirNames(temp), want);
 }
 
 TEST_F(StartupTest, TheConfigurationIsReadOrWrittenWithTheSwitchesApplied) {
