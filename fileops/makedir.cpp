@@ -8,7 +8,6 @@
 #include "fileops/seams.h"
 #include "shell/config.h"
 #include "ui/resources/resources.h"
-#include "ui/views/framework.h"
 
 namespace qor {
 namespace {
@@ -45,7 +44,7 @@ std::size_t RootEnd(const std::string& P) {
 uint8_t MakeDirPath(String& Path, bool Ask) {
   uint8_t result = 0;
   Path = LfnFExpand(Path.view());
-  if (Framework.UserAbort) return 0;
+  if (UserAbort) return 0;
   const std::string p = Path.str();
   const std::size_t root = RootEnd(p);
   if (root == kNone) return 0;

@@ -30,6 +30,8 @@ void StdErrLine(std::string_view Text) {
   std::fwrite(s.data(), 1, s.size(), stderr);
 }
 
+bool StdOutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
 bool StdioIsTerminal() { return isatty(0) && isatty(1); }
 
 namespace {

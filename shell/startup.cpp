@@ -35,6 +35,8 @@
 #include "shell/crash.h"
 #include "shell/registry.h"
 #include "shell/seams.h"
+#include "ui/boxes/install.h"
+#include "ui/boxes/syserror.h"
 #include "ui/menus/popups.h"
 #include "ui/registry.h"
 #include "ui/resources/resources.h"
@@ -155,6 +157,7 @@ void WriteArchiverIniWhenMissing() {
 int RunPass(bool OnTerminal) {
   // Steps 1-7.
   InitXlatTables();
+  SetSysErrorMode();
   KeepStartDir(true);
   InitPaths();
   PrepareCrashReport();
@@ -184,6 +187,7 @@ int RunPass(bool OnTerminal) {
     }
     os::SetConsole(term);
   }
+  InitSysErrStrings();
   auto* app = new TShellApp;
   if (StartupPass) {
     if (!Message(app, evBroadcast, cmFirstStart, nullptr)) Message(app, evCommand, cmNewPanelWindow, nullptr);
@@ -398,7 +402,7 @@ bool TakeEndRequest() {
 // ---------------------------------------------------------------- the program
 
 void ShowBanner(bool Quiet) {
-  os::StdOutLine("Qorvanellis's Dos Tessaroth v3.00.0010v/OS/2. ");
+  os::StdOutLine(kBannerLine);
   if (Quiet) return;
   if (ShellSeams.Games.CompilerDefines) os::StdOutLine(ShellSeams.Games.CompilerDefines().view());
   os::StdOutLine("* " + os::OsName() + " (v" + OsVersionStr().str() + ")" + " detected...");
@@ -462,6 +466,7 @@ void StartFramework() {
   RegisterShellTypes();
   InstallResourceHooks();
   InstallMenuHooks();
+  InstallBoxHooks();
   InstallBridgeSeams();
   ShellSeams.Panels.InstallUiSeams();
   InitScreenUnit();
@@ -471,6 +476,7 @@ void StopFramework() {
   ResetAppState();
   ShellSeams.Panels.FreeGlobals();
   DoneConfiguration();
+  DoneSysErrStrings();
   DoneResources();
 }
 

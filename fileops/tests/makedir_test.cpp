@@ -18,7 +18,6 @@
 #include "testkit/testkit.h"
 #include "ui/registry.h"
 #include "ui/resources/resources.h"
-#include "ui/views/framework.h"
 
 namespace qor {
 namespace {
@@ -48,7 +47,7 @@ class MakeDirPathTest : public testing::Test {
   }
   void TearDown() override {
     MiscSetup.ConfirmOptions = TMiscSetup().ConfirmOptions;
-    Framework.UserAbort = false;
+    UserAbort = false;
     DoneResources();
   }
   static std::vector<Box>& Boxes() {
@@ -148,7 +147,7 @@ TEST_F(MakeDirPathTest, AFailureIsReportedAndStopsTheRest) {
 }
 
 TEST_F(MakeDirPathTest, ABreakMakesNothing) {
-  Framework.UserAbort = true;
+  UserAbort = true;
   String path = "D:\\m\\n";
   EXPECT_EQ(MakeDirPath(path, false), 0);
   EXPECT_FALSE(DirExists("m"));

@@ -70,14 +70,22 @@ class MainBodyTest : public test::ConfigTest {
     ConfigTest::TearDown();
   }
 
-  // The main body with Args; the run ends with Alt+X after EndAfterMs of
-  // the virtual clock unless the hook ends it first.
+  // The main body with Args; the run ends with Alt+X (and Enter for the
+  // question) after EndAfterMs of the virtual clock unless the hook ends it
+  // first.
   int Run(std::vector<std::string> Args, int64_t EndAfterMs = 100) {
     Args.insert(Args.begin(), "qor");
     os::SetProgramArgs(Args);
     Con.Key(Con.Now() + EndAfterMs, os::PcKey::X, os::kModAlt);
+    Con.Key(Con.Now() + EndAfterMs + 20, os::PcKey::Enter);
     testing::internal::CaptureStdout();
-    const int code = MainBody(false);
+    int code = -1;
+    try {
+      code = MainBody(false);
+    } catch (...) {
+      Out = testing::internal::GetCapturedStdout();
+      throw;
+    }
     Out = testing::internal::GetCapturedStdout();
     os::SetProgramArgs(std::vector<std::string>{});
     return code;
