@@ -126,10 +126,13 @@ void SpaceConsole(bool OnTerminal) {
   if (!(InterfaceSetup.AdvOptions & kNoTitleLine)) os::StdOutLine("");
 }
 
-// The boxes of a run that a signal ends answer their default at once.
+// The boxes of a run that a signal ends answer their default at once, a
+// hard error its quiet abort; a break check stops what runs.
 void SilenceBoxes() {
   CoreSeams.Ui.MessageBox = TCoreSeams::TFromUi::SilentMessageBox;
   CoreSeams.Ui.InputBox = TCoreSeams::TFromUi::SilentInputBox;
+  CoreSeams.Ui.SysErrorBox = TCoreSeams::TFromUi::QuietAbort;
+  UserAbort = true;
 }
 
 // "/KILL" on the first pass: the desktop and configuration files go.
@@ -155,6 +158,8 @@ void WriteArchiverIniWhenMissing() {
 // switches to the end of the application; the pass's exit code, or -1
 // when a restart follows.
 int RunPass(bool OnTerminal) {
+  // The break of the run before (the restart's unload) stops nothing here.
+  UserAbort = false;
   // Steps 1-7.
   InitXlatTables();
   SetSysErrorMode();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/boxhooks.h"
 #include "core/fileapi.h"
 #include "core/memory.h"
 #include "core/progfiles.h"
@@ -173,7 +174,7 @@ TEST_F(MainBodyTest, TheSwapSwitchPutsThePrivateDirectoryUnderItsDirectory) {
 
 TEST_F(MainBodyTest, ARestartRunsASecondPassWithoutTheFirstStartsActions) {
   WriteDefaultIni("LogEnable=0\n", "LogEnable=1\n");
-  bool sent = false, swapFileGone = false;
+  bool sent = false, swapFileGone = false, breakCarried = true;
   Tick() = [&] {
     if (!Restarted && !sent) {
       // The swap desktop file a pass leaves for the next.
@@ -184,12 +185,14 @@ TEST_F(MainBodyTest, ARestartRunsASecondPassWithoutTheFirstStartsActions) {
       Send(cmRestart);
     } else if (Restarted) {
       swapFileGone = !FileExists(SwapDesktopFileName().view());
+      breakCarried = UserAbort;
       Send(cmQuit);
     }
   };
   EXPECT_EQ(Run({}, 5000), 0);
   EXPECT_EQ(Restarted, 1);
   EXPECT_TRUE(swapFileGone);
+  EXPECT_FALSE(breakCarried);
   EXPECT_EQ(Count(Out, "Qorvanellis's Dos Tessaroth v3.00.0010v/OS/2. \n"), 1u);
   EXPECT_EQ(Count(Out, "\rRestarting QOR..."), 1u);
   const std::string log = test::ReadHostFile(HomeHost + "/qor.log");
@@ -324,8 +327,11 @@ TEST_F(MainBodyTest, SigtermEndsTheRunWithTheSettingsSaved) {
   };
   EXPECT_EQ(Run({}, 60000), 128 + SIGTERM);
   EXPECT_NE(test::ReadHostFile(HomeHost + "/qor.ini").find("TempDir=%TEMP%\n"), std::string::npos);
-  // The boxes of the end answer their default without asking.
+  // The boxes of the end answer their default without asking; what runs
+  // meets a break.
   EXPECT_EQ(CoreSeams.Ui.MessageBox, &TCoreSeams::TFromUi::SilentMessageBox);
+  EXPECT_EQ(CoreSeams.Ui.SysErrorBox, &TCoreSeams::TFromUi::QuietAbort);
+  EXPECT_TRUE(UserAbort);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // What every test of the shell gets: the shell's seams, the bridge's
 // binding, the application's state, the grabber's and the start-up's put
 // back first (the directories the start-up sets, its flags and private
-// directories, the end asked for by a signal).
+// directories, the end asked for by a signal, the break flag).
+#include "core/boxhooks.h"
 #include "core/codepage.h"
 #include "core/progfiles.h"
 #include "platform/console.h"
@@ -23,6 +24,7 @@ const bool kReset = (test::OnEachTest([] {
                        GrabState = TGrabState();
                        ResetStartupState();
                        os::ResetEndRequest();
+                       UserAbort = false;
                        os::RemoveProcessDirs();
                        for (String* dir : {&HomeDir, &StartDir, &ClipDir, &SwapDir, &TempBatName}) dir->clear();
                        static const String xltDir = XltDir();
