@@ -397,8 +397,9 @@ void GrabPalette() {
 int EndSignal() { return os::EndRequest(); }
 
 bool TakeEndRequest() {
-  if (!EndSignal()) return false;
-  SilenceBoxes();
+  const bool signalled = EndSignal() != 0;
+  if (!signalled && !RestartRequested) return false;
+  if (signalled) SilenceBoxes();
   AppState.ForceIdleCommand = true;
   RunIdleCommand();
   return true;

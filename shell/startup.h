@@ -102,8 +102,9 @@ void GrabPalette();
 // its default meanwhile; the pass saves what it saves at its end and the
 // program ends with exit code 128 + the signal.
 int EndSignal();
-// Called by the application's event fetch: with an end asked for, the
-// topmost modal view ends (command 4) and true comes back.
+// Called by the application's event fetch: while an end is asked for (a
+// signal, or a restart every view allowed), the topmost modal view ends
+// (command 4) and true comes back, fetch after fetch until the run ends.
 bool TakeEndRequest();
 
 // ---- The program ---------------------------------------------------------------------

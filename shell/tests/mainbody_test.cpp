@@ -30,6 +30,7 @@
 #include "shell/tests/appkit.h"
 #include "shell/tests/configkit.h"
 #include "testkit/testkit.h"
+#include "ui/windows/windows.h"
 #include "ui/views/framework.h"
 
 namespace qor {
@@ -281,6 +282,31 @@ TEST_F(MainBodyTest, TheStartAndTheEndOfARunSendWhatTheyOwe) {
   EXPECT_EQ(Run({"/Pmy.pal"}), 0);
   EXPECT_EQ(palettes.size(), 1u);
   EXPECT_EQ(archiverFiles, 1);
+}
+
+// (A dialog takes command 10 for its OK; a modal window leaves it.)
+TEST_F(MainBodyTest, ARestartFromAModalWindowEndsTheWindowAndTheRun) {
+  bool opened = false, sent = false;
+  int64_t secondPassAt = -1;
+  Tick() = [&] {
+    if (Restarted) {
+      if (secondPassAt < 0) secondPassAt = Con.Now();
+      Send(cmQuit);
+    } else if (!opened) {
+      opened = true;
+      auto* window = new TWindow(TRect(0, 0, 30, 8), "Help", 0);
+      Framework.Desktop->ExecView(window);
+      FreeObject(window);
+    } else if (!sent) {
+      sent = true;  // inside the window's loop
+      Send(cmRestart);
+    }
+  };
+  const int64_t start = Con.Now();
+  EXPECT_EQ(Run({}, 60000), 0);
+  EXPECT_EQ(Restarted, 1);
+  EXPECT_GE(secondPassAt, 0);
+  EXPECT_LT(secondPassAt - start, 10000);  // long before the Alt+X
 }
 
 // A view of the desktop that refuses to let the program quit once.
