@@ -6,7 +6,7 @@
 // with --screen). Target: median under 20 ms; "ratio" is QOR's median over
 // the reference's.
 #include <benchmark/benchmark.h>
-#include <termios.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,19 +29,15 @@ constexpr std::string_view kStatusLine = " Exit ";
 constexpr int kStarts = 20;
 
 // The reference: a screen of 25 rows, the last one like QOR's status line;
-// it ends with the first key.
+// then it waits for its end.
 int ScreenMain() {
-  termios t{};
-  tcgetattr(0, &t);
-  cfmakeraw(&t);
-  tcsetattr(0, TCSANOW, &t);
   std::string screen = "\x1b[?1049h\x1b[H";
   for (int row = 0; row < 24; ++row) screen += std::string(80, 'x') + "\r\n";
   screen += "F1 Help F2 User menu F10 Menu Alt-X Exit ";
   if (std::fwrite(screen.data(), 1, screen.size(), stdout) != screen.size()) return 1;
   std::fflush(stdout);
-  char c;
-  return read(0, &c, 1) == 1 ? 0 : 1;
+  pause();
+  return 0;
 }
 
 double Median(std::vector<double> V) {
@@ -50,15 +46,14 @@ double Median(std::vector<double> V) {
 }
 
 // Milliseconds from the start of Argv until the status line comes; the
-// program is then ended with Alt+X (the reference with any key). -1 when
-// nothing came.
+// program is then ended with SIGTERM. -1 when nothing came.
 double StartToScreen(const std::vector<std::string>& Argv, const std::vector<std::string>& Env) {
   const auto start = Clock::now();
   Pty p(Argv, Env);
   p.AnswerQueries = true;
   if (!p.WaitFor(kStatusLine, 0, 10)) return -1;
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  p.Send("\x1bx");
+  kill(p.Pid(), SIGTERM);
   p.Wait();
   return ms;
 }
