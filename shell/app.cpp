@@ -16,6 +16,7 @@
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/histories.h"
 #include "shell/seams.h"
 #include "shell/trashcan.h"
 #include "ui/keys/keyconv.h"
@@ -135,6 +136,7 @@ void TTitleLine::HandleEvent(TEvent& Event) {
 // ---------------------------------------------------------------- the layers
 
 TShellApp::TShellApp() : TGroup(TRect()) {
+  EraseStaleSwapFiles();
   InitFrameworkLayers();
   LocaliseHotKeyLetters();
   // The trash can, hidden, on the desktop; the clock in front of all.
@@ -146,6 +148,7 @@ TShellApp::TShellApp() : TGroup(TRect()) {
   if (Clock) Insert(Clock);
   TRect extent = GetExtent();
   Message(this, evBroadcast, cmScreenChanged, &extent);
+  LoadHistoryFile();
 }
 
 void TShellApp::InitFrameworkLayers() {
@@ -235,7 +238,9 @@ void TShellApp::DoneFrameworkLayers() {
 }
 
 void TShellApp::Done(bool Free) {
+  SaveHistoryFile();
   DoneFrameworkLayers();
+  FreeHistories();
   TGroup::Done(Free);
 }
 
