@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "resources/compiler.h"
+#include "shell/cmdline.h"
 #include "shell/drivemap.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/inputline.h"
@@ -437,6 +438,7 @@ constexpr TBuilderEntry kBuilders[] = {
 
 constexpr TRecordType kRecords[] = {
     {"TVolumeLabelData", sizeof(TVolumeLabelData)},
+    {"TDriveLetterData", sizeof(TDriveLetterData)},
 };
 
 }  // namespace

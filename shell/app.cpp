@@ -14,6 +14,7 @@
 #include "core/seams.h"
 #include "platform/console.h"
 #include "shell/clock.h"
+#include "shell/cmdline.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/histories.h"
@@ -293,8 +294,8 @@ void TShellApp::InitCommandLine() {
   TGroup* desk = Framework.Desktop;
   if (AppState.CmdLine || !desk) return;
   const TRect e = desk->GetExtent();
-  AppState.CmdLine = ShellSeams.Later.NewCommandLine(TRect(0, e.B.Y - 1, e.B.X, e.B.Y));
-  if (AppState.CmdLine) desk->Insert(AppState.CmdLine);
+  AppState.CmdLine = new TCmdLine(TRect(0, e.B.Y - 1, e.B.X, e.B.Y));
+  desk->Insert(AppState.CmdLine);
 }
 
 void TShellApp::GetTileRect(TRect& R) { R = Framework.Desktop ? Framework.Desktop->GetExtent() : GetExtent(); }

@@ -106,11 +106,23 @@ struct TShellSeams {
     void (*RunPendingArcCommand)(int32_t Mode) = NothingFor;
   } Archives;
 
-  // The framework's break flag (UserAbort), until the boxes are built.
-  // Default: no break.
+  // The framework's break flag (UserAbort) and the system-error box, until
+  // the boxes are built. Defaults: no break, and every hard error answered
+  // "abort" without a box.
   struct TFromBoxes {
     static bool No() { return false; }
+    static void Nothing() {}
+    static void NoQuiet(bool) {}
+    static int32_t Abort(int32_t, int32_t) { return 3; }
     bool (*UserAbort)() = No;
+    // The break flag cleared.
+    void (*ClearUserAbort)() = Nothing;
+    // On: the next hard error fails at once, without a box, and sets the
+    // break flag. Off: that mark and the box's "retried" mark cleared.
+    void (*QuietSysErrors)(bool On) = NoQuiet;
+    // The system-error box for the hard error Code on Drive (0 = A:): 1
+    // retry, 0 ignore, 3 abort (which sets the break flag).
+    int32_t (*SysErrorBox)(int32_t Code, int32_t Drive) = Abort;
   } Boxes;
 
   // What the calculators and organiser tools give the shell. Defaults:
@@ -132,15 +144,13 @@ struct TShellSeams {
   } Help;
 
   // What the shell's own later parts give the application and the command
-  // line: the command executor, the running of the command line, the
-  // command macros, the command history dialog, the system set-up of the
-  // main program, the user-screen view, the busy indicator, the quick-run
-  // file, the environment editor and the small calendar. Defaults: nothing
-  // happens, nothing is made, nothing runs.
+  // line: the command executor, the command macros, the command history
+  // dialog, the system set-up of the main program, the user-screen view,
+  // the busy indicator, the quick-run file, the environment editor and the
+  // small calendar. Defaults: nothing happens, nothing is made.
   struct TFromLater {
     static void NoCommand(TEvent&) {}
     static void Nothing() {}
-    static bool NoRun() { return false; }
     static bool AsTyped(String&) { return true; }
     static TView* NoView(const TRect&) { return nullptr; }
     static bool NoSection(int32_t, String&) { return false; }
@@ -148,9 +158,6 @@ struct TShellSeams {
     // (every command without a handler of its own); a handled one is
     // cleared.
     void (*ExecCommand)(TEvent& Event) = NoCommand;
-    // Runs the command line's text (command 10500); true when it ran.
-    // Default: nothing runs, and the text stays on the line.
-    bool (*ExecCommandLine)() = NoRun;
     // Expands the command macros of a typed command in place (the panels'
     // current files asked for first); false when the result does not fit,
     // and then nothing runs. Default: the text as typed.
@@ -160,10 +167,8 @@ struct TShellSeams {
     // Applies System Setup after its dialog (command 3048, before the
     // configuration is saved).
     void (*ApplySystemSetup)() = Nothing;
-    // The command line on Bounds (the desktop's last row), the user-screen
-    // view and the busy indicator over the application's extent: views the
-    // application inserts; nil: none.
-    TView* (*NewCommandLine)(const TRect& Bounds) = NoView;
+    // The user-screen view and the busy indicator over the application's
+    // extent: views the application inserts; nil: none.
     TView* (*NewUserScreenView)(const TRect& Bounds) = NoView;
     TView* (*NewBusyIndicator)(const TRect& Bounds) = NoView;
     // Quick-run section Number (1-10): true with its command in Command.

@@ -1,0 +1,81 @@
+#include "shell/dirchoice.h"
+
+#include "core/fileapi.h"
+#include "core/pathnames.h"
+#include "core/strings.h"
+#include "platform/oserror.h"
+#include "shell/seams.h"
+
+namespace qor {
+namespace {
+
+constexpr int32_t kSysErrRetry = 1;
+
+// Every error forgotten, and the next hard error to fail without a box.
+void StartQuietTry() {
+  ClearIOErrors();
+  ShellSeams.Boxes.ClearUserAbort();
+  ShellSeams.Boxes.QuietSysErrors(true);
+}
+
+bool TryFailed() { return ShellSeams.Boxes.UserAbort() || IoError != 0; }
+
+bool IsNetworkName(std::string_view Dir) { return Dir.size() >= 2 && Dir[0] == '\\' && Dir[1] == '\\'; }
+
+// Enters the drive of Dir at its root, asking the system-error box about a
+// drive that is not ready while Retry allows it.
+bool EnterDriveRoot(const String& Dir, bool Retry) {
+  const char drive =
+      Dir.size() >= 2 && Dir[1] == ':' ? UpCaseChar(Dir[0]) : static_cast<char>('A' + CurrentDriveIndex());
+  while (true) {
+    StartQuietTry();
+    LfnChDir(std::string{drive, ':', '\\'});
+    if (!TryFailed()) return true;
+    if (!Retry || ShellSeams.Boxes.SysErrorBox(os::ERROR_NOT_READY, drive - 'A') != kSysErrRetry) return false;
+  }
+}
+
+// Enters Dir, or the nearest of its parents that can be entered, which Dir
+// then becomes.
+bool EnterNearest(String& Dir) {
+  while (true) {
+    StartQuietTry();
+    LfnChDir(Dir);
+    if (!TryFailed()) return true;
+    String parent = GetPathDir(Dir);
+    DelBackslash(parent);
+    if (parent == Dir) return false;
+    Dir = parent;
+  }
+}
+
+bool ValidateDir(bool Retry, String& Dir) {
+  StartQuietTry();
+  Dir = LfnFExpand(Dir);
+  DelBackslash(Dir);
+  bool ok = false;
+  if (IsNetworkName(Dir)) ok = Dir.size() > 2 && EnterNearest(Dir);
+  else ok = EnterDriveRoot(Dir, Retry) && EnterNearest(Dir);
+  ClearIOErrors();
+  ShellSeams.Boxes.ClearUserAbort();
+  ShellSeams.Boxes.QuietSysErrors(false);
+  return ok;
+}
+
+}  // namespace
+
+String GetValidDirectory(std::string_view Preferred, std::string_view Alternative) {
+  const struct {
+    std::string_view Dir;
+    bool Retry;
+  } candidates[] = {{Preferred, true}, {Alternative, false}, {"C:\\", false},
+                    {"C:", false},     {"A:\\", false},      {"A:", false}};
+  for (const auto& c : candidates) {
+    String dir(c.Dir);
+    if (ValidateDir(c.Retry, dir)) return dir;
+  }
+  ShellSeams.Boxes.QuietSysErrors(true);
+  return {};
+}
+
+}  // namespace qor
