@@ -51,7 +51,8 @@ bool EnterNearest(String& Dir) {
 
 bool ValidateDir(bool Retry, String& Dir) {
   StartQuietTry();
-  Dir = LfnFExpand(Dir);
+  if (Dir.empty()) LfnGetDir(0, Dir);
+  else Dir = LfnFExpand(Dir);
   DelBackslash(Dir);
   bool ok = false;
   if (IsNetworkName(Dir)) ok = Dir.size() > 2 && EnterNearest(Dir);

@@ -1,8 +1,9 @@
 // What every test of the shell gets: the shell's seams, the bridge's
-// binding, the application's state, the grabber's and the histories put
-// back first.
+// binding, the application's state, the grabber's, the histories and the
+// command line's text put back first.
 #include "shell/app.h"
 #include "shell/bridge.h"
+#include "shell/cmdline.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
 #include "shell/seams.h"
@@ -17,6 +18,7 @@ const bool kReset = (test::OnEachTest([] {
                        ResetAppState();
                        GrabState = TGrabState();
                        FreeHistories();
+                       ResetCmdLineState();
                      }),
                      true);
 
