@@ -60,7 +60,6 @@ String DirKey(std::string_view Dir) {
   return UpStr(d);
 }
 
-
 }  // namespace
 
 String HomeDirPath() { return DirOrDefault(HomeDir, os::HomeDirectory); }

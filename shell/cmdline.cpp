@@ -283,6 +283,7 @@ void TCmdLine::NextStyle(bool Back) {
 }
 
 void TCmdLine::Recall(bool Back) {
+  CmdHistoryPos = std::clamp(CmdHistoryPos, 0, CmdHistoryCount());
   if (CmdLineChanged && !CmdLineText.empty()) {
     AddCmdHistory(CmdLineText);
     CmdHistoryPos = Back ? CmdHistoryCount() - 1 : CmdHistoryCount();

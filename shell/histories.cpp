@@ -70,17 +70,22 @@ uint16_t CurrentPackedDate() {
   return static_cast<uint16_t>(PackTime({t.Year, t.Month, t.Day, 0, 0, 0}) >> 16);
 }
 
-void FillPlace(const TView* Window, uint16_t& Date, int32_t& OX, int32_t& OY, int32_t& SX, int32_t& SY, int32_t& DX,
-               int32_t& DY) {
-  Date = CurrentPackedDate();
-  if (Window) OX = Window->Origin.X, OY = Window->Origin.Y, SX = Window->Size.X, SY = Window->Size.Y;
-  if (const TView* desk = Framework.Desktop) DX = desk->Size.X, DY = desk->Size.Y;
+// Today's date, the window's place and the desktop's size into the fields
+// of a packed block (assigned, never bound to references).
+template <class Place>
+void FillPlace(Place& P, const TView* Window) {
+  P.Date = CurrentPackedDate();
+  if (Window) P.OriginX = Window->Origin.X, P.OriginY = Window->Origin.Y, P.SizeX = Window->Size.X, P.SizeY = Window->Size.Y;
+  if (const TView* desk = Framework.Desktop) P.DesktopX = desk->Size.X, P.DesktopY = desk->Size.Y;
 }
 
-void MoveToPlace(TView* Window, int32_t OX, int32_t OY, int32_t SX, int32_t SY, int32_t DX, int32_t DY) {
+// The window moved to a stored place, fitted to the desktop of today.
+template <class Place>
+void MoveToPlace(TView* Window, const Place& P) {
   if (!Window) return;
-  TRect r(OX, OY, Saturate32(int64_t{OX} + SX), Saturate32(int64_t{OY} + SY));
-  FitBoundsToDesktop(r, DX, DY);
+  const int32_t x = P.OriginX, y = P.OriginY;
+  TRect r(x, y, Saturate32(int64_t{x} + P.SizeX), Saturate32(int64_t{y} + P.SizeY));
+  FitBoundsToDesktop(r, P.DesktopX, P.DesktopY);
   Window->Locate(r);
 }
 
@@ -241,8 +246,7 @@ void StepDirHistory(String& S, bool Move, bool Back) {
 
 void AddViewHistory(const TView* Window, std::string_view FileName, const TViewHistoryBlock& Data) {
   TViewHistoryBlock b = Data;
-  THistoryPlace& p = b.Place;
-  FillPlace(Window, p.Date, p.OriginX, p.OriginY, p.SizeX, p.SizeY, p.DesktopX, p.DesktopY);
+  FillPlace(b.Place, Window);
   AddFileEntry(ViewHistory, kKeepViewHistory, FileName, b);
 }
 
@@ -256,22 +260,20 @@ void AddTableViewHistory(const TView* Window, std::string_view FileName, int16_t
 
 void AddEditHistory(const TView* Window, std::string_view FileName, const TEditHistoryBlock& Data) {
   TEditHistoryBlock b = Data;
-  THistoryPlace& p = b.Place;
-  FillPlace(Window, p.Date, p.OriginX, p.OriginY, p.SizeX, p.SizeY, p.DesktopX, p.DesktopY);
+  FillPlace(b.Place, Window);
   AddFileEntry(EditHistory, kKeepEditHistory, FileName, b);
 }
 
 void AddHexViewerHistory(const TView* Window, std::string_view FileName, const THexViewHistoryBlock& Data) {
   THexViewHistoryBlock b = Data;
-  FillPlace(Window, b.Date, b.OriginX, b.OriginY, b.SizeX, b.SizeY, b.DesktopX, b.DesktopY);
+  FillPlace(b, Window);
   AddFileEntry(HexViewHistory, kKeepHexViewHistory, FileName, b);
 }
 
 bool RestoreViewHistory(TView* Window, std::string_view FileName, TViewHistoryBlock& Data) {
   TViewHistoryRec* r = FindFileEntry(ViewHistory, kKeepViewHistory, FileName);
   if (!r) return false;
-  const THistoryPlace& p = r->Data.Place;
-  MoveToPlace(Window, p.OriginX, p.OriginY, p.SizeX, p.SizeY, p.DesktopX, p.DesktopY);
+  MoveToPlace(Window, r->Data.Place);
   if (r->Data.Mode < 0 || r->Data.Mode > kLastTextViewMode) return true;
   Data = r->Data;
   const int64_t size = GetFileSizeOrNeg(FileName);
@@ -285,8 +287,7 @@ bool RestoreTableViewHistory(TView* Window, std::string_view FileName, int16_t& 
                              int32_t& P4) {
   TViewHistoryRec* r = FindFileEntry(ViewHistory, kKeepViewHistory, FileName);
   if (!r) return false;
-  const THistoryPlace& p = r->Data.Place;
-  MoveToPlace(Window, p.OriginX, p.OriginY, p.SizeX, p.SizeY, p.DesktopX, p.DesktopY);
+  MoveToPlace(Window, r->Data.Place);
   if (r->Data.Mode != kTableViewMode) return true;
   P1 = static_cast<int16_t>(r->Data.Value1), P2 = r->Data.Value2;
   P3 = static_cast<int16_t>(r->Data.QueriedValue), P4 = r->Data.Reserved;
@@ -296,8 +297,7 @@ bool RestoreTableViewHistory(TView* Window, std::string_view FileName, int16_t& 
 bool RestoreEditHistory(TView* Window, std::string_view FileName, TEditHistoryBlock& Data) {
   TEditHistoryRec* r = FindFileEntry(EditHistory, kKeepEditHistory, FileName);
   if (!r) return false;
-  const THistoryPlace& p = r->Data.Place;
-  MoveToPlace(Window, p.OriginX, p.OriginY, p.SizeX, p.SizeY, p.DesktopX, p.DesktopY);
+  MoveToPlace(Window, r->Data.Place);
   Data = r->Data;
   return true;
 }
@@ -306,9 +306,8 @@ bool RestoreHexViewHistory(TView* Window, std::string_view FileName, int32_t Vie
                            int32_t& BytesPerLine) {
   THexViewHistoryRec* r = FindFileEntry(HexViewHistory, kKeepHexViewHistory, FileName);
   if (!r) return false;
-  const THexViewHistoryBlock& b = r->Data;
-  MoveToPlace(Window, b.OriginX, b.OriginY, b.SizeX, b.SizeY, b.DesktopX, b.DesktopY);
-  Data = b;
+  MoveToPlace(Window, r->Data);
+  Data = r->Data;
   BytesPerLine = ViewWidth >= 200 ? 0x2C : ViewWidth >= 160 ? 0x20 : 0x10;
   return true;
 }

@@ -155,7 +155,7 @@ TEST_F(HistoryTest, FileEntriesAreNewestFirstAndRestoreWhatTheFileAllows) {
 
   TViewHistoryBlock got;
   ASSERT_TRUE(RestoreViewHistory(nullptr, "H:\\Short.Txt", got));
-  EXPECT_EQ(got.Mode, 2);
+  EXPECT_EQ(int32_t{got.Mode}, 2);  // a copy: the field is packed
   EXPECT_EQ(got.Position1 + got.Position2, 7);
   EXPECT_EQ(got.InstructionWidth, 0x10);
   EXPECT_EQ(got.CodePage, "KOI8");
@@ -171,7 +171,7 @@ TEST_F(HistoryTest, FileEntriesAreNewestFirstAndRestoreWhatTheFileAllows) {
   // A text viewer does not take a table entry's state, nor a table viewer a text one's.
   got = TViewHistoryBlock();
   EXPECT_TRUE(RestoreViewHistory(nullptr, "H:\\TABLE.DBF", got));
-  EXPECT_EQ(got.Mode, 0);
+  EXPECT_EQ(int32_t{got.Mode}, 0);
   p1 = 0;
   EXPECT_TRUE(RestoreTableViewHistory(nullptr, "H:\\SHORT.TXT", p1, p2, p3, p4));
   EXPECT_EQ(p1, 0);
@@ -186,7 +186,7 @@ TEST_F(HistoryTest, FileEntriesAreNewestFirstAndRestoreWhatTheFileAllows) {
     int32_t perLine = 0;
     ASSERT_TRUE(RestoreHexViewHistory(nullptr, "H:\\BIN", w.Width, hexGot, perLine));
     EXPECT_EQ(perLine, w.BytesPerLine);
-    EXPECT_EQ(hexGot.CursorPos, 77);
+    EXPECT_EQ(int32_t{hexGot.CursorPos}, 77);
   }
   // Without its option a history neither records nor restores.
   InterfaceSetup.Options &= ~(kKeepViewHistory | kKeepEditHistory);
