@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "core/boxhooks.h"
 #include "core/fileapi.h"
 #include "core/pathnames.h"
 #include "core/strings.h"
@@ -94,13 +95,13 @@ TView* PanelWindow() {
 
 bool TCmdLine::ReadDirQuietly(String& Dir) {
   ClearIOErrors();
-  ShellSeams.Boxes.ClearUserAbort();
-  ShellSeams.Boxes.QuietSysErrors(true);
+  UserAbort = false;
+  SysErrQuietAbort = true;
   LfnGetDir(0, Dir);
-  const bool ok = IoError == 0 && !ShellSeams.Boxes.UserAbort() && DirectoryExists(Dir);
+  const bool ok = IoError == 0 && !UserAbort && DirectoryExists(Dir);
   ClearIOErrors();
-  ShellSeams.Boxes.ClearUserAbort();
-  ShellSeams.Boxes.QuietSysErrors(false);
+  UserAbort = false;
+  SysErrQuietAbort = false;
   return ok;
 }
 

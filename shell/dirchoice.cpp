@@ -1,24 +1,22 @@
 #include "shell/dirchoice.h"
 
+#include "core/boxhooks.h"
 #include "core/fileapi.h"
 #include "core/pathnames.h"
 #include "core/strings.h"
 #include "platform/oserror.h"
-#include "shell/seams.h"
 
 namespace qor {
 namespace {
 
-constexpr int32_t kSysErrRetry = 1;
-
 // Every error forgotten, and the next hard error to fail without a box.
 void StartQuietTry() {
   ClearIOErrors();
-  ShellSeams.Boxes.ClearUserAbort();
-  ShellSeams.Boxes.QuietSysErrors(true);
+  UserAbort = false;
+  SysErrQuietAbort = true;
 }
 
-bool TryFailed() { return ShellSeams.Boxes.UserAbort() || IoError != 0; }
+bool TryFailed() { return UserAbort || IoError != 0; }
 
 bool IsNetworkName(std::string_view Dir) { return Dir.size() >= 2 && Dir[0] == '\\' && Dir[1] == '\\'; }
 
@@ -31,7 +29,7 @@ bool EnterDriveRoot(const String& Dir, bool Retry) {
     StartQuietTry();
     LfnChDir(std::string{drive, ':', '\\'});
     if (!TryFailed()) return true;
-    if (!Retry || ShellSeams.Boxes.SysErrorBox(os::ERROR_NOT_READY, drive - 'A') != kSysErrRetry) return false;
+    if (!Retry || SysErrorHook(os::ERROR_NOT_READY, drive - 'A') != kSysErrRetry) return false;
   }
 }
 
@@ -58,8 +56,9 @@ bool ValidateDir(bool Retry, String& Dir) {
   if (IsNetworkName(Dir)) ok = Dir.size() > 2 && EnterNearest(Dir);
   else ok = EnterDriveRoot(Dir, Retry) && EnterNearest(Dir);
   ClearIOErrors();
-  ShellSeams.Boxes.ClearUserAbort();
-  ShellSeams.Boxes.QuietSysErrors(false);
+  UserAbort = false;
+  SysErrQuietAbort = false;
+  SysErrAnsweredOne = false;
   return ok;
 }
 
@@ -75,7 +74,7 @@ String GetValidDirectory(std::string_view Preferred, std::string_view Alternativ
     String dir(c.Dir);
     if (ValidateDir(c.Retry, dir)) return dir;
   }
-  ShellSeams.Boxes.QuietSysErrors(true);
+  SysErrQuietAbort = true;
   return {};
 }
 

@@ -106,25 +106,6 @@ struct TShellSeams {
     void (*RunPendingArcCommand)(int32_t Mode) = NothingFor;
   } Archives;
 
-  // The framework's break flag (UserAbort) and the system-error box, until
-  // the boxes are built. Defaults: no break, and every hard error answered
-  // "abort" without a box.
-  struct TFromBoxes {
-    static bool No() { return false; }
-    static void Nothing() {}
-    static void NoQuiet(bool) {}
-    static int32_t Abort(int32_t, int32_t) { return 3; }
-    bool (*UserAbort)() = No;
-    // The break flag cleared.
-    void (*ClearUserAbort)() = Nothing;
-    // On: the next hard error fails at once, without a box, and sets the
-    // break flag. Off: that mark and the box's "retried" mark cleared.
-    void (*QuietSysErrors)(bool On) = NoQuiet;
-    // The system-error box for the hard error Code on Drive (0 = A:): 1
-    // retry, 0 ignore, 3 abort (which sets the break flag).
-    int32_t (*SysErrorBox)(int32_t Code, int32_t Drive) = Abort;
-  } Boxes;
-
   // What the calculators and organiser tools give the shell. Defaults:
   // nothing (there is no scheduler and no ruler).
   struct TFromTools {

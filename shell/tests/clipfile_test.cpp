@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "core/arrays.h"
 #include "core/progfiles.h"
+#include "platform/faults.h"
 #include "platform/fs.h"
 #include "shell/clipfile.h"
 #include "testkit/testkit.h"
@@ -37,8 +39,11 @@ TEST_F(ClipboardFile, IsTheOwnersOnlyAndReplacedWholeOrNotAtAll) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(test::ReadHostFile(path), "secret\r\n");
 
-  ASSERT_EQ(chmod(path.c_str(), 0444), 0);  // it cannot be replaced now
   lines->InsertStr("more", -1);
+  os::FailNextCalls(os::FaultCall::Write, ENOSPC);  // the disk is full
+  EXPECT_FALSE(SaveClipboardFile(lines.get()));
+  EXPECT_EQ(test::ReadHostFile(path), "secret\r\n");
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);  // it cannot be replaced
   EXPECT_FALSE(SaveClipboardFile(lines.get()));
   EXPECT_EQ(test::ReadHostFile(path), "secret\r\n");
   EXPECT_EQ(test::HostDirNames(Host), std::vector<std::string>{"qor.clp"});

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/boxhooks.h"
 #include "core/fileapi.h"
+#include "core/seams.h"
 #include "shell/dirchoice.h"
-#include "shell/seams.h"
 #include "testkit/testkit.h"
 
 namespace qor {
@@ -23,18 +24,16 @@ std::vector<Asked>& Boxes() {
   return boxes;
 }
 int Retries = 0;
-bool QuietAtEnd = false;
 
 class DirChoice : public testing::Test {
  protected:
   void SetUp() override {
     Boxes().clear();
     Retries = 0;
-    ShellSeams.Boxes.SysErrorBox = [](int32_t Code, int32_t Drive) {
+    CoreSeams.Ui.SysErrorBox = [](int32_t Code, int32_t Drive) -> int32_t {
       Boxes().push_back({Code, Drive});
-      return Retries-- > 0 ? 1 : 3;
+      return Retries-- > 0 ? kSysErrRetry : kSysErrAbort;
     };
-    ShellSeams.Boxes.QuietSysErrors = [](bool On) { QuietAtEnd = On; };
     C = test::MakeTempDir("c");
     D = test::MakeTempDir("d");
     mkdir((D + "/A").c_str(), 0700);
@@ -60,7 +59,8 @@ TEST_F(DirChoice, TheNearestDirectoryThatCanBeEntered) {
     Boxes().clear();
     EXPECT_EQ(GetValidDirectory(c.Preferred, c.Alternative), c.Want);
     EXPECT_EQ(Boxes(), c.Boxes);
-    EXPECT_FALSE(QuietAtEnd);
+    EXPECT_FALSE(SysErrQuietAbort);
+    EXPECT_FALSE(UserAbort);
     EXPECT_EQ(IoError, 0);
   }
   // Each try enters the directory.
@@ -81,7 +81,7 @@ TEST_F(DirChoice, ARetriedDriveIsAskedAgainAndNoneLeftFailsQuietly) {
   test::MapDrive('C', "");
   Boxes().clear();
   EXPECT_EQ(GetValidDirectory("Q:\\X", "R:\\"), "");
-  EXPECT_TRUE(QuietAtEnd);
+  EXPECT_TRUE(SysErrQuietAbort);
 }
 
 }  // namespace

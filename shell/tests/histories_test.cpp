@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -16,6 +17,7 @@
 #include "core/progfiles.h"
 #include "core/registry.h"
 #include "core/streams.h"
+#include "platform/faults.h"
 #include "platform/fs.h"
 #include "platform/osfile.h"
 #include "shell/config.h"
@@ -382,12 +384,25 @@ TEST_F(HistoryFileTest, ADamagedFileLoadsWhatIsWholeAndNothingElse) {
 TEST_F(HistoryFileTest, AFailedSaveLeavesTheOldFileAsItWas) {
   FillAll();
   const std::string old = Saved();
-  ASSERT_EQ(chmod(HisHost().c_str(), 0444), 0);  // the file cannot be replaced
   AddCmdHistory("lost");
-  EXPECT_FALSE(SaveHistoryFile());
-  EXPECT_EQ(test::ReadHostFile(HisHost()), old);
-  EXPECT_EQ(test::HostDirNames(HomeHost), std::vector<std::string>{"qor.his"});
-  EXPECT_TRUE(Boxes().empty());
+  const struct {
+    const char* Name;
+    os::FaultCall Call;
+    int Errno;
+  } faults[] = {
+      {"the disk is full", os::FaultCall::Write, ENOSPC},
+      {"no new file", os::FaultCall::Open, EACCES},
+      {"the file cannot be replaced", os::FaultCall::Count, 0},
+  };
+  for (const auto& f : faults) {
+    SCOPED_TRACE(f.Name);
+    if (f.Errno) os::FailNextCalls(f.Call, f.Errno);
+    else ASSERT_EQ(chmod(HisHost().c_str(), 0444), 0);
+    EXPECT_FALSE(SaveHistoryFile());
+    EXPECT_EQ(test::ReadHostFile(HisHost()), old);
+    EXPECT_EQ(test::HostDirNames(HomeHost), std::vector<std::string>{"qor.his"});
+    EXPECT_TRUE(Boxes().empty());
+  }
 }
 
 // A file in the swap directory whose last write was at Time (local).

@@ -39,7 +39,11 @@ TEST(Qor, RunsInTheTerminalAndGivesItBackInTmux) {
   ASSERT_TRUE(WaitFor([&] { return shows("Cascade") && shows("Close all"); })) << tmux.Capture();
   tmux.Keys("Escape");
   ASSERT_TRUE(WaitFor([&] { return !shows("Cascade"); })) << tmux.Capture();
+  // Alt+X asks first; Yes, the focused button, ends QOR.
   tmux.Keys("M-x");
+  ASSERT_TRUE(WaitFor([&] { return shows("Do you really want to quit QOR?") && shows("Yes: go ahead"); }))
+      << tmux.Capture();
+  tmux.Keys("Enter");
   ASSERT_TRUE(WaitFor([&] { return shows("rc=0") && shows("qor-test$"); })) << tmux.Capture();
   EXPECT_TRUE(shows("before-qor")) << tmux.Capture();
   EXPECT_TRUE(shows("Qorvanellis's Dos Tessaroth")) << tmux.Capture();
@@ -104,6 +108,8 @@ TEST(Qor, TheCommandLineTakesTypedTextAndTheHistoryFileIsWrittenInTmux) {
   tmux.Keys("Escape");
   ASSERT_TRUE(test::WaitFor([&] { return line(22) == U"[W:\\]"; })) << tmux.Capture();
   tmux.Keys("M-x");
+  ASSERT_TRUE(test::WaitFor([&] { return tmux.Capture().find("quit QOR?") != std::string::npos; })) << tmux.Capture();
+  tmux.Keys("Enter");
   ASSERT_TRUE(test::WaitFor([&] { return tmux.Capture().find("rc=0") != std::string::npos; })) << tmux.Capture();
   struct stat st {};
   ASSERT_EQ(stat((home + "/qor.his").c_str(), &st), 0);

@@ -77,6 +77,9 @@ class TWindow : public TGroup {
   void HandleEvent(TEvent& E) override;
   void SetState(uint32_t AState, bool Enable) override;
   void SizeLimits(TPoint& Min, TPoint& Max) override;
+  // A window an operation uses refuses to close and the program to quit
+  // (ui/views/operations.h).
+  bool Valid(uint32_t Command) override;
   // A minimised window is restored through its icon line when selected.
   TView* LinkedView() override;
 
@@ -92,6 +95,10 @@ class TWindow : public TGroup {
 
   void SetTitle(std::string_view Text);
   void SetInfo(std::string_view Text);
+  // A control's counter or length into Info, with CounterShown raised
+  // meanwhile so that it is not taken for the window's own text; nothing
+  // when Info already reads so.
+  void SetCounterInfo(std::string_view Text);
   // A scroll bar on the right edge (sbVertical) or the bottom edge,
   // inserted; sbHandleKeyboard lets it see the window's keys. Defined with
   // the scroll bars (ui/lists/scrollbars.cpp).
@@ -126,6 +133,9 @@ template <class T>
 TStreamRec WindowStreamRec(int32_t ObjType = T::TypeNumber) {
   return TStreamRec{ObjType, &typeid(T), &LoadWindow<T>, &StoreAs<T>, nullptr, &NewBlank<T>};
 }
+
+// The dialog that owns V, when its owner is one (GetKind 10); else nil.
+TWindow* OwnerDialog(const TView* V);
 
 // The lowest free window number 1-9; 0 when all are in use.
 int16_t AllocWindowNumber();
