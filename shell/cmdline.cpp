@@ -3,7 +3,6 @@
 #include "shell/cmdline.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <string>
 
 #include "core/boxhooks.h"

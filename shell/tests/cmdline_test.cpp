@@ -108,7 +108,7 @@ TEST_F(CmdLineTest, SitsOnTheDesktopsLastRowWithThePromptOfTheDirectory) {
   EXPECT_EQ(Line()->Prompt, "W:\\WORK>");
   Type("dir");
   Run(20);
-  EXPECT_EQ(Glyphs(0, 23 - 1, 13), "W:\\WORK>dir  ");
+  EXPECT_EQ(Glyphs(0, 22, 13), "W:\\WORK>dir  ");
   // The prompt and the text in the command line's own colours.
   const String& pal = AppPalette();
   EXPECT_EQ(Con.AttrAt(0, 22), static_cast<uint8_t>(pal[0xE4 - 1]));
