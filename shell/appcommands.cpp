@@ -9,7 +9,9 @@
 #include "shell/configfile.h"
 #include "shell/executor.h"
 #include "shell/grabber.h"
+#include "shell/histories.h"
 #include "shell/seams.h"
+#include "shell/startup.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
@@ -68,7 +70,7 @@ void TShellApp::HandleEvent(TEvent& Event) {
       ClearEvent(Event);
       break;
     case cmApplySystemSetup:
-      ShellSeams.Later.ApplySystemSetup();
+      ApplySystemSetup();
       SaveConfiguration();
       ClearEvent(Event);
       break;

@@ -21,9 +21,11 @@
 #include "shell/drivemap.h"
 #include "shell/executorparts.h"
 #include "shell/grabber.h"
+#include "shell/histories.h"
 #include "shell/seams.h"
 #include "shell/services.h"
 #include "shell/setup.h"
+#include "shell/startup.h"
 #include "shell/trashcan.h"
 #include "core/strings.h"
 #include "ui/controls/inputline.h"
@@ -289,20 +291,6 @@ void ClockHome(TEvent&) {
 
 // ---------------------------------------------------------------- application
 
-// Every view of the desktop is offered command 1 and asked Valid(1): none
-// may take it or refuse it.
-bool AllViewsAllowQuit() {
-  TGroup* desk = Framework.Desktop;
-  if (!desk) return true;
-  return !desk->FirstThat([](TView* V) {
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = cmQuit;
-    V->HandleEvent(e);
-    return e.What == evNothing || !V->Valid(cmQuit);
-  });
-}
-
 constexpr int32_t kQuitQuestionText = 267;
 constexpr uint16_t kConfirmQuit = 0x40;
 
@@ -315,6 +303,34 @@ void Quit(TEvent& E) {
                              ? ShowMessageBox(GetString(kQuitQuestionText).view(), {}, kConfirmYesNo)
                              : kCmYes;
   if (answer != kCmYes || !AllViewsAllowQuit()) ClearCommand(E);
+}
+
+// The run ends when every view allows it; a refused restart is not left
+// armed for a later command.
+void Restart(TEvent&) {
+  TShellApp* app = Application();
+  if (!app) return;
+  RestartRequested = 1;
+  Message(Framework.Desktop, evBroadcast, cmPublishCurrentFile, nullptr);
+  if (AllViewsAllowQuit()) Message(app, evCommand, cmUnload, nullptr);
+  else RestartRequested = 0;
+}
+
+void RereadConfiguration(TEvent&) {
+  StartupConfigSwitches();
+  ReleaseCachedMemory();
+  RedrawApplication();
+}
+
+// The stopwatch counts in hundredths of the time of day.
+constexpr int64_t kDayHundredths = 24 * 60 * 60 * 100;
+
+void StopwatchStart(TEvent&) { RunStartTime = static_cast<int32_t>(ClockHundredths()); }
+
+void StopwatchShow(TEvent&) {
+  int64_t t = ClockHundredths() - RunStartTime;
+  if (t < 0) t += kDayHundredths;
+  ShowElapsedTime(t);
 }
 
 constexpr uint16_t kAboutHelp = 16553, kAboutTextHelp = 48083;
@@ -609,7 +625,7 @@ constexpr TEntry kTable[] = {
     {10612, Clear::Never, nullptr, RunSetupCommand},
     {10601, Clear::Never, Waits, nullptr},
     {12188, Clear::Never, nullptr, [](TEvent&) { SaveConfiguration(); }},
-    {12228, Clear::Never, Waits, nullptr},
+    {12228, Clear::Never, nullptr, RereadConfiguration},
     // Screen.
     {3003, Clear::Never, nullptr, NextVideoModeCommand},
     {3024, Clear::Never, nullptr, PreferredModeCommand},
@@ -633,18 +649,18 @@ constexpr TEntry kTable[] = {
     {3076, Clear::Never, nullptr, ClockHome},
     {5434, Clear::Never, Waits, nullptr},
     {5435, Clear::Never, Waits, nullptr},
-    {3561, Clear::Never, Waits, nullptr},
-    {3562, Clear::Never, Waits, nullptr},
-    {3558, Clear::Never, Waits, nullptr},
+    {3561, Clear::Never, nullptr, [](TEvent&) { LoadHistoryFile(); }},
+    {3562, Clear::Never, nullptr, [](TEvent&) { SaveHistoryFile(); }},
+    {3558, Clear::Never, nullptr, [](TEvent&) { ClearHistories(true); }},
     {3553, Clear::Never, Waits, nullptr},
     {3554, Clear::Never, Waits, nullptr},
     {65399, Clear::Never, Waits, nullptr},
-    {3560, Clear::Never, Waits, nullptr},
-    {3556, Clear::Never, Waits, nullptr},
+    {3560, Clear::Never, nullptr, StopwatchStart},
+    {3556, Clear::Never, nullptr, StopwatchShow},
     // Application.
     {1, Clear::Own, nullptr, Quit},
     {9, Clear::Own, Waits, nullptr},
-    {10, Clear::Never, Waits, nullptr},
+    {10, Clear::Never, nullptr, Restart},
     {3255, Clear::First, nullptr, LanguageMenuCommand},
     {3008, Clear::First, Waits, nullptr},
     {3227, Clear::Never, Has<&TPanels::NewScrollingTextView>, AboutText},
@@ -718,8 +734,10 @@ bool IsReady(const TEntry& E) { return E.Run && (!E.Ready || E.Ready()); }
 bool ExecuteAppCommand(TEvent& Event) {
   if (Event.What != evCommand) return false;
   const TEntry* e = Find(Event.Message.Command);
-  if (!e) return false;
-  if (!IsReady(*e)) return true;
+  if (!e || !IsReady(*e)) {
+    if (ShellSeams.Tests.CommandLeft) ShellSeams.Tests.CommandLeft(Event.Message.Command);
+    return e != nullptr;
+  }
   if (e->Rule == Clear::First) ClearCommand(Event);
   e->Run(Event);
   if (e->Rule == Clear::After) ClearCommand(Event);

@@ -12,11 +12,13 @@
 #include "platform/environ.h"
 #include "shell/app.h"
 #include "shell/clock.h"
+#include "shell/cmdline.h"
 #include "shell/commands.h"
 #include "shell/drivemap.h"
 #include "shell/seams.h"
 #include "shell/services.h"
 #include "shell/setuprecords.h"
+#include "shell/startup.h"
 #include "ui/controls/kbdbutton.h"
 #include "ui/dialogs/setupdialogs.h"
 #include "ui/resources/resources.h"
@@ -150,7 +152,7 @@ void CommandLineSetupDialog() {
   const ShortStr<128> appearance = CommandLineSetup.Appearance;
   if (!EditRun(110, "Command Line", "Options", 6)) return;
   if (options != CommandLineSetup.Options || appearance != CommandLineSetup.Appearance)
-    ShellSeams.Later.ResetPromptStyle();
+    if (TCmdLine* line = CmdLine()) line->SetPromptStyle(0);
 }
 
 // The names are taken back whatever the answer.
@@ -286,7 +288,11 @@ void SystemSetupDialog() {
     std::copy(std::begin(d->Settings.DriveFlags), std::end(d->Settings.DriveFlags), PanelSettings.DriveFlags);
     Offer(cmSettingsChanged);
     Changed();
-    ShellSeams.Later.HiddenFilesChanged();
+    const uint8_t hide = (SystemSetup.Options & 0x08) ? 0 : 1;
+    if (hide != HideHiddenFiles) {
+      HideHiddenFiles = hide;
+      Offer(cmReread);
+    }
     SetWatchInterval(SystemSetup.FileChangeCheckTime);
     if (Language != language || SystemSetup.Advanced != before.Advanced || SystemSetup.TempDir != before.TempDir)
       if (TShellApp* app = Application()) Message(app, evCommand, cmRestart, nullptr);

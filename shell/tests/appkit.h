@@ -17,6 +17,7 @@
 #include "platform/cp866.h"
 #include "platform/environ.h"
 #include "shell/app.h"
+#include "shell/seams.h"
 #include "shell/startup.h"
 #include "shell/tests/configkit.h"
 #include "ui/screen/drivers.h"
@@ -24,22 +25,16 @@
 
 namespace qor::test {
 
-// Writes down the commands that reach the application's views unhandled
-// (a hidden view that sees every command after them).
+// Writes down the commands the executor is handed and does not carry out
+// (ShellSeams.Tests.CommandLeft).
 inline std::vector<uint32_t>& ExecutedCommands() {
   static std::vector<uint32_t> commands;
   return commands;
 }
-class CommandProbe : public TView {
- public:
-  CommandProbe() : TView(TRect()) {
-    State &= ~sfVisible;
-    Options |= ofPostProcess;
-  }
-  void HandleEvent(TEvent& E) override {
-    if (E.What == evCommand) ExecutedCommands().push_back(E.Message.Command);
-  }
-};
+inline void RecordLeftCommands() {
+  ExecutedCommands().clear();
+  ShellSeams.Tests.CommandLeft = [](uint32_t C) { ExecutedCommands().push_back(C); };
+}
 
 // Runs its function in every idle pass of the application: a hidden view
 // whose timer has interval 0.
@@ -69,9 +64,8 @@ class AppTest : public testing::Test {
     Con.Clock().SetNow({2024, 3, 5, 2, 12, 34, 56, 0});
     StartFramework();
     DriverSettings.MouseOptions |= 0x02;
-    ExecutedCommands().clear();
+    RecordLeftCommands();
     App = new TShellApp;
-    App->Insert(new CommandProbe);
   }
   void TearDown() override {
     FreeObject(App);
