@@ -45,6 +45,13 @@ void SetMode(int32_t Mode) {
   app->Redraw();
 }
 
+// The present mode: every mode of the list but 80 x 25 reads back as
+// smOtherText, so the list's mode is the one of the screen's size.
+int32_t PresentModeId() {
+  const TVideoModeRec* m = FindVideoModeBySize(ScreenWidth, ScreenHeight);
+  return m ? m->Id : ScreenMode;
+}
+
 int32_t ModeIdOf(std::string_view Name) {
   const TVideoModeRec* m = FindVideoModeByName(Name);
   return m ? m->Id : -1;
@@ -56,6 +63,7 @@ TMenu* ModeMenu(int32_t Id1, int32_t Id2) {
   TMenuItem* items = nullptr;
   TMenuItem** tail = &items;
   TMenuItem* current = nullptr;
+  const int32_t present = PresentModeId();
   for (int32_t i = 1; i <= VideoModeCount; ++i) {
     const TVideoModeRec* m = GetVideoModeEntry(i);
     if (!m) continue;
@@ -73,7 +81,7 @@ TMenu* ModeMenu(int32_t Id1, int32_t Id2) {
     if (!item) continue;
     item->Flags &= ~mfDisabled;
     if (!m->InCycle) item->Flags |= mfDisabled;
-    if (m->Id == ScreenMode) current = item;
+    if (m->Id == present) current = item;
     *tail = item;
     tail = &item->Next;
   }
@@ -183,7 +191,7 @@ void PreferredModeCommand(TEvent& Event) {
     ShowMessageBox(GetString(kNoSuchModeText).view(), {text.view()}, kBoxOKButton);
     return;
   }
-  SetMode(m->Id != ScreenMode ? m->Id : kPlainMode);
+  SetMode(m->Id != PresentModeId() ? m->Id : kPlainMode);
 }
 
 void VideoModeListCommand(TEvent&) {
