@@ -18,6 +18,8 @@
 #include "ui/dialogs/animated.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/framing.h"
+#include "ui/dialogs/scrolldialogs.h"
+#include "ui/dialogs/tabview.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
@@ -85,6 +87,10 @@ TStreamRec RControlFrame = StreamRec<TControlFrame>();
 TStreamRec RFramingDialog = WindowStreamRec<TFramingDialog>();
 // A fixed dialog without a title has no frame.
 TStreamRec RFixedDialog = StreamRec<TFixedDialog>();
+TStreamRec RScrollGroup = StreamRec<TScrollGroup>();
+TStreamRec RScrollDialog = WindowStreamRec<TScrollDialog>();
+TStreamRec RScrollWindow = WindowStreamRec<TScrollWindow>();
+TStreamRec RTabView = StreamRec<TTabView>();
 }  // namespace
 
 void RegisterUiTypes() {
@@ -96,7 +102,8 @@ void RegisterUiTypes() {
                         &RTextLineList, &RCluster, &RRadioButtons, &RCheckBoxes, &RMultiCheckBoxes,
                         &RScrollRadioButtons, &RScrollCheckBoxes, &RDropDownCheckBoxes, &RPopupChoice,
                         &RHexEchoView, &RDropDownListBox, &RStringListBox, &RFramedButton, &RPlainFramedButton,
-                        &RFramedHistoryButton, &RControlFrame, &RFramingDialog, &RFixedDialog})
+                        &RFramedHistoryButton, &RControlFrame, &RFramingDialog, &RFixedDialog, &RScrollGroup,
+                        &RScrollDialog, &RScrollWindow, &RTabView})
     RegisterType(*r);
 }
 

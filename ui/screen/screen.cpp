@@ -266,7 +266,7 @@ TScreenPalette StandardPalette() {
   return p;
 }
 
-bool CanChangePalette() { return AdapterKind >= 4 && !WindowedSession; }
+bool CanChangePalette() { return AdapterKind >= 4 && !WindowedSession && os::Console().CanSetColors(); }
 
 void SetColorReg(uint8_t Reg, uint8_t R, uint8_t G, uint8_t B) {
   uint8_t dac[os::kDacBytes];
