@@ -16,6 +16,7 @@
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/configfile.h"
 #include "shell/seams.h"
 #include "shell/trashcan.h"
 #include "ui/keys/keyconv.h"
@@ -175,6 +176,8 @@ void TShellApp::InitFrameworkLayers() {
   UiSeams.Shell.UserScreenInUse = [] { return AppState.UserScreenShown; };
   UiSeams.Shell.TitleLine = []() -> TView* { return AppState.TitleLine; };
   UiSeams.Shell.CommandLine = [] { return AppState.CmdLine; };
+  UiSeams.Shell.SaveConfiguration = [] { SaveConfiguration(); };
+  UiSeams.Shell.MarkConfigChanged = [] { ConfigChanged = 1; };
   CoreSeams.Ui.AppIdleEventKey = []() -> uint32_t {
     TShellApp* a = Application();
     if (!a) return 0;
@@ -230,6 +233,8 @@ void TShellApp::DoneFrameworkLayers() {
   UiSeams.Shell.UserScreenInUse = none.UserScreenInUse;
   UiSeams.Shell.TitleLine = none.TitleLine;
   UiSeams.Shell.CommandLine = none.CommandLine;
+  UiSeams.Shell.SaveConfiguration = none.SaveConfiguration;
+  UiSeams.Shell.MarkConfigChanged = none.MarkConfigChanged;
   CoreSeams.Ui.AppIdleEventKey = nullptr;
   if (Framework.Application == this) Framework.Application = nullptr;
 }

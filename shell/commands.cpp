@@ -17,7 +17,8 @@ namespace {
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
     cmPrev,          cmTile,          cmCascade,        cmMinimize,       cmCompanion,     cmSelectWindowNum,
-    cmBlankScreen,   cmApplySystemSetup, cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,  cmClipboardPut,
+    cmBlankScreen,   cmApplySystemSetup, cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,  cmColours,
+    cmClipboardPut,
     cmClipboardGet,  cmClipboardPutLong, cmUnload,        cmWindowMenu,     cmSwitchWindow, cmSwitchWindow2,
 };
 

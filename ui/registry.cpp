@@ -2,6 +2,8 @@
 
 #include "core/streams.h"
 #include "ui/choices/popupchoice.h"
+#include "ui/colours/colordialog.h"
+#include "ui/colours/colorviews.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/clusters.h"
 #include "ui/controls/dropdownlist.h"
@@ -91,6 +93,15 @@ TStreamRec RScrollGroup = StreamRec<TScrollGroup>();
 TStreamRec RScrollDialog = WindowStreamRec<TScrollDialog>();
 TStreamRec RScrollWindow = WindowStreamRec<TScrollWindow>();
 TStreamRec RTabView = StreamRec<TTabView>();
+TStreamRec RColorSelector = StreamRec<TColorSelector>();
+// Older files hold the monochrome selector under a second number; it is
+// registered first, so that storing finds the first number.
+TStreamRec RMonoSelectorOther = LoadOnlyStreamRec<TMonoSelector>(TMonoSelector::kOtherTypeNumber);
+TStreamRec RMonoSelector = StreamRec<TMonoSelector>();
+TStreamRec RColorDisplay = StreamRec<TColorDisplay>();
+TStreamRec RColorGroupList = StreamRec<TColorGroupList>();
+TStreamRec RColorItemList = StreamRec<TColorItemList>();
+TStreamRec RColorDialog = WindowStreamRec<TColorDialog>();
 }  // namespace
 
 void RegisterUiTypes() {
@@ -103,7 +114,8 @@ void RegisterUiTypes() {
                         &RScrollRadioButtons, &RScrollCheckBoxes, &RDropDownCheckBoxes, &RPopupChoice,
                         &RHexEchoView, &RDropDownListBox, &RStringListBox, &RFramedButton, &RPlainFramedButton,
                         &RFramedHistoryButton, &RControlFrame, &RFramingDialog, &RFixedDialog, &RScrollGroup,
-                        &RScrollDialog, &RScrollWindow, &RTabView})
+                        &RScrollDialog, &RScrollWindow, &RTabView, &RColorSelector, &RMonoSelectorOther,
+                        &RMonoSelector, &RColorDisplay, &RColorGroupList, &RColorItemList, &RColorDialog})
     RegisterType(*r);
 }
 

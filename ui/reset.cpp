@@ -1,5 +1,6 @@
 // ResetFramework, at the top of ui/ because it puts back the state of every
 // room (declared with the views' state in ui/views/framework.h).
+#include "ui/colours/palettefiles.h"
 #include "ui/dialogs/animated.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/popups.h"
@@ -20,6 +21,7 @@ void ResetFramework() {
   ResetScreen();
   ResetDrivers();
   PaletteSets = TPaletteSets();
+  ColourState = TColourState();
   Framework = TFramework();
   UiSettings = TUiSettings();
   UiSeams = TUiSeams();
