@@ -309,6 +309,7 @@ TScreenPaletteDialog::TScreenPaletteDialog() : TDialog(TRect(6, 0, 78, 24), GetS
     ChannelBars[k]->Options |= ofSelectable | ofFirstClick;
   }
   FirstEvent = 1;
+  Built_ = true;
 }
 
 int32_t TScreenPaletteDialog::FocusedColor() const { return std::clamp(ColorList->Focused, 0, 15); }
@@ -358,6 +359,10 @@ bool TScreenPaletteDialog::ChannelChanged(TScrollBar* Bar) {
 }
 
 void TScreenPaletteDialog::HandleEvent(TEvent& E) {
+  if (!Built_) {
+    TDialog::HandleEvent(E);
+    return;
+  }
   if (FirstEvent) {
     FirstEvent = 0;
     ColorList->FocusItemNum(ColourState.LastScreenColor);

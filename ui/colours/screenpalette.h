@@ -86,7 +86,9 @@ static_assert(sizeof(TScreenPaletteRec) == 24);
 
 class TScreenPaletteDialog : public TDialog {
  public:
-  uint8_t FirstEvent = 1;
+  // Set at the end of construction; the first event handled fills the
+  // controls and clears it.
+  uint8_t FirstEvent = 0;
   // Channel 0 red, 1 green, 2 blue; in the one-channel form only the first
   // label and bar.
   int32_t ChannelCount = 3;
@@ -110,6 +112,8 @@ class TScreenPaletteDialog : public TDialog {
 
  private:
   int32_t FocusedColor() const;
+  // The controls are all there: events before that are the dialog's alone.
+  bool Built_ = false;
 };
 
 // Runs the dialog on the colour names of the language file.

@@ -16,46 +16,13 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/tabview.h"
 #include "ui/tests/dialogkit.h"
+#include "ui/tests/tabkit.h"
 #include "ui/views/framework.h"
 
 namespace qor {
 namespace {
 
-struct PageSpec {
-  std::string Name;
-  char HotKey;
-  std::vector<TView*> Views;
-  int Focus = -1;
-};
-
-// A tab view as its loader would leave it: the pages made by hand, the
-// first one shown.
-TTabView* Assemble(const TRect& R, const std::vector<PageSpec>& Pages) {
-  auto* t = new TTabView(kLoadTag);
-  t->SetBounds(R);
-  t->Clip = t->GetExtent();
-  t->State = sfVisible;
-  t->Options = ofSelectable | ofBuffered;
-  t->EventMask = 0xFFFFFFFF;
-  TTabPage** tail = &t->Pages;
-  for (const PageSpec& s : Pages) {
-    auto* p = new TTabPage;
-    p->Name = NewStr(s.Name);
-    p->HotKey = static_cast<uint8_t>(s.HotKey);
-    TTabItem** items = &p->Items;
-    for (TView* v : s.Views) {
-      auto* i = new TTabItem;
-      i->View = v;
-      *items = i;
-      items = &i->Next;
-    }
-    if (s.Focus >= 0) p->FocusView = s.Views[static_cast<std::size_t>(s.Focus)];
-    *tail = p;
-    tail = &p->Next;
-  }
-  if (t->Pages) t->SelectPage(0);
-  return t;
-}
+using test::AssembleTabView;
 
 class TabView : public test::DialogTest {
  protected:
@@ -65,7 +32,7 @@ class TabView : public test::DialogTest {
   TTabView* Make() {
     D = new TDialog(TRect(0, 0, 40, 12), "Tabs");
     for (int i = 0; i < 3; ++i) Lines[i] = new TInputLine(TRect(2, 4 + i, 20, 5 + i), 8);
-    T = Assemble(TRect(1, 1, 31, 9), {{"~D~isplay", 'D', {Lines[0]}, 0},
+    T = AssembleTabView(TRect(1, 1, 31, 9), {{"~D~isplay", 'D', {Lines[0]}, 0},
                                       {"~C~olors", 'C', {Lines[1]}, 0},
                                       {"~K~eys", 'K', {Lines[2]}, 0}});
     D->Insert(T);
@@ -170,7 +137,7 @@ TEST_F(TabView, TabLeavesTheTabViewAtItsEnds) {
   D->Insert(before);
   auto* a = new TInputLine(TRect(2, 4, 20, 5), 8);
   auto* b = new TInputLine(TRect(2, 5, 20, 6), 8);
-  T = Assemble(TRect(1, 1, 31, 9), {{"~O~ne", 'O', {a, b}, 0}});
+  T = AssembleTabView(TRect(1, 1, 31, 9), {{"~O~ne", 'O', {a, b}, 0}});
   D->Insert(T);
   Desk->Insert(D);
   T->Focus();
@@ -204,7 +171,7 @@ TEST_F(TabView, HiddenPagesAreStoredWholeAndTheirLinksResolvedAfterAllPages) {
   auto* label = new TLabel(TRect(2, 3, 20, 4), "~L~ater", nullptr);
   auto* text = new TStaticText(TRect(2, 6, 20, 7), "hidden");
   auto* later = new TInputLine(TRect(2, 4, 20, 5), 8);
-  TTabView* t = Assemble(TRect(0, 0, 30, 9), {{"~A~", 'A', {shown, shownLabel}, 0},
+  TTabView* t = AssembleTabView(TRect(0, 0, 30, 9), {{"~A~", 'A', {shown, shownLabel}, 0},
                                               {"~B~", 'B', {label, text, nullptr}, -1},
                                               {"~C~", 'C', {later}, 0}});
   label->Link = later;  // a label on page 2 naming page 3's line
