@@ -13,10 +13,11 @@ namespace {
 
 // Sorted. The application's own commands, then those of the framework's
 // views: the menu bar (3), the windows and the desktop (4-8, 46, 47, 55,
-// the window menu, the window switch).
+// the window menu, the window switch), the dialogs' buttons that end their
+// modal runs (10-13; 10 is also the menu's restart).
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
-    cmPrev,          cmTile,          cmCascade,        cmMinimize,       cmCompanion,     cmSelectWindowNum,
+    cmPrev,          cmOK,            cmCancel,         cmYes,            cmNo,            cmTile,          cmCascade,        cmMinimize,       cmCompanion,     cmSelectWindowNum,
     cmBlankScreen,   cmApplySystemSetup, cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,  cmColours,
     cmClipboardPut,
     cmClipboardGet,  cmClipboardPutLong, cmUnload,        cmWindowMenu,     cmSwitchWindow, cmSwitchWindow2,
