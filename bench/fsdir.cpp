@@ -37,11 +37,17 @@ void RemoveMapped() {
   for (const auto& [letter, dir] : gMapped) RemoveDir(dir);
 }
 
-// A new directory with kEntries empty files, created out of name order.
-std::string MakeBigDir() {
+// A new empty directory under the temporary directory.
+std::string MakeEmptyDir() {
   const char* tmp = std::getenv("TMPDIR");
   std::string name = std::string(tmp && *tmp ? tmp : "/tmp") + "/qor-bench-XXXXXX";
   if (!mkdtemp(name.data())) std::abort();
+  return name;
+}
+
+// A new directory with kEntries empty files, created out of name order.
+std::string MakeBigDir() {
+  const std::string name = MakeEmptyDir();
   for (int i = 0; i < kEntries; ++i) {
     char file[64];
     std::snprintf(file, sizeof file, "/File%06d.txt", (i * 7919) % kEntries);
@@ -139,6 +145,40 @@ void BM_FirstListing(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
 BENCHMARK(BM_FirstListing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// Creating files one by one in a new directory through the file layer and
+// listing them, for N and for 4N files in the same round: "ratio" is the
+// time per file at 4N over the time per file at N (1 is linear growth).
+void BM_CreateInOneDirectory(benchmark::State& state) {
+  constexpr int kSmall = 1500, kLarge = 4 * kSmall;
+  double small = 0, large = 0;
+  int round = 0;
+  const auto fill = [](char Letter, int N) {
+    return Seconds([&] {
+      for (int i = 0; i < N; ++i) {
+        qor::os::FileHandle h;
+        if (qor::os::CreateNewFile(std::string(1, Letter) + ":\\File" + std::to_string(i), h) != 0) std::abort();
+        qor::os::CloseFile(h);
+      }
+      if (ListDrive(Letter) != N) std::abort();
+    });
+  };
+  for (auto _ : state) {
+    MapDrive('S', MakeEmptyDir());
+    MapDrive('T', MakeEmptyDir());
+    if (round++ % 2 == 0) {
+      small += fill('S', kSmall);
+      large += fill('T', kLarge);
+    } else {
+      large += fill('T', kLarge);
+      small += fill('S', kSmall);
+    }
+    state.SetIterationTime(large);
+  }
+  state.counters["reference_ms"] = small * 1e3 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = (large / kLarge) / (small / kSmall);
+}
+BENCHMARK(BM_CreateInOneDirectory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The first read through the platform's search alone.
 void BM_FindFirstNextFirstRead(benchmark::State& state) {

@@ -266,7 +266,7 @@ bool EarlierBar(TLayoutNode& N, TBuildContext& C, TScrollBar*& Bar) {
   return true;
 }
 
-// bounds, items: radio buttons and check boxes.
+// bounds, items: radio buttons, check boxes and the choice line.
 template <class T>
 TView* BuildCluster(TLayoutNode& N, TBuildContext& C) {
   TRect r;
@@ -353,14 +353,6 @@ TView* BuildHistoryButton(TLayoutNode& N, TBuildContext& C) {
   return button;
 }
 
-// bounds, items.
-TView* BuildPopupChoice(TLayoutNode& N, TBuildContext& C) {
-  TRect r;
-  TSItem* items = nullptr;
-  if (!C.Bounds(N, r) || !ItemChain(N, C, items)) return nullptr;
-  return new TPopupChoice(r, items);
-}
-
 // bounds, link (the input line).
 TView* BuildHexEcho(TLayoutNode& N, TBuildContext& C) {
   TRect r;
@@ -380,26 +372,16 @@ TStringCollection* ItemCollection(TSItem* Items) {
   return list;
 }
 
-// bounds (the closed line), items, scrollbar, style.
-TView* BuildDropDownList(TLayoutNode& N, TBuildContext& C) {
+// bounds (of a drop-down list: the closed line), items, scrollbar, style.
+template <class List>
+TView* BuildItemList(TLayoutNode& N, TBuildContext& C) {
   TRect r;
   TScrollBar* bar = nullptr;
   int64_t style = 0;
   TSItem* items = nullptr;
   if (!C.Bounds(N, r) || !EarlierBar(N, C, bar) || !C.Number(N, "style", 0, 0xFF, style) || !ItemChain(N, C, items))
     return nullptr;
-  return TDropDownListBox::New(r, ItemCollection(items), nullptr, static_cast<uint8_t>(style), bar);
-}
-
-// bounds, items, scrollbar, style.
-TView* BuildStringList(TLayoutNode& N, TBuildContext& C) {
-  TRect r;
-  TScrollBar* bar = nullptr;
-  int64_t style = 0;
-  TSItem* items = nullptr;
-  if (!C.Bounds(N, r) || !EarlierBar(N, C, bar) || !C.Number(N, "style", 0, 0xFF, style) || !ItemChain(N, C, items))
-    return nullptr;
-  return TStringListBox::New(r, ItemCollection(items), nullptr, static_cast<uint8_t>(style), bar);
+  return List::New(r, ItemCollection(items), nullptr, static_cast<uint8_t>(style), bar);
 }
 
 // bounds (of the control it surrounds).
@@ -751,10 +733,10 @@ constexpr TBuilderEntry kBuilders[] = {
     {"THistoryButton", BuildHistoryButton<THistoryButton>},
     {"TExtHistoryButton", BuildHistoryButton<TExtHistoryButton>},
     {"TFramedHistoryButton", BuildHistoryButton<TFramedHistoryButton>},
-    {"TPopupChoice", BuildPopupChoice},
+    {"TPopupChoice", BuildCluster<TPopupChoice>},
     {"THexEchoView", BuildHexEcho},
-    {"TDropDownListBox", BuildDropDownList},
-    {"TStringListBox", BuildStringList},
+    {"TDropDownListBox", BuildItemList<TDropDownListBox>},
+    {"TStringListBox", BuildItemList<TStringListBox>},
     {"TControlFrame", BuildControlFrame},
     {"TTextLineList", BuildTextLines},
     {"TStatusLine", BuildStatusLine},

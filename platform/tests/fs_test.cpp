@@ -938,22 +938,19 @@ TEST_F(Fs, FileSystemInformationOfADrive) {
 
 // ---------------------------------------------------------------- growth
 
-// Creating and listing in one directory must grow linearly: N and 4N files.
-TEST_F(Fs, WorkInALargeDirectoryGrowsLinearly) {
-  auto run = [&](const std::string& dir, int n) {
-    EXPECT_EQ(CreateDir(dir), NO_ERROR);
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) {
-      FileHandle h;
-      EXPECT_EQ(CreateNewFile(dir + "\\File" + std::to_string(i), h), NO_ERROR);
-      CloseFile(h);
-    }
-    EXPECT_EQ(static_cast<int>(Find(dir + "\\*", 0x27).size()), n);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  const double small = run("D:\\small", 1500);
-  const double large = run("D:\\large", 6000);
-  EXPECT_LT(large, small * 10) << small << " s for 1500, " << large << " s for 6000";
+// Thousands of files in one directory are all created and all listed (how
+// the time grows with their number is measured in bench/fsdir.cpp).
+TEST_F(Fs, WorkInALargeDirectory) {
+  constexpr int kFiles = 6000;
+  EXPECT_EQ(CreateDir("D:\\large"), NO_ERROR);
+  for (int i = 0; i < kFiles; ++i) {
+    FileHandle h;
+    ASSERT_EQ(CreateNewFile("D:\\large\\File" + std::to_string(i), h), NO_ERROR) << i;
+    CloseFile(h);
+  }
+  EXPECT_EQ(static_cast<int>(Find("D:\\large\\*", 0x27).size()), kFiles);
+  FileHandle h;
+  EXPECT_NE(CreateNewFile("D:\\large\\FILE17", h), NO_ERROR);
 }
 
 }  // namespace

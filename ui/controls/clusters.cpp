@@ -213,7 +213,9 @@ void TCluster::DrawMultiBox(std::string_view Icon, std::string_view Marker, bool
   const bool flat = UiSettings.InterfaceOptions & kFlatStyle;
   const bool selected = State & sfSelected;
   const int32_t h = Height();
-  const int32_t shown = std::max(Count() - TopOffset, 0);
+  // A paging cluster shows one page.
+  int32_t shown = std::max(Count() - TopOffset, 0);
+  if (PageSize > 0) shown = std::min(shown, PageSize);
   TDrawBuffer b(Size.X);
   for (int32_t y = 0; y < Size.Y; ++y) {
     MoveChar(b.Data(), ' ', static_cast<uint8_t>(normal), Size.X);

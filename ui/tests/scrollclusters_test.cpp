@@ -58,6 +58,8 @@ TEST_F(ScrollClusters, ThePageAndTheScrollBarFollowTheCurrentItemAndTheBarMovesI
   EXPECT_EQ(c->TopOffset, 13);
   D->Redraw();
   EXPECT_EQ(Glyphs(3, 3, 10), "[ ] Item13");
+  // One page only: where a second column would start, the row stays blank.
+  EXPECT_EQ(Glyphs(15, 3, 10), std::string(10, ' '));
   Key(c, os::kbUp);
   Key(c, os::kbPgUp);
   EXPECT_EQ(c->Sel, 11);

@@ -64,12 +64,16 @@ TGroup::TGroup(const TRect& Bounds) : TView(Bounds) {
 
 TGroup::TGroup(LoadTag) : TView(kLoadTag) {}
 
-void TGroup::Done(bool Free) {
+void TGroup::LeaveSubViews() {
   Hide();
   ForEach([](TView* P) { P->Hide(); });
   // The current view leaves while every sibling it may reach (a
-  // scroller's bars) is still there; the views are freed after that.
+  // scroller's bars) is still there.
   SetCurrent(nullptr, NormalSelect);
+}
+
+void TGroup::Done(bool Free) {
+  LeaveSubViews();
   while (Last) FreeObject(Last);
   FreeBuffer();
   Current = nullptr;

@@ -36,6 +36,9 @@ class TGroup : public TView {
   // Hides the group and its subviews, destroys the subviews, frees the
   // buffer.
   void Done(bool Free) override;
+  // The first step of Done: the group and its subviews hidden, none
+  // current, every subview still there.
+  void LeaveSubViews();
   void Load(TStream& S) override;
   void Store(TStream& S) override;
 

@@ -8,6 +8,7 @@
 #include "ui/screen/seams.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
+#include "ui/views/operations.h"
 #include "ui/windows/frames.h"
 #include "ui/windows/iconlines.h"
 
@@ -130,6 +131,8 @@ void TWindow::Done(bool Free) {
     line->Window = nullptr;
     FreeObject(line);
   }
+  // The controls that leave may still write their counters into Info.
+  LeaveSubViews();
   FrameControl1 = FrameControl2 = nullptr;
   Frame = nullptr;
   DisposeStr(Title);
@@ -153,7 +156,11 @@ void TWindow::Load(TStream& S) {
   else Number = 0;
   Frame = dynamic_cast<TFrame*>(GetSubViewPtr(S));
   // Title and Info are read in any case, so that the stream stays in step
-  // when the window itself is dropped.
+  // when the window itself is dropped. A control made current while the
+  // group loaded may have put its text into Info already: the stored one
+  // replaces it.
+  DisposeStr(Title);
+  DisposeStr(Info);
   Title = S.ReadStr();
   Info = S.ReadStr();
   // A window whose stored form was damaged is dropped by its reader: it
@@ -198,6 +205,8 @@ void TWindow::InitScrollBars() {}
 void TWindow::InitIconLine() { IconLine = new TWindowIconLine(this); }
 
 bool TWindow::IsSpecial() { return false; }
+
+bool TWindow::Valid(uint32_t Command) { return BusyAllows(this, Command) && TGroup::Valid(Command); }
 
 TView* TWindow::LinkedView() { return IconLine; }
 
