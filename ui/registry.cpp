@@ -11,8 +11,10 @@
 #include "ui/controls/hexecho.h"
 #include "ui/controls/histories.h"
 #include "ui/controls/inputline.h"
+#include "ui/controls/kbdbutton.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/listbox.h"
+#include "ui/controls/masklines.h"
 #include "ui/controls/scrollclusters.h"
 #include "ui/controls/statictext.h"
 #include "ui/controls/textlines.h"
@@ -21,6 +23,7 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/framing.h"
 #include "ui/dialogs/scrolldialogs.h"
+#include "ui/dialogs/setupdialogs.h"
 #include "ui/dialogs/tabview.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
@@ -89,6 +92,22 @@ TStreamRec RControlFrame = StreamRec<TControlFrame>();
 TStreamRec RFramingDialog = WindowStreamRec<TFramingDialog>();
 // A fixed dialog without a title has no frame.
 TStreamRec RFixedDialog = StreamRec<TFixedDialog>();
+TStreamRec RMaskInputLine = StreamRec<TMaskInputLine>();
+TStreamRec RLongInputLine = StreamRec<TLongInputLine>();
+TStreamRec RWordInputLine = StreamRec<TWordInputLine>();
+TStreamRec RByteInputLine = StreamRec<TByteInputLine>();
+TStreamRec RRealInputLine = StreamRec<TRealInputLine>();
+TStreamRec RHexInputLine = StreamRec<THexInputLine>();
+TStreamRec RSpinButton = StreamRec<TSpinButton>();
+TStreamRec RSpinInputLine = StreamRec<TSpinInputLine>();
+TStreamRec RKeyboardButton = StreamRec<TKeyboardButton>();
+TStreamRec RSystemSetupDialog = WindowStreamRec<TSystemSetupDialog>();
+TStreamRec RDriveFlagsBoxes = StreamRec<TDriveFlagsBoxes>();
+TStreamRec RValueScrollBar = StreamRec<TValueScrollBar>();
+TStreamRec RSaverSetupDialog = WindowStreamRec<TSaverSetupDialog>();
+TStreamRec RSaverListBox = StreamRec<TSaverListBox>();
+TStreamRec RSaverNamesBox = StreamRec<TSaverNamesBox>();
+TStreamRec RCaseTableEditor = StreamRec<TCaseTableEditor>();
 TStreamRec RScrollGroup = StreamRec<TScrollGroup>();
 TStreamRec RScrollDialog = WindowStreamRec<TScrollDialog>();
 TStreamRec RScrollWindow = WindowStreamRec<TScrollWindow>();
@@ -113,9 +132,13 @@ void RegisterUiTypes() {
                         &RTextLineList, &RCluster, &RRadioButtons, &RCheckBoxes, &RMultiCheckBoxes,
                         &RScrollRadioButtons, &RScrollCheckBoxes, &RDropDownCheckBoxes, &RPopupChoice,
                         &RHexEchoView, &RDropDownListBox, &RStringListBox, &RFramedButton, &RPlainFramedButton,
-                        &RFramedHistoryButton, &RControlFrame, &RFramingDialog, &RFixedDialog, &RScrollGroup,
-                        &RScrollDialog, &RScrollWindow, &RTabView, &RColorSelector, &RMonoSelectorOther,
-                        &RMonoSelector, &RColorDisplay, &RColorGroupList, &RColorItemList, &RColorDialog})
+                        &RFramedHistoryButton, &RControlFrame, &RFramingDialog, &RFixedDialog, &RMaskInputLine,
+                        &RLongInputLine, &RWordInputLine, &RByteInputLine, &RRealInputLine, &RHexInputLine,
+                        &RSpinButton, &RSpinInputLine, &RKeyboardButton, &RSystemSetupDialog, &RDriveFlagsBoxes,
+                        &RValueScrollBar, &RSaverSetupDialog, &RSaverListBox, &RSaverNamesBox, &RCaseTableEditor,
+                        &RScrollGroup, &RScrollDialog, &RScrollWindow, &RTabView, &RColorSelector,
+                        &RMonoSelectorOther, &RMonoSelector, &RColorDisplay, &RColorGroupList, &RColorItemList,
+                        &RColorDialog})
     RegisterType(*r);
 }
 
