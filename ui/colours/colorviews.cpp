@@ -322,10 +322,19 @@ void TColorGroupList::Done(bool Free) {
   TListViewer::Done(Free);
 }
 
+namespace {
+// The range a list has after its stream form was read, with the top item
+// kept on it.
+void TakeRange(TListViewer& L, int32_t Range) {
+  L.SetRange(Range);
+  L.TopItem = std::clamp(L.TopItem, 0, std::max(Range - 1, 0));
+}
+}  // namespace
+
 void TColorGroupList::Load(TStream& S) {
   TListViewer::Load(S);
   Groups = LoadColorGroups(S);
-  SetRange(GroupCount());
+  TakeRange(*this, GroupCount());
 }
 
 void TColorGroupList::Store(TStream& S) {
@@ -367,6 +376,12 @@ void TColorGroupList::HandleEvent(TEvent& E) {
 TColorItemList::TColorItemList(const TRect& Bounds, TScrollBar* AScrollBar, TColorItem* AItems)
     : TListViewer(Bounds, 1, nullptr, AScrollBar), Items(AItems) {
   SetRange(ColorItemCount(Items));
+}
+
+void TColorItemList::Load(TStream& S) {
+  TListViewer::Load(S);
+  // Its items are the group list's, given when a group is focused.
+  TakeRange(*this, 0);
 }
 
 void TColorItemList::FocusItem(int32_t Item) {

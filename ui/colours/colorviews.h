@@ -150,6 +150,8 @@ class TColorItemList : public TListViewer {
 
   TColorItemList(const TRect& Bounds, TScrollBar* AScrollBar, TColorItem* AItems);
   explicit TColorItemList(LoadTag Tag) : TListViewer(Tag) {}
+  // Without items until a group is focused.
+  void Load(TStream& S) override;
 
   void FocusItem(int32_t Item) override;
   String GetText(int32_t Item, int32_t MaxLen) override;
