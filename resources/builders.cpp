@@ -785,14 +785,6 @@ TView* BuildColorSelector(TLayoutNode& N, TBuildContext& C) {
   return new TColorSelector(r, static_cast<uint8_t>(type));
 }
 
-// bounds, items (normal, highlighted, underlined, inverse).
-TView* BuildMonoSelector(TLayoutNode& N, TBuildContext& C) {
-  TRect r;
-  TSItem* items = nullptr;
-  if (!C.Bounds(N, r) || !ItemChain(N, C, items)) return nullptr;
-  return new TMonoSelector(r, items);
-}
-
 // bounds, indextext, valuetext, sample.
 TView* BuildColorDisplay(TLayoutNode& N, TBuildContext& C) {
   TRect r;
@@ -921,7 +913,7 @@ constexpr TBuilderEntry kBuilders[] = {
     {"TCaseTableEditor", BuildCaseTableEditor},
     {"TColorDialog", BuildColorDialog},
     {"TColorSelector", BuildColorSelector},
-    {"TMonoSelector", BuildMonoSelector},
+    {"TMonoSelector", BuildCluster<TMonoSelector>},
     {"TColorDisplay", BuildColorDisplay},
     {"TColorGroupList", BuildColorGroupList},
     {"TColorItemList", BuildColorItemList},
