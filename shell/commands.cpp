@@ -11,22 +11,25 @@
 namespace qor {
 namespace {
 
-// Sorted. The application's own commands, then those of the framework's
-// views: the menu bar (3), the windows and the desktop (4-8, 46, 47, 55,
-// the window menu, the window switch), the dialogs' buttons that end their
-// modal runs (10-13; 10 is also the menu's restart).
+// Sorted. The application's own commands (10 the restart), then those of
+// the framework's views: the menu bar (3), the windows and the desktop
+// (4-8, 46, 47, 55, the window menu, the window switch).
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
-    cmPrev,          cmOK,            cmCancel,         cmYes,            cmNo,            cmTile,          cmCascade,        cmMinimize,       cmCompanion,     cmSelectWindowNum,
-    cmBlankScreen,   cmApplySystemSetup, cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,  cmColours,
-    cmClipboardPut,
-    cmClipboardGet,  cmClipboardPutLong, cmUnload,        cmWindowMenu,     cmSwitchWindow, cmSwitchWindow2,
+    cmPrev,          cmRestart,       cmTile,           cmCascade,        cmMinimize,      cmCompanion,
+    cmSelectWindowNum, cmBlankScreen, cmApplySystemSetup, cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,
+    cmColours,       cmClipboardPut,  cmClipboardGet,  cmClipboardPutLong, cmUnload,       cmWindowMenu,    cmSwitchWindow,
+    cmSwitchWindow2,
 };
 
 constexpr uint16_t kAtOnce[] = {cmQuit, cmHelp, 3222, 3223, 3227, 10009, 12183, 12184, 17118, 62007};
 
+// The commands of the dialogs' buttons: a menu item that shares one
+// (Restart is 10, as OK is) must not turn every such button off.
+bool IsButtonCommand(uint32_t Command) { return Command >= cmOK && Command <= cmDefault; }
+
 void Disable(uint32_t Command, TCommandBits& Low) {
-  if (Command == 0 || Command > 0xFFFF || CommandHandled(Command)) return;
+  if (Command == 0 || Command > 0xFFFF || CommandHandled(Command) || IsButtonCommand(Command)) return;
   if (Command < 256) Low.Add(static_cast<uint8_t>(Command));
   else if (CmdSetExclude(Framework.CommandSet, static_cast<uint16_t>(Command))) Framework.CommandSetChanged = true;
 }
