@@ -11,6 +11,7 @@
 #include "shell/histories.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
+#include "ui/colours/colordialog.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
@@ -123,6 +124,10 @@ void TShellApp::ExecCommand(TEvent& Event) {
       break;
     case cmScreenGrab:
       GrabScreen(true);
+      break;
+    case cmColours:
+      EditPalette();
+      ClearEvent(Event);
       break;
     case cmClipboardPut:
       if (Event.Message.InfoPtr) UiSeams.Panels.PutClipboardText(static_cast<const String*>(Event.Message.InfoPtr)->view());

@@ -18,7 +18,7 @@ constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
     cmPrev,          cmRestart,       cmTile,           cmCascade,        cmMinimize,      cmCompanion,
     cmSelectWindowNum, cmBlankScreen, cmApplySystemSetup, cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,
-    cmClipboardPut,  cmClipboardGet,  cmClipboardPutLong, cmUnload,       cmWindowMenu,    cmSwitchWindow,
+    cmColours,       cmClipboardPut,  cmClipboardGet,  cmClipboardPutLong, cmUnload,       cmWindowMenu,    cmSwitchWindow,
     cmSwitchWindow2,
 };
 
