@@ -12,6 +12,7 @@
 #include "shell/histories.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
+#include "ui/colours/colordialog.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/resources.h"

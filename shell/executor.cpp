@@ -13,6 +13,7 @@
 #include "core/fileapi.h"
 #include "core/memory.h"
 #include "core/progfiles.h"
+#include "core/seams.h"
 #include "shell/app.h"
 #include "shell/clock.h"
 #include "shell/commands.h"
@@ -28,7 +29,10 @@
 #include "shell/startup.h"
 #include "shell/trashcan.h"
 #include "core/strings.h"
+#include "ui/colours/colordialog.h"
+#include "ui/colours/palettefiles.h"
 #include "ui/controls/inputline.h"
+#include "ui/menus/filechoice.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/msgwindow.h"
@@ -265,6 +269,37 @@ void ScreenToBitmap(TEvent& E) {
 }
 
 void SaverNow(TEvent&) { RunScreenSaver(ScreenSaverList, 0, false, false, true, true); }
+
+constexpr int32_t kSavePaletteText = 268, kLoadPaletteText = 269, kPaletteLabelText = 270;
+constexpr uint8_t kPaletteHistory = 125;
+
+bool FileDialogReady() { return CoreSeams.Ui.ExecFileDialog != &TCoreSeams::TFromUi::NoFileDialog; }
+
+String PaletteDir() {
+  String dir = StartDirPath();
+  dir += "colors\\";
+  return dir;
+}
+
+String PaletteFileDialog(int32_t Title) {
+  String mask = PaletteDir();
+  mask += "*.pal";
+  return CoreSeams.Ui.ExecFileDialog(mask.view(), GetString(Title).view(), GetString(kPaletteLabelText).view(), 0x11,
+                                     kPaletteHistory);
+}
+
+void SavePalette(TEvent&) {
+  if (const String name = PaletteFileDialog(kSavePaletteText); !name.empty()) SavePaletteFile(name.view());
+}
+
+// The palette files with their hot keys, and an item that asks the file
+// dialog for another one.
+void LoadPalette(TEvent&) {
+  bool another = FileDialogReady(), back = false;
+  String name = FileChoiceMenu(PaletteDir().view(), "*.pal", {}, true, another, back);
+  if (another) name = PaletteFileDialog(kLoadPaletteText);
+  if (!name.empty()) LoadPaletteFile(name.view());
+}
 
 // ---------------------------------------------------------------- desktop and windows
 
@@ -623,7 +658,7 @@ constexpr TEntry kTable[] = {
     {10610, Clear::Never, nullptr, RunSetupCommand},
     {10611, Clear::Never, nullptr, RunSetupCommand},
     {10612, Clear::Never, nullptr, RunSetupCommand},
-    {10601, Clear::Never, Waits, nullptr},
+    {10601, Clear::Never, nullptr, [](TEvent&) { EditPalette(); }},
     {12188, Clear::Never, nullptr, [](TEvent&) { SaveConfiguration(); }},
     {12228, Clear::Never, nullptr, RereadConfiguration},
     // Screen.
@@ -631,8 +666,8 @@ constexpr TEntry kTable[] = {
     {3024, Clear::Never, nullptr, PreferredModeCommand},
     {3025, Clear::Never, nullptr, PreferredModeCommand},
     {10613, Clear::Never, nullptr, VideoModeListCommand},
-    {3031, Clear::Never, Waits, nullptr},
-    {3032, Clear::Never, Waits, nullptr},
+    {3031, Clear::Never, FileDialogReady, SavePalette},
+    {3032, Clear::Never, nullptr, LoadPalette},
     {3009, Clear::Never, nullptr, [](TEvent&) { RedrawApplication(); }},
     {3012, Clear::Never, nullptr, [](TEvent&) { BlankUntilInput(); }},
     {10606, Clear::Never, nullptr, [](TEvent&) { StartScreenSaver(); }},

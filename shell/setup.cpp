@@ -387,8 +387,13 @@ void FixViewerSettings() {
   bool ok = false;
   const int32_t size = StrToSizeOk(v.BufSize.view(), ok);
   if (ok && size < 32768) {
+    // "$" and eight digits would not fit the setting's eight characters
+    // (the cut text would name 2048 bytes): the digits without their
+    // leading zeros.
+    const String digits = HexLong(32768);
+    const std::size_t first = digits.view().find_first_not_of('0');
     String hex = "$";
-    hex += HexLong(32768).view();
+    hex += digits.view().substr(first == std::string_view::npos ? digits.size() - 1 : first);
     v.BufSize = hex.view();
     ConfigChanged = 1;
   }

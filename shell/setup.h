@@ -51,8 +51,9 @@ void ColumnLayoutMenu(TColumnLayout (&Layouts)[kLayoutsPerKind]);
 bool EditColumnLayout(TColumnLayout& Layout);
 
 // The viewer's settings made consistent: without Options bit 0x2000, bit
-// 0x4000 is cleared; a BufSize below 32768 becomes "$00008000". Each change
-// sets ConfigChanged.
+// 0x4000 is cleared; a BufSize below 32768 becomes 32768 in hexadecimal
+// ("$8000": the setting holds eight characters). Each change sets
+// ConfigChanged.
 void FixViewerSettings();
 
 // The shell's side of the setup dialogs' seams (UiSeams.Shell
