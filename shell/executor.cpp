@@ -14,6 +14,8 @@
 #include "core/memory.h"
 #include "core/progfiles.h"
 #include "core/seams.h"
+#include "core/streams.h"
+#include "core/strings.h"
 #include "shell/app.h"
 #include "shell/clock.h"
 #include "shell/commands.h"
@@ -28,7 +30,6 @@
 #include "shell/setup.h"
 #include "shell/startup.h"
 #include "shell/trashcan.h"
-#include "core/strings.h"
 #include "ui/colours/colordialog.h"
 #include "ui/colours/palettefiles.h"
 #include "ui/controls/inputline.h"
@@ -429,6 +430,23 @@ void ClearDialogControls(TEvent& E) {
 
 void Calculator(TEvent& E) { ShellServices.Tools.OpenCalculator(E.Message.Command == 17100); }
 
+// Interface Setup Options 0x20000000: 17065 is the small calendar and
+// 27000 the calendar tool; without it the two swap.
+bool SmallCalendarCommand(uint32_t Command) {
+  return (Command == 17065) == ((InterfaceSetup.Options & 0x20000000) != 0);
+}
+bool SmallCalendarReady() { return ShellSeams.Later.ToggleCalendar != &TShellSeams::TFromLater::Nothing; }
+
+template <uint32_t Command>
+bool CalendarReady() {
+  return SmallCalendarCommand(Command) ? SmallCalendarReady() : ShellServices.Tools.OpenCalendar != nullptr;
+}
+
+void Calendar(TEvent& E) {
+  if (SmallCalendarCommand(E.Message.Command)) ShellSeams.Later.ToggleCalendar();
+  else ShellServices.Tools.OpenCalendar();
+}
+
 bool CharTableReady() { return UiSeams.Tools.CharTableDialog != &TUiSeams::TFromTools::NoDialog; }
 void CharTable(TEvent&) { UiSeams.Tools.CharTableDialog(); }
 
@@ -503,6 +521,40 @@ void NumberConverter(TEvent&) {
 }
 
 // ---------------------------------------------------------------- editor and help
+
+constexpr int32_t kNoHelpText = 17;
+
+bool HelpReady() { return ShellServices.Help.NewHelpWindow && ShellServices.Help.HelpCanBeWindow; }
+
+// A view that shows its own help answers the broadcast; otherwise the help
+// window on the active set's help file, at the info's context.
+void Help(TEvent& E) {
+  if (Message(Framework.Desktop, evBroadcast, cmHelp, nullptr)) return;
+  const auto info = reinterpret_cast<uintptr_t>(E.Message.InfoPtr);
+  ClearCommand(E);
+  TShellApp* app = Application();
+  if (!app) return;
+  String name;
+  HelpFileName(Language != 0 ? 1 : 0, name);
+  auto* stream = new TBufFileStream(name.view(), stOpenReadShared, 1024);
+  TView* window = nullptr;
+  if (stream->Status != stOk) {
+    FreeObject(stream);
+  } else {
+    const uint16_t context = info >= 1 && info <= 0xFFFF ? static_cast<uint16_t>(info) : app->GetHelpCtx();
+    window = ShellServices.Help.NewHelpWindow(stream, name.view(), Language, context);
+  }
+  if (!window) {
+    ShowMessageBox(GetString(kNoHelpText).view(), {}, kErrorOK);
+    return;
+  }
+  if (ShellServices.Help.HelpCanBeWindow()) {
+    InsertWindow(window);
+  } else if ((window = UiSeams.Shell.VerifyNewView(window))) {
+    app->ExecView(window);
+    FreeObject(window);
+  }
+}
 
 bool NotepadReady() { return ShellSeams.Editor.OpenNotepad != &TShellSeams::TFromEditor::Nothing; }
 void Notepad(TEvent&) { ShellSeams.Editor.OpenNotepad(); }
@@ -694,7 +746,7 @@ constexpr TEntry kTable[] = {
     {3556, Clear::Never, nullptr, StopwatchShow},
     // Application.
     {1, Clear::Own, nullptr, Quit},
-    {9, Clear::Own, Waits, nullptr},
+    {9, Clear::Own, HelpReady, Help},
     {10, Clear::Never, nullptr, Restart},
     {3255, Clear::First, nullptr, LanguageMenuCommand},
     {3008, Clear::First, Waits, nullptr},
@@ -715,8 +767,8 @@ constexpr TEntry kTable[] = {
     {3042, Clear::Never, CharTableReady, CharTable},
     {3557, Clear::Never, Has<&TTools::OpenScheduler>, CallSlot<&TTools::OpenScheduler>},
     {17006, Clear::Never, Has<&TTools::NewWordDictWindow>, WordDictionary},
-    {17065, Clear::Never, Waits, nullptr},
-    {27000, Clear::Never, Waits, nullptr},
+    {17065, Clear::Never, CalendarReady<17065>, Calendar},
+    {27000, Clear::Never, CalendarReady<27000>, Calendar},
     {10901, Clear::Never, Has<&TTools::NewSheetWindow>, NewSheet},
     {10905, Clear::Never, Has<&TTools::NewSheetWindow>, OpenSheet},
     {17142, Clear::First, Has<&TViewers::LoadConverterDialog>, NumberConverter},

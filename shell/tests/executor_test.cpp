@@ -102,6 +102,13 @@ void FillServices() {
   s.Tools.OpenPhoneBook = [] { Call("phone book"); };
   s.Tools.OpenScheduler = [] { Call("scheduler"); };
   s.Tools.OpenCalendar = [] { Call("calendar"); };
+  ShellSeams.Later.ToggleCalendar = [] { Call("small calendar"); };
+  s.Help.HelpCanBeWindow = [] { return true; };
+  s.Help.NewHelpWindow = [](TStream* S, std::string_view Name, uint16_t, uint16_t Context) -> TView* {
+    Call("help window " + std::string(GetFileNameOnly(Name).view()) + " " + std::to_string(Context));
+    FreeObject(S);
+    return nullptr;
+  };
   s.Tools.NewWordDictWindow = []() -> TView* {
     Call("dictionary");
     return nullptr;
@@ -263,6 +270,9 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
       {3251, "", false},
       {24001, "", true},
       {24418, "", true},
+      {9, "box " + T(17), true},
+      {17065, "calendar", false},
+      {27000, "small calendar", false},
   };
   String name = "a.txt";
   for (const TDispatchCase& c : cases) {
@@ -277,6 +287,12 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
     if (c.Command == 24418) FreeObject(static_cast<TMessageWindow*>(Info_));
   }
   LfnChDir(saved.view());
+  // The calendars swap with the interface option.
+  InterfaceSetup.Options |= 0x20000000;
+  Calls().clear();
+  Exec(17065);
+  Exec(27000);
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"small calendar", "calendar"}));
   // The tag list is made anew only while it holds entries.
   ShellServices.Panels.TagCount = [] { return 0; };
   Calls().clear();
@@ -287,6 +303,37 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
   Calls().clear();
   EXPECT_FALSE(Exec(17069));
   EXPECT_FALSE(Exec(62008));
+  EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(ExecutorTest, HelpOpensOnTheActiveSetsHelpFileAtTheInfosContext) {
+  FillServices();
+  const std::string dir = test::MakeTempDir("help");
+  test::WriteHostFile(dir + "/english.hlp", "help");
+  test::MapDrive('Q', dir);
+  os::Environment().Set("QORDLG", "Q:\\");
+  static TView* made;
+  made = nullptr;
+  ShellServices.Help.NewHelpWindow = [](TStream* S, std::string_view Name, uint16_t Language, uint16_t Context) -> TView* {
+    Call("help window " + std::string(GetFileNameOnly(Name).view()) + " " + std::to_string(Language) + " " +
+         std::to_string(Context));
+    FreeObject(S);
+    return made = new TWindow(TRect(0, 0, 20, 5), "help", 0);
+  };
+  EXPECT_TRUE(Exec(cmHelp, reinterpret_cast<void*>(uintptr_t{77})));
+  EXPECT_EQ(Calls(), std::vector<std::string>{"help window english.hlp 1 77"});
+  EXPECT_TRUE(Framework.Desktop->ContainsView(made));
+  // A view that shows its own help answers the broadcast first.
+  class OwnHelp : public TView {
+   public:
+    OwnHelp() : TView(TRect(0, 0, 1, 1)) { EventMask |= evBroadcast; }
+    void HandleEvent(TEvent& E) override {
+      if (E.What == evBroadcast && E.Message.Command == cmHelp) ClearEvent(E);
+    }
+  };
+  Framework.Desktop->Insert(new OwnHelp);
+  Calls().clear();
+  EXPECT_FALSE(Exec(cmHelp));
   EXPECT_TRUE(Calls().empty());
 }
 
