@@ -60,7 +60,7 @@ using TViewers = TShellServices::TViewers;
 using THelp = TShellServices::THelp;
 using TTools = TShellServices::TTools;
 using TGames = TShellServices::TGames;
-using TArchives = TShellServices::TArchives;
+using TArchiveSeams = TShellSeams::TFromArchives;
 
 // ---------------------------------------------------------------- slots
 
@@ -78,8 +78,6 @@ template <>
 TTools& Group() { return ShellServices.Tools; }
 template <>
 TGames& Group() { return ShellServices.Games; }
-template <>
-TArchives& Group() { return ShellServices.Archives; }
 
 template <class T, class G>
 G GroupOfSlot(T G::*);
@@ -783,10 +781,14 @@ constexpr TEntry kTable[] = {
     {11425, Clear::Never, Has<&THelp::HelpCommand>, HelpCommand},
     {11498, Clear::Never, Has<&THelp::OpenHypertextFile>, Hypertext},
     // Archives.
-    {3047, Clear::Never, Has<&TArchives::ArchiverMenu>, CallSlot<&TArchives::ArchiverMenu>},
-    {3200, Clear::Never, Has<&TArchives::WriteArchiverIni>, CallSlot<&TArchives::WriteArchiverIni>},
-    {3201, Clear::Never, Has<&TArchives::ArchiverSetup>, CallSlot<&TArchives::ArchiverSetup>},
-    {11033, Clear::Never, Has<&TArchives::RunPendingArcCommand>, CallSlot<&TArchives::RunPendingArcCommand>},
+    {3047, Clear::Never, [] { return ShellSeams.Archives.ArchiverMenu != &TArchiveSeams::NothingFor; },
+     [](TEvent&) { ShellSeams.Archives.ArchiverMenu(0); }},
+    {3200, Clear::Never, [] { return ShellSeams.Archives.WriteArchiverIni != &TArchiveSeams::NoIni; },
+     [](TEvent&) { ShellSeams.Archives.WriteArchiverIni(nullptr); }},
+    {3201, Clear::Never, [] { return ShellSeams.Archives.ArchiverSetup != &TArchiveSeams::Nothing; },
+     [](TEvent&) { ShellSeams.Archives.ArchiverSetup(); }},
+    {11033, Clear::Never, [] { return ShellSeams.Archives.RunPendingArcCommand != &TArchiveSeams::NothingFor; },
+     [](TEvent&) { ShellSeams.Archives.RunPendingArcCommand(0); }},
     // System information and games.
     {3039, Clear::Never, Has<&TGames::CpuInfoDialog>, CallSlot<&TGames::CpuInfoDialog>},
     {11493, Clear::After, Has<&TGames::ProcessListDialog>, CallSlot<&TGames::ProcessListDialog>},

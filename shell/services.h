@@ -1,6 +1,6 @@
 // The services of the subsystems above the shell that the command executor
-// calls (the panels, the editor, the viewers, help, the tools, the games,
-// the archives): one typed slot each, empty (nullptr) until its subsystem
+// calls (the panels, the editor, the viewers, help, the tools, the games;
+// the archives' are ShellSeams.Archives): one typed slot each, empty (nullptr) until its subsystem
 // fills it at start-up. A command whose slot is empty is disabled in the
 // enabled-command set, so the menus grey it, and does nothing if it
 // arrives all the same (shell/executor.h). `ShellServices =
@@ -134,14 +134,6 @@ struct TShellServices {
     TView* (*OpenPacMan)(bool Modal) = nullptr;
   } Games;
 
-  // The archives.
-  struct TArchives {
-    void (*ArchiverMenu)() = nullptr;
-    // archiver.ini written for every archiver kind.
-    void (*WriteArchiverIni)() = nullptr;
-    void (*ArchiverSetup)() = nullptr;
-    void (*RunPendingArcCommand)() = nullptr;
-  } Archives;
 };
 extern TShellServices ShellServices;
 

@@ -135,10 +135,10 @@ void FillServices() {
   s.Games.OpenLife = [] { Call("life"); };
   s.Games.NewMinesWindow = []() -> TView* { return Call("mines"), nullptr; };
   s.Games.OpenPacMan = [](bool Modal) -> TView* { return Call("maze " + std::to_string(Modal)), nullptr; };
-  s.Archives.ArchiverMenu = [] { Call("archiver menu"); };
-  s.Archives.WriteArchiverIni = [] { Call("archiver ini"); };
-  s.Archives.ArchiverSetup = [] { Call("archiver setup"); };
-  s.Archives.RunPendingArcCommand = [] { Call("pending archive"); };
+  ShellSeams.Archives.ArchiverMenu = [](int32_t Mode) { Call("archiver menu " + std::to_string(Mode)); };
+  ShellSeams.Archives.WriteArchiverIni = [](TArchiver* All) { Call(All ? "archiver ini" : "archiver ini, all"); };
+  ShellSeams.Archives.ArchiverSetup = [] { Call("archiver setup"); };
+  ShellSeams.Archives.RunPendingArcCommand = [](int32_t Mode) { Call("pending archive " + std::to_string(Mode)); };
   ShellSeams.Editor.OpenNotepad = [] { Call("notepad"); };
   ShellSeams.Panels.DoneTagList = [] { Call("tags done"); };
   ShellSeams.Panels.InitTagList = [] { Call("tags made"); };
@@ -244,10 +244,10 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
       {11424, "help 11424", false},
       {11425, "help 11425", false},
       {11498, "hypertext qor.tzr|box " + hypertext, false},
-      {3047, "archiver menu", false},
-      {3200, "archiver ini", false},
+      {3047, "archiver menu 0", false},
+      {3200, "archiver ini, all", false},
       {3201, "archiver setup", false},
-      {11033, "pending archive", false},
+      {11033, "pending archive 0", false},
       {3039, "cpu", false},
       {11493, "processes", true},
       {17060, "clock", true},
