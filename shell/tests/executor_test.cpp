@@ -472,7 +472,7 @@ TEST_F(ExecutorTest, TheModeListAddsEditsAndReportsWhatItCannotTake) {
   Exec(10613);
   const TVideoModeRec* added = FindVideoModeBySize(100, 37);
   ASSERT_TRUE(added);
-  EXPECT_EQ(added->Id, freeId);
+  EXPECT_EQ(uint16_t{added->Id}, freeId);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"box " + T(31) + " [abc]", "box " + T(32) + " [80x25]"}));
 
 }
@@ -489,7 +489,7 @@ TEST_F(ExecutorTest, AModeEditedToAnotherSizeTakesTheIdentifierOfThatSize) {
   EXPECT_FALSE(FindVideoMode(0x7FF));
   const TVideoModeRec* edited = FindVideoModeBySize(100, 37);
   ASSERT_TRUE(edited);
-  EXPECT_EQ(edited->Id, 0x89FF);
+  EXPECT_EQ(uint16_t{edited->Id}, 0x89FF);
 }
 
 TEST_F(ExecutorTest, ApplyingTheModeListTakesTheMarksAndTheDeletions) {
@@ -521,7 +521,7 @@ TEST_F(ExecutorTest, ApplyingTheModeListTakesTheMarksAndTheDeletions) {
   EXPECT_FALSE(FindVideoModeBySize(80, 43));
   const TVideoModeRec* off = FindVideoModeBySize(80, 50);
   ASSERT_TRUE(off);
-  EXPECT_EQ(off->InCycle, 0);
+  EXPECT_EQ(uint8_t{off->InCycle}, 0);
   ASSERT_GE(shown.size(), 3u);
   EXPECT_EQ(shown[0], "~1~  80 x 25  ");
 }
@@ -548,18 +548,25 @@ class LanguageTest : public ExecutorTest {
   void AddLanguage(const std::string& N) {
     for (const char* ext : {".lng", ".dlg", ".hnt", ".hlp"}) test::WriteHostFile(Host + "/" + N + ext, "x");
   }
+  // The menu's items and its default as it opens, and the key that leaves
+  // it.
   std::vector<std::string> ShownAndLeave(int64_t LeaveAt, os::PcKey Key, uint8_t Mods = 0) {
-    std::vector<std::string> shown;
-    Watch([&] {
-      auto* box = dynamic_cast<TMenuBox*>(Framework.TopView);
-      if (!box || !shown.empty()) return;
-      for (TMenuItem* p = box->Menu->Items; p; p = p->Next) shown.push_back(PStrValue(p->Name).str());
-      shown.push_back("default " + PStrValue(box->Menu->Default->Name).str());
-    });
+    Shown.clear();
+    if (!Watching) {
+      Watching = true;
+      Watch([this] {
+        auto* box = dynamic_cast<TMenuBox*>(Framework.TopView);
+        if (!box || !Shown.empty()) return;
+        for (TMenuItem* p = box->Menu->Items; p; p = p->Next) Shown.push_back(PStrValue(p->Name).str());
+        Shown.push_back("default " + PStrValue(box->Menu->Default->Name).str());
+      });
+    }
     this->Key(LeaveAt, Key, Mods);
     EXPECT_TRUE(Exec(3255));
-    return shown;
+    return Shown;
   }
+  std::vector<std::string> Shown;
+  bool Watching = false;
   std::string Host;
   String SavedDir;
 };

@@ -86,8 +86,8 @@ TEST_F(SetupTest, EachRecordIsItsRunOfSettings) {
   std::vector<uint8_t> rec = run.Record();
   TMiscOptionsRec misc;
   std::memcpy(&misc, rec.data(), sizeof misc);
-  EXPECT_EQ(misc.KeyboardOptions, MiscSetup.KeyboardOptions);
-  EXPECT_EQ(misc.LogClases, LogClases);
+  EXPECT_EQ(uint16_t{misc.KeyboardOptions}, uint16_t{MiscSetup.KeyboardOptions});
+  EXPECT_EQ(uint16_t{misc.LogClases}, LogClases);
   misc.LogEnable = 1;
   misc.NameCompTime = "7";
   std::memcpy(rec.data(), &misc, sizeof misc);
@@ -102,12 +102,13 @@ TEST_F(SetupTest, CancelLeavesTheSettingsAndTheChangedFlagAlone) {
   ScreenSaverList->Insert(NewStr("*~M~atrix"));
   PanelSettings.Layouts[2][0].Title = "Temp";
   PanelSettings.Layouts[2][0].Letters = "NS";
+  bool shown = false;
+  Watch([&] { shown |= Framework.TopView != App; });
   for (uint32_t command : {230u, 231u, 232u, 233u, 234u, 3045u, 3046u, 3054u, 3058u, 3061u, 3065u, 3067u, 3074u,
                            3080u, 3087u, 3088u, 3224u, 3225u, 3246u, 3247u, 3252u, 3256u, 10600u, 10610u, 10611u,
                            10612u}) {
     const std::vector<std::string> before = Snapshot();
-    bool shown = false;
-    Watch([&] { shown |= Framework.TopView != App; });
+    shown = false;
     Key(30, os::PcKey::Esc);
     Exec(command);
     EXPECT_TRUE(shown) << command;
@@ -120,7 +121,7 @@ TEST_F(SetupTest, OkTakesTheSettingsAndMarksThemForTheSave) {
   Key(30, os::PcKey::Space);  // the first box: erasing a file
   Key(50, os::PcKey::Enter);
   Exec(3225);
-  EXPECT_EQ(MiscSetup.ConfirmOptions, confirm ^ 0x01);
+  EXPECT_EQ(uint16_t{MiscSetup.ConfirmOptions}, confirm ^ 0x01);
   EXPECT_EQ(ConfigChanged, 1);
   // Marking alone shows nothing.
   ConfigChanged = 0;
@@ -188,7 +189,7 @@ TEST_F(SetupTest, TheLayoutEditorCleansWhatWasTyped) {
   ASSERT_TRUE(EditColumnLayout(layout));
   EXPECT_EQ(layout.Flags1, 5 | 3 << 3 | 2 << 6);
   EXPECT_EQ(layout.Flags2, 9);
-  EXPECT_EQ(layout.Value, 0x1234u);
+  EXPECT_EQ(uint32_t{layout.Value}, 0x1234u);
   EXPECT_EQ(layout.Positions[0], 1);   // N
   EXPECT_EQ(layout.Positions[12], 0);  // X
   // Cancel changes nothing.
@@ -218,7 +219,7 @@ TEST_F(SetupTest, TheViewerSettingsAreMadeConsistent) {
     ViewerDefaults.BufSize = c.BufSize;
     ConfigChanged = 0;
     FixViewerSettings();
-    EXPECT_EQ(ViewerDefaults.Options, c.WantOptions) << c.BufSize;
+    EXPECT_EQ(uint32_t{ViewerDefaults.Options}, c.WantOptions) << c.BufSize;
     EXPECT_EQ(ViewerDefaults.BufSize, c.WantBufSize) << c.BufSize;
     EXPECT_EQ(ConfigChanged, c.Changed ? 1 : 0) << c.BufSize;
   }
