@@ -3,6 +3,7 @@
 #include "shell/app.h"
 #include "shell/bridge.h"
 #include "shell/grabber.h"
+#include "shell/running.h"
 #include "shell/seams.h"
 #include "testkit/testkit.h"
 
@@ -14,6 +15,7 @@ const bool kReset = (test::OnEachTest([] {
                        ResetBridge();
                        ResetAppState();
                        GrabState = TGrabState();
+                       ResetRunState();
                      }),
                      true);
 

@@ -1,0 +1,298 @@
+#include "shell/running.h"
+
+#include <vector>
+
+#include "core/boxhooks.h"
+#include "core/fileapi.h"
+#include "core/numfmt.h"
+#include "core/pathnames.h"
+#include "core/progfiles.h"
+#include "core/progutil.h"
+#include "core/shellquote.h"
+#include "platform/cp866.h"
+#include "platform/environ.h"
+#include "platform/fs.h"
+#include "platform/osfile.h"
+#include "platform/runner.h"
+#include "shell/app.h"
+#include "shell/bridge.h"
+#include "shell/commands.h"
+#include "shell/config.h"
+#include "shell/configfile.h"
+#include "shell/seams.h"
+#include "ui/resources/msgwindow.h"
+#include "ui/resources/resources.h"
+#include "ui/screen/screen.h"
+#include "ui/views/framework.h"
+
+namespace qor {
+
+TRunState RunState;
+TRunHooks RunHooks;
+
+namespace {
+
+constexpr int32_t kRunTitleText = 833;
+constexpr int32_t kRunLabelText = 834;
+constexpr int32_t kRunLineLimit = 255;
+// Commands of a run: its time reported, the panels read again (it arrives
+// as 3038), the panels' hooks after a program.
+constexpr uint32_t cmReportRunTime = 3556;
+constexpr uint32_t cmRereadPanels = 169;
+constexpr uint32_t cmAfterProgram = 61996;
+// Startup Defaults Load: the video mode is set again after a program.
+constexpr uint16_t kLoadRestoresMode = 0x02;
+// Interface Setup: no status line (Options), no title line (AdvOptions).
+constexpr uint32_t kNoStatusLine = 0x02;
+constexpr uint32_t kNoTitleLine = 0x80;
+constexpr char kLineEnd[] = "\r\n";
+constexpr char kScriptHeader[] = "#!/bin/sh\n";
+constexpr char kDocumentOpener[] = "xdg-open";
+
+std::string TrimBlanks(std::string_view S) {
+  const auto first = S.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return std::string(S.substr(first, S.find_last_not_of(" \t") - first + 1));
+}
+
+void DisposePendingMessage() { FreeAndClear(RunState.PendingMessage); }
+
+// The current directory as the program names it ("C:\DIR").
+std::string CurrentDirText() {
+  int drive = 0;
+  uint32_t map = 0;
+  std::string dir;
+  if (os::QueryCurrentDisk(drive, map) != 0 || drive < 1 || os::QueryCurrentDir(0, dir) != 0) return {};
+  return std::string(1, static_cast<char>('A' + drive - 1)) + ":\\" + dir;
+}
+
+// The first word of a command: up to the quote that closes a leading
+// quote (without the quotes), else up to the first blank; Rest what
+// follows it.
+std::string FirstWord(std::string_view S, std::string& Rest) {
+  std::size_t end = 0;
+  std::string word;
+  if (!S.empty() && (S[0] == '"' || S[0] == '\'')) {
+    end = S.find(S[0], 1);
+    word = std::string(S.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
+    end = end == std::string_view::npos ? S.size() : end + 1;
+  } else {
+    end = std::min(S.find_first_of(" \t"), S.size());
+    word = std::string(S.substr(0, end));
+  }
+  Rest = TrimBlanks(S.substr(end));
+  return word;
+}
+
+// The program that opens documents on the desktop, when there is one.
+std::string DocumentOpener() {
+  if (os::GetEnv("DISPLAY").empty() && os::GetEnv("WAYLAND_DISPLAY").empty()) return {};
+  std::string found, host;
+  FindInPath(kDocumentOpener, found);
+  if (found.empty() || os::ResolveHostPath(found, host) != 0) return {};
+  return host;
+}
+
+struct TProgram {
+  std::vector<std::string> Argv;
+  os::RunOptions Options;
+};
+
+// How the trimmed line S runs: a script through the processor; a lone
+// document (a file without an execute bit) by the desktop's opener,
+// detached, when there is a desktop; anything else through the processor
+// as it stands (the word only tells documents: nothing is looked up).
+TProgram PrepareProgram(const std::string& S, const std::string& ScriptHost) {
+  TProgram p;
+  if (!ScriptHost.empty()) {
+    p.Argv = os::ScriptArgv(ScriptHost);
+    return p;
+  }
+  std::string rest, document;
+  const std::string word = FirstWord(S, rest);
+  if (rest.empty() && os::IsHostDocument(word, document)) {
+    if (const std::string opener = DocumentOpener(); !opener.empty()) {
+      p.Argv = {opener, document};
+      p.Options.Detached = true;
+      return p;
+    }
+  }
+  p.Argv = os::CommandLineArgv(S);
+  return p;
+}
+
+std::string LogText(const std::vector<std::string>& Argv) {
+  std::string s;
+  for (const std::string& a : Argv) s += (s.empty() ? "" : " ") + a;
+  return os::Utf8ToCp866(s);
+}
+
+void SetTitleAndIcon() {
+  const std::string icon(BridgeIconPath.view());
+  Bridge.WinSetTitleAndIconSh("QOR", icon.c_str());
+}
+
+os::ChildProcess& ArchiverChild() {
+  static os::ChildProcess child;
+  return child;
+}
+
+}  // namespace
+
+void ResetRunState() {
+  DisposePendingMessage();
+  RunState = TRunState();
+  RunHooks = TRunHooks();
+  RunStartTime = 0;
+  ReturnDir.clear();
+}
+
+bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, bool SeparatePM) {
+  (void)SeparatePM;  // no program here gets a session of its own
+  std::string s = TrimBlanks(Line);
+  if (s.empty()) return false;
+  std::string scriptHost;
+  if (AsBatch) {
+    String script;
+    if (!WriteTempBatch(kScriptHeader + s, script) || os::ResolveHostPath(script, scriptHost) != 0) return false;
+  }
+  DisposePendingMessage();
+  if (!RunHooks.AllViewsAllowQuit()) {
+    // A restart waits for this command: it is off.
+    RunHooks.CancelRestart();
+    return false;
+  }
+  if (ConfigChanged) SaveConfiguration();
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
+  SetWindowTitle(Title);
+  TShellApp* app = Application();
+  if (RunHooks.RestartRequested()) {
+    Message(app, evCommand, cmUnload, nullptr);
+    return false;
+  }
+
+  const uint16_t cols = ScreenWidth, rows = ScreenHeight;
+  const int32_t mode = ScreenMode;
+  if (app) app->Suspend(false);
+  const TProgram program = PrepareProgram(s, scriptHost);
+  RunStartTime = RunHooks.PromptBraced() ? ClockHundredths() : 0;
+  if (!Title.empty()) os::WriteUserScreen("\r" + os::Cp866ToUtf8(CurrentDirText() + ">" + std::string(Title)) + kLineEnd);
+
+  RunState.ChildRunning = true;
+  LogWriteClass1(LogText(program.Argv));
+  const os::RunResult result = os::RunOnConsole(program.Argv, program.Options);
+  RunState.ChildRunning = false;
+  if (RunStartTime) {
+    TEvent e;
+    e.What = evCommand;
+    e.Message.Command = cmReportRunTime;
+    PutAppEvent(e);
+  }
+  RunState.LastCode = result.Code;
+  ClearIOErrors();
+  os::WriteUserScreen(kLineEnd);
+  // The fresh line goes onto the user's screen while it is the user's.
+  PrepareConsole();
+  if (app) {
+    AdoptCapturedUserScreen();
+    app->Resume();
+    if ((StartupDefaults.Load & kLoadRestoresMode) && (cols != ScreenWidth || rows != ScreenHeight || mode != ScreenMode)) {
+      SetVideoMode(mode);
+      ReadScreenMode();
+    }
+  }
+  for (const String* name : {&TempBatName}) EraseFile(*name);
+  if (app) {
+    app->UseScreenBuffer();
+    app->Redraw();
+    AppMessage(evCommand, cmRereadPanels, nullptr);
+    AppMessage(evCommand, cmAfterProgram, nullptr);
+  }
+  SetTitleAndIcon();
+  return result.Ok();
+}
+
+bool ExecCommandLine() { return false; }
+
+bool ExecFile(std::string_view FileName, bool Direct) {
+  if (!Direct && ExecCommandLine()) return true;
+  (void)FileName;
+  return false;
+}
+
+bool RunProgramDialog() {
+  String line;
+  const String active = ShellSeams.Panels.ActiveFileName();
+  if (!active.empty() && os::MayExecute(active)) {
+    line = QuoteForShell("./" + GetFileNameOnly(active).str());
+    line += " ";
+  }
+  if (CoreSeams.Ui.InputBox(GetString(kRunTitleText).view(), GetString(kRunLabelText).view(), line, kRunLineLimit) !=
+      kCmOK)
+    return false;
+  return RunCommand(os::Cp866ToUtf8(line.view()), line.view(), false, true);
+}
+
+bool ExecuteCommand(int32_t Mode, std::string_view Text) {
+  switch (Mode) {
+    case 0:
+    case 1:
+      return ExecFile(Text, Mode == 1);
+    case 2:
+    case 3:
+    case 6:
+    case 7:
+      return ExecuteShellCommand(Mode, os::Cp866ToUtf8(Text));
+    case 4:
+      return ExecCommandLine();
+    case 5:
+      return RunProgramDialog();
+    default:
+      return false;
+  }
+}
+
+bool ExecuteShellCommand(int32_t Mode, std::string_view Line) {
+  switch (Mode) {
+    case 2:
+    case 6:
+    case 7:
+      return RunCommand(Line, "", false, true);
+    case 3:
+      return RunCommand(Line, "", false, false);
+    default:
+      return false;
+  }
+}
+
+bool RunArchiverCommand(uint8_t Mode, std::string_view Command) {
+  const std::vector<std::string> argv = os::CommandLineArgv(Command);
+  LogWriteClass1(os::Utf8ToCp866(argv.front() + " " + std::string(Command)));
+  os::RunOptions options;
+  options.Detached = true;
+  os::ChildProcess& child = ArchiverChild();
+  bool ok = child.Start(argv, options);
+  if (ok && Mode != 1) ok = child.Wait().Ok();
+  SetTitleAndIcon();
+  UpdateScreen(true);
+  return ok;
+}
+
+bool WaitArchiverCommand() { return ArchiverChild().Wait().Ok(); }
+
+void PrepareConsole() {
+  os::WriteUserScreen(kLineEnd);
+  const os::ScreenCapture screen = os::CapturedScreen();
+  int row = screen.CursorRow;
+  if (row != 0) {
+    os::WriteUserScreen(kLineEnd);
+    ++row;
+  }
+  if (row == screen.Rows) {
+    if (!(InterfaceSetup.Options & kNoStatusLine)) os::WriteUserScreen(kLineEnd);
+    if (!(InterfaceSetup.AdvOptions & kNoTitleLine)) os::WriteUserScreen(kLineEnd);
+  }
+  AddExecutableExt(".cmd");
+}
+
+}  // namespace qor
