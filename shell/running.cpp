@@ -140,7 +140,6 @@ os::ChildProcess& ArchiverChild() {
 }  // namespace
 
 void ResetRunState() {
-  DisposePendingMessage();
   RunState = TRunState();
   RunHooks = TRunHooks();
   RunStartTime = 0;

@@ -40,7 +40,7 @@ inline int64_t RunStartTime = 0;
 // The directory a program started from the viewer or editor list left the
 // program in; empty: none.
 inline String ReturnDir;
-// Frees the pending message window and puts the state back.
+// Puts the state back (a pending message window is its owner's to free).
 void ResetRunState();
 
 // What the command line and the main program give the runs, until they are
