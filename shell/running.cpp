@@ -59,11 +59,9 @@ void DisposePendingMessage() { FreeAndClear(RunState.PendingMessage); }
 
 // The current directory as the program names it ("C:\DIR").
 std::string CurrentDirText() {
-  int drive = 0;
-  uint32_t map = 0;
-  std::string dir;
-  if (os::QueryCurrentDisk(drive, map) != 0 || drive < 1 || os::QueryCurrentDir(0, dir) != 0) return {};
-  return std::string(1, static_cast<char>('A' + drive - 1)) + ":\\" + dir;
+  String dir;
+  LfnGetDir(0, dir);
+  return dir.str();
 }
 
 // The first word of a command: up to the quote that closes a leading
@@ -151,9 +149,10 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
   std::string s = TrimBlanks(Line);
   if (s.empty()) return false;
   std::string scriptHost;
-  if (AsBatch) {
-    String script;
-    if (!WriteTempBatch(kScriptHeader + s, script) || os::ResolveHostPath(script, scriptHost) != 0) return false;
+  String script;
+  if (AsBatch && (!WriteTempBatch(kScriptHeader + s, script) || os::ResolveHostPath(script, scriptHost) != 0)) {
+    if (!script.empty()) EraseFile(script);
+    return false;
   }
   DisposePendingMessage();
   if (!RunHooks.AllViewsAllowQuit()) {
@@ -200,7 +199,8 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
       ReadScreenMode();
     }
   }
-  for (const String* name : {&TempBatName}) EraseFile(*name);
+  for (const String* name : {&TempBatName, &script})
+    if (!name->empty()) EraseFile(*name);
   if (app) {
     app->UseScreenBuffer();
     app->Redraw();

@@ -119,6 +119,7 @@ TEST(CommandMacros, EveryNameArrivesExactlyThroughTheShell) {
   }
   EXPECT_NE(access((dir + "/pwned").c_str(), F_OK), 0);
   EXPECT_NE(access("pwned", F_OK), 0);
+  os::Environment().Unset("ARGREC_ARGS");
 }
 
 }  // namespace
