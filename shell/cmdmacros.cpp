@@ -55,7 +55,9 @@ std::string LetterPath(int Index, const TPanelFiles& Files) {
   }
 }
 
-void ExpandLetters(TMacroText& T, const TPanelFiles& Files, bool ForShell, bool DoublePercent) {
+}  // namespace
+
+void ExpandMacrosIn(TMacroText& T, const TPanelFiles& Files, bool ForShell, bool DoublePercent) {
   for (int i = 0; i < 3; ++i) {
     const char l = kLetters[i];
     const std::string L(1, l);
@@ -74,8 +76,6 @@ void ExpandLetters(TMacroText& T, const TPanelFiles& Files, bool ForShell, bool 
     for (const auto& [form, value] : forms) T.Replace(form, *value, TMacroText::Kind::kValue, may);
   }
 }
-
-}  // namespace
 
 TPanelFiles QueryPanelsCurrentFiles() {
   TPanelFiles f;
@@ -170,13 +170,13 @@ TMacroValue HostPathParts(std::string_view ProgramPath) {
 
 std::string ExpandMacros(std::string_view S, const TPanelFiles& Files, bool DoublePercent) {
   TMacroText t(S);
-  ExpandLetters(t, Files, false, DoublePercent);
+  ExpandMacrosIn(t, Files, false, DoublePercent);
   return t.Joined();
 }
 
 std::string ExpandMacrosForShell(std::string_view S, const TPanelFiles& Files) {
   TMacroText t(S);
-  ExpandLetters(t, Files, true, false);
+  ExpandMacrosIn(t, Files, true, false);
   return t.ForShell();
 }
 

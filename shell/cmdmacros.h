@@ -97,6 +97,10 @@ struct TMacroValue {
 TMacroValue ProgramPathParts(std::string_view Path);
 TMacroValue HostPathParts(std::string_view ProgramPath);
 
+// The macros of T expanded: for the shell (host paths) or for showing
+// (program paths, every "%" of them doubled with DoublePercent).
+void ExpandMacrosIn(TMacroText& T, const TPanelFiles& Files, bool ForShell, bool DoublePercent);
+
 // The macros of S expanded for showing: program paths, every "%" of them
 // doubled with DoublePercent.
 std::string ExpandMacros(std::string_view S, const TPanelFiles& Files, bool DoublePercent);

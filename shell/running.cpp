@@ -9,6 +9,7 @@
 #include "core/progfiles.h"
 #include "core/progutil.h"
 #include "core/shellquote.h"
+#include "core/strings.h"
 #include "platform/cp866.h"
 #include "platform/environ.h"
 #include "platform/fs.h"
@@ -16,12 +17,14 @@
 #include "platform/runner.h"
 #include "shell/app.h"
 #include "shell/bridge.h"
+#include "shell/cmdmacros.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/configfile.h"
 #include "shell/seams.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/resources.h"
+#include "ui/screen/drivers.h"
 #include "ui/screen/screen.h"
 #include "ui/views/framework.h"
 
@@ -45,6 +48,11 @@ constexpr uint16_t kLoadRestoresMode = 0x02;
 // Interface Setup: no status line (Options), no title line (AdvOptions).
 constexpr uint32_t kNoStatusLine = 0x02;
 constexpr uint32_t kNoTitleLine = 0x80;
+// Command Line Options: typed commands offered to the panels even with a
+// leading DontHandleCmd; macros expanded in typed commands.
+constexpr uint16_t kAlwaysOfferToPanels = 0x10;
+constexpr uint16_t kTypedMacros = 0x20;
+constexpr uint32_t cmOfferCommandLine = 10511;
 constexpr char kLineEnd[] = "\r\n";
 constexpr char kScriptHeader[] = "#!/bin/sh\n";
 constexpr char kDocumentOpener[] = "xdg-open";
@@ -130,6 +138,48 @@ void SetTitleAndIcon() {
   Bridge.WinSetTitleAndIconSh("QOR", icon.c_str());
 }
 
+bool TypedMacros() { return CommandLineSetup.Options & kTypedMacros; }
+
+// Run mode Mode's template (Command Line UserMode1, UserMode2) around
+// Command: every "~" of it becomes the command, or the command follows it
+// after a blank; the other modes leave the command as it is.
+std::string ApplyRunMode(int32_t Mode, std::string_view Command) {
+  const std::string_view tmpl = Mode == 1 ? CommandLineSetup.UserMode1.view()
+                                : Mode == 2 ? CommandLineSetup.UserMode2.view()
+                                            : std::string_view("~");
+  if (tmpl.find('~') == std::string_view::npos) return std::string(tmpl) + " " + std::string(Command);
+  std::string out;
+  for (char c : tmpl) {
+    if (c == '~') out += Command;
+    else out += c;
+  }
+  return out;
+}
+
+// A typed command in its run mode with its macros (when typed commands
+// have them): the line for the shell, or the text shown.
+std::string TypedLine(int32_t Mode, std::string_view Cmd, const TPanelFiles& Files, bool ForShell) {
+  TMacroText t(ApplyRunMode(Mode, Cmd));
+  if (TypedMacros()) ExpandMacrosIn(t, Files, ForShell, false);
+  return ForShell ? t.ForShell() : t.Joined();
+}
+
+// A command of values (file names) in its run mode's template, whose
+// macros only are expanded: the line for the shell.
+std::string ValuesLine(int32_t Mode, const TMacroText& Command, const TPanelFiles& Files) {
+  constexpr char kMark = '\x04';
+  const std::string tmpl = ApplyRunMode(Mode, std::string(1, kMark));
+  TMacroText t("");
+  std::size_t from = 0;
+  for (std::size_t at; (at = tmpl.find(kMark, from)) != std::string::npos; from = at + 1) {
+    t.Append(tmpl.substr(from, at - from), TMacroText::Kind::kText);
+    for (const TMacroText::Piece& p : Command.Pieces()) t.Append(p.S, p.K);
+  }
+  t.Append(tmpl.substr(from), TMacroText::Kind::kText);
+  if (TypedMacros()) ExpandMacrosIn(t, Files, true, false);
+  return t.ForShell();
+}
+
 os::ChildProcess& ArchiverChild() {
   static os::ChildProcess child;
   return child;
@@ -211,12 +261,74 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
   return result.Ok();
 }
 
-bool ExecCommandLine() { return false; }
+bool ExecCommandLine() {
+  String text = RunHooks.CommandLineText();
+  bool offer = true;
+  const std::string_view skip = CommandLineSetup.DontHandleCmd.view();
+  if (!(CommandLineSetup.Options & kAlwaysOfferToPanels) && !text.empty() && !skip.empty() && text[0] == skip[0]) {
+    text = text.view().substr(1);
+    offer = false;
+  }
+  const std::string cmd(TrimView(text.view()));
+  if (cmd.empty()) return false;
+  const int32_t mode = RunHooks.RunMode();
+  const TPanelFiles files = TypedMacros() ? QueryPanelsCurrentFiles() : TPanelFiles{};
+  const std::string line = TypedLine(mode, cmd, files, true);
+  String title = TypedLine(mode, cmd, files, false);
+  RunHooks.RunModeUsed();
+  if (TrimView(title.view()).empty()) return false;
+  RunHooks.HandOverCommandLine();
+  if (offer) {
+    if (Message(Framework.Desktop, evCommand, cmOfferCommandLine, &title)) return true;
+    if (UpStr(title.view()) == "EXIT") {
+      TEvent quit;
+      quit.What = evCommand;
+      quit.Message.Command = cmQuit;
+      PutAppEvent(quit);
+      return true;
+    }
+  }
+  return RunCommand(line, title.view(), false, true);
+}
 
 bool ExecFile(std::string_view FileName, bool Direct) {
   if (!Direct && ExecCommandLine()) return true;
-  (void)FileName;
-  return false;
+  String dir, name, ext;
+  LfnFSplit(FileName, dir, name, ext);
+  auto enter = [Direct](std::string_view Command) {
+    if (!Direct && !Command.empty()) RunHooks.EnterCommandLine(Command);
+  };
+  const int32_t mode = RunHooks.RunMode();
+  const TPanelFiles files = TypedMacros() ? QueryPanelsCurrentFiles() : TPanelFiles{};
+  TMacroText command("");
+  std::string title;
+  if (!(ShiftState & (kbRightShift | kbLeftShift | kbAltShift)) && os::MayExecute(FileName)) {
+    std::string host;
+    if (os::ResolveHostPath(FileName, host) != 0) return false;
+    enter(FileName);
+    command.Append(host, TMacroText::Kind::kValue);
+    // The name is shown as it is: no macro of it is expanded.
+    title = ApplyRunMode(mode, QuoteFileName(FileName).view());
+  } else {
+    String script, lists[2];
+    if (!ShellSeams.Later.FindAssociation(FileName, ext.view().substr(ext.empty() ? 0 : 1), script, lists[0],
+                                          lists[1]))
+      return false;
+    std::string shown(script.view()), processor = os::CommandProcessor(), host;
+    command.Append(processor, TMacroText::Kind::kValue);
+    command.Append(" ", TMacroText::Kind::kText);
+    if (os::ResolveHostPath(script, host) == 0) command.Append(host, TMacroText::Kind::kValue);
+    for (const String& list : lists) {
+      shown += " " + (list.empty() ? std::string("-") : list.str());
+      command.Append(" ", TMacroText::Kind::kText);
+      if (list.empty() || os::ResolveHostPath(list, host) != 0) command.Append("-", TMacroText::Kind::kText);
+      else command.Append(host, TMacroText::Kind::kValue);
+    }
+    enter(shown);
+  }
+  const std::string line = ValuesLine(mode, command, files);
+  RunHooks.RunModeUsed();
+  return RunCommand(line, title, false, true);
 }
 
 bool RunProgramDialog() {

@@ -24,6 +24,9 @@
 #include "shell/config.h"
 #include "shell/seams.h"
 #include "shell/tests/appkit.h"
+#include "core/strings.h"
+#include "ui/screen/drivers.h"
+#include "ui/windows/desktop.h"
 #include "testkit/testkit.h"
 #include "ui/screen/screen.h"
 
@@ -239,6 +242,151 @@ TEST_F(RunTest, ArchiversRunUnderTheProgramsScreen) {
   close(fd);
   EXPECT_TRUE(WaitArchiverCommand());
   EXPECT_EQ(test::ReadHostFile(out), "got go\n");
+}
+
+// The command line's text as the hooks give it, and what became of it.
+String gTyped;
+std::vector<std::string> gEntered;
+int32_t gMode = 0;
+
+// Takes command 10511 from the desktop (as the panels take "cd"), and
+// writes down what it got.
+class OfferProbe : public TView {
+ public:
+  OfferProbe() : TView(TRect()) { Options |= ofPostProcess; }
+  void HandleEvent(TEvent& E) override {
+    if (E.What != evCommand || E.Message.Command != 10511) return;
+    Offered.push_back(static_cast<String*>(E.Message.InfoPtr)->str());
+    if (Takes) ClearEvent(E);
+  }
+  std::vector<std::string> Offered;
+  bool Takes = true;
+};
+
+class CommandLineTest : public RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    UseRecorder();
+    gTyped.clear();
+    gEntered.clear();
+    gMode = 0;
+    RunHooks.CommandLineText = [] { return gTyped; };
+    RunHooks.HandOverCommandLine = [] { gTyped.clear(); };
+    RunHooks.EnterCommandLine = [](std::string_view C) { gEntered.emplace_back(C); };
+    RunHooks.RunMode = [] { return gMode; };
+    Probe = new OfferProbe;
+    Framework.Desktop->Insert(Probe);
+    MiscSetup.ConfirmOptions &= ~0x40;
+  }
+  OfferProbe* Probe = nullptr;
+};
+
+TEST_F(CommandLineTest, TypedCommandsAreOfferedToThePanelsThenRunAsTyped) {
+  struct Case {
+    const char* Typed;
+    uint16_t Options;  // Command Line Options
+    bool Takes;        // a panel takes the command
+    const char* Offered;
+    const char* Runs;  // what the processor gets; "" nothing
+  } cases[] = {
+      {"cd x", 5, true, "cd x", ""},
+      {"make || echo failed", 5, false, "make || echo failed", "make || echo failed"},
+      {" cd x", 5, true, "", "cd x"},       // a leading DontHandleCmd: never offered
+      {" cd x", 0x15, true, "cd x", ""},    // unless offered always
+      {"   ", 5, true, "", ""},
+  };
+  for (const Case& c : cases) {
+    gTyped = c.Typed;
+    CommandLineSetup.Options = c.Options;
+    Probe->Takes = c.Takes;
+    Probe->Offered.clear();
+    EXPECT_EQ(ExecCommandLine(), (*c.Offered && c.Takes) || *c.Runs) << c.Typed;
+    EXPECT_EQ(Probe->Offered, *c.Offered ? std::vector<std::string>{c.Offered} : std::vector<std::string>{})
+        << c.Typed;
+    EXPECT_EQ(Recorded(), *c.Runs ? "-c\0"s + c.Runs + "\0"s : "-") << c.Typed;
+    EXPECT_TRUE(gTyped.empty() || !TrimView(gTyped.view()).size()) << c.Typed;
+  }
+  // "exit" that no panel takes quits.
+  Probe->Takes = false;
+  gTyped = "exit";
+  EXPECT_TRUE(ExecCommandLine());
+  EXPECT_EQ(Recorded(), "-");
+  Run(100);
+  EXPECT_EQ(App->EndState, 1u);
+}
+
+TEST_F(CommandLineTest, RunModesWrapTheCommandAndMacrosExpandWhenAskedFor) {
+  Probe->Takes = false;
+  CommandLineSetup.UserMode2 = "x ~ y ~";
+  struct Case {
+    int32_t Mode;
+    const char* Runs;
+  } cases[] = {
+      {0, "ls"}, {1, "start -max command /c ls"}, {2, "x ls y ls"}, {3, "ls"},
+  };
+  for (const Case& c : cases) {
+    gMode = c.Mode;
+    gTyped = "ls";
+    EXPECT_TRUE(ExecCommandLine()) << c.Mode;
+    EXPECT_EQ(Recorded(), "-c\0"s + c.Runs + "\0"s) << c.Mode;
+  }
+  gMode = 0;
+  test::WriteHostFile(Dir + "/A B.TXT", "");
+  test::MapDrive('D', Dir);
+  ShellSeams.Panels.QueryCurrentFiles = [](TPanelFiles& F) {
+    F.ActiveFile = "D:\\A B.TXT";
+    return true;
+  };
+  CommandLineSetup.Options = 5 | 0x20;
+  gTyped = "cat !.!";
+  EXPECT_TRUE(ExecCommandLine());
+  EXPECT_EQ(Probe->Offered.back(), "cat A B.TXT");
+  EXPECT_EQ(Recorded(), "-c\0cat 'A B'.TXT\0"s);
+  CommandLineSetup.Options = 5;
+  gTyped = "cat !.!";
+  EXPECT_TRUE(ExecCommandLine());
+  EXPECT_EQ(Recorded(), "-c\0cat !.!\0"s);
+}
+
+TEST_F(CommandLineTest, EnterRunsAProgramByItsPathAndAnyOtherFileByItsAssociation) {
+  Probe->Takes = false;
+  test::WriteHostFile(Dir + "/my prog", "");
+  chmod((Dir + "/my prog").c_str(), 0755);
+  test::WriteHostFile(Dir + "/doc.txt", "");
+  test::MapDrive('D', Dir);
+  const std::string prog = "'" + Dir + "/my prog'";
+  // Direct, and Enter with nothing typed: the program; shown on the line.
+  EXPECT_TRUE(ExecuteCommand(1, "D:\\my prog"));
+  EXPECT_EQ(Recorded(), "-c\0"s + prog + "\0"s);
+  EXPECT_TRUE(gEntered.empty());
+  EXPECT_TRUE(ExecuteCommand(0, "D:\\my prog"));
+  EXPECT_EQ(Recorded(), "-c\0"s + prog + "\0"s);
+  EXPECT_EQ(gEntered, std::vector<std::string>{"D:\\my prog"});
+  gMode = 1;
+  EXPECT_TRUE(ExecFile("D:\\my prog", true));
+  EXPECT_EQ(Recorded(), "-c\0start -max command /c "s + prog + "\0"s);
+  gMode = 0;
+  // What is typed runs first.
+  gTyped = "echo typed";
+  EXPECT_TRUE(ExecFile("D:\\my prog", false));
+  EXPECT_EQ(Recorded(), "-c\0echo typed\0"s);
+  // A document, or Shift held: the association decides; without one
+  // nothing runs.
+  EXPECT_FALSE(ExecFile("D:\\doc.txt", true));
+  ShiftState = kbLeftShift;
+  EXPECT_FALSE(ExecFile("D:\\my prog", true));
+  EXPECT_EQ(Recorded(), "-");
+  ShiftState = 0;
+  ShellSeams.Later.FindAssociation = [](std::string_view, std::string_view Ext, String& Script, String& A, String& P) {
+    Script = "D:\\z0.bat";
+    A = "D:\\z.0";
+    P.clear();
+    return Ext == "txt";
+  };
+  EXPECT_TRUE(ExecFile("D:\\doc.txt", false));
+  EXPECT_EQ(Recorded(), "-c\0"s + QOR_ARGREC + " " + Dir + "/z0.bat " + Dir + "/z.0 -\0"s);
+  EXPECT_EQ(gEntered.back(), "D:\\z0.bat D:\\z.0 -");
 }
 
 // ---------------------------------------------------------------- the viewer and editor lists
