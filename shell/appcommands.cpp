@@ -8,6 +8,7 @@
 #include "shell/config.h"
 #include "shell/configfile.h"
 #include "shell/grabber.h"
+#include "shell/running.h"
 #include "shell/seams.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
@@ -137,7 +138,7 @@ void TShellApp::ExecCommand(TEvent& Event) {
       if (auto* target = static_cast<String*>(Event.Message.InfoPtr)) PasteFirstClipboardLine(*target);
       break;
     default:
-      ShellSeams.Later.ExecCommand(Event);
+      if (!ExecRunningCommand(Event)) ShellSeams.Later.ExecCommand(Event);
       break;
   }
 }

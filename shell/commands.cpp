@@ -17,8 +17,10 @@ namespace {
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
     cmPrev,          cmTile,          cmCascade,        cmMinimize,       cmCompanion,     cmSelectWindowNum,
-    cmBlankScreen,   cmApplySystemSetup, cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,  cmClipboardPut,
-    cmClipboardGet,  cmClipboardPutLong, cmUnload,        cmWindowMenu,     cmSwitchWindow, cmSwitchWindow2,
+    cmBlankScreen,   cmApplySystemSetup, cmRunBox,      cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,
+    cmRunTypedCommand, cmEnterOnFile,  cmRunFile,        cmRunCommandLine, cmClipboardPut,
+    cmClipboardGet,  cmClipboardPutLong, cmRunCommand,   cmUnload,         cmWindowMenu,   cmSwitchWindow,
+    cmSwitchWindow2,
 };
 
 constexpr uint16_t kAtOnce[] = {cmQuit, cmHelp, 3222, 3223, 3227, 10009, 12183, 12184, 17118, 62007};

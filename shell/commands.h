@@ -21,12 +21,17 @@ enum : uint32_t {
   cmAbout = 3008,              // the about box (a click on the title line)
   cmBlankScreen = 3012,        // the screen covered until the next input
   cmApplySystemSetup = 3048,   // after the system set-up: applied, then saved
+  cmRunBox = 3244,             // the Run box
   cmLanguage = 3255,
   cmScreenGrab = 10024,        // the screen text grabber, with its hint
+  cmRunTypedCommand = 10500,   // the command line's text runs
+  cmEnterOnFile = 10501,       // info: the file's name (Enter on it)
+  cmRunFile = 10512,           // info: the file's name, run directly
   cmTrashDrop = 10502,         // broadcast: files dropped on the trash can (info: TTrashDrop)
   cmSaverSetup = 10612,        // the screen-saver set-up dialog
   cmRunCommandLine = 11011,    // info: the command text
   cmUserScreen = 11015,
+  cmRunCommand = 11050,        // info: the command text (no session of its own)
   cmEraseDragged = 11026,      // to a panel: erase the dragged files (info: the drag's info)
   cmClockReset = 11029,        // the clock takes the country's separator again
   cmCtrlReleased = 11037,      // to the application: Ctrl went up after a panel action
