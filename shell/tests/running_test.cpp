@@ -114,6 +114,18 @@ TEST_F(RunTest, EachModeHandsItsLineToTheProcessor) {
   EXPECT_EQ(test::ReadHostFile(Dir + "/out"), "100%\n");
 }
 
+TEST_F(RunTest, TheApplicationRunsTheCommandsThatRunPrograms) {
+  UseRecorder();
+  String text = "echo hi";
+  for (uint32_t command : {11011u, 11050u}) {
+    EXPECT_EQ(Message(App, evCommand, command, &text), App) << command;
+    EXPECT_EQ(Recorded(), "-c\0echo hi\0"s) << command;
+  }
+  // The command line's text stays for others while nothing ran.
+  EXPECT_EQ(Message(App, evCommand, 10500, nullptr), nullptr);
+  EXPECT_EQ(Recorded(), "-");
+}
+
 TEST_F(RunTest, AnswersWhetherTheProgramSucceeded) {
   struct Case {
     const char* Line;
