@@ -44,8 +44,6 @@ constexpr int32_t kRunLineLimit = 255;
 constexpr uint32_t cmReportRunTime = 3556;
 constexpr uint32_t cmRereadPanels = 169;
 constexpr uint32_t cmAfterProgram = 61996;
-// Startup Defaults Load: the video mode is set again after a program.
-constexpr uint16_t kLoadRestoresMode = 0x02;
 // Interface Setup: no status line (Options), no title line (AdvOptions).
 constexpr uint32_t kNoStatusLine = 0x02;
 constexpr uint32_t kNoTitleLine = 0x80;
@@ -220,8 +218,6 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
     return false;
   }
 
-  const uint16_t cols = ScreenWidth, rows = ScreenHeight;
-  const int32_t mode = ScreenMode;
   if (app) app->Suspend(false);
   const TProgram program = PrepareProgram(s, scriptHost);
   RunStartTime = RunHooks.PromptBraced() ? ClockHundredths() : 0;
@@ -242,13 +238,12 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
   os::WriteUserScreen(kLineEnd);
   // The fresh line goes onto the user's screen while it is the user's.
   PrepareConsole();
+  // The screen comes back at the terminal's size: what changed it during
+  // the run was the user's window (a program can do no more here), so the
+  // mode is not set back.
   if (app) {
     AdoptCapturedUserScreen();
     app->Resume();
-    if ((StartupDefaults.Load & kLoadRestoresMode) && (cols != ScreenWidth || rows != ScreenHeight || mode != ScreenMode)) {
-      SetVideoMode(mode);
-      ReadScreenMode();
-    }
   }
   for (const String* name : {&TempBatName, &script})
     if (!name->empty()) EraseFile(*name);
