@@ -110,7 +110,7 @@ TEST_F(RunTest, EachModeHandsItsLineToTheProcessor) {
   os::Environment().Unset("COMSPEC");
   test::MapDrive('D', Dir);
   LfnChDir("D:\\");
-  EXPECT_TRUE(RunCommand("echo 100% > out", "", true, true));
+  EXPECT_TRUE(RunCommand("echo 100% > " + Dir + "/out", "", true, true));
   EXPECT_EQ(test::ReadHostFile(Dir + "/out"), "100%\n");
 }
 
@@ -239,15 +239,13 @@ TEST_F(RunTest, ADocumentGoesToTheDesktopsOpener) {
 
 TEST_F(RunTest, ArchiversRunUnderTheProgramsScreen) {
   const std::string out = Dir + "/out";
-  test::MapDrive('D', Dir);
-  LfnChDir("D:\\");
   // Standard input is nothing; the status comes back.
-  EXPECT_TRUE(RunArchiverCommand(0, "readlink /proc/self/fd/0 > out"));
+  EXPECT_TRUE(RunArchiverCommand(0, "readlink /proc/self/fd/0 > " + out));
   EXPECT_EQ(test::ReadHostFile(out), "/dev/null\n");
   EXPECT_FALSE(RunArchiverCommand(0, "exit 2"));
   // Mode 1 returns while the archiver still waits.
   ASSERT_EQ(mkfifo((Dir + "/fifo").c_str(), 0600), 0);
-  EXPECT_TRUE(RunArchiverCommand(1, "read x < fifo; echo \"got $x\" > out"));
+  EXPECT_TRUE(RunArchiverCommand(1, "read x < " + Dir + "/fifo; echo \"got $x\" > " + out));
   const int fd = open((Dir + "/fifo").c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(write(fd, "go\n", 3), 3);
