@@ -22,6 +22,7 @@
 #include "shell/config.h"
 #include "shell/configfile.h"
 #include "shell/seams.h"
+#include "ui/boxes/msgbox.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
@@ -38,7 +39,10 @@ namespace {
 
 constexpr int32_t kRunTitleText = 833;
 constexpr int32_t kRunLabelText = 834;
-constexpr int32_t kRunLineLimit = 255;
+constexpr uint8_t kRunLineLimit = 255;
+constexpr int32_t kRunHistory = 142;
+constexpr uint16_t kRunHelpCtx = 21009;
+constexpr int32_t kRunBoxWidth = 60;
 // Commands of a run: its time reported, the panels read again (it arrives
 // as 3038), the panels' hooks after a program.
 constexpr uint32_t cmReportRunTime = 3556;
@@ -334,8 +338,8 @@ bool RunProgramDialog() {
     line = QuoteForShell("./" + GetFileNameOnly(active).str());
     line += " ";
   }
-  if (CoreSeams.Ui.InputBox(GetString(kRunTitleText).view(), GetString(kRunLabelText).view(), line, kRunLineLimit) !=
-      kCmOK)
+  if (InputBoxSize(GetString(kRunTitleText).view(), GetString(kRunLabelText).view(), line, kRunLineLimit, kRunHistory,
+                   kRunHelpCtx, kRunBoxWidth) != kCmOK)
     return false;
   return RunCommand(os::Cp866ToUtf8(line.view()), line.view(), false, true);
 }

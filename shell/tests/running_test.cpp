@@ -29,6 +29,7 @@
 #include "ui/windows/desktop.h"
 #include "testkit/testkit.h"
 #include "ui/screen/screen.h"
+#include "ui/views/commands.h"
 
 namespace qor {
 namespace {
@@ -53,6 +54,17 @@ class RunTest : public test::AppTest {
     return s;
   }
   void UseRecorder() { os::Environment().Set("COMSPEC", QOR_ARGREC); }
+  // Text typed from At ms from now on, a character every 10 ms; answers
+  // when the next key may come.
+  int64_t Type(int64_t At, std::string_view Text) {
+    for (char c : Text) {
+      os::KeyPacket k;
+      k.Char = static_cast<uint8_t>(c);
+      Con.Key(Con.Now() + At, k);
+      At += 10;
+    }
+    return At;
+  }
   // The rows of the saved user screen, without trailing blanks.
   std::vector<std::string> UserRows() {
     std::vector<std::string> rows;
@@ -89,17 +101,25 @@ TEST_F(RunTest, EachModeHandsItsLineToTheProcessor) {
     EXPECT_FALSE(ExecuteCommand(mode, "echo")) << mode;
     EXPECT_EQ(Recorded(), "-") << mode;
   }
-  // The Run box: what the user accepts runs, nothing when cancelled.
-  static int32_t answer = kCmOK;
-  CoreSeams.Ui.InputBox = [](std::string_view, std::string_view, String& Value, int32_t) {
-    Value = "ls -l";
-    return answer;
-  };
+  // The Run box: what the user accepts runs, nothing when cancelled; a
+  // program under the panel's cursor is offered.
+  Key(Type(10, "ls -l"), os::PcKey::Enter);
+  TCommandBits ok;  // the restart's item shares the OK button's command
+  ok.Add(cmOK);
+  EnableCommands(ok);
   EXPECT_TRUE(ExecuteCommand(5, ""));
   EXPECT_EQ(Recorded(), "-c\0ls -l\0"s);
-  answer = kCmCancel;
+  Key(Type(10, "ls"), os::PcKey::Esc);
   EXPECT_FALSE(ExecuteCommand(5, ""));
   EXPECT_EQ(Recorded(), "-");
+  test::WriteHostFile(Dir + "/my prog", "");
+  chmod((Dir + "/my prog").c_str(), 0755);
+  test::MapDrive('D', Dir);
+  ShellSeams.Panels.ActiveFileName = [] { return String("D:\\my prog"); };
+  Key(10, os::PcKey::End);
+  Key(Type(20, "-x"), os::PcKey::Enter);
+  EXPECT_TRUE(ExecuteCommand(5, ""));
+  EXPECT_EQ(Recorded(), "-c\0'./my prog' -x\0"s);
   // A script: the processor runs it, and it is gone afterwards.
   EXPECT_TRUE(RunCommand("echo 100%", "", true, true));
   const std::string got = Recorded();
