@@ -12,6 +12,7 @@
 
 #include "core/collect.h"
 #include "resources/compiler.h"
+#include "shell/cmdline.h"
 #include "shell/drivemap.h"
 #include "ui/choices/popupchoice.h"
 #include "ui/controls/buttons.h"
@@ -812,6 +813,7 @@ constexpr TBuilderEntry kBuilders[] = {
 
 constexpr TRecordType kRecords[] = {
     {"TVolumeLabelData", sizeof(TVolumeLabelData)},
+    {"TDriveLetterData", sizeof(TDriveLetterData)},
     {"TAssemblerRec", sizeof(TAssemblerRec)},
     {"TSystemSetupData", sizeof(TSystemSetupData)},
     {"TSaverSetupRec", sizeof(TSaverSetupRec)},

@@ -17,6 +17,7 @@
 #include "platform/oserror.h"
 #include "platform/osfile.h"
 #include "shell/cmdmacros.h"
+#include "shell/histories.h"
 #include "shell/running.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/resources.h"
@@ -105,7 +106,7 @@ bool RunListedProgram(int32_t TitleId, String& FileName, std::string_view ListFi
   if (!found && given && IsRelative(ListFile) &&
       ReadFileLines(MakePath(HomeDirPath(), ListFile).view(), false, lines))
     found = FindListedCommand(lines, nameExt, command);
-  if (!found || !RunHooks.AllViewsAllowQuit()) return false;
+  if (!found || !AllViewsAllowQuit()) return false;
 
   command = std::string(TrimView(command));
   if (!command.empty() && command[0] == '*') command.erase(0, 1);

@@ -18,9 +18,11 @@
 #include "shell/app.h"
 #include "shell/bridge.h"
 #include "shell/cmdmacros.h"
+#include "shell/cmdline.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/configfile.h"
+#include "shell/histories.h"
 #include "shell/seams.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/resources/msgwindow.h"
@@ -143,22 +145,6 @@ void SetTitleAndIcon() {
 
 bool TypedMacros() { return CommandLineSetup.Options & kTypedMacros; }
 
-// Run mode Mode's template (Command Line UserMode1, UserMode2) around
-// Command: every "~" of it becomes the command, or the command follows it
-// after a blank; the other modes leave the command as it is.
-std::string ApplyRunMode(int32_t Mode, std::string_view Command) {
-  const std::string_view tmpl = Mode == 1 ? CommandLineSetup.UserMode1.view()
-                                : Mode == 2 ? CommandLineSetup.UserMode2.view()
-                                            : std::string_view("~");
-  if (tmpl.find('~') == std::string_view::npos) return std::string(tmpl) + " " + std::string(Command);
-  std::string out;
-  for (char c : tmpl) {
-    if (c == '~') out += Command;
-    else out += c;
-  }
-  return out;
-}
-
 // A typed command in its run mode with its macros (when typed commands
 // have them): the line for the shell, or the text shown.
 std::string TypedLine(int32_t Mode, std::string_view Cmd, const TPanelFiles& Files, bool ForShell) {
@@ -208,7 +194,7 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
     return false;
   }
   DisposePendingMessage();
-  if (!RunHooks.AllViewsAllowQuit()) {
+  if (!AllViewsAllowQuit()) {
     // A restart waits for this command: it is off.
     RunHooks.CancelRestart();
     return false;
@@ -224,7 +210,7 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
 
   if (app) app->Suspend(false);
   const TProgram program = PrepareProgram(s, scriptHost);
-  RunStartTime = RunHooks.PromptBraced() ? ClockHundredths() : 0;
+  RunStartTime = PromptBraced ? ClockHundredths() : 0;
   if (!Title.empty()) os::WriteUserScreen("\r" + os::Cp866ToUtf8(CurrentDirText() + ">" + std::string(Title)) + kLineEnd);
 
   RunState.ChildRunning = true;
@@ -262,7 +248,7 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
 }
 
 bool ExecCommandLine() {
-  String text = RunHooks.CommandLineText();
+  String text = CmdLineText;
   bool offer = true;
   const std::string_view skip = CommandLineSetup.DontHandleCmd.view();
   if (!(CommandLineSetup.Options & kAlwaysOfferToPanels) && !text.empty() && !skip.empty() && text[0] == skip[0]) {
@@ -271,13 +257,13 @@ bool ExecCommandLine() {
   }
   const std::string cmd(TrimView(text.view()));
   if (cmd.empty()) return false;
-  const int32_t mode = RunHooks.RunMode();
+  const int32_t mode = RunMode();
   const TPanelFiles files = TypedMacros() ? QueryPanelsCurrentFiles() : TPanelFiles{};
   const std::string line = TypedLine(mode, cmd, files, true);
   String title = TypedLine(mode, cmd, files, false);
-  RunHooks.RunModeUsed();
+  EndRunMode();
   if (TrimView(title.view()).empty()) return false;
-  RunHooks.HandOverCommandLine();
+  HandOverCommandLine();
   if (offer) {
     if (Message(Framework.Desktop, evCommand, cmOfferCommandLine, &title)) return true;
     if (UpStr(title.view()) == "EXIT") {
@@ -295,10 +281,13 @@ bool ExecFile(std::string_view FileName, bool Direct) {
   if (!Direct && ExecCommandLine()) return true;
   String dir, name, ext;
   LfnFSplit(FileName, dir, name, ext);
+  // Shown on the command line as if typed, and handed over.
   auto enter = [Direct](std::string_view Command) {
-    if (!Direct && !Command.empty()) RunHooks.EnterCommandLine(Command);
+    if (Direct || Command.empty()) return;
+    CmdLineText = Command;
+    HandOverCommandLine();
   };
-  const int32_t mode = RunHooks.RunMode();
+  const int32_t mode = RunMode();
   const TPanelFiles files = TypedMacros() ? QueryPanelsCurrentFiles() : TPanelFiles{};
   TMacroText command("");
   std::string title;
@@ -327,7 +316,7 @@ bool ExecFile(std::string_view FileName, bool Direct) {
     enter(shown);
   }
   const std::string line = ValuesLine(mode, command, files);
-  RunHooks.RunModeUsed();
+  EndRunMode();
   return RunCommand(line, title, false, true);
 }
 

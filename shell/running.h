@@ -44,29 +44,13 @@ inline String ReturnDir;
 // Puts the state back (a pending message window is its owner's to free).
 void ResetRunState();
 
-// What the command line and the main program give the runs, until they are
-// there; the defaults: no command line (nothing typed), no timed run, no
-// restart pending, every view lets the program quit.
+// What the main program gives the runs, until it is there; the defaults:
+// no restart pending.
 struct TRunHooks {
-  static bool Yes() { return true; }
   static bool No() { return false; }
   static void Nothing() {}
-  static String NoText() { return {}; }
-  static void NoEntry(std::string_view) {}
-  static int32_t PlainMode() { return 0; }
-  bool (*AllViewsAllowQuit)() = Yes;
   bool (*RestartRequested)() = No;
   void (*CancelRestart)() = Nothing;
-  // The prompt style of the timed run is chosen.
-  bool (*PromptBraced)() = No;
-  // The text of the command line; handed over to the history and emptied
-  // once it is taken; a command shown there as if typed and taken.
-  String (*CommandLineText)() = NoText;
-  void (*HandOverCommandLine)() = Nothing;
-  void (*EnterCommandLine)(std::string_view Command) = NoEntry;
-  // The command line's run mode (0-3), and its end after a command.
-  int32_t (*RunMode)() = PlainMode;
-  void (*RunModeUsed)() = Nothing;
 };
 extern TRunHooks RunHooks;
 

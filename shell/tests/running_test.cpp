@@ -21,20 +21,29 @@
 #include "platform/fs.h"
 #include "platform/runner.h"
 #include "shell/cmdmacros.h"
+#include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/seams.h"
+#include "shell/cmdline.h"
+#include "shell/histories.h"
 #include "shell/tests/appkit.h"
 #include "core/strings.h"
 #include "ui/screen/drivers.h"
 #include "ui/windows/desktop.h"
 #include "testkit/testkit.h"
 #include "ui/screen/screen.h"
-#include "ui/views/commands.h"
 
 namespace qor {
 namespace {
 
 using namespace std::literals;
+
+// A view that keeps the program from quitting (an editor with changes).
+class Keeper : public TView {
+ public:
+  Keeper() : TView(TRect()) {}
+  bool Valid(uint32_t Command) override { return Command != cmQuit; }
+};
 
 class RunTest : public test::AppTest {
  protected:
@@ -104,9 +113,6 @@ TEST_F(RunTest, EachModeHandsItsLineToTheProcessor) {
   // The Run box: what the user accepts runs, nothing when cancelled; a
   // program under the panel's cursor is offered.
   Key(Type(10, "ls -l"), os::PcKey::Enter);
-  TCommandBits ok;  // the restart's item shares the OK button's command
-  ok.Add(cmOK);
-  EnableCommands(ok);
   EXPECT_TRUE(ExecuteCommand(5, ""));
   EXPECT_EQ(Recorded(), "-c\0ls -l\0"s);
   Key(Type(10, "ls"), os::PcKey::Esc);
@@ -164,7 +170,7 @@ TEST_F(RunTest, AnswersWhetherTheProgramSucceeded) {
   UseRecorder();
   // Nothing runs for a blank line, nor when a view keeps the program.
   EXPECT_FALSE(RunCommand(" \t ", "x", false, true));
-  RunHooks.AllViewsAllowQuit = TRunHooks::No;
+  Framework.Desktop->Insert(new Keeper);
   EXPECT_FALSE(RunCommand("echo", "", false, true));
   EXPECT_EQ(Recorded(), "-");
 }
@@ -184,7 +190,7 @@ TEST_F(RunTest, TheUserScreenHoldsThePromptLineAndTheOutput) {
   // The application is back and hears of the run; a timed run reports
   // its time.
   EXPECT_TRUE(UserScreenSaved);
-  RunHooks.PromptBraced = TRunHooks::Yes;
+  PromptBraced = true;
   Run(50);
   ASSERT_TRUE(RunCommand("true", "", false, true));
   EXPECT_NE(RunStartTime, 0);
@@ -274,11 +280,6 @@ TEST_F(RunTest, ArchiversRunUnderTheProgramsScreen) {
   EXPECT_EQ(test::ReadHostFile(out), "got go\n");
 }
 
-// The command line's text as the hooks give it, and what became of it.
-String gTyped;
-std::vector<std::string> gEntered;
-int32_t gMode = 0;
-
 // Takes command 10511 from the desktop (as the panels take "cd"), and
 // writes down what it got.
 class OfferProbe : public TView {
@@ -298,17 +299,13 @@ class CommandLineTest : public RunTest {
   void SetUp() override {
     RunTest::SetUp();
     UseRecorder();
-    gTyped.clear();
-    gEntered.clear();
-    gMode = 0;
-    RunHooks.CommandLineText = [] { return gTyped; };
-    RunHooks.HandOverCommandLine = [] { gTyped.clear(); };
-    RunHooks.EnterCommandLine = [](std::string_view C) { gEntered.emplace_back(C); };
-    RunHooks.RunMode = [] { return gMode; };
+    ASSERT_NE(CmdLine(), nullptr);
     Probe = new OfferProbe;
     Framework.Desktop->Insert(Probe);
     MiscSetup.ConfirmOptions &= ~0x40;
   }
+  // The command line's latest history line.
+  std::string LastCommand() { return CmdHistoryCount() ? GetCmdHistoryLine(CmdHistoryCount() - 1).str() : ""; }
   OfferProbe* Probe = nullptr;
 };
 
@@ -327,7 +324,7 @@ TEST_F(CommandLineTest, TypedCommandsAreOfferedToThePanelsThenRunAsTyped) {
       {"   ", 5, true, "", ""},
   };
   for (const Case& c : cases) {
-    gTyped = c.Typed;
+    CmdLineText = c.Typed;
     CommandLineSetup.Options = c.Options;
     Probe->Takes = c.Takes;
     Probe->Offered.clear();
@@ -335,11 +332,12 @@ TEST_F(CommandLineTest, TypedCommandsAreOfferedToThePanelsThenRunAsTyped) {
     EXPECT_EQ(Probe->Offered, *c.Offered ? std::vector<std::string>{c.Offered} : std::vector<std::string>{})
         << c.Typed;
     EXPECT_EQ(Recorded(), *c.Runs ? "-c\0"s + c.Runs + "\0"s : "-") << c.Typed;
-    EXPECT_TRUE(gTyped.empty() || !TrimView(gTyped.view()).size()) << c.Typed;
+    EXPECT_EQ(CmdLineText.empty(), *c.Offered || *c.Runs) << c.Typed;  // handed over
   }
+  EXPECT_EQ(LastCommand(), " cd x");
   // "exit" that no panel takes quits.
   Probe->Takes = false;
-  gTyped = "exit";
+  CmdLineText = "exit";
   EXPECT_TRUE(ExecCommandLine());
   EXPECT_EQ(Recorded(), "-");
   Run(100);
@@ -356,12 +354,12 @@ TEST_F(CommandLineTest, RunModesWrapTheCommandAndMacrosExpandWhenAskedFor) {
       {0, "ls"}, {1, "start -max command /c ls"}, {2, "x ls y ls"}, {3, "ls"},
   };
   for (const Case& c : cases) {
-    gMode = c.Mode;
-    gTyped = "ls";
+    CmdLine()->PromptStyle = c.Mode;
+    CmdLineText = "ls";
     EXPECT_TRUE(ExecCommandLine()) << c.Mode;
     EXPECT_EQ(Recorded(), "-c\0"s + c.Runs + "\0"s) << c.Mode;
+    EXPECT_EQ(CmdLine()->PromptStyle, 0) << c.Mode;  // the mode falls back
   }
-  gMode = 0;
   test::WriteHostFile(Dir + "/A B.TXT", "");
   test::MapDrive('D', Dir);
   ShellSeams.Panels.QueryCurrentFiles = [](TPanelFiles& F) {
@@ -369,12 +367,12 @@ TEST_F(CommandLineTest, RunModesWrapTheCommandAndMacrosExpandWhenAskedFor) {
     return true;
   };
   CommandLineSetup.Options = 5 | 0x20;
-  gTyped = "cat !.!";
+  CmdLineText = "cat !.!";
   EXPECT_TRUE(ExecCommandLine());
   EXPECT_EQ(Probe->Offered.back(), "cat A B.TXT");
   EXPECT_EQ(Recorded(), "-c\0cat 'A B'.TXT\0"s);
   CommandLineSetup.Options = 5;
-  gTyped = "cat !.!";
+  CmdLineText = "cat !.!";
   EXPECT_TRUE(ExecCommandLine());
   EXPECT_EQ(Recorded(), "-c\0cat !.!\0"s);
 }
@@ -387,18 +385,19 @@ TEST_F(CommandLineTest, EnterRunsAProgramByItsPathAndAnyOtherFileByItsAssociatio
   test::MapDrive('D', Dir);
   const std::string prog = "'" + Dir + "/my prog'";
   // Direct, and Enter with nothing typed: the program; shown on the line.
+  const int32_t stored = CmdHistoryCount();
   EXPECT_TRUE(ExecuteCommand(1, "D:\\my prog"));
   EXPECT_EQ(Recorded(), "-c\0"s + prog + "\0"s);
-  EXPECT_TRUE(gEntered.empty());
+  EXPECT_EQ(CmdHistoryCount(), stored);
   EXPECT_TRUE(ExecuteCommand(0, "D:\\my prog"));
   EXPECT_EQ(Recorded(), "-c\0"s + prog + "\0"s);
-  EXPECT_EQ(gEntered, std::vector<std::string>{"D:\\my prog"});
-  gMode = 1;
+  EXPECT_EQ(LastCommand(), "D:\\my prog");
+  EXPECT_TRUE(CmdLineText.empty());
+  CmdLine()->PromptStyle = 1;
   EXPECT_TRUE(ExecFile("D:\\my prog", true));
   EXPECT_EQ(Recorded(), "-c\0start -max command /c "s + prog + "\0"s);
-  gMode = 0;
   // What is typed runs first.
-  gTyped = "echo typed";
+  CmdLineText = "echo typed";
   EXPECT_TRUE(ExecFile("D:\\my prog", false));
   EXPECT_EQ(Recorded(), "-c\0echo typed\0"s);
   // A document, or Shift held: the association decides; without one
@@ -416,7 +415,7 @@ TEST_F(CommandLineTest, EnterRunsAProgramByItsPathAndAnyOtherFileByItsAssociatio
   };
   EXPECT_TRUE(ExecFile("D:\\doc.txt", false));
   EXPECT_EQ(Recorded(), "-c\0"s + QOR_ARGREC + " " + Dir + "/z0.bat " + Dir + "/z.0 -\0"s);
-  EXPECT_EQ(gEntered.back(), "D:\\z0.bat D:\\z.0 -");
+  EXPECT_EQ(LastCommand(), "D:\\z0.bat D:\\z.0 -");
 }
 
 // ---------------------------------------------------------------- the viewer and editor lists

@@ -1,8 +1,11 @@
 // What every test of the shell gets: the shell's seams, the bridge's
-// binding, the application's state and the grabber's put back first.
+// binding, the application's state, the grabber's, the histories and the
+// command line's text put back first.
 #include "shell/app.h"
 #include "shell/bridge.h"
+#include "shell/cmdline.h"
 #include "shell/grabber.h"
+#include "shell/histories.h"
 #include "shell/running.h"
 #include "shell/seams.h"
 #include "testkit/testkit.h"
@@ -15,6 +18,8 @@ const bool kReset = (test::OnEachTest([] {
                        ResetBridge();
                        ResetAppState();
                        GrabState = TGrabState();
+                       FreeHistories();
+                       ResetCmdLineState();
                        ResetRunState();
                      }),
                      true);
