@@ -11,6 +11,7 @@
 #include "platform/sysinfo.h"
 #include "shell/app.h"
 #include "shell/bridge.h"
+#include "shell/cmdmacros.h"
 #include "shell/clock.h"
 #include "shell/config.h"
 #include "shell/configfile.h"
@@ -98,6 +99,7 @@ void StartFramework() {
   InstallMenuHooks();
   InstallBoxHooks();
   InstallBridgeSeams();
+  InstallMacroSeams();
   ShellSeams.Panels.InstallUiSeams();
   InitScreenUnit();
 }
