@@ -12,15 +12,15 @@
 namespace qor {
 namespace {
 
-// Sorted. The application's own commands, then those of the framework's
-// views: the menu bar (3), the windows and the desktop (4-8, 46, 47, 55,
-// the window menu, the window switch).
+// Sorted. The application's own commands (10 the restart), then those of
+// the framework's views: the menu bar (3), the windows and the desktop
+// (4-8, 46, 47, 55, the window menu, the window switch).
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
-    cmPrev,          cmTile,          cmCascade,        cmMinimize,       cmCompanion,     cmSelectWindowNum,
-    cmBlankScreen,   cmApplySystemSetup, cmRunBox,      cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,
-    cmRunTypedCommand, cmEnterOnFile,  cmRunFile,        cmRunCommandLine, cmClipboardPut,
-    cmClipboardGet,  cmClipboardPutLong, cmRunCommand,   cmUnload,         cmWindowMenu,   cmSwitchWindow,
+    cmPrev,          cmRestart,       cmTile,           cmCascade,        cmMinimize,      cmCompanion,
+    cmSelectWindowNum, cmBlankScreen, cmApplySystemSetup, cmRunBox,        cmMenuBarOpened, cmMenuBarClosed,
+    cmScreenGrab,    cmRunTypedCommand, cmEnterOnFile,  cmRunFile,        cmRunCommandLine, cmClipboardPut,
+    cmClipboardGet,  cmClipboardPutLong, cmRunCommand,  cmUnload,         cmWindowMenu,    cmSwitchWindow,
     cmSwitchWindow2,
 };
 

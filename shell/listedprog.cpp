@@ -19,6 +19,7 @@
 #include "shell/cmdmacros.h"
 #include "shell/histories.h"
 #include "shell/running.h"
+#include "shell/startup.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/resources.h"
 
@@ -119,7 +120,10 @@ bool RunListedProgram(int32_t TitleId, String& FileName, std::string_view ListFi
     t.Append(" ", TMacroText::Kind::kText);
     t.Append(v.Dir + v.Name + v.Ext, TMacroText::Kind::kValue);
   } else {
-    const TMacroValue copy = HostPathParts(MakePath(SwapDirPath(), nameExt).view());
+    // The temporary directory (the private one; before the start-up set it,
+    // the swap directory's default).
+    const String temp = TempDir.empty() ? SwapDirPath() : TempDir;
+    const TMacroValue copy = HostPathParts(MakePath(temp.view(), nameExt).view());
     for (const char* form : {"!%F", "!%f", "~%F", "~%f"}) {
       temporary = temporary || t.Contains(form);
       t.Replace(form, copy.Dir + copy.Name + copy.Ext, TMacroText::Kind::kValue);

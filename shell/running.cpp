@@ -24,6 +24,7 @@
 #include "shell/configfile.h"
 #include "shell/histories.h"
 #include "shell/seams.h"
+#include "shell/startup.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/resources.h"
@@ -35,7 +36,6 @@
 namespace qor {
 
 TRunState RunState;
-TRunHooks RunHooks;
 
 namespace {
 
@@ -178,8 +178,6 @@ os::ChildProcess& ArchiverChild() {
 
 void ResetRunState() {
   RunState = TRunState();
-  RunHooks = TRunHooks();
-  RunStartTime = 0;
   ReturnDir.clear();
 }
 
@@ -196,21 +194,21 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
   DisposePendingMessage();
   if (!AllViewsAllowQuit()) {
     // A restart waits for this command: it is off.
-    RunHooks.CancelRestart();
+    RestartRequested = 0;
     return false;
   }
   if (ConfigChanged) SaveConfiguration();
   while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
   SetWindowTitle(Title);
   TShellApp* app = Application();
-  if (RunHooks.RestartRequested()) {
+  if (RestartRequested) {
     Message(app, evCommand, cmUnload, nullptr);
     return false;
   }
 
   if (app) app->Suspend(false);
   const TProgram program = PrepareProgram(s, scriptHost);
-  RunStartTime = PromptBraced ? ClockHundredths() : 0;
+  RunStartTime = PromptBraced ? static_cast<int32_t>(ClockHundredths()) : 0;
   if (!Title.empty()) os::WriteUserScreen("\r" + os::Cp866ToUtf8(CurrentDirText() + ">" + std::string(Title)) + kLineEnd);
 
   RunState.ChildRunning = true;
@@ -235,7 +233,7 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
     AdoptCapturedUserScreen();
     app->Resume();
   }
-  for (const String* name : {&TempBatName, &script})
+  for (const String* name : {&TempList0Name, &TempList1Name, &SwapFileName, &TempBatName, &script})
     if (!name->empty()) EraseFile(*name);
   if (app) {
     app->UseScreenBuffer();

@@ -35,24 +35,11 @@ struct TRunState {
   TMessageWindow* PendingMessage = nullptr;
 };
 extern TRunState RunState;
-// The stopwatch: when the timed run (or command 3560) started, in
-// hundredths of a second (ClockHundredths); 0: none.
-inline int64_t RunStartTime = 0;
 // The directory a program started from the viewer or editor list left the
 // program in; empty: none.
 inline String ReturnDir;
 // Puts the state back (a pending message window is its owner's to free).
 void ResetRunState();
-
-// What the main program gives the runs, until it is there; the defaults:
-// no restart pending.
-struct TRunHooks {
-  static bool No() { return false; }
-  static void Nothing() {}
-  bool (*RestartRequested)() = No;
-  void (*CancelRestart)() = Nothing;
-};
-extern TRunHooks RunHooks;
 
 // Runs one command line (Line as the shell reads it; Title, program text,
 // echoed as a prompt line before it runs and made the window title); with

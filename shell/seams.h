@@ -13,6 +13,7 @@
 
 namespace qor {
 
+class TArchiver;
 class TView;
 struct TEvent;
 struct TPanelFiles;
@@ -60,7 +61,19 @@ struct TShellSeams {
     static String NoFile() { return {}; }
     bool (*QueryCurrentFiles)(TPanelFiles& Files) = NoPanels;
     String (*ActiveFileName)() = NoFile;
+    // The panel filters loaded (each pass of the start-up). Default:
+    // nothing.
+    void (*LoadPanelFilters)() = Nothing;
   } Panels;
+
+  // What the file operations give the shell: the directory Path made with
+  // every missing parent (Path becomes its full path; Ask confirms as the
+  // settings say); the length of the part that existed before. Default:
+  // nothing is made, 0.
+  struct TFromFileOps {
+    static uint8_t NoDir(String&, bool) { return 0; }
+    uint8_t (*MakeDirPath)(String& Path, bool Ask) = NoDir;
+  } FileOps;
 
   // What the encoders give the shell: their working copies of the UUE
   // lines per part and line format, which the configuration overwrites.
@@ -99,7 +112,7 @@ struct TShellSeams {
     static bool NoUpdate(std::string_view, std::string_view) { return false; }
     static void Nothing() {}
     static void NothingFor(int32_t) {}
-    static void NoIni(const void*) {}
+    static void NoIni(TArchiver*) {}
     // Opens the file Name as an archive drive in the active panel (Key is
     // the key that asked for it); true when the panel shows it.
     bool (*OpenFileAsDrive)(uint32_t Key, uint8_t Flag, std::string_view Name) = NoDrive;
@@ -111,7 +124,7 @@ struct TShellSeams {
     // archive command left pending.
     void (*ArchiverMenu)(int32_t Mode) = NothingFor;
     void (*ArchiverSetup)() = Nothing;
-    void (*WriteArchiverIni)(const void* Archiver) = NoIni;
+    void (*WriteArchiverIni)(TArchiver* Archiver) = NoIni;
     void (*RunPendingArcCommand)(int32_t Mode) = NothingFor;
   } Archives;
 
@@ -133,11 +146,12 @@ struct TShellSeams {
     void (*CloseCatalog)() = Nothing;
   } Help;
 
-  // What the shell's own later parts give the application and the command
-  // line: the command executor, the command macros, the command history
-  // dialog, the system set-up of the main program, the user-screen view,
-  // the busy indicator, the quick-run file, the environment editor and the
-  // small calendar. Defaults: nothing happens, nothing is made.
+  // What the shell's own later parts and the framework's palette files give
+  // the application and the command line: the command executor, the command
+  // macros, the command history dialog, the user-screen view, the busy
+  // indicator, the quick-run file, the environment editor, the small
+  // calendar, the desktop file's name and the palette files. Defaults:
+  // nothing happens, nothing is made.
   struct TFromLater {
     static void NoCommand(TEvent&) {}
     static void Nothing() {}
@@ -145,6 +159,8 @@ struct TShellSeams {
     static TView* NoView(const TRect&) { return nullptr; }
     static bool NoSection(int32_t, String&) { return false; }
     static bool NoAssociation(std::string_view, std::string_view, String&, String&, String&) { return false; }
+    static String NoName() { return String(); }
+    static void NoText(std::string_view) {}
     // Carries out a command that the application leaves to the executor
     // (every command without a handler of its own); a handled one is
     // cleared.
@@ -155,9 +171,6 @@ struct TShellSeams {
     bool (*ExpandCommandMacros)(String& Command) = AsTyped;
     // The command history dialog of the command line (command 3041).
     void (*CmdHistoryDialog)() = Nothing;
-    // Applies System Setup after its dialog (command 3048, before the
-    // configuration is saved).
-    void (*ApplySystemSetup)() = Nothing;
     // The user-screen view and the busy indicator over the application's
     // extent: views the application inserts; nil: none.
     TView* (*NewUserScreenView)(const TRect& Bounds) = NoView;
@@ -174,6 +187,12 @@ struct TShellSeams {
     // The small calendar window shown or hidden (a double click on the
     // clock).
     void (*ToggleCalendar)() = Nothing;
+    // The desktop file's name (the start-up's /KILL erases it). Default:
+    // none, nothing is erased.
+    String (*DesktopFileName)() = NoName;
+    // The palettes loaded from the palette file Name (the start-up's /P).
+    // Default: nothing is loaded.
+    void (*LoadPaletteFile)(std::string_view Name) = NoText;
   } Later;
 };
 extern TShellSeams ShellSeams;

@@ -24,6 +24,7 @@
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/seams.h"
+#include "shell/startup.h"
 #include "shell/cmdline.h"
 #include "shell/histories.h"
 #include "shell/tests/appkit.h"
@@ -173,6 +174,26 @@ TEST_F(RunTest, AnswersWhetherTheProgramSucceeded) {
   Framework.Desktop->Insert(new Keeper);
   EXPECT_FALSE(RunCommand("echo", "", false, true));
   EXPECT_EQ(Recorded(), "-");
+}
+
+// A restart asked for ends the run instead of the command; one that a
+// view refused is off, and the next command runs.
+TEST_F(RunTest, APendingRestartTakesTheCommandsPlaceUnlessAViewRefusedIt) {
+  UseRecorder();
+  RestartRequested = 1;
+  EXPECT_FALSE(RunCommand("echo", "", false, true));
+  EXPECT_EQ(Recorded(), "-");
+  EXPECT_TRUE(AppState.ForceIdleCommand);
+  AppState.ForceIdleCommand = false;
+  UserAbort = false;
+  auto* keeper = new Keeper;
+  Framework.Desktop->Insert(keeper);
+  EXPECT_FALSE(RunCommand("echo", "", false, true));
+  EXPECT_EQ(RestartRequested, 0);
+  FreeObject(keeper);
+  EXPECT_TRUE(RunCommand("echo", "", false, true));
+  EXPECT_EQ(Recorded(), "-c\0echo\0"s);
+  EXPECT_FALSE(AppState.ForceIdleCommand);
 }
 
 TEST_F(RunTest, TheUserScreenHoldsThePromptLineAndTheOutput) {
