@@ -28,6 +28,7 @@ enum : uint32_t {
   cmEnterOnFile = 10501,       // info: the file's name (Enter on it)
   cmTrashDrop = 10502,         // broadcast: files dropped on the trash can (info: TTrashDrop)
   cmRunFile = 10512,           // info: the file's name, run directly
+  cmColours = 10601,           // the colour dialog
   cmSaverSetup = 10612,        // the screen-saver set-up dialog
   cmRunCommandLine = 11011,    // info: the command text
   cmUserScreen = 11015,
