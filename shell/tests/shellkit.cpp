@@ -13,6 +13,7 @@
 #include "shell/cmdline.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
+#include "shell/running.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
 #include "testkit/testkit.h"
@@ -34,6 +35,7 @@ const bool kReset = (test::OnEachTest([] {
                        XltDir() = xltDir;
                        FreeHistories();
                        ResetCmdLineState();
+                       ResetRunState();
                      }),
                      true);
 
