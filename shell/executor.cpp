@@ -25,6 +25,7 @@
 #include "shell/executorparts.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
+#include "shell/running.h"
 #include "shell/seams.h"
 #include "shell/services.h"
 #include "shell/setup.h"
@@ -144,6 +145,17 @@ void CallSlot(TEvent&) {
 
 void RedrawApplication() {
   if (TShellApp* app = Application()) app->Redraw();
+}
+
+// ---------------------------------------------------------------- running programs
+
+// ExecuteCommand in the mode of the command; the file or the command line
+// for modes 0-3 is the info's text.
+template <int32_t Mode>
+void RunInMode(TEvent& E) {
+  const String* text = Mode <= 3 ? InfoText(E) : nullptr;
+  const bool ran = ExecuteCommand(Mode, text ? text->view() : std::string_view());
+  if (Mode == 4 && ran) ClearCommand(E);
 }
 
 // ---------------------------------------------------------------- panels and directories
@@ -622,12 +634,12 @@ bool Waits() { return false; }
 
 constexpr TEntry kTable[] = {
     // Running programs.
-    {10501, Clear::After, Waits, nullptr},
-    {10512, Clear::After, Waits, nullptr},
-    {11011, Clear::After, Waits, nullptr},
-    {11050, Clear::After, Waits, nullptr},
-    {10500, Clear::Own, Waits, nullptr},
-    {3244, Clear::After, Waits, nullptr},
+    {10501, Clear::After, nullptr, RunInMode<0>},
+    {10512, Clear::After, nullptr, RunInMode<1>},
+    {11011, Clear::After, nullptr, RunInMode<2>},
+    {11050, Clear::After, nullptr, RunInMode<3>},
+    {10500, Clear::Own, nullptr, RunInMode<4>},
+    {3244, Clear::After, nullptr, RunInMode<5>},
     {3220, Clear::Never, Waits, nullptr},
     {3026, Clear::Never, Waits, nullptr},
     // Opening files named by the info.

@@ -29,6 +29,7 @@
 #include "shell/app.h"
 #include "shell/bridge.h"
 #include "shell/clock.h"
+#include "shell/cmdmacros.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/configfile.h"
@@ -477,6 +478,7 @@ void StartFramework() {
   InstallBoxHooks();
   InstallBridgeSeams();
   InstallSetupSeams();
+  InstallMacroSeams();
   ShellSeams.Panels.InstallUiSeams();
   InitScreenUnit();
 }

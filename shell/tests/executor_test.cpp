@@ -271,6 +271,7 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
       {24001, "", true},
       {24418, "", true},
       {9, "box " + T(17), true},
+      {10500, "", false},  // nothing typed: nothing ran
       {17065, "calendar", false},
       {27000, "small calendar", false},
   };

@@ -14,6 +14,7 @@
 #include "shell/executor.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
+#include "shell/running.h"
 #include "shell/seams.h"
 #include "shell/services.h"
 #include "shell/startup.h"
@@ -38,6 +39,7 @@ const bool kReset = (test::OnEachTest([] {
                        XltDir() = xltDir;
                        FreeHistories();
                        ResetCmdLineState();
+                       ResetRunState();
                      }),
                      true);
 
