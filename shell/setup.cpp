@@ -19,7 +19,6 @@
 #include "shell/services.h"
 #include "shell/setuprecords.h"
 #include "shell/startup.h"
-#include "ui/controls/kbdbutton.h"
 #include "ui/dialogs/setupdialogs.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
@@ -320,7 +319,7 @@ void PlaceBottomRows() {
   };
   TView* status = Framework.StatusLine;
   TView* title = AppState.TitleLine;
-  TView* button = app->FirstThat([](TView* V) { return dynamic_cast<TKeyboardButton*>(V) != nullptr; });
+  TView* button = Framework.KeyboardButton;
   if (kind == 0 || kind == 2) {
     toRow(status, r.B.Y);
     toRow(button, r.B.Y);
