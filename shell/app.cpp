@@ -18,6 +18,7 @@
 #include "shell/config.h"
 #include "shell/seams.h"
 #include "shell/trashcan.h"
+#include "shell/userscreen.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/resources/resources.h"
@@ -172,7 +173,8 @@ void TShellApp::InitFrameworkLayers() {
   UiSeams.Shell.CurrentSaver = [] { return AppState.CurrentSaver; };
   UiSeams.Shell.OperationDepth = [] { return AppState.OperationDepth; };
   UiSeams.Shell.UserScreenShown = [] { return AppState.UserScreenShown; };
-  UiSeams.Shell.UserScreenInUse = [] { return AppState.UserScreenShown; };
+  UiSeams.Shell.UserScreenInUse = UserScreenInUse;
+  UiSeams.Shell.IsUserScreenWindow = IsUserScreenWindow;
   UiSeams.Shell.TitleLine = []() -> TView* { return AppState.TitleLine; };
   UiSeams.Shell.CommandLine = [] { return AppState.CmdLine; };
   CoreSeams.Ui.AppIdleEventKey = []() -> uint32_t {
@@ -228,6 +230,7 @@ void TShellApp::DoneFrameworkLayers() {
   UiSeams.Shell.OperationDepth = none.OperationDepth;
   UiSeams.Shell.UserScreenShown = none.UserScreenShown;
   UiSeams.Shell.UserScreenInUse = none.UserScreenInUse;
+  UiSeams.Shell.IsUserScreenWindow = none.IsUserScreenWindow;
   UiSeams.Shell.TitleLine = none.TitleLine;
   UiSeams.Shell.CommandLine = none.CommandLine;
   CoreSeams.Ui.AppIdleEventKey = nullptr;

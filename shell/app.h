@@ -153,6 +153,8 @@ struct TAppState {
   int32_t IdleState = -3;
   TEventTimer IdleWindowTimer;
   bool UserScreenShown = false;
+  // A user screen window exists (shell/userscreen.h).
+  bool UserScreenExists = false;
   // The keyboard macros: nine slots (nil entries allowed), the buffer being
   // recorded or played, the position in it.
   TCollection* MacroSlots = nullptr;

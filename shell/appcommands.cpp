@@ -9,6 +9,7 @@
 #include "shell/configfile.h"
 #include "shell/grabber.h"
 #include "shell/seams.h"
+#include "shell/userscreen.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
@@ -126,6 +127,10 @@ void TShellApp::ExecCommand(TEvent& Event) {
       break;
     case cmScreenGrab:
       GrabScreen(true);
+      break;
+    case cmUserScreen:
+      ShowUserScreen();
+      ClearEvent(Event);
       break;
     case cmClipboardPut:
       if (Event.Message.InfoPtr) UiSeams.Panels.PutClipboardText(static_cast<const String*>(Event.Message.InfoPtr)->view());

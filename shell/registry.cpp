@@ -3,6 +3,7 @@
 #include "core/streams.h"
 #include "shell/macros.h"
 #include "shell/trashcan.h"
+#include "shell/userscreen.h"
 
 namespace qor {
 
@@ -10,8 +11,14 @@ void RegisterShellTypes() {
   static TStreamRec trashCan = StreamRec<TTrashCan>();
   static TStreamRec macroBuffer{TMacroBuffer::TypeNumber, &typeid(TMacroBuffer), &LoadMacroBuffer,
                                 &StoreAs<TMacroBuffer>, nullptr, &NewBlank<TMacroBuffer>};
+  static TStreamRec userScreenWindow{TUserScreenWindow::TypeNumber, &typeid(TUserScreenWindow),
+                                     &LoadUserScreenWindow, &StoreAs<TUserScreenWindow>, nullptr,
+                                     &NewBlank<TUserScreenWindow>};
+  static TStreamRec userScreenView = StreamRec<TUserScreenView>();
   RegisterType(trashCan);
   RegisterType(macroBuffer);
+  RegisterType(userScreenWindow);
+  RegisterType(userScreenView);
 }
 
 }  // namespace qor

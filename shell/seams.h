@@ -51,6 +51,9 @@ struct TShellSeams {
     void (*InitTagList)() = Nothing;
     void (*DoneTagList)() = Nothing;
     void (*FreeHighlightGroups)() = Nothing;
+    // The panels' persistent types registered (the table of types).
+    // Default: nothing.
+    void (*RegisterTypes)() = Nothing;
   } Panels;
 
   // What the encoders give the shell: their working copies of the UUE

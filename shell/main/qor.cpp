@@ -5,6 +5,7 @@
 #include "core/runerror.h"
 #include "games/cpuinfo.h"
 #include "panels/clipboard.h"
+#include "panels/registry.h"
 #include "platform/args.h"
 #include "shell/crash.h"
 #include "shell/seams.h"
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
   // reset of the framework.
   qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
+  qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
   return qor::MainBody();
 }

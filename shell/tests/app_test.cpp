@@ -130,14 +130,14 @@ TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
   Run(50);
   auto* bar = dynamic_cast<TMenuBar*>(Framework.MenuBar);
   ASSERT_TRUE(bar);
-  for (uint32_t c : {3008u, 9u, 3220u, 3551u}) {
+  for (uint32_t c : {3015u, 9u, 3220u, 3551u}) {
     EXPECT_FALSE(CommandEnabled(c)) << c;
     const TMenuItem* item = FindItemByCommand(c, bar->Menu);
     if (item) {
       EXPECT_TRUE(item->Flags & mfDisabled) << c;
     }
   }
-  for (uint32_t c : {1u, 25u, 26u, 10024u}) {
+  for (uint32_t c : {1u, 25u, 26u, 10024u, 3008u, 11015u}) {
     EXPECT_TRUE(CommandEnabled(c)) << c;
     const TMenuItem* item = FindItemByCommand(c, bar->Menu);
     ASSERT_TRUE(item) << c;
