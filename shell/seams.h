@@ -78,6 +78,24 @@ struct TShellSeams {
     // Starts the watch on changed files again with a period of Minutes
     // (the application's resume). Default: nothing.
     void (*RestartFileWatch)(int32_t Minutes) = NoWatch;
+    // Opening a file in an editor (shell/openfile.h): the editor window on
+    // Bounds for Name (";new;" + a name: a new file), nil when none can be
+    // made; the question before a second window on the file (true: open
+    // it); whether the window's state came from the editor history, or it
+    // shows an extracted temporary file; the window recorded in the editor
+    // history; the position it is to show. Defaults: no window, no second
+    // window, nothing restored, nothing recorded.
+    static TView* NoEditWindow(const TRect&, std::string_view) { return nullptr; }
+    static bool NoSecondWindow(std::string_view) { return false; }
+    static bool NotThat(TView*) { return false; }
+    static void NoRecord(TView*) {}
+    static void NoPos(TView*, int32_t) {}
+    TView* (*NewEditWindow)(const TRect& Bounds, std::string_view Name) = NoEditWindow;
+    bool (*AskOpenAgainEdit)(std::string_view Name) = NoSecondWindow;
+    bool (*RestoredFromHistory)(TView* Window) = NotThat;
+    bool (*ShowsTempFile)(TView* Window) = NotThat;
+    void (*AddEditHistory)(TView* Window) = NoRecord;
+    void (*SetPosToShow)(TView* Window, int32_t Pos) = NoPos;
   } Editor;
 
   // The framework's break flag (UserAbort), until the boxes are built.
@@ -95,7 +113,47 @@ struct TShellSeams {
     void (*SchedulerTick)() = Nothing;
     // The screen rulers at the mouse (a right click on the top-left cell).
     void (*ShowMouseRulers)() = Nothing;
+    static TView* NoSheet(const TRect&, std::string_view) { return nullptr; }
+    // The spreadsheet window on Bounds for the file Name; nil: none.
+    TView* (*NewSheetWindow)(const TRect& Bounds, std::string_view Name) = NoSheet;
   } Tools;
+
+  // What the file viewers give the shell for opening files by name
+  // (shell/openfile.h). Until they exist no viewer window is made, no
+  // history is restored or recorded, no mail viewer takes a file.
+  struct TFromViewers {
+    static TView* NoWindow(std::string_view) { return nullptr; }
+    static bool No() { return false; }
+    static bool NotThat(TView*) { return false; }
+    static void NoRecord(TView*) {}
+    static void NoMode(TView*, uint8_t) {}
+    static void NoPos(TView*, int32_t) {}
+    static bool NoMail(std::string_view) { return false; }
+    static bool NoPacket(bool, std::string_view) { return false; }
+    // The text viewer window on Name; nil: none.
+    TView* (*NewViewerWindow)(std::string_view Name) = NoWindow;
+    // Its state restored from the viewer history (true when it was); it
+    // recorded there; shows an extracted temporary file; display mode
+    // Mode (0-3); the position to show.
+    bool (*RestoreViewHistory)(TView* Window) = NotThat;
+    void (*AddViewHistory)(TView* Window) = NoRecord;
+    bool (*ShowsTempFile)(TView* Window) = NotThat;
+    void (*SetViewMode)(TView* Window, uint8_t Mode) = NoMode;
+    void (*SetPosToShow)(TView* Window, int32_t Pos) = NoPos;
+    // The table viewer window on Name; the table viewer's failure flag
+    // (the file could not be opened); its position restored from the
+    // viewer history, or recorded there.
+    TView* (*NewTableWindow)(std::string_view Name) = NoWindow;
+    bool (*TableOpenFailed)() = No;
+    bool (*RestoreTableViewHistory)(TView* Window) = NotThat;
+    void (*AddTableViewHistory)(TView* Window) = NoRecord;
+    // The mail message viewer and the mail packet viewer; true when they
+    // took the file.
+    bool (*ViewFidoMessage)(std::string_view Name) = NoMail;
+    bool (*ViewFidoPacket)(bool Flag, std::string_view Name) = NoPacket;
+    // The hex viewer window on Name; nil: none.
+    TView* (*NewHexViewerWindow)(std::string_view Name) = NoWindow;
+  } Viewers;
 
   // What the help system gives the shell: its catalogue opened and closed
   // with the application. Defaults: nothing.
@@ -128,6 +186,11 @@ struct TShellSeams {
     TView* (*NewCommandLine)(const TRect& Bounds) = NoView;
     TView* (*NewUserScreenView)(const TRect& Bounds) = NoView;
     TView* (*NewBusyIndicator)(const TRect& Bounds) = NoView;
+    static bool NoProgram(int32_t, String&, std::string_view) { return false; }
+    // The external program that the list file ListFile names for FileName
+    // runs (a message window titled by language text TitleId); true when
+    // one ran. Default: none runs.
+    bool (*RunListedProgram)(int32_t TitleId, String& FileName, std::string_view ListFile) = NoProgram;
     // Quick-run section Number (1-10): true with its command in Command.
     bool (*QuickRunSection)(int32_t Number, String& Command) = NoSection;
     // The name=value editor of the environment (command 16806).
