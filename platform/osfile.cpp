@@ -93,9 +93,33 @@ int32_t CloseFile(FileHandle Handle) {
   return close(Handle) == 0 ? NO_ERROR : LastOsError();
 }
 
+namespace {
+FileFault gFault = FileFault::kNone;
+int32_t gFaultCode = 0;
+}  // namespace
+
+void InjectFileFault(FileFault Op, int32_t Code) {
+  gFault = Op;
+  gFaultCode = Code;
+}
+
+bool fsimpl::TakeFileFault(FileFault Op, int32_t& Code) {
+  if (gFault != Op || Op == FileFault::kNone) return false;
+  gFault = FileFault::kNone;
+  Code = gFaultCode;
+  return true;
+}
+
 int32_t FlushFile(FileHandle Handle) {
   if (Handle < 0) return ERROR_INVALID_HANDLE;
+  if (int32_t e = 0; fsimpl::TakeFileFault(FileFault::kFlush, e)) return e;
   return fsync(Handle) == 0 ? NO_ERROR : LastOsError();
+}
+
+bool FileIsUsersOwn(FileHandle Handle) {
+  struct stat st {};
+  return Handle >= 0 && fstat(Handle, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+         !(st.st_mode & (S_IWGRP | S_IWOTH));
 }
 
 int32_t ReadFile(FileHandle Handle, void* Buf, std::size_t Count, std::size_t& Done) {
@@ -115,6 +139,7 @@ int32_t ReadFile(FileHandle Handle, void* Buf, std::size_t Count, std::size_t& D
 
 int32_t WriteFile(FileHandle Handle, const void* Buf, std::size_t Count, std::size_t& Done) {
   Done = 0;
+  if (int32_t e = 0; fsimpl::TakeFileFault(FileFault::kWrite, e)) return e;
   const auto* p = static_cast<const char*>(Buf);
   while (Done < Count) {
     const ssize_t n = write(Handle, p + Done, Count - Done);

@@ -57,5 +57,14 @@ int32_t FilePosition(FileHandle Handle, int64_t& Pos);
 int32_t FileSize(FileHandle Handle, int64_t& Size);
 // Sets the file's size; the position is left where it was.
 int32_t SetFileSize(FileHandle Handle, int64_t Size);
+// The open file is the user's own: a regular file that the user owns and
+// that neither group nor others may write. The program trusts what such a
+// file says about its other files; anybody else's it does not read.
+bool FileIsUsersOwn(FileHandle Handle);
+
+// For the tests: the next call of Op answers Code and does nothing (a full
+// disk, a rename the disk refuses). One fault at a time.
+enum class FileFault : uint8_t { kNone, kWrite, kFlush, kReplace };
+void InjectFileFault(FileFault Op, int32_t Code);
 
 }  // namespace qor::os

@@ -135,20 +135,6 @@ void TTitleLine::HandleEvent(TEvent& Event) {
 
 // ---------------------------------------------------------------- the layers
 
-TShellApp::TShellApp() : TGroup(TRect()) {
-  InitFrameworkLayers();
-  LocaliseHotKeyLetters();
-  // The trash can, hidden, on the desktop; the clock in front of all.
-  if (Framework.Desktop) {
-    TrashCan = new TTrashCan(TrashCanBounds(Framework.Desktop->GetExtent()));
-    Framework.Desktop->Insert(TrashCan);
-  }
-  Clock = NewClock();
-  if (Clock) Insert(Clock);
-  TRect extent = GetExtent();
-  Message(this, evBroadcast, cmScreenChanged, &extent);
-}
-
 void TShellApp::InitFrameworkLayers() {
   // The application layer.
   Resume();
@@ -235,11 +221,6 @@ void TShellApp::DoneFrameworkLayers() {
   UiSeams.Shell.CommandLine = none.CommandLine;
   CoreSeams.Ui.AppIdleEventKey = nullptr;
   if (Framework.Application == this) Framework.Application = nullptr;
-}
-
-void TShellApp::Done(bool Free) {
-  DoneFrameworkLayers();
-  TGroup::Done(Free);
 }
 
 // ---------------------------------------------------------------- the layout

@@ -3,6 +3,7 @@
 // the executor (ShellSeams.Later.ExecCommand).
 #include "core/boxhooks.h"
 #include "shell/app.h"
+#include "shell/appinit.h"
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
@@ -131,6 +132,10 @@ void TShellApp::ExecCommand(TEvent& Event) {
     case cmUserScreen:
       ShowUserScreen();
       ClearEvent(Event);
+      break;
+    case cmAbout:
+      ClearEvent(Event);
+      ShowAbout();
       break;
     case cmClipboardPut:
       if (Event.Message.InfoPtr) UiSeams.Panels.PutClipboardText(static_cast<const String*>(Event.Message.InfoPtr)->view());

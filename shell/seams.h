@@ -54,6 +54,10 @@ struct TShellSeams {
     // The panels' persistent types registered (the table of types).
     // Default: nothing.
     void (*RegisterTypes)() = Nothing;
+    // The selection-tag list read from and written to qor.tag (the desktop
+    // file's reading and writing). Defaults: nothing.
+    void (*LoadTags)() = Nothing;
+    void (*SaveTags)() = Nothing;
   } Panels;
 
   // What the encoders give the shell: their working copies of the UUE
@@ -114,8 +118,14 @@ struct TShellSeams {
     // The screen rulers at the mouse (a right click on the top-left cell).
     void (*ShowMouseRulers)() = Nothing;
     static TView* NoSheet(const TRect&, std::string_view) { return nullptr; }
+    static void NoFile(std::string_view) {}
     // The spreadsheet window on Bounds for the file Name; nil: none.
     TView* (*NewSheetWindow)(const TRect& Bounds, std::string_view Name) = NoSheet;
+    // The event scheduler made and its events read from FileName (the
+    // application's construction); what the tools keep for the whole run
+    // freed (its end). Defaults: nothing.
+    void (*LoadScheduler)(std::string_view FileName) = NoFile;
+    void (*FreeGlobals)() = Nothing;
   } Tools;
 
   // What the file viewers give the shell for opening files by name

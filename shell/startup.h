@@ -5,6 +5,12 @@
 
 namespace qor {
 
+// The start-up's flags: the first-start actions are due (set again when no
+// desktop file could be read); command 3026 is queued once the application
+// is built.
+inline bool StartupPass = true;
+inline bool RunAfterStart = false;
+
 // The banner; its define line comes through ShellSeams.Games (shell/seams.h).
 void ShowBanner(bool Quiet);
 void ShowUsage();

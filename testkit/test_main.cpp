@@ -11,6 +11,7 @@
 #include "core/runerror.h"
 #include "core/seams.h"
 #include "platform/environ.h"
+#include "platform/osfile.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -29,6 +30,7 @@ class EachTest : public testing::EmptyTestEventListener {
     // the process's.
     qor::os::SetEnvironment(nullptr);
     qor::test::detail::ResetDrives();
+    qor::os::InjectFileFault(qor::os::FileFault::kNone, 0);
     for (auto& f : qor::test::detail::EachTestHooks()) f();
   }
 };

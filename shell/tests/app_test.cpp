@@ -5,6 +5,7 @@
 #include "core/boxhooks.h"
 #include "core/numfmt.h"
 #include "core/progfiles.h"
+#include "core/seams.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
@@ -269,12 +270,19 @@ TEST_F(AppTest, AltF5ShowsTheUserScreenUntilTheNextKey) {
 }
 
 TEST_F(AppTest, AClickOnQorInTheTitleLineAsksForTheAboutBox) {
+  static std::vector<uint32_t> boxes;
+  boxes.clear();
+  CoreSeams.Ui.MessageBox = [](std::string_view, std::span<const FmtArg>, uint32_t Options) -> int32_t {
+    boxes.push_back(Options);
+    return kCmOK;
+  };
   Press(10, 2, 24);
   Con.Mouse(Con.Now() + 20, 2, 24, 0);
   Press(30, 20, 24);
   Con.Mouse(Con.Now() + 40, 20, 24, 0);
   Run(100);
-  EXPECT_EQ(ExecutedCommands(), std::vector<uint32_t>{cmAbout});
+  EXPECT_EQ(boxes, std::vector<uint32_t>{0x20405});
+  EXPECT_TRUE(ExecutedCommands().empty());
 }
 
 TEST_F(AppTest, TheSystemSetupCommandAppliesAndSavesTheConfiguration) {

@@ -16,7 +16,9 @@
 #include "platform/console_headless.h"
 #include "platform/cp866.h"
 #include "platform/environ.h"
+#include "core/fileapi.h"
 #include "shell/app.h"
+#include "shell/desktopfile.h"
 #include "shell/startup.h"
 #include "shell/tests/configkit.h"
 #include "ui/screen/drivers.h"
@@ -57,6 +59,8 @@ class AppTest : public testing::Test {
     Con.Install();
     Con.Clock().SetNow({2024, 3, 5, 2, 12, 34, 56, 0});
     StartFramework();
+    // What an earlier test of this process left is not read.
+    for (const String& f : {DesktopFileName(), SwapDesktopFileName()}) EraseFile(f.view());
     DriverSettings.MouseOptions |= 0x02;
     ExecutedCommands().clear();
     ShellSeams.Later.ExecCommand = [](TEvent& E) { ExecutedCommands().push_back(E.Message.Command); };
