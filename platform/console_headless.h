@@ -67,9 +67,11 @@ class HeadlessConsole : public ConsoleBackend {
   bool MouseMovesTracked = false;
   // Each switch to the terminal's own screen (true) and back (false).
   std::vector<bool> TerminalScreen;
-  // The idle waits: how many, and the timeout of the last one.
+  // The idle waits: how many, and the timeout of the last one; OnWait
+  // runs as each begins (a test looks at the screen between two polls).
   int Waits = 0;
   int64_t LastWaitTimeout = 0;
+  std::function<void()> OnWait;
 
   // The shown screen: a row's characters, a cell's character and attribute.
   std::string RowText(int Row) const;

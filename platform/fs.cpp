@@ -15,11 +15,11 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/internal/faults.h"
 #include "platform/internal/fsnames.h"
 #include "platform/internal/fsresolve.h"
 #include "platform/internal/fsstat.h"
 #include "platform/oserror.h"
-#include "platform/osfile.h"
 
 namespace qor::os {
 
@@ -396,7 +396,7 @@ int32_t MoveFile(std::string_view Old, std::string_view New) {
 }
 
 int32_t ReplaceFile(std::string_view Old, std::string_view New) {
-  if (int32_t e = 0; TakeFileFault(FileFault::kReplace, e)) return e;
+  if (int32_t e = InjectedFault(FaultCall::Replace)) return e;
   Resolved from, to;
   if (int32_t e = ResolveExisting(Old, from, kForChange)) return e;
   if (int32_t e = Resolve(New, to, kForChange)) return e;
@@ -437,6 +437,7 @@ int32_t ReplaceFile(std::string_view Old, std::string_view New) {
 }
 
 int32_t CreateDir(std::string_view Name) {
+  if (int32_t e = InjectedFault(FaultCall::MakeDir)) return e;
   Resolved r;
   if (int32_t e = Resolve(Name, r, kForChange)) return e;
   if (r.Exists) return ERROR_ACCESS_DENIED;
@@ -447,6 +448,7 @@ int32_t CreateDir(std::string_view Name) {
 }
 
 int32_t DeleteDir(std::string_view Name) {
+  if (int32_t e = InjectedFault(FaultCall::RemoveDir)) return e;
   Resolved r;
   if (int32_t e = Resolve(Name, r, kForChange)) return e;
   if (!r.Exists) return ERROR_PATH_NOT_FOUND;

@@ -62,9 +62,4 @@ int32_t SetFileSize(FileHandle Handle, int64_t Size);
 // file says about its other files; anybody else's it does not read.
 bool FileIsUsersOwn(FileHandle Handle);
 
-// For the tests: the next call of Op answers Code and does nothing (a full
-// disk, a rename the disk refuses). One fault at a time.
-enum class FileFault : uint8_t { kNone, kWrite, kFlush, kReplace };
-void InjectFileFault(FileFault Op, int32_t Code);
-
 }  // namespace qor::os

@@ -21,6 +21,8 @@
 #include "shell/startup.h"
 #include "shell/streamtable.h"
 #include "shell/trashcan.h"
+#include "ui/boxes/msgbox.h"
+#include "ui/boxes/syserror.h"
 #include "ui/keys/keyconv.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/screen.h"
@@ -41,6 +43,8 @@ constexpr int32_t kAboutText = 876;
 constexpr int32_t kAboutDetailsDialog = 178;
 constexpr uint32_t kAboutBox = 0x20405;
 constexpr std::size_t kAboutLineWidth = 35;
+constexpr int32_t kAboutExtraButtonText = 482;
+constexpr std::string_view kAboutNotice = "\x03" "FREEWARE\r\x03" "Free software, given without any warranty.";
 
 // The product's name as the program holds it: each code one below.
 constexpr std::size_t kProductLength = 27;
@@ -64,6 +68,7 @@ TShellApp::TShellApp() : TGroup(TRect()) {
   ViewerRect = TRect();
   InitFrameworkLayers();
   LocaliseHotKeyLetters();
+  InitSysErrStrings();
   // The trash can, hidden, on the desktop; the clock in front of all once
   // the desktop file is read.
   if (Framework.Desktop) {
@@ -129,10 +134,11 @@ void ShowAbout() {
   const String version = AboutLine("v3.00.0010v");
   const String host = AboutLine("24.11.2023 / " + os::OsName());
   const String web = AboutLine("www: (no web address)");
-  const String text = GetString(kAboutText) + "\r\r\x03" "FREEWARE\r\x03" "Free software, given without any warranty.";
-  if (ShowMessageBox(text.view(), {FmtArg(product.view()), FmtArg(version.view()), FmtArg(host.view()), FmtArg(web.view())},
-                     kAboutBox) != kCmDefault)
-    return;
+  const FmtArg params[] = {FmtArg(product.view()), FmtArg(version.view()), FmtArg(host.view()), FmtArg(web.view())};
+  BoxState.AboutBoxFlag = 1;
+  BoxState.ExtraButtonTitle = kAboutExtraButtonText;
+  const String text = GetString(kAboutText);
+  if (LogoMessageBox(text.view(), kAboutNotice, params, {}, kAboutBox) != kCmDefault) return;
   static uint8_t scratch[256];
   ExecResourceDialog(kAboutDetailsDialog, scratch);
 }

@@ -29,6 +29,7 @@
 #include "shell/startup.h"
 #include "shell/trashcan.h"
 #include "shell/userscreen.h"
+#include "ui/boxes/msgbox.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
@@ -71,9 +72,6 @@ bool InPrivateSwapDir(std::string_view) { return false; }
 
 TDesktop* Desk() { return dynamic_cast<TDesktop*>(Framework.Desktop); }
 
-void ShowLangBox(int32_t Text, std::initializer_list<FmtArg> Params) {
-  ShowMessageBox(GetString(Text).view(), Params, kErrorOK);
-}
 
 // Reads fields one after another while the stream is sound: a field is
 // taken only when it was read whole, and after the first stream error
@@ -230,14 +228,13 @@ void ReplaceDesktopFile(const String& Target, std::string_view Data) {
   }
   if (e != 0) {
     if (h != os::kNoHandle) os::DeleteFile(temp.view());
-    ShowLangBox(kCannotWriteText, {FmtArg(temp.view())});
+    MessageBoxLng(kCannotWriteText, {FmtArg(temp.view())}, kErrorOK);
     return;
   }
   const int32_t code = RenameReplace(temp.view(), Target.view());
   if (code == 0) return;
   os::DeleteFile(temp.view());
-  if (code != os::ERROR_ACCESS_DENIED)
-    ShowMessageBox((GetString(kCannotRenameText) + "\r" + temp + " -> " + Target).view(), {}, kErrorOK);
+  if (code != os::ERROR_ACCESS_DENIED) ErrorBox2Names(temp.view(), Target.view(), code, kCannotRenameText);
 }
 
 }  // namespace
@@ -281,14 +278,14 @@ void LoadDesktopWindows(TStream& S) {
     for (;;) {
       const auto type = S.ReadNum<int32_t>();
       if (S.Status != stOk) {
-        ShowLangBox(kDesktopReadError, {});
+        ErrorBoxLng(kDesktopReadError);
         break;
       }
       if (type == 0) break;
       TBaseObject* o = S.LoadOfType(type);
       if (S.Status != stOk) {
         FreeObject(o);
-        ShowLangBox(kDesktopReadError, {});
+        ErrorBoxLng(kDesktopReadError);
         break;
       }
       // Only views go into the desktop: anything else ends the list.
@@ -335,7 +332,7 @@ void ReadDesktop() {
   }
   if (const int32_t error = ReadHeader(*s)) {
     file.reset();
-    ShowLangBox(error, {});
+    ErrorBoxLng(error);
     TEvent e;
     e.What = evCommand;
     e.Message.Command = cmDesktopUnusable;
@@ -357,7 +354,7 @@ void ReadDesktop() {
   r.Point(deskSize);
   if (!r.Ok()) {
     file.reset();
-    ShowLangBox(kDesktopReadError, {});
+    ErrorBoxLng(kDesktopReadError);
     return;
   }
   desk->CloseAll();
@@ -472,7 +469,7 @@ void WriteDesktop() {
   if (UiSettings.InterfaceOptions & 0x2000)
     if (auto* bar = dynamic_cast<TMenuView*>(Framework.MenuBar)) StoreMenuDefaults(s, bar->Menu);
   if (s.Status != stOk) {
-    ShowLangBox(kCannotWriteText, {FmtArg(target.view())});
+    MessageBoxLng(kCannotWriteText, {FmtArg(target.view())}, kErrorOK);
     return;
   }
   std::string bytes(static_cast<std::size_t>(s.GetSize()), '\0');

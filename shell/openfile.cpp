@@ -11,6 +11,7 @@
 #include "core/strings.h"
 #include "shell/config.h"
 #include "shell/seams.h"
+#include "ui/boxes/msgbox.h"
 #include "ui/resources/resources.h"
 #include "ui/views/application.h"
 #include "ui/views/commands.h"
@@ -48,8 +49,8 @@ bool OpenAgain(std::string_view Name) {
   const bool shown = Framework.Desktop && Message(Framework.Desktop, evBroadcast, cmFindFileWindow, &name);
   const uint16_t confirm = MiscSetup.ConfirmOpenNewWin;
   if (!shown || confirm == kOpenAgainAlways ||
-      (confirm == kOpenAgainAsk && ShowMessageBox(GetString(kOpenAgainText).view(), {}, kOpenAgainBox) == kCmYes)) {
-    Framework.UserAbort = false;
+      (confirm == kOpenAgainAsk && MessageBoxLng(kOpenAgainText, {}, kOpenAgainBox) == kCmYes)) {
+    UserAbort = false;
     NewWindowRect = DesktopExtent();
     return true;
   }
@@ -136,7 +137,7 @@ void EditFile(bool Flag, std::string_view Name, int32_t Pos) {
 
 void ViewFile(bool, std::string_view Name, uint8_t Mode, int32_t Pos, uint32_t Key) {
   const String f = OpeningName(Name);
-  if (OpenAsDrive(Key, f.view()) || Framework.UserAbort) return;
+  if (OpenAsDrive(Key, f.view()) || UserAbort) return;
   InsertWindow(NewTextViewer(f.view(), Mode, Pos));
 }
 
@@ -184,7 +185,7 @@ void OpenFileByExtension(bool Flag, std::string_view Name, uint8_t Mode, int32_t
         if (viewers.ViewFidoPacket(Flag, f.view())) return;
         routed = true;
       } else if ((ArchiveSetup.ArcOptions & 0x01) || (ArchiveSetup.ResOptions & 0x01)) {
-        if (OpenAsDrive(kViewKey, f.view()) || Framework.UserAbort) return;
+        if (OpenAsDrive(kViewKey, f.view()) || UserAbort) return;
       }
       // The viewer list once more, unless it was asked already.
       if (!routed && !byList && !listTried && RunUserViewer(f)) {

@@ -16,6 +16,8 @@
 #include "shell/configfile.h"
 #include "shell/registry.h"
 #include "shell/seams.h"
+#include "ui/boxes/install.h"
+#include "ui/boxes/syserror.h"
 #include "ui/menus/popups.h"
 #include "ui/registry.h"
 #include "ui/resources/resources.h"
@@ -25,7 +27,7 @@
 namespace qor {
 
 void ShowBanner(bool Quiet) {
-  os::StdOutLine("Qorvanellis's Dos Tessaroth v3.00.0010v/OS/2. ");
+  os::StdOutLine(kBannerLine);
   if (Quiet) return;
   if (ShellSeams.Games.CompilerDefines) os::StdOutLine(ShellSeams.Games.CompilerDefines().view());
   os::StdOutLine("* " + os::OsName() + " (v" + OsVersionStr().str() + ")" + " detected...");
@@ -55,6 +57,7 @@ void ShowUsage() {
 }
 
 int MainBody() {
+  SetSysErrorMode();
   if (SwitchPos("/?") || SwitchPos("?")) {
     ShowBanner(SwitchPos("/QUIET") != 0);
     ShowUsage();
@@ -92,6 +95,7 @@ void StartFramework() {
   RegisterShellTypes();
   InstallResourceHooks();
   InstallMenuHooks();
+  InstallBoxHooks();
   InstallBridgeSeams();
   ShellSeams.Panels.InstallUiSeams();
   InitScreenUnit();
@@ -101,6 +105,7 @@ void StopFramework() {
   ResetAppState();
   ShellSeams.Panels.FreeGlobals();
   DoneConfiguration();
+  DoneSysErrStrings();
   DoneResources();
 }
 

@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/boxhooks.h"
 #include "core/memory.h"
 #include "core/runerror.h"
 #include "core/seams.h"
 #include "platform/environ.h"
-#include "platform/osfile.h"
+#include "platform/faults.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -26,11 +27,12 @@ class EachTest : public testing::EmptyTestEventListener {
     qor::SetRunErrorHandler(&qor::ThrowingRunErrorHandler);
     qor::SetMemoryBudget(-1);
     qor::CoreSeams = qor::TCoreSeams();
+    qor::ResetSysErrorFlags();
+    qor::os::ClearInjectedFaults();
     // A test's own environment is gone by now: the drives are read from
     // the process's.
     qor::os::SetEnvironment(nullptr);
     qor::test::detail::ResetDrives();
-    qor::os::InjectFileFault(qor::os::FileFault::kNone, 0);
     for (auto& f : qor::test::detail::EachTestHooks()) f();
   }
 };

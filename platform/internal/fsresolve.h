@@ -10,15 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qor::os {
-enum class FileFault : uint8_t;
-}
-
 namespace qor::os::fsimpl {
-
-// The fault the tests asked for Op (InjectFileFault, osfile.h): true once,
-// with its code.
-bool TakeFileFault(FileFault Op, int32_t& Code);
 
 // A program path taken apart: the drive (1 = A) and the names below its
 // root, "." and ".." already applied.

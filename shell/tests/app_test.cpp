@@ -270,18 +270,15 @@ TEST_F(AppTest, AltF5ShowsTheUserScreenUntilTheNextKey) {
 }
 
 TEST_F(AppTest, AClickOnQorInTheTitleLineAsksForTheAboutBox) {
-  static std::vector<uint32_t> boxes;
-  boxes.clear();
-  CoreSeams.Ui.MessageBox = [](std::string_view, std::span<const FmtArg>, uint32_t Options) -> int32_t {
-    boxes.push_back(Options);
-    return kCmOK;
-  };
+  AnswerBoxes(os::PcKey::Esc);
   Press(10, 2, 24);
   Con.Mouse(Con.Now() + 20, 2, 24, 0);
   Press(30, 20, 24);
   Con.Mouse(Con.Now() + 40, 20, 24, 0);
   Run(100);
-  EXPECT_EQ(boxes, std::vector<uint32_t>{0x20405});
+  ASSERT_EQ(BoxTexts.size(), 1u);
+  for (const char* part : {"Qorvanellis's Dos Tessaroth", "Version v3.00.0010v", "24.11.2023 / ", "FREEWARE"})
+    EXPECT_NE(BoxTexts[0].find(part), std::string::npos) << part << " in " << BoxTexts[0];
   EXPECT_TRUE(ExecutedCommands().empty());
 }
 

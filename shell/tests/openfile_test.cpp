@@ -34,7 +34,9 @@ bool gValid = true;
 class FakeWindow : public TWindow {
  public:
   FakeWindow(std::string AKind, std::string_view AName)
-      : TWindow(TRect(0, 0, 20, 5), "", wnNoNumber), Kind(std::move(AKind)), Name(AName) {}
+      : TWindow(TRect(0, 0, 20, 5), "", wnNoNumber), Kind(std::move(AKind)), Name(AName) {
+    Options |= ofNotStored;
+  }
   bool Valid(uint32_t Command) override { return Command != cmValid || gValid; }
   void HandleEvent(TEvent& E) override {
     TWindow::HandleEvent(E);
@@ -180,36 +182,38 @@ TEST_F(OpenTest, ViewFileSetsTheModeAndThePosition) {
 TEST_F(OpenTest, TheOpenAgainQuestionFollowsConfirmOpenNewWin) {
   Touch("SHOWN.TXT");
   Framework.Desktop->Insert(new FakeWindow("shown", "D:\\SHOWN.TXT"));
-  static int32_t answer;
-  CoreSeams.Ui.MessageBox = [](std::string_view, std::span<const FmtArg>, uint32_t Options) {
-    Note("box " + std::to_string(Options));
-    return answer;
-  };
   const struct {
     uint16_t Confirm;
-    int32_t Answer;
-    const char* Log;
-    bool Opened;
+    os::PcKey Answer;  // Enter: Yes, Esc: not
+    bool Asked, Opened;
   } cases[] = {
-      {kOpenAgainNever, kCmYes, "", false},
-      {kOpenAgainAlways, kCmNo, "viewer D:\\SHOWN.TXT; view-record", true},
-      {kOpenAgainAsk, kCmNo, "box 2563", false},
-      {kOpenAgainAsk, kCmYes, "box 2563; viewer D:\\SHOWN.TXT; view-record", true},
+      {kOpenAgainNever, os::PcKey::Enter, false, false},
+      {kOpenAgainAlways, os::PcKey::Esc, false, true},
+      {kOpenAgainAsk, os::PcKey::Esc, true, false},
+      {kOpenAgainAsk, os::PcKey::Enter, true, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Confirm * 100 + c.Answer);
-    Calls().clear();
+    SCOPED_TRACE(c.Confirm * 100 + static_cast<int>(c.Answer));
     MiscSetup.ConfirmOpenNewWin = c.Confirm;
-    answer = c.Answer;
-    Framework.UserAbort = true;
-    EXPECT_EQ(AskOpenAgain("D:\\SHOWN.TXT"), c.Opened);
-    if (c.Opened) {
-      EXPECT_FALSE(Framework.UserAbort);
-      EXPECT_EQ(NewWindowRect, Framework.Desktop->GetExtent());
+    for (bool byExtension : {false, true}) {
+      AnswerBoxes(c.Answer);
+      Calls().clear();
+      UserAbort = true;
+      if (byExtension) {
+        OpenFileByExtension(false, "D:\\SHOWN.TXT", 255, 0);
+        EXPECT_EQ(Log(), c.Opened ? "viewer D:\\SHOWN.TXT; view-record" : "");
+      } else {
+        EXPECT_EQ(AskOpenAgain("D:\\SHOWN.TXT"), c.Opened);
+        if (c.Opened) {
+          EXPECT_FALSE(UserAbort);
+          EXPECT_EQ(NewWindowRect, Framework.Desktop->GetExtent());
+        }
+      }
+      ASSERT_EQ(BoxTexts.size(), c.Asked ? 1u : 0u);
+      if (c.Asked) {
+        EXPECT_NE(BoxTexts[0].find("already open in another window"), std::string::npos) << BoxTexts[0];
+      }
     }
-    Calls().clear();
-    OpenFileByExtension(false, "D:\\SHOWN.TXT", 255, 0);
-    EXPECT_EQ(Log(), c.Log);
   }
   // A file no window shows opens without a question.
   Calls().clear();
