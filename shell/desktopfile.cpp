@@ -307,6 +307,11 @@ void LoadDesktopWindows(TStream& S) {
       }
       if (state & sfVisible) view->Show();
     }
+    // A list that ended before its background leaves the desktop its own.
+    if (!desk->Background) {
+      desk->InitBackground();
+      if (desk->Background) desk->InsertBefore(desk->Background, nullptr);
+    }
   }
   if (TView* current = desk->Current) current->SetState(sfActive, true);
 }

@@ -138,6 +138,9 @@ TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
       EXPECT_TRUE(item->Flags & mfDisabled) << c;
     }
   }
+  // The buttons' commands stay enabled whatever menu item shares them
+  // (restart is 10, OK's number).
+  for (uint32_t c : {10u, 11u, 12u, 13u, 14u}) EXPECT_TRUE(CommandEnabled(c)) << c;
   for (uint32_t c : {1u, 25u, 26u, 10024u, 3008u, 11015u}) {
     EXPECT_TRUE(CommandEnabled(c)) << c;
     const TMenuItem* item = FindItemByCommand(c, bar->Menu);
