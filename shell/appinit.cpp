@@ -102,9 +102,15 @@ void TShellApp::Done(bool Free) {
 void OpenStartupArguments() {
   for (int i = 1; i <= os::ParamCount(); ++i) {
     const std::string host = os::HostParamStr(i);
-    if (host.empty() || std::string_view("/?*:-").find(host[0]) != std::string_view::npos) continue;
+    if (host.empty()) continue;
     std::string program;
-    if (os::HostToProgramPath(host, program) != 0) program = os::ParamStr(i);
+    const bool named = os::HostToProgramPath(host, program) == 0;
+    if (!named) program = os::ParamStr(i);
+    // A switch, unless it is a host path that exists: a file or directory
+    // named from the root begins with '/' as the switches do.
+    if (std::string_view("/?*:-").find(host[0]) != std::string_view::npos &&
+        !(host[0] == '/' && named && FileOrDirExists(program)))
+      continue;
     String name(program);
     DelBackslash(name);
     if (DirectoryExists(name.view())) {

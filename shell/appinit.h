@@ -16,9 +16,10 @@
 namespace qor {
 
 // The first start: each program argument without its trailing backslash;
-// one beginning with one of "/?*:-" is a switch and skipped; a directory
-// goes to the desktop as command 10020, anything else opens in an editor.
-// The names are the host's (HostParamStr), made the program's.
+// one beginning with one of "/?*:-" is a switch and skipped (but a host
+// path from the root that exists is a name); a directory goes to the
+// desktop as command 10020, anything else opens in an editor. The names
+// are the host's (HostParamStr), made the program's.
 void OpenStartupArguments();
 
 // What the program keeps for the whole run, freed and nil: the panels'

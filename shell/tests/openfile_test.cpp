@@ -4,6 +4,8 @@
 // and the short-name retry.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "core/boxhooks.h"
 #include "core/seams.h"
 #include "shell/config.h"
+#include "platform/args.h"
+#include "shell/appinit.h"
 #include "shell/openfile.h"
 #include "shell/seams.h"
 #include "shell/tests/appkit.h"
@@ -250,6 +254,34 @@ TEST_F(OpenTest, AMissingNameIsRetriedShortOnlyOnAFatDrive) {
   Touch("LONGFILE.TEX");
   OpenFileByExtension(false, "D:\\LONGFILENAME.TEXT", 255, 0);
   EXPECT_EQ(Log(), "viewer D:\\LONGFILENAME.TEXT; view-record");
+}
+
+// The first start's arguments are host names: a directory goes to the
+// panel, a file (a name outside code page 866 too) opens in an editor, a
+// switch is skipped.
+class DirectoryCatcher : public TWindow {
+ public:
+  DirectoryCatcher() : TWindow(TRect(0, 0, 10, 5), "", wnNoNumber) { Options |= ofNotStored; }
+  void HandleEvent(TEvent& E) override {
+    if (E.What == evCommand && E.Message.Command == 10020) {
+      Note("directory " + static_cast<const String*>(E.Message.InfoPtr)->str());
+      ClearEvent(E);
+    }
+    TWindow::HandleEvent(E);
+  }
+};
+
+TEST_F(OpenTest, TheArgumentsOfTheFirstStartAreOpened) {
+  Touch("\xE4\xB8\xAD.txt");
+  ASSERT_EQ(mkdir((Dir + "/sub").c_str(), 0700), 0);
+  const std::string file = Dir + "/\xE4\xB8\xAD.txt", sub = Dir + "/sub/", missing = Dir + "/new.txt";
+  const char* argv[] = {"qor", "/QUIET", sub.c_str(), "-x", file.c_str(), missing.c_str()};
+  os::SetProgramArgs(6, argv);
+  Framework.Desktop->Insert(new DirectoryCatcher);
+  SystemSetup.Options |= 0x01;  // the flag is set: no editor list
+  OpenStartupArguments();
+  // A name from the root that does not exist yet reads as a switch.
+  EXPECT_EQ(Log(), "directory D:\\sub; editor D:\\\xFD{4E2D}.txt; edit-record");
 }
 
 }  // namespace
