@@ -90,6 +90,7 @@ class TFieldReader {
   }
   bool Bytes(void* Out, std::size_t N) {
     if (!Ok()) return false;
+    if (N == 0) return true;
     std::vector<uint8_t> b(N);
     S_.Read(b.data(), N);
     if (!Ok()) return false;

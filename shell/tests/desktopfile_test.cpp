@@ -281,6 +281,35 @@ TEST_F(DesktopTest, APendingActionQueuesItsCommandInsteadOfTheStartCommand) {
   EXPECT_EQ(PendingActionCommand('a'), 0u);
 }
 
+// Written on 80 x 25, read on 80 x 50: with Startup Defaults Load bit 0x02
+// the screen goes back to the stored mode; without it the windows follow
+// their grow modes to the larger desktop.
+TEST_F(DesktopTest, ALargerScreenTakesTheStoredModeOrScalesTheWindows) {
+  for (const bool storedMode : {true, false}) {
+    SCOPED_TRACE(storedMode ? "stored mode" : "scaled");
+    CloseWindows();
+    Con.Resize(80, 25);
+    Run(20);
+    AddWindow("Half", TRect(0, 0, 40, 11));
+    const std::string bytes = Written();
+    Con.Resize(80, 50);
+    Run(20);
+    ASSERT_EQ(App->Size.Y, 50);
+    StartupDefaults.Load = storedMode ? (StartupDefaults.Load | 0x02) : (StartupDefaults.Load & ~0x02u);
+    test::WriteHostFile(DeskHost(), bytes);
+    CloseWindows();
+    ReadDesktop();
+    Run(20);
+    if (storedMode) {
+      EXPECT_EQ(App->Size, (TPoint{80, 25}));
+      EXPECT_EQ(Windows(), std::vector<std::string>{"Half 0,0,40,11"});
+    } else {
+      EXPECT_EQ(App->Size, (TPoint{80, 50}));
+      EXPECT_EQ(Windows(), std::vector<std::string>{"Half 0,0,40,24"});  // 11 of 22 rows, of 47
+    }
+  }
+}
+
 TEST_F(DesktopTest, WithoutUnloadBit2OnlyTheSwapFileIsWritten) {
   const std::string old = Written();
   AddWindow("Swapped", TRect(2, 1, 40, 12));
