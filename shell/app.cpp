@@ -14,9 +14,11 @@
 #include "core/seams.h"
 #include "platform/console.h"
 #include "shell/clock.h"
+#include "shell/cmdline.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/grabber.h"
+#include "shell/histories.h"
 #include "shell/seams.h"
 #include "shell/trashcan.h"
 #include "shell/userscreen.h"
@@ -188,9 +190,7 @@ void TShellApp::InitFrameworkLayers() {
   InitMenuBar();
   InitDesktop();
   InitCommandLine();
-  const TRect extent = GetExtent();
-  if (TView* v = ShellSeams.Later.NewUserScreenView(extent)) Insert(v);
-  if (TView* v = ShellSeams.Later.NewBusyIndicator(extent)) Insert(v);
+  if (TView* v = ShellSeams.Later.NewBusyIndicator(GetExtent())) Insert(v);
   const TLayoutRows rows = LayoutRows(Size.Y);
   AppState.TitleLine = new TTitleLine(TRect(0, rows.TitleRow, Size.X, rows.TitleRow + 1));
   Insert(AppState.TitleLine);
@@ -280,8 +280,8 @@ void TShellApp::InitCommandLine() {
   TGroup* desk = Framework.Desktop;
   if (AppState.CmdLine || !desk) return;
   const TRect e = desk->GetExtent();
-  AppState.CmdLine = ShellSeams.Later.NewCommandLine(TRect(0, e.B.Y - 1, e.B.X, e.B.Y));
-  if (AppState.CmdLine) desk->Insert(AppState.CmdLine);
+  AppState.CmdLine = new TCmdLine(TRect(0, e.B.Y - 1, e.B.X, e.B.Y));
+  desk->Insert(AppState.CmdLine);
 }
 
 void TShellApp::GetTileRect(TRect& R) { R = Framework.Desktop ? Framework.Desktop->GetExtent() : GetExtent(); }

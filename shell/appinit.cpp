@@ -16,6 +16,7 @@
 #include "shell/configfile.h"
 #include "shell/desktopfile.h"
 #include "shell/drivemap.h"
+#include "shell/histories.h"
 #include "shell/openfile.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
@@ -66,6 +67,7 @@ TShellApp::TShellApp() : TGroup(TRect()) {
   if (!DriveMap) DriveMap = new TDriveMap;
   RegisterAllStreamTypes();
   ViewerRect = TRect();
+  if (StartupPass) EraseStaleSwapFiles();
   InitFrameworkLayers();
   LocaliseHotKeyLetters();
   InitSysErrStrings();
@@ -81,6 +83,8 @@ TShellApp::TShellApp() : TGroup(TRect()) {
   if (Clock) Insert(Clock);
   TRect extent = GetExtent();
   Message(this, evBroadcast, cmScreenChanged, &extent);
+  LoadHistoryFile();
+  if (StartupPass && (StartupDefaults.Load & 0x04)) ClearHistories(false);
   if (StartupPass) OpenStartupArguments();
   if (RunAfterStart) {
     TEvent e;
@@ -93,6 +97,7 @@ TShellApp::TShellApp() : TGroup(TRect()) {
 void TShellApp::Done(bool Free) {
   if (ConfigChanged) SaveConfiguration();
   WriteDesktop();
+  SaveHistoryFile();
   DoneFrameworkLayers();
   SetBlink((StartupDefaults.UnLoad & 0x04) != 0);
   FreeGlobals();
@@ -125,9 +130,11 @@ void FreeGlobals() {
   ShellSeams.Panels.FreeGlobals();
   FreeStringCache(kLanguageTexts);
   FreeStringCache(kHintTexts);
+  FreeHistories();
   FreeAndClear(DriveMap);
   Framework.TimerViews.clear();
   Framework.TimerViews.shrink_to_fit();
+  ShellSeams.Archives.FreeGlobals();
   FreeAndClear(ScreenSaverList);
   ShellSeams.Tools.FreeGlobals();
 }

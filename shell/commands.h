@@ -42,7 +42,8 @@ enum : uint32_t {
 bool CommandHandled(uint32_t Command);
 
 // Disables every command of the menu bar's tree and the status line's
-// definitions that CommandHandled does not know.
+// definitions that CommandHandled does not know, except the commands of
+// the dialogs' buttons (10-14).
 void DisableUnhandledCommands(TView* MenuBar, TView* StatusLine);
 
 // The commands the executor carries out at once from the event fetch,

@@ -21,10 +21,13 @@
 #include "platform/osfile.h"
 #include "shell/app.h"
 #include "shell/clock.h"
+#include "shell/cmdline.h"
 #include "shell/config.h"
 #include "shell/grabber.h"
+#include "shell/histories.h"
 #include "shell/macros.h"
 #include "shell/openfile.h"
+#include "shell/savedstate.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
 #include "shell/trashcan.h"
@@ -53,22 +56,6 @@ constexpr uint16_t kLogDesktop = 0x40;
 constexpr std::string_view kPendingActionChars = "+-=<>|[*{()}";
 constexpr uint32_t kPendingActionCommands[] = {150, 153, 236, 189, 237, 191, 11033, 10501, 154, 190, 192, 151};
 static_assert(std::size(kPendingActionCommands) == kPendingActionChars.size());
-
-// ---- Until the saved state is built --------------------------------------------
-// The pending extraction of the archives, the saved-state view, the
-// command line's state and the tool-state blocks have no owner yet: the
-// pending names are kept as they were read, the rest is neither read nor
-// written, no name of the file is erased.
-String PendingTempName, PendingArcInfo;
-TBufFileStream* OpenReadStream(std::string_view Name) {
-  if (Name.empty()) return nullptr;
-  auto* s = new TBufFileStream(Name, os::kModeOpenRead, 2048);
-  if (s->Status == stOk) return s;
-  FreeObject(s);
-  return nullptr;
-}
-bool InPrivateSwapDir(std::string_view) { return false; }
-// ----------------------------------------------------------------------------------
 
 TDesktop* Desk() { return dynamic_cast<TDesktop*>(Framework.Desktop); }
 
@@ -240,6 +227,21 @@ void ReplaceDesktopFile(const String& Target, std::string_view Data) {
 
 }  // namespace
 
+void ResetDesktopFileState() {
+  HelpBookmarks = {};
+  EditorSetting = ViewerSetting = 0;
+  FindFileSearchRec = {3, '*', '.', '*'};
+  SelectMaskRec = {};
+  ReturnDir.clear();
+  PendingTempName.clear();
+  PendingArcInfo.clear();
+  DesktopReserved = 0;
+  EditorRect = ViewerRect = NewWindowRect = TRect();
+  EditorDeskSize = TPoint();
+  StartupPass = true;
+  RunAfterStart = false;
+}
+
 uint32_t PendingActionCommand(char C) {
   const std::size_t at = kPendingActionChars.find(C);
   return at == std::string_view::npos ? 0 : kPendingActionCommands[at];
@@ -268,6 +270,11 @@ String SwapDesktopFileName() { return SwapDirPath() + "qor0.swp"; }
 void LoadDesktopWindows(TStream& S) {
   TDesktop* desk = Desk();
   if (!desk) return;
+  {
+    String dir;
+    LfnGetDir(0, dir);
+    CurDirText = dir;
+  }
   if (desk->Valid(cmClose)) {
     ShellSeams.Panels.LoadTags();
     desk->CloseAll();
@@ -288,6 +295,12 @@ void LoadDesktopWindows(TStream& S) {
         FreeObject(o);
         ErrorBoxLng(kDesktopReadError);
         break;
+      }
+      // The saved-state view has put its settings in place as it loaded.
+      if (SavedStateView) {
+        FreeObject(SavedStateView);
+        SavedStateView = nullptr;
+        continue;
       }
       // Only views go into the desktop: anything else ends the list.
       auto* view = dynamic_cast<TView*>(o);
@@ -403,8 +416,10 @@ void ReadDesktop() {
   }
   r.Bytes(FindFileSearchRec.data(), FindFileSearchRec.size());
   r.Bytes(SelectMaskRec.data(), SelectMaskRec.size());
+  if (r.Ok()) LoadCmdLineState(*s);
   if (r.Ok() && (UiSettings.InterfaceOptions & 0x2000))
     if (auto* bar = dynamic_cast<TMenuView*>(Framework.MenuBar)) LoadMenuDefaults(*s, bar->Menu);
+  if (r.Ok()) LoadToolState(*s);
   desk->Redraw();
   file.reset();
   AppMessage(evCommand, cmDesktopRead, nullptr);
@@ -417,6 +432,11 @@ namespace {
 // The desktop's views front to back but Except (the command line) and
 // those that are never stored, then nil.
 void StoreViewsBut(TStream& S, const TView* Except) {
+  // The saved-state view first, which carries the tools' settings.
+  const bool made = SavedStateView == nullptr;
+  if (made) SavedStateView = new TSavedStateView;
+  S.Put(SavedStateView);
+  if (made) FreeAndClear(SavedStateView);
   if (TGroup* desk = Framework.Desktop) {
     std::vector<TView*> views;
     desk->ForEach([&](TView* V) {
@@ -472,8 +492,10 @@ void WriteDesktop() {
     s.WriteNum(v);
   s.Write(FindFileSearchRec.data(), FindFileSearchRec.size());
   s.Write(SelectMaskRec.data(), SelectMaskRec.size());
+  StoreCmdLineState(s);
   if (UiSettings.InterfaceOptions & 0x2000)
     if (auto* bar = dynamic_cast<TMenuView*>(Framework.MenuBar)) StoreMenuDefaults(s, bar->Menu);
+  StoreToolState(s);
   if (s.Status != stOk) {
     MessageBoxLng(kCannotWriteText, {FmtArg(target.view())}, kErrorOK);
     return;

@@ -50,6 +50,11 @@ inline String ReturnDir;
 // Field 20: written back as it was read (0 at first).
 inline int32_t DesktopReserved = 0;
 
+// The values above, the pending extraction (shell/savedstate.h), the
+// openings' rectangles (shell/openfile.h) and the start-up's flags back to
+// their start (tests).
+void ResetDesktopFileState();
+
 // The commands a pending action (field 5 starting with one of its
 // characters) queues with the rest of the text; 0 for any other character.
 uint32_t PendingActionCommand(char C);

@@ -10,6 +10,7 @@
 #include "core/progfiles.h"
 #include "core/strings.h"
 #include "shell/config.h"
+#include "shell/savedstate.h"
 #include "shell/seams.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/resources/resources.h"
@@ -30,12 +31,10 @@ constexpr int32_t kViewerListTitle = 406, kEditorListTitle = 407;
 // The archive check asked for by the extension's own route: F3.
 constexpr uint32_t kViewKey = 0x3D00;
 
-// Until the saved-state view's fields exist, no extraction is pending to
-// be forgotten, stored rectangles are taken as they are, and no archive
-// opens as a drive.
-void ForgetPendingTemp() {}
-void FitToDesktop(TRect&, int32_t, int32_t) {}
-bool OpenAsDrive(uint32_t, std::string_view) { return false; }
+// A refused opening forgets the extraction, so that no temporary file is
+// handed to a later window.
+void ForgetPendingTemp() { PendingTempName.clear(); }
+bool OpenAsDrive(uint32_t Key, std::string_view Name) { return ShellSeams.Archives.OpenFileAsDrive(Key, 0, Name); }
 
 TRect DesktopExtent() { return Framework.Desktop ? Framework.Desktop->GetExtent() : TRect(); }
 
@@ -124,7 +123,7 @@ void EditFile(bool Flag, std::string_view Name, int32_t Pos) {
     } else if (Framework.Desktop) {
       EditorDeskSize = Framework.Desktop->Size;
     }
-    FitToDesktop(r, EditorDeskSize.X, EditorDeskSize.Y);
+    FitBoundsToDesktop(r, EditorDeskSize.X, EditorDeskSize.Y);
   }
   const String name = FileExists(f.view()) ? f : String(kNewFilePrefix) + f;
   TView* w = editor.NewEditWindow(r, name.view());

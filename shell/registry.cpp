@@ -1,7 +1,9 @@
 #include "shell/registry.h"
 
 #include "core/streams.h"
+#include "shell/histories.h"
 #include "shell/macros.h"
+#include "shell/savedstate.h"
 #include "shell/trashcan.h"
 #include "shell/userscreen.h"
 
@@ -11,12 +13,20 @@ void RegisterShellTypes() {
   static TStreamRec trashCan = StreamRec<TTrashCan>();
   static TStreamRec macroBuffer{TMacroBuffer::TypeNumber, &typeid(TMacroBuffer), &LoadMacroBuffer,
                                 &StoreAs<TMacroBuffer>, nullptr, &NewBlank<TMacroBuffer>};
+  static TStreamRec hexViewHistory = StreamRec<THexViewHistory>();
+  static TStreamRec editHistory = StreamRec<TEditHistory>();
+  static TStreamRec viewHistory = StreamRec<TViewHistory>();
+  static TStreamRec savedState = StreamRec<TSavedStateView>();
   static TStreamRec userScreenWindow{TUserScreenWindow::TypeNumber, &typeid(TUserScreenWindow),
                                      &LoadUserScreenWindow, &StoreAs<TUserScreenWindow>, nullptr,
                                      &NewBlank<TUserScreenWindow>};
   static TStreamRec userScreenView = StreamRec<TUserScreenView>();
   RegisterType(trashCan);
   RegisterType(macroBuffer);
+  RegisterType(hexViewHistory);
+  RegisterType(editHistory);
+  RegisterType(viewHistory);
+  RegisterType(savedState);
   RegisterType(userScreenWindow);
   RegisterType(userScreenView);
 }

@@ -68,6 +68,9 @@ class AppTest : public testing::Test {
     App = new TShellApp;
   }
   void TearDown() override {
+    // The desktop file is written as the application ends: a box about a
+    // view of the test that cannot be stored is answered.
+    AnswerBoxes(os::PcKey::Esc);
     FreeObject(App);
     StopFramework();
     SetSettingTexts(Settings_);

@@ -16,6 +16,7 @@
 #include "platform/osfile.h"
 #include "shell/app.h"
 #include "shell/clock.h"
+#include "shell/cmdline.h"
 #include "shell/config.h"
 #include "shell/desktopfile.h"
 #include "shell/macros.h"
@@ -55,7 +56,6 @@ class DesktopTest : public test::AppTest {
   void TearDown() override {
     AppTest::TearDown();
     HomeDir = SavedHome_;
-    RunAfterStart = false;
   }
 
   // The application closed (writing the desktop file) and built again
@@ -130,6 +130,8 @@ TEST_F(DesktopTest, AClosedApplicationComesBackWithItsWindowsAndValues) {
   HelpBookmarks[5] = 7;
   FindFileSearchRec[1] = 'X';
   SelectMaskRec[0] = 2;
+  CommandLineSetup.Options |= 0x08;
+  CmdLineText = "make all";
   Restart();
   EXPECT_EQ(Windows(), (std::vector<std::string>{"Second 10,5,60,20 hidden", "First 2,1,40,12"}));
   ASSERT_TRUE(AppState.MacroSlots);
@@ -147,6 +149,7 @@ TEST_F(DesktopTest, AClosedApplicationComesBackWithItsWindowsAndValues) {
   EXPECT_EQ(HelpBookmarks[5], 7);
   EXPECT_EQ(FindFileSearchRec[1], 'X');
   EXPECT_EQ(SelectMaskRec[0], 2);
+  EXPECT_EQ(CmdLineText, "make all");
   EXPECT_TRUE(Framework.Desktop && static_cast<TDesktop*>(Framework.Desktop)->Background);
   struct stat st {};
   ASSERT_EQ(stat(DeskHost().c_str(), &st), 0);
@@ -310,10 +313,33 @@ TEST_F(DesktopTest, ALargerScreenTakesTheStoredModeOrScalesTheWindows) {
   }
 }
 
+// A plain name in field 5 is a temporary file a former run left: erased
+// when it lies in the program's private swap directory, kept elsewhere.
+TEST_F(DesktopTest, APlainPendingNameIsErasedOnlyInThePrivateSwapDirectory) {
+  const std::string good = Written();
+  const std::size_t field5 = kDesktopSignature.size() + 1 + kDesktopVersion.size() + 4 + 1;
+  std::string swapHost;
+  ASSERT_EQ(os::ResolveHostPath(SwapDirPath().view(), swapHost), 0);
+  test::WriteHostFile(swapHost + "/left.tmp", "x");
+  test::WriteHostFile(HomeHost + "/mine.txt", "x");
+  AnswerBoxes();
+  for (const std::string& name : {" " + SwapDirPath().str() + "left.tmp ", std::string("H:\\mine.txt")}) {
+    std::string bytes = good;
+    bytes.replace(field5, 1, static_cast<char>(name.size()) + name);
+    test::WriteHostFile(DeskHost(), bytes);
+    ReadDesktop();
+  }
+  EXPECT_TRUE(BoxTexts.empty()) << BoxTexts[0];
+  struct stat st {};
+  EXPECT_NE(stat((swapHost + "/left.tmp").c_str(), &st), 0) << "erased";
+  EXPECT_EQ(test::ReadHostFile(HomeHost + "/mine.txt"), "x");
+}
+
 TEST_F(DesktopTest, WithoutUnloadBit2OnlyTheSwapFileIsWritten) {
   const std::string old = Written();
   AddWindow("Swapped", TRect(2, 1, 40, 12));
   StartupDefaults.UnLoad &= ~0x02u;
+  StartupPass = false;  // the next pass of the process, which keeps today's swap file
   Restart();
   EXPECT_EQ(test::ReadHostFile(DeskHost()), old);
   EXPECT_EQ(Windows().size(), 1u) << "the swap file is read first";

@@ -16,6 +16,7 @@
 #include "platform/args.h"
 #include "shell/appinit.h"
 #include "shell/openfile.h"
+#include "shell/savedstate.h"
 #include "shell/seams.h"
 #include "shell/tests/appkit.h"
 #include "testkit/testkit.h"
@@ -203,9 +204,11 @@ TEST_F(OpenTest, TheOpenAgainQuestionFollowsConfirmOpenNewWin) {
       AnswerBoxes(c.Answer);
       Calls().clear();
       UserAbort = true;
+      PendingTempName = "C:\\TMP\\SHOWN.TXT";
       if (byExtension) {
         OpenFileByExtension(false, "D:\\SHOWN.TXT", 255, 0);
         EXPECT_EQ(Log(), c.Opened ? "viewer D:\\SHOWN.TXT; view-record" : "");
+        EXPECT_EQ(PendingTempName.empty(), !c.Opened) << "a refused opening forgets the extraction";
       } else {
         EXPECT_EQ(AskOpenAgain("D:\\SHOWN.TXT"), c.Opened);
         if (c.Opened) {
@@ -225,6 +228,10 @@ TEST_F(OpenTest, TheOpenAgainQuestionFollowsConfirmOpenNewWin) {
   MiscSetup.ConfirmOpenNewWin = kOpenAgainNever;
   OpenHexViewer("D:\\OTHER.TXT");
   EXPECT_EQ(Log(), "hex D:\\OTHER.TXT");
+  // The hex viewer's refusal keeps the extraction.
+  PendingTempName = "C:\\TMP\\SHOWN.TXT";
+  EXPECT_FALSE(AskOpenAgainHex("D:\\SHOWN.TXT"));
+  EXPECT_FALSE(PendingTempName.empty());
 }
 
 TEST_F(OpenTest, EditFileMakesAMissingFileNewAndTriesTheListAsTheFlagSays) {

@@ -1,8 +1,12 @@
 // What every test of the shell gets: the shell's seams, the bridge's
-// binding, the application's state and the grabber's put back first.
+// binding, the application's state, the grabber's, the histories, the
+// command line's text and the desktop file's values put back first.
 #include "shell/app.h"
 #include "shell/bridge.h"
+#include "shell/cmdline.h"
+#include "shell/desktopfile.h"
 #include "shell/grabber.h"
+#include "shell/histories.h"
 #include "shell/seams.h"
 #include "testkit/testkit.h"
 
@@ -14,6 +18,9 @@ const bool kReset = (test::OnEachTest([] {
                        ResetBridge();
                        ResetAppState();
                        GrabState = TGrabState();
+                       FreeHistories();
+                       ResetCmdLineState();
+                       ResetDesktopFileState();
                      }),
                      true);
 

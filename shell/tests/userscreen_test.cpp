@@ -106,23 +106,25 @@ TEST_F(AppTest, AWiderScreenGivesTheWindowTheDesktopsExtent) {
   EXPECT_EQ(window->Interior->Limit, (TPoint{100, 30}));
 }
 
-// The view starts one row down (the menu bar's row): screen row y shows
-// saved row y. A saved screen narrower, wider, taller and shorter than the
-// view is drawn from the scroll position, padded with blanks.
+// The view starts below the menu bar's row and the command line's: the
+// last rows of the saved screen show above the command line. A saved
+// screen narrower, wider, taller and shorter than the view is drawn from
+// the scroll position, padded with blanks.
 TEST_F(AppTest, TheUserScreenWindowDrawsTheSavedScreenFromItsPosition) {
   const struct {
     int Cols, Rows, Width, DeltaX, DeltaY;
   } cases[] = {
-      {40, 25, 80, 0, 1},   // narrower
-      {120, 25, 80, 0, 1},  // wider
-      {50, 25, 40, 30, 2},  // a narrow window scrolled right and down
+      {40, 25, 80, 0, 2},   // narrower
+      {120, 25, 80, 0, 2},  // wider
+      {50, 25, 40, 30, 1},  // a narrow window scrolled right and up
       {80, 60, 80, 0, 3},   // taller
       {80, 20, 80, 0, 3},   // shorter
   };
   ShowUserScreen();
   TUserScreenWindow* window = TheWindow();
   ASSERT_TRUE(window);
-  ASSERT_EQ(window->Interior->Delta, (TPoint{0, 1}));
+  ASSERT_TRUE(AppState.CmdLine && (AppState.CmdLine->State & sfVisible));
+  ASSERT_EQ(window->Interior->Delta, (TPoint{0, 2}));
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.Cols) + "x" + std::to_string(c.Rows) + " in " + std::to_string(c.Width) +
                  " at " + std::to_string(c.DeltaX) + "," + std::to_string(c.DeltaY));
@@ -133,7 +135,7 @@ TEST_F(AppTest, TheUserScreenWindowDrawsTheSavedScreenFromItsPosition) {
     ASSERT_EQ(window->Interior->Delta, (TPoint{c.DeltaX, c.DeltaY}));
     window->Interior->DrawView();
     Run(10);
-    for (int y : {1, 10, 22}) {
+    for (int y : {1, 10, 21}) {
       const int row = y - 1 + c.DeltaY;
       EXPECT_EQ(Con.RowText(y).substr(0, static_cast<std::size_t>(c.Width)),
                 row < c.Rows ? SavedRow(row, c.DeltaX, c.Cols, c.Width) : std::string(c.Width, ' '))
@@ -156,7 +158,7 @@ TEST_F(AppTest, WithoutTheSavedContentsOptionTheWindowShowsThePattern) {
   UiSettings.InterfaceAdvOptions |= 0x04u;
   TheWindow()->Interior->DrawView();
   Run(10);
-  EXPECT_EQ(Con.RowText(5), SavedRow(5, 0, 80, 80));
+  EXPECT_EQ(Con.RowText(5), SavedRow(6, 0, 80, 80));
 }
 
 TEST_F(AppTest, WithoutASavedScreenTheWindowShowsThePattern) {
