@@ -8,6 +8,7 @@
 
 #include "platform/keycodes.h"
 #include "shell/app.h"
+#include "shell/cmdline.h"
 #include "shell/commands.h"
 #include "shell/tests/appkit.h"
 #include "shell/userscreen.h"
@@ -159,6 +160,18 @@ TEST_F(AppTest, WithoutTheSavedContentsOptionTheWindowShowsThePattern) {
   TheWindow()->Interior->DrawView();
   Run(10);
   EXPECT_EQ(Con.RowText(5), SavedRow(6, 0, 80, 80));
+}
+
+// Typing in the window goes to the command line, which stays in front.
+TEST_F(AppTest, KeysInTheUserScreenWindowGoToTheCommandLine) {
+  ShowUserScreen();
+  Run(10);
+  ASSERT_TRUE(TheWindow() && (TheWindow()->State & sfSelected));
+  Key(10, os::PcKey::L);
+  Key(20, os::PcKey::S);
+  Run(50);
+  EXPECT_EQ(CmdLineText, "ls");
+  EXPECT_EQ(Framework.Desktop->First(), AppState.CmdLine) << "in front of the window";
 }
 
 TEST_F(AppTest, WithoutASavedScreenTheWindowShowsThePattern) {
