@@ -11,6 +11,7 @@
 #include "shell/grabber.h"
 #include "shell/histories.h"
 #include "shell/seams.h"
+#include "shell/startup.h"
 #include "shell/userscreen.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
@@ -75,7 +76,7 @@ void TShellApp::HandleEvent(TEvent& Event) {
       ClearEvent(Event);
       break;
     case cmApplySystemSetup:
-      ShellSeams.Later.ApplySystemSetup();
+      ApplySystemSetup();
       SaveConfiguration();
       ClearEvent(Event);
       break;
@@ -110,6 +111,15 @@ void TShellApp::ExecCommand(TEvent& Event) {
       if (answer != kCmYes || !AllViewsAllowQuit()) ClearEvent(Event);
       break;
     }
+    case cmRestart:
+      // The run ends when every view allows it; a refused restart is not
+      // left armed for a later command.
+      RestartRequested = 1;
+      Message(Framework.Desktop, evBroadcast, cmPublishCurrentFile, nullptr);
+      if (AllViewsAllowQuit()) Message(this, evCommand, cmUnload, nullptr);
+      else RestartRequested = 0;
+      ClearEvent(Event);
+      break;
     case cmBlankScreen:
       BlankUntilInput();
       break;

@@ -11,15 +11,15 @@
 namespace qor {
 namespace {
 
-// Sorted. The application's own commands, then those of the framework's
-// views: the menu bar (3), the windows and the desktop (4-8, 46, 47, 55,
-// the window menu, the window switch).
+// Sorted. The application's own commands (10 the restart), then those of
+// the framework's views: the menu bar (3), the windows and the desktop
+// (4-8, 46, 47, 55, the window menu, the window switch).
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,         cmClose,       cmZoom,          cmResize,           cmNext,
-    cmPrev,          cmTile,         cmCascade,     cmMinimize,      cmCompanion,        cmSelectWindowNum,
-    cmAbout,         cmBlankScreen,  cmApplySystemSetup, cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,
-    cmUserScreen,    cmClipboardPut, cmClipboardGet, cmClipboardPutLong, cmUnload,       cmWindowMenu,
-    cmSwitchWindow,  cmSwitchWindow2,
+    cmPrev,          cmRestart,      cmTile,        cmCascade,       cmMinimize,         cmCompanion,
+    cmSelectWindowNum, cmAbout,      cmBlankScreen, cmApplySystemSetup, cmMenuBarOpened, cmMenuBarClosed,
+    cmScreenGrab,    cmUserScreen,   cmClipboardPut, cmClipboardGet, cmClipboardPutLong, cmUnload,
+    cmWindowMenu,    cmSwitchWindow, cmSwitchWindow2,
 };
 
 constexpr uint16_t kAtOnce[] = {cmQuit, cmHelp, 3222, 3223, 3227, 10009, 12183, 12184, 17118, 62007};

@@ -34,6 +34,7 @@ enum : uint32_t {
   cmPanelsRefresh = 11038,     // to the desktop: refresh after the refresh mark
   cmUnload = 11051,            // the idle command at once
   cmEnvironment = 16806,       // the name=value editor of the environment
+  cmPublishCurrentFile = 19019,  // broadcast: the panels publish their current files
 };
 
 // Whether something in the program carries Command out: the application,

@@ -238,8 +238,6 @@ void ResetDesktopFileState() {
   DesktopReserved = 0;
   EditorRect = ViewerRect = NewWindowRect = TRect();
   EditorDeskSize = TPoint();
-  StartupPass = true;
-  RunAfterStart = false;
 }
 
 uint32_t PendingActionCommand(char C) {
@@ -262,8 +260,6 @@ String FindDesktopFile() {
   LfnSearchClose(sr);
   return name;
 }
-
-String SwapDesktopFileName() { return SwapDirPath() + "qor0.swp"; }
 
 // ---------------------------------------------------------------- reading
 

@@ -50,9 +50,8 @@ inline String ReturnDir;
 // Field 20: written back as it was read (0 at first).
 inline int32_t DesktopReserved = 0;
 
-// The values above, the pending extraction (shell/savedstate.h), the
-// openings' rectangles (shell/openfile.h) and the start-up's flags back to
-// their start (tests).
+// The values above, the pending extraction (shell/savedstate.h) and the
+// openings' rectangles (shell/openfile.h) back to their start (tests).
 void ResetDesktopFileState();
 
 // The commands a pending action (field 5 starting with one of its
@@ -65,8 +64,6 @@ String DesktopFileName();
 // The first file of that pattern with QORDSK + "*" as the infix that has
 // the archive attribute, in the home directory; "" when none.
 String FindDesktopFile();
-// The swap directory's qor0.swp.
-String SwapDesktopFileName();
 
 // Reads the first of the swap desktop file, the desktop file and the one
 // FindDesktopFile finds; none sets StartupPass.

@@ -13,6 +13,7 @@
 
 namespace qor {
 
+class TArchiver;
 class TView;
 struct TEvent;
 struct TRect;
@@ -58,7 +59,19 @@ struct TShellSeams {
     // file's reading and writing). Defaults: nothing.
     void (*LoadTags)() = Nothing;
     void (*SaveTags)() = Nothing;
+    // The panel filters loaded (each pass of the start-up). Default:
+    // nothing.
+    void (*LoadPanelFilters)() = Nothing;
   } Panels;
+
+  // What the file operations give the shell: the directory Path made with
+  // every missing parent (Path becomes its full path; Ask confirms as the
+  // settings say); the length of the part that existed before. Default:
+  // nothing is made, 0.
+  struct TFromFileOps {
+    static uint8_t NoDir(String&, bool) { return 0; }
+    uint8_t (*MakeDirPath)(String& Path, bool Ask) = NoDir;
+  } FileOps;
 
   // What the encoders give the shell: their working copies of the UUE
   // lines per part and line format, which the configuration overwrites.
@@ -115,7 +128,7 @@ struct TShellSeams {
     static bool NoUpdate(std::string_view, std::string_view) { return false; }
     static void Nothing() {}
     static void NothingFor(int32_t) {}
-    static void NoIni(const void*) {}
+    static void NoIni(TArchiver*) {}
     // Opens the file Name as an archive drive in the active panel (Key is
     // the key that asked for it); true when the panel shows it.
     bool (*OpenFileAsDrive)(uint32_t Key, uint8_t Flag, std::string_view Name) = NoDrive;
@@ -127,7 +140,7 @@ struct TShellSeams {
     // archive command left pending.
     void (*ArchiverMenu)(int32_t Mode) = NothingFor;
     void (*ArchiverSetup)() = Nothing;
-    void (*WriteArchiverIni)(const void* Archiver) = NoIni;
+    void (*WriteArchiverIni)(TArchiver* Archiver) = NoIni;
     void (*RunPendingArcCommand)(int32_t Mode) = NothingFor;
     // What the archives keep for the whole run (the archiver menu) freed
     // at its end.
@@ -198,18 +211,19 @@ struct TShellSeams {
     void (*CloseCatalog)() = Nothing;
   } Help;
 
-  // What the shell's own later parts give the application and the command
-  // line: the command executor, the command macros, the command history
-  // dialog, the system set-up of the main program, the programs of the
-  // viewer and editor lists, the busy indicator, the quick-run file, the
-  // environment editor and the small calendar. Defaults: nothing happens,
-  // nothing is made.
+  // What the shell's own later parts and the framework's palette files give
+  // the application and the command line: the command executor, the command
+  // macros, the command history dialog, the programs of the viewer and
+  // editor lists, the busy indicator, the quick-run file, the environment
+  // editor, the small calendar and the palette files. Defaults: nothing
+  // happens, nothing is made.
   struct TFromLater {
     static void NoCommand(TEvent&) {}
     static void Nothing() {}
     static bool AsTyped(String&) { return true; }
     static TView* NoView(const TRect&) { return nullptr; }
     static bool NoSection(int32_t, String&) { return false; }
+    static void NoText(std::string_view) {}
     // Carries out a command that the application leaves to the executor
     // (every command without a handler of its own); a handled one is
     // cleared.
@@ -220,9 +234,6 @@ struct TShellSeams {
     bool (*ExpandCommandMacros)(String& Command) = AsTyped;
     // The command history dialog of the command line (command 3041).
     void (*CmdHistoryDialog)() = Nothing;
-    // Applies System Setup after its dialog (command 3048, before the
-    // configuration is saved).
-    void (*ApplySystemSetup)() = Nothing;
     // The busy indicator over the application's extent: a view the
     // application inserts; nil: none.
     TView* (*NewBusyIndicator)(const TRect& Bounds) = NoView;
@@ -238,6 +249,9 @@ struct TShellSeams {
     // The small calendar window shown or hidden (a double click on the
     // clock).
     void (*ToggleCalendar)() = Nothing;
+    // The palettes loaded from the palette file Name (the start-up's /P).
+    // Default: nothing is loaded.
+    void (*LoadPaletteFile)(std::string_view Name) = NoText;
   } Later;
 };
 extern TShellSeams ShellSeams;

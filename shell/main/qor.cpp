@@ -3,6 +3,7 @@
 
 #include "core/crc32c.h"
 #include "core/runerror.h"
+#include "fileops/makedir.h"
 #include "games/cpuinfo.h"
 #include "panels/clipboard.h"
 #include "panels/registry.h"
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
   qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
+  qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
   return qor::MainBody();
 }
