@@ -134,6 +134,10 @@ void TShellApp::ExecCommand(TEvent& Event) {
       ClearEvent(Event);
       ShowAbout();
       break;
+    case cmColours:
+      EditColours();
+      ClearEvent(Event);
+      break;
     case cmClipboardPut:
       if (Event.Message.InfoPtr) UiSeams.Panels.PutClipboardText(static_cast<const String*>(Event.Message.InfoPtr)->view());
       break;

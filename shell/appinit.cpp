@@ -24,6 +24,7 @@
 #include "shell/trashcan.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/boxes/syserror.h"
+#include "ui/colours/colordialog.h"
 #include "ui/keys/keyconv.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/screen.h"
@@ -156,6 +157,6 @@ void ShowAbout() {
   ExecResourceDialog(kAboutDetailsDialog, scratch);
 }
 
-void EditColours() {}
+void EditColours() { EditPalette(); }
 
 }  // namespace qor

@@ -30,7 +30,7 @@ void FreeGlobals();
 
 // The about box (command 3008); its extra button shows dialog 178.
 void ShowAbout();
-// The colour dialog. Its command stays disabled while there is none.
+// The colour dialog (command 10601).
 void EditColours();
 
 }  // namespace qor

@@ -18,8 +18,8 @@ constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,         cmClose,       cmZoom,          cmResize,           cmNext,
     cmPrev,          cmRestart,      cmTile,        cmCascade,       cmMinimize,         cmCompanion,
     cmSelectWindowNum, cmAbout,      cmBlankScreen, cmApplySystemSetup, cmMenuBarOpened, cmMenuBarClosed,
-    cmScreenGrab,    cmUserScreen,   cmClipboardPut, cmClipboardGet, cmClipboardPutLong, cmUnload,
-    cmWindowMenu,    cmSwitchWindow, cmSwitchWindow2,
+    cmScreenGrab,    cmColours,      cmUserScreen,  cmClipboardPut,  cmClipboardGet,     cmClipboardPutLong,
+    cmUnload,        cmWindowMenu,   cmSwitchWindow, cmSwitchWindow2,
 };
 
 constexpr uint16_t kAtOnce[] = {cmQuit, cmHelp, 3222, 3223, 3227, 10009, 12183, 12184, 17118, 62007};

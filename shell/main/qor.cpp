@@ -11,6 +11,7 @@
 #include "shell/crash.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
+#include "ui/colours/palettefiles.h"
 
 int main(int argc, char** argv) {
   qor::os::SetProgramArgs(argc, argv);
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
   qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
+  qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   return qor::MainBody();
 }
