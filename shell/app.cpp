@@ -97,6 +97,14 @@ void PutAppEvent(const TEvent& Event) {
   if (TShellApp* a = Application()) a->PutEvent(e);
 }
 
+void PutAppCommand(uint32_t Command, void* Info) {
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = Command;
+  e.Message.InfoPtr = Info;
+  PutAppEvent(e);
+}
+
 int32_t SaverMinutes() { return static_cast<int32_t>(std::clamp<int64_t>(StrToSize(ScreenSaverSetup.Time), 0, 255)); }
 
 // ---------------------------------------------------------------- the title line

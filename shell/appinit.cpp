@@ -87,12 +87,7 @@ TShellApp::TShellApp() : TGroup(TRect()) {
   LoadHistoryFile();
   if (StartupPass && (StartupDefaults.Load & 0x04)) ClearHistories(false);
   if (StartupPass) OpenStartupArguments();
-  if (RunAfterStart) {
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = cmRunAfterStart;
-    PutEvent(e);
-  }
+  if (RunAfterStart) PutAppCommand(cmRunAfterStart);
 }
 
 void TShellApp::Done(bool Free) {

@@ -175,11 +175,7 @@ void TakePendingField(const String& Field) {
   if (Field.empty()) return;
   if (const uint32_t command = PendingActionCommand(Field[0])) {
     PendingTempName = Field.view().substr(1);
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = command;
-    e.Message.InfoPtr = &PendingTempName;
-    PutAppEvent(e);
+    PutAppCommand(command, &PendingTempName);
     RunAfterStart = false;
     return;
   }
@@ -348,10 +344,7 @@ void ReadDesktop() {
   if (const int32_t error = ReadHeader(*s)) {
     file.reset();
     ErrorBoxLng(error);
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = cmDesktopUnusable;
-    PutAppEvent(e);
+    PutAppCommand(cmDesktopUnusable);
     return;
   }
   // Fields 4 to 11.

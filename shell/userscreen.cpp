@@ -96,13 +96,8 @@ void TUserScreenView::HandleEvent(TEvent& E) {
         case cmUserScreen:
         case cmUserScreenPanel1:
         case cmUserScreenPanel2: {
-          if (E.Message.Command != cmUserScreen) {
-            TEvent again;
-            again.What = evCommand;
-            again.Message.Command =
-                E.Message.Command == cmUserScreenPanel1 ? cmUserScreenQueued1 : cmUserScreenQueued2;
-            PutAppEvent(again);
-          }
+          if (E.Message.Command != cmUserScreen)
+            PutAppCommand(E.Message.Command == cmUserScreenPanel1 ? cmUserScreenQueued1 : cmUserScreenQueued2);
           ClearEvent(E);
           if (!window) break;
           if (!(window->State & sfSelected)) {
@@ -112,11 +107,7 @@ void TUserScreenView::HandleEvent(TEvent& E) {
           // The window closes once this event is over (closing frees this
           // view).
           AppState.UserScreenExists = false;
-          TEvent close;
-          close.What = evCommand;
-          close.Message.Command = cmClose;
-          close.Message.InfoPtr = window;
-          PutAppEvent(close);
+          PutAppCommand(cmClose, window);
           break;
         }
         case cmAfterProgram:
