@@ -10,6 +10,7 @@
 #include "shell/configfile.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
+#include "shell/running.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
 #include "shell/userscreen.h"
@@ -148,7 +149,7 @@ void TShellApp::ExecCommand(TEvent& Event) {
       if (auto* target = static_cast<String*>(Event.Message.InfoPtr)) PasteFirstClipboardLine(*target);
       break;
     default:
-      ShellSeams.Later.ExecCommand(Event);
+      if (!ExecRunningCommand(Event)) ShellSeams.Later.ExecCommand(Event);
       break;
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "shell/cmdline.h"
 #include "ui/menus/menus.h"
 #include "ui/status/statusline.h"
 #include "ui/views/commands.h"
@@ -15,11 +16,12 @@ namespace {
 // the framework's views: the menu bar (3), the windows and the desktop
 // (4-8, 46, 47, 55, the window menu, the window switch).
 constexpr uint16_t kHandledCommands[] = {
-    cmQuit,          cmMenu,         cmClose,       cmZoom,          cmResize,           cmNext,
-    cmPrev,          cmRestart,      cmTile,        cmCascade,       cmMinimize,         cmCompanion,
-    cmSelectWindowNum, cmAbout,      cmBlankScreen, cmApplySystemSetup, cmMenuBarOpened, cmMenuBarClosed,
-    cmScreenGrab,    cmColours,      cmUserScreen,  cmClipboardPut,  cmClipboardGet,     cmClipboardPutLong,
-    cmUnload,        cmWindowMenu,   cmSwitchWindow, cmSwitchWindow2,
+    cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
+    cmPrev,          cmRestart,       cmTile,           cmCascade,        cmMinimize,      cmCompanion,
+    cmSelectWindowNum, cmAbout,       cmBlankScreen,    cmApplySystemSetup, cmRunBox,      cmMenuBarOpened,
+    cmMenuBarClosed, cmScreenGrab,    cmRunTypedCommand, cmEnterOnFile,   cmRunFile,       cmColours,
+    cmRunCommandLine, cmUserScreen,   cmClipboardPut,  cmClipboardGet,   cmClipboardPutLong, cmRunCommand,
+    cmUnload,        cmWindowMenu,    cmSwitchWindow,   cmSwitchWindow2,
 };
 
 constexpr uint16_t kAtOnce[] = {cmQuit, cmHelp, 3222, 3223, 3227, 10009, 12183, 12184, 17118, 62007};

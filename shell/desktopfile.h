@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "core/strtypes.h"
+#include "shell/running.h"
 
 namespace qor {
 
@@ -39,14 +40,13 @@ inline constexpr int32_t kCannotRenameText = 133;
 // What the file carries for other subsystems, kept here byte for byte
 // until their owners bind them: the help viewer's bookmarks, a setting
 // byte of the editor and of the viewer, the find-file search record (its
-// mask first, "*.*" at the start), the panel selection's mask record. And
-// the directory the programs of the viewer and editor lists return to.
+// mask first, "*.*" at the start), the panel selection's mask record.
 inline std::array<uint8_t, 380> HelpBookmarks{};
 inline uint8_t EditorSetting = 0;
 inline uint8_t ViewerSetting = 0;
 inline std::array<uint8_t, 410> FindFileSearchRec{3, '*', '.', '*'};
 inline std::array<uint8_t, 259> SelectMaskRec{};
-inline String ReturnDir;
+// The directory they return to is ReturnDir of shell/running.h.
 // Field 20: written back as it was read (0 at first).
 inline int32_t DesktopReserved = 0;
 

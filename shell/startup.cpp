@@ -29,6 +29,7 @@
 #include "shell/app.h"
 #include "shell/bridge.h"
 #include "shell/clock.h"
+#include "shell/cmdmacros.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/configfile.h"
@@ -473,6 +474,7 @@ void StartFramework() {
   InstallMenuHooks();
   InstallBoxHooks();
   InstallBridgeSeams();
+  InstallMacroSeams();
   ShellSeams.Panels.InstallUiSeams();
   InitScreenUnit();
 }

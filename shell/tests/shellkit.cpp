@@ -15,6 +15,7 @@
 #include "shell/desktopfile.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
+#include "shell/running.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
 #include "testkit/testkit.h"
@@ -37,6 +38,7 @@ const bool kReset = (test::OnEachTest([] {
                        FreeHistories();
                        ResetCmdLineState();
                        ResetDesktopFileState();
+                       ResetRunState();
                      }),
                      true);
 
