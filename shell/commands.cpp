@@ -18,10 +18,10 @@ namespace {
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
     cmPrev,          cmRestart,       cmTile,           cmCascade,        cmMinimize,      cmCompanion,
-    cmSelectWindowNum, cmBlankScreen, cmApplySystemSetup, cmRunBox,        cmMenuBarOpened, cmMenuBarClosed,
-    cmScreenGrab,    cmRunTypedCommand, cmEnterOnFile,  cmRunFile,        cmColours,       cmRunCommandLine,
-    cmClipboardPut,  cmClipboardGet,  cmClipboardPutLong, cmRunCommand,   cmUnload,        cmWindowMenu,
-    cmSwitchWindow,  cmSwitchWindow2,
+    cmSelectWindowNum, cmAbout,       cmBlankScreen,    cmApplySystemSetup, cmRunBox,      cmMenuBarOpened,
+    cmMenuBarClosed, cmScreenGrab,    cmRunTypedCommand, cmEnterOnFile,   cmRunFile,       cmColours,
+    cmRunCommandLine, cmUserScreen,   cmClipboardPut,  cmClipboardGet,   cmClipboardPutLong, cmRunCommand,
+    cmUnload,        cmWindowMenu,    cmSwitchWindow,   cmSwitchWindow2,
 };
 
 constexpr uint16_t kAtOnce[] = {cmQuit, cmHelp, 3222, 3223, 3227, 10009, 12183, 12184, 17118, 62007};
