@@ -3,6 +3,7 @@
 // the executor (shell/executor.h).
 #include "core/boxhooks.h"
 #include "shell/app.h"
+#include "shell/appinit.h"
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
@@ -12,7 +13,7 @@
 #include "shell/histories.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
-#include "ui/colours/colordialog.h"
+#include "shell/userscreen.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/resources.h"

@@ -16,22 +16,26 @@
 #include "core/seams.h"
 #include "core/streams.h"
 #include "core/strings.h"
+#include "platform/keycodes.h"
 #include "shell/app.h"
+#include "shell/appinit.h"
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/configfile.h"
+#include "shell/desktopfile.h"
 #include "shell/drivemap.h"
 #include "shell/executorparts.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
+#include "shell/openfile.h"
 #include "shell/running.h"
 #include "shell/seams.h"
 #include "shell/services.h"
 #include "shell/setup.h"
 #include "shell/startup.h"
 #include "shell/trashcan.h"
-#include "ui/colours/colordialog.h"
+#include "shell/userscreen.h"
 #include "ui/colours/palettefiles.h"
 #include "ui/controls/inputline.h"
 #include "ui/menus/filechoice.h"
@@ -149,14 +153,57 @@ void RedrawApplication() {
 
 // ---------------------------------------------------------------- running programs
 
-// ExecuteCommand in the mode of the command; the file or the command line
-// for modes 0-3 is the info's text.
-template <int32_t Mode>
-void RunInMode(TEvent& E) {
-  const String* text = Mode <= 3 ? InfoText(E) : nullptr;
-  const bool ran = ExecuteCommand(Mode, text ? text->view() : std::string_view());
-  if (Mode == 4 && ran) ClearCommand(E);
+// ExecuteCommand in the mode of the command (shell/running.h), which
+// clears the event as its rule says.
+void RunProgram(TEvent& E) { ExecRunningCommand(E); }
+
+// ---------------------------------------------------------------- opening files
+
+// 189-192: the text viewer in mode 0-3; 150: the extension decides.
+void OpenByExtension(TEvent& E) {
+  const uint32_t c = E.Message.Command;
+  if (const String* name = InfoText(E))
+    OpenFileByExtension(c != 153, name->view(), static_cast<uint8_t>(c == 150 ? -39 : c == 153 ? -1 : c - 189), 0);
 }
+
+void EditNamedFile(TEvent& E) {
+  if (const String* name = InfoText(E)) EditFile(E.Message.Command == 151, name->view(), 0);
+}
+
+// 260 and 261: the viewer in mode 71 or 72, 260 for the Enter key.
+void ViewNamedFile(TEvent& E) {
+  const uint32_t c = E.Message.Command;
+  if (const String* name = InfoText(E)) ViewFile(true, name->view(), static_cast<uint8_t>(c - 189), 0, c == 260 ? os::kbEnter : 0);
+}
+
+// The table viewer and the spreadsheet come through the seams that the
+// openings by name use.
+bool TableViewerReady() { return ShellSeams.Viewers.NewTableWindow != &TShellSeams::TFromViewers::NoWindow; }
+bool SheetReady() { return ShellSeams.Tools.NewSheetWindow != &TShellSeams::TFromTools::NoSheet; }
+
+void HexView(TEvent& E) {
+  if (const String* name = InfoText(E)) OpenHexViewer(name->view());
+}
+
+// ---------------------------------------------------------------- data files
+
+// The configured data file of both configuration sets, the active one's
+// when it exists.
+template <ShortStr<80> TConfigSet::*Name, bool Home = true>
+void EditDataFile(TEvent&) {
+  EditFile(true, LocateDataFile((ConfigSets[1].*Name).view(), (ConfigSets[0].*Name).view(), {}, Home).view(), 0);
+}
+
+void EditQuickDirFile(TEvent&) { EditFile(true, LocateDataFile("qor.qdr", "qor.qdr", {}, true).view(), 0); }
+
+template <const char* Name>
+void EditHomeFile(TEvent&) {
+  String name = HomeDirPath();
+  name += Name;
+  EditFile(true, name.view(), 0);
+}
+constexpr char kFiltersFile[] = "qor.flt";
+constexpr char kDescriptionsFile[] = "qor.des";
 
 // ---------------------------------------------------------------- panels and directories
 
@@ -313,6 +360,16 @@ void LoadPalette(TEvent&) {
 }
 
 // ---------------------------------------------------------------- desktop and windows
+
+void LoadDesktop(TEvent&) {
+  ReadDesktop();
+  LoadHistoryFile();
+}
+
+void SaveDesktop(TEvent&) {
+  SaveDesktopNow();
+  SaveHistoryFile();
+}
 
 void CloseAllWindows(TEvent&) {
   if (auto* desk = dynamic_cast<TDesktop*>(Desk())) desk->CloseAll();
@@ -473,7 +530,7 @@ void WordDictionary(TEvent&) {
 }
 
 void NewSheet(TEvent&) {
-  if (Desk()) InsertWindow(ShellServices.Tools.NewSheetWindow(DeskExtent(), {}));
+  if (Desk()) InsertWindow(ShellSeams.Tools.NewSheetWindow(DeskExtent(), {}));
 }
 
 constexpr int32_t kSheetTitleText = 38, kSheetLabelText = 39;
@@ -483,7 +540,7 @@ void OpenSheet(TEvent&) {
   if (!Desk()) return;
   const String name = CoreSeams.Ui.ExecFileDialog("*.wkz", GetString(kSheetTitleText).view(),
                                                   GetString(kSheetLabelText).view(), 0x12, kSheetHistory);
-  if (!name.empty()) InsertWindow(ShellServices.Tools.NewSheetWindow(DeskExtent(), name.view()));
+  if (!name.empty()) InsertWindow(ShellSeams.Tools.NewSheetWindow(DeskExtent(), name.view()));
 }
 
 constexpr int32_t kConverterDialog = 176;
@@ -634,51 +691,51 @@ bool Waits() { return false; }
 
 constexpr TEntry kTable[] = {
     // Running programs.
-    {10501, Clear::After, nullptr, RunInMode<0>},
-    {10512, Clear::After, nullptr, RunInMode<1>},
-    {11011, Clear::After, nullptr, RunInMode<2>},
-    {11050, Clear::After, nullptr, RunInMode<3>},
-    {10500, Clear::Own, nullptr, RunInMode<4>},
-    {3244, Clear::After, nullptr, RunInMode<5>},
+    {10501, Clear::Own, nullptr, RunProgram},
+    {10512, Clear::Own, nullptr, RunProgram},
+    {11011, Clear::Own, nullptr, RunProgram},
+    {11050, Clear::Own, nullptr, RunProgram},
+    {10500, Clear::Own, nullptr, RunProgram},
+    {3244, Clear::Own, nullptr, RunProgram},
     {3220, Clear::Never, Waits, nullptr},
     {3026, Clear::Never, Waits, nullptr},
     // Opening files named by the info.
-    {189, Clear::Never, Waits, nullptr},
-    {190, Clear::Never, Waits, nullptr},
-    {191, Clear::Never, Waits, nullptr},
-    {192, Clear::Never, Waits, nullptr},
-    {150, Clear::Never, Waits, nullptr},
-    {153, Clear::Never, Waits, nullptr},
-    {151, Clear::Never, Waits, nullptr},
-    {154, Clear::Never, Waits, nullptr},
-    {260, Clear::Never, Waits, nullptr},
-    {261, Clear::Never, Waits, nullptr},
-    {254, Clear::After, Waits, nullptr},
+    {189, Clear::Never, nullptr, OpenByExtension},
+    {190, Clear::Never, nullptr, OpenByExtension},
+    {191, Clear::Never, nullptr, OpenByExtension},
+    {192, Clear::Never, nullptr, OpenByExtension},
+    {150, Clear::Never, nullptr, OpenByExtension},
+    {153, Clear::Never, nullptr, OpenByExtension},
+    {151, Clear::Never, nullptr, EditNamedFile},
+    {154, Clear::Never, nullptr, EditNamedFile},
+    {260, Clear::Never, nullptr, ViewNamedFile},
+    {261, Clear::Never, nullptr, ViewNamedFile},
+    {254, Clear::After, nullptr, HexView},
     {119, Clear::After, Has<&TViewers::OpenHtmlViewer>,
      [](TEvent& E) {
        if (const String* s = InfoText(E)) ShellServices.Viewers.OpenHtmlViewer(s->view());
      }},
-    {236, Clear::Never, Has<&TViewers::NewTableWindow>,
+    {236, Clear::Never, TableViewerReady,
      [](TEvent& E) {
-       if (const String* s = InfoText(E)) InsertNew(ShellServices.Viewers.NewTableWindow(s->view()));
+       if (const String* s = InfoText(E)) InsertNew(ShellSeams.Viewers.NewTableWindow(s->view()));
      }},
-    {237, Clear::Never, Has<&TTools::NewSheetWindow>,
+    {237, Clear::Never, SheetReady,
      [](TEvent& E) {
-       if (const String* s = InfoText(E); s && Desk()) InsertNew(ShellServices.Tools.NewSheetWindow(DeskExtent(), s->view()));
+       if (const String* s = InfoText(E); s && Desk()) InsertNew(ShellSeams.Tools.NewSheetWindow(DeskExtent(), s->view()));
      }},
     // The program's data files in the editor.
-    {3060, Clear::Never, Waits, nullptr},
-    {10602, Clear::Never, Waits, nullptr},
-    {10603, Clear::Never, Waits, nullptr},
-    {3027, Clear::Never, Waits, nullptr},
-    {3241, Clear::Never, Waits, nullptr},
-    {12187, Clear::Never, Waits, nullptr},
-    {10604, Clear::Never, Waits, nullptr},
-    {10605, Clear::Never, Waits, nullptr},
-    {11400, Clear::Never, Waits, nullptr},
-    {17048, Clear::Never, Waits, nullptr},
-    {3250, Clear::Never, Waits, nullptr},
-    {3254, Clear::Never, Waits, nullptr},
+    {3060, Clear::Never, nullptr, EditDataFile<&TConfigSet::QuickRun>},
+    {10602, Clear::Never, nullptr, EditDataFile<&TConfigSet::Extensions>},
+    {10603, Clear::Never, nullptr, EditDataFile<&TConfigSet::Menu>},
+    {3027, Clear::Never, nullptr, EditDataFile<&TConfigSet::Menu, false>},
+    {3241, Clear::Never, nullptr, EditDataFile<&TConfigSet::HighLight>},
+    {12187, Clear::Never, nullptr, EditDataFile<&TConfigSet::SearchPath>},
+    {10604, Clear::Never, nullptr, EditDataFile<&TConfigSet::Viewers>},
+    {10605, Clear::Never, nullptr, EditDataFile<&TConfigSet::Editors>},
+    {11400, Clear::Never, nullptr, EditQuickDirFile},
+    {17048, Clear::Never, nullptr, EditHomeFile<kFiltersFile>},
+    {3250, Clear::Never, nullptr, EditHomeFile<kDescriptionsFile>},
+    {3254, Clear::Never, nullptr, [](TEvent&) { EditFile(true, ConfigFileName().view(), 0); }},
     // Panels and directories.
     {3551, Clear::Never, Has<&TPanels::NewPanelWindow>, NewPanelWindow},
     {3006, Clear::Never, HasBoth<&TPanels::NewPanelWindow, &TPanels::ExecDriveMenu>, NewPanelWindow},
@@ -720,7 +777,7 @@ constexpr TEntry kTable[] = {
     {10610, Clear::Never, nullptr, RunSetupCommand},
     {10611, Clear::Never, nullptr, RunSetupCommand},
     {10612, Clear::Never, nullptr, RunSetupCommand},
-    {10601, Clear::Never, nullptr, [](TEvent&) { EditPalette(); }},
+    {10601, Clear::Never, nullptr, [](TEvent&) { EditColours(); }},
     {12188, Clear::Never, nullptr, [](TEvent&) { SaveConfiguration(); }},
     {12228, Clear::Never, nullptr, RereadConfiguration},
     // Screen.
@@ -737,15 +794,15 @@ constexpr TEntry kTable[] = {
     {3084, Clear::Never, ScreenBmpReady, ScreenToBitmap},
     {3085, Clear::Never, ScreenBmpReady, ScreenToBitmap},
     {235, Clear::Never, Has<&TGames::ScreenshotDialog>, CallSlot<&TGames::ScreenshotDialog>},
-    {11015, Clear::Never, Waits, nullptr},
+    {11015, Clear::Never, nullptr, [](TEvent&) { ShowUserScreen(); }},
     {10024, Clear::Never, nullptr, [](TEvent&) { GrabScreen(true); }},
     // Desktop, windows, histories.
     {195, Clear::Never, Waits, nullptr},
     {196, Clear::Never, nullptr, CloseAllWindows},
     {3023, Clear::Never, nullptr, ToggleTrashCan},
     {3076, Clear::Never, nullptr, ClockHome},
-    {5434, Clear::Never, Waits, nullptr},
-    {5435, Clear::Never, Waits, nullptr},
+    {5434, Clear::Never, nullptr, LoadDesktop},
+    {5435, Clear::Never, nullptr, SaveDesktop},
     {3561, Clear::Never, nullptr, [](TEvent&) { LoadHistoryFile(); }},
     {3562, Clear::Never, nullptr, [](TEvent&) { SaveHistoryFile(); }},
     {3558, Clear::Never, nullptr, [](TEvent&) { ClearHistories(true); }},
@@ -759,7 +816,7 @@ constexpr TEntry kTable[] = {
     {9, Clear::Own, HelpReady, Help},
     {10, Clear::Never, nullptr, Restart},
     {3255, Clear::First, nullptr, LanguageMenuCommand},
-    {3008, Clear::First, Waits, nullptr},
+    {3008, Clear::First, nullptr, [](TEvent&) { ShowAbout(); }},
     {3227, Clear::Never, Has<&TPanels::NewScrollingTextView>, AboutText},
     {65398, Clear::Never, Has<&TPanels::AskGenerateException>, CallSlot<&TPanels::AskGenerateException>},
     {3073, Clear::After, nullptr, ResetMouse},
@@ -779,8 +836,8 @@ constexpr TEntry kTable[] = {
     {17006, Clear::Never, Has<&TTools::NewWordDictWindow>, WordDictionary},
     {17065, Clear::Never, CalendarReady<17065>, Calendar},
     {27000, Clear::Never, CalendarReady<27000>, Calendar},
-    {10901, Clear::Never, Has<&TTools::NewSheetWindow>, NewSheet},
-    {10905, Clear::Never, Has<&TTools::NewSheetWindow>, OpenSheet},
+    {10901, Clear::Never, SheetReady, NewSheet},
+    {10905, Clear::Never, SheetReady, OpenSheet},
     {17142, Clear::First, Has<&TViewers::LoadConverterDialog>, NumberConverter},
     // Editor and help.
     {3015, Clear::Never, Has<&TEditorSlots::OpenEditorWindow>, CallSlot<&TEditorSlots::OpenEditorWindow>},

@@ -363,6 +363,27 @@ bool ExecuteShellCommand(int32_t Mode, std::string_view Line) {
   }
 }
 
+bool ExecRunningCommand(TEvent& Event) {
+  if (Event.What != evCommand) return false;
+  int32_t mode = -1;
+  switch (Event.Message.Command) {
+    case cmEnterOnFile: mode = 0; break;
+    case cmRunFile: mode = 1; break;
+    case cmRunCommandLine: mode = 2; break;
+    case cmRunCommand: mode = 3; break;
+    case cmRunTypedCommand: mode = 4; break;
+    case cmRunBox: mode = 5; break;
+    default: return false;
+  }
+  const auto* text = static_cast<const String*>(Event.Message.InfoPtr);
+  const bool ran = ExecuteCommand(mode, mode <= 3 && text ? text->view() : std::string_view());
+  if (mode != 4 || ran) {
+    if (TShellApp* app = Application()) app->ClearEvent(Event);
+    else Event.What = evNothing;
+  }
+  return true;
+}
+
 bool RunArchiverCommand(uint8_t Mode, std::string_view Command) {
   const std::vector<std::string> argv = os::CommandLineArgv(Command);
   LogWriteClass1(os::Utf8ToCp866(argv.front() + " " + std::string(Command)));

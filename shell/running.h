@@ -69,6 +69,12 @@ bool ExecuteCommand(int32_t Mode, std::string_view Text);
 // The same for a line already made for the shell (modes 2, 3, 6, 7).
 bool ExecuteShellCommand(int32_t Mode, std::string_view Line);
 
+// The executor's commands that run programs, each through ExecuteCommand
+// with its mode: 10501 (0) and 10512 (1) Enter on the file the info names,
+// 11011 (2) and 11050 (3) the command line the info holds, 10500 (4) the
+// command line's text, 3244 (5) the Run box. The event is cleared
+// afterwards (10500 only when a command ran). False for other commands.
+bool ExecRunningCommand(TEvent& Event);
 
 // An archiver's command line (Command as the shell reads it), logged and
 // run under the program's own screen: standard input /dev/null, output

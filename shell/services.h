@@ -71,8 +71,6 @@ struct TShellServices {
   // The file viewers.
   struct TViewers {
     void (*OpenHtmlViewer)(std::string_view Name) = nullptr;
-    // The database table viewer's window on Name.
-    TView* (*NewTableWindow)(std::string_view Name) = nullptr;
     // The type of the text viewer's windows.
     const std::type_info* ViewerWindowType = nullptr;
     // Dialog Index of the dialogs file with the number converter's types
@@ -103,8 +101,6 @@ struct TShellServices {
     void (*OpenScheduler)() = nullptr;
     void (*OpenCalendar)() = nullptr;
     TView* (*NewWordDictWindow)() = nullptr;
-    // The spreadsheet's window on Bounds; an empty Name gives a new sheet.
-    TView* (*NewSheetWindow)(const TRect& Bounds, std::string_view Name) = nullptr;
   } Tools;
 
   // The games, screen savers and system information.

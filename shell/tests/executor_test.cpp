@@ -85,7 +85,7 @@ void FillServices() {
   s.Editor.OpenEditorWindow = [] { Call("editor"); };
   s.Editor.OpenClipboardWindow = [] { Call("clipboard window"); };
   s.Viewers.OpenHtmlViewer = [](std::string_view Name) { Call("html " + std::string(Name)); };
-  s.Viewers.NewTableWindow = [](std::string_view Name) -> TView* {
+  ShellSeams.Viewers.NewTableWindow = [](std::string_view Name) -> TView* {
     Call("table " + std::string(Name));
     return nullptr;
   };
@@ -113,7 +113,7 @@ void FillServices() {
     Call("dictionary");
     return nullptr;
   };
-  s.Tools.NewSheetWindow = [](const TRect&, std::string_view Name) -> TView* {
+  ShellSeams.Tools.NewSheetWindow = [](const TRect&, std::string_view Name) -> TView* {
     Call("sheet " + std::string(Name));
     return nullptr;
   };
