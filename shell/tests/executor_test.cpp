@@ -307,6 +307,59 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
   EXPECT_TRUE(Calls().empty());
 }
 
+// The openings by name hand on their modes, the viewer list's question
+// (Flag), and the key the archive check gets; nothing opens without a
+// name.
+TEST_F(ExecutorTest, TheOpeningCommandsHandOnTheirModesAndKeys) {
+  SystemSetup.Options &= ~0x03;   // the lists before the internal tools
+  ViewerDefaults.Options &= ~0x10;
+  ArchiveSetup.ArcOptions &= ~0x01;
+  ArchiveSetup.ResOptions &= ~0x01;
+  auto& v = ShellSeams.Viewers;
+  v.NewViewerWindow = [](std::string_view Name) -> TView* {
+    Call("viewer " + GetFileNameOnly(Name).str());
+    return new TWindow(TRect(0, 0, 20, 5), "v", 0);
+  };
+  v.SetViewMode = [](TView*, uint8_t Mode) { Call("mode " + std::to_string(Mode)); };
+  v.NewHexViewerWindow = [](std::string_view Name) -> TView* { return Call("hex " + GetFileNameOnly(Name).str()), nullptr; };
+  ShellSeams.Editor.AskOpenAgainEdit = [](std::string_view) { return true; };
+  ShellSeams.Editor.NewEditWindow = [](const TRect&, std::string_view Name) -> TView* {
+    return Call("editor " + GetFileNameOnly(Name).str()), nullptr;
+  };
+  ShellSeams.Archives.OpenFileAsDrive = [](uint32_t Key, uint8_t, std::string_view) {
+    Call("as drive " + std::to_string(Key));
+    return false;
+  };
+  ShellSeams.Later.RunListedProgram = [](int32_t Title, String&, std::string_view) {
+    Call("list " + std::to_string(Title));
+    return false;
+  };
+  const TDispatchCase cases[] = {
+      {189, "viewer a.txt|mode 0", false},
+      {190, "viewer a.txt|mode 1", false},
+      {191, "viewer a.txt|mode 2", false},
+      {192, "viewer a.txt|mode 3", false},
+      {150, "list 406|viewer a.txt", false},
+      {153, "viewer a.txt", false},
+      {151, "list 407|editor a.txt", false},
+      {154, "editor a.txt", false},
+      {260, "as drive 7181|viewer a.txt", false},
+      {261, "as drive 0|viewer a.txt", false},
+      {254, "hex a.txt", true},
+  };
+  String name = "a.txt";
+  for (const TDispatchCase& c : cases) {
+    Calls().clear();
+    EXPECT_EQ(Exec(c.Command, &name), c.Cleared) << c.Command;
+    std::string got;
+    for (const std::string& s : Calls()) got += (got.empty() ? "" : "|") + s;
+    EXPECT_EQ(got, c.Calls) << c.Command;
+    Calls().clear();
+    Exec(c.Command);
+    EXPECT_TRUE(Calls().empty()) << c.Command;
+  }
+}
+
 TEST_F(ExecutorTest, HelpOpensOnTheActiveSetsHelpFileAtTheInfosContext) {
   FillServices();
   const std::string dir = test::MakeTempDir("help");
