@@ -129,6 +129,13 @@ String TakeHistoryLine(uint32_t Id, int32_t Index) {
   return text;
 }
 
+bool SetHistoryLineMark(uint32_t Id, int32_t Index, char C) {
+  uint32_t pos;
+  if (!FindEntry(Id, Index, pos) || TextLen(pos) == 0) return false;
+  HistoryBlock[pos + 4 + TextLen(pos)] = static_cast<uint8_t>(C);
+  return true;
+}
+
 void StoreHistoryStore(TStream& S) {
   const uint32_t used = HistoryBlock ? HistoryEnd : 0;
   S.WriteNum(static_cast<int32_t>(used));
@@ -179,6 +186,31 @@ std::string GetHistoryTableLine(uint32_t Id, int32_t Index) {
   if (Index < 0 || Index >= HistoryTableCount(Id)) return std::string();
   const auto* s = static_cast<const std::string*>(HistoryTable->Sets[Id].Items[Index]);
   return s ? *s : std::string();
+}
+
+void AddHistoryTableLine(std::string_view S, uint32_t Id) {
+  if (S.empty() || Id >= THistoryTable::kSets || !HistoryTable) return;
+  std::string text(S);
+  text += ' ';
+  PAnsiStr p = NewAnsiStr(text);
+  if (!HistoryTable->Sets[Id].Insert(p)) DisposeAnsiStr(p);
+}
+
+void DeleteHistoryTableLine(uint32_t Id, int32_t Index) {
+  if (Index >= 0 && Index < HistoryTableCount(Id)) HistoryTable->Sets[Id].AtFree(Index);
+}
+
+int32_t SetHistoryTableLineMark(uint32_t Id, int32_t Index, char C) {
+  if (Index < 0 || Index >= HistoryTableCount(Id)) return -1;
+  TLongStringCollection& set = HistoryTable->Sets[Id];
+  std::string text = PAnsiStrValue(static_cast<const std::string*>(set.Items[Index]));
+  if (text.empty()) return Index;
+  text.back() = C;
+  set.AtFree(Index);
+  PAnsiStr p = NewAnsiStr(text);
+  int32_t at = 0;
+  if (set.Search(p, at) || !set.Insert(p)) DisposeAnsiStr(p);
+  return at;
 }
 
 }  // namespace qor

@@ -74,6 +74,9 @@ int32_t HistoryLineCount(uint32_t Id);
 String GetHistoryLine(uint32_t Id, int32_t Index);
 // GetHistoryLine, and that entry is removed.
 String TakeHistoryLine(uint32_t Id, int32_t Index);
+// The last character of entry Index of Id (its mark) becomes C, in place;
+// false when there is no such entry or it is empty.
+bool SetHistoryLineMark(uint32_t Id, int32_t Index, char C);
 
 // The bytes in use (count, then the bytes), then the count 256 and the
 // sets in the sorted-collection stream form (a count 0 without a table).
@@ -87,5 +90,14 @@ void LoadHistoryStore(TStream& S);
 int32_t HistoryTableCount(uint32_t Id);
 // String Index of set Id; "" when out of range.
 std::string GetHistoryTableLine(uint32_t Id, int32_t Index);
+// S + " " goes into set Id unless an equal string is there; nothing for
+// an empty S, an Id above 255 or no table.
+void AddHistoryTableLine(std::string_view S, uint32_t Id);
+// String Index of set Id removed (nothing when out of range).
+void DeleteHistoryTableLine(uint32_t Id, int32_t Index);
+// The last character of string Index of set Id (its mark) becomes C; the
+// set stays sorted, and a string that then equals another one merges
+// with it. Answers its index afterwards, -1 when there was none.
+int32_t SetHistoryTableLineMark(uint32_t Id, int32_t Index, char C);
 
 }  // namespace qor

@@ -7,19 +7,31 @@
 #include <utility>
 #include <vector>
 
+#include "core/collect.h"
 #include "resources/compiler.h"
 #include "shell/drivemap.h"
+#include "ui/choices/popupchoice.h"
 #include "ui/controls/buttons.h"
+#include "ui/controls/clusters.h"
+#include "ui/controls/dropdownlist.h"
+#include "ui/controls/framed.h"
+#include "ui/controls/hexecho.h"
+#include "ui/controls/histories.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/listbox.h"
+#include "ui/controls/scrollclusters.h"
+#include "ui/controls/sitems.h"
 #include "ui/controls/statictext.h"
+#include "ui/controls/textlines.h"
 #include "ui/controls/validators.h"
 #include "ui/dialogs/animated.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/framing.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/status/statusline.h"
+#include "ui/views/framework.h"
 #include "ui/views/groups.h"
 #include "ui/windows/windows.h"
 
@@ -92,6 +104,8 @@ T* NewDialog(TLayoutNode& N, TBuildContext& C) {
 }
 
 TView* BuildDialog(TLayoutNode& N, TBuildContext& C) { return NewDialog<TDialog>(N, C); }
+TView* BuildFramingDialog(TLayoutNode& N, TBuildContext& C) { return NewDialog<TFramingDialog>(N, C); }
+TView* BuildFixedDialog(TLayoutNode& N, TBuildContext& C) { return NewDialog<TFixedDialog>(N, C); }
 
 // An animated dialog also takes stepdelay (ms a zoom step).
 template <class T>
@@ -128,14 +142,15 @@ TGroup* PageOfPagedDialog(TView* Dialog, int32_t Index) {
 }
 
 // bounds, title, command, flags (bf...).
-TView* BuildButton(TLayoutNode& N, TBuildContext& C) {
+template <class T>
+TView* BuildAnyButton(TLayoutNode& N, TBuildContext& C) {
   TRect r;
   String title;
   int64_t command = 0, flags = 0;
   if (!C.Bounds(N, r) || !C.Text(N, "title", title) || !C.Number(N, "command", 0, 0xFFFFFFFF, command) ||
       !C.Number(N, "flags", 0, 0xFF, flags))
     return nullptr;
-  return new TButton(r, title, static_cast<uint32_t>(command), static_cast<uint8_t>(flags));
+  return new T(r, title, static_cast<uint32_t>(command), static_cast<uint8_t>(flags));
 }
 
 // bounds, maxlen (required), and a validator: range MIN MAX (a signed
@@ -219,6 +234,167 @@ TView* BuildListBox(TLayoutNode& N, TBuildContext& C) {
 TView* BuildScrollBar(TLayoutNode& N, TBuildContext& C) {
   TRect r;
   return C.Bounds(N, r) ? new TScrollBar(r) : nullptr;
+}
+
+// items KEY ...: the texts of the keys, in order, as an item chain; false
+// after an error. Read last, so that no other field's error leaves it.
+bool ItemChain(TLayoutNode& N, TBuildContext& C, TSItem*& Chain) {
+  Chain = nullptr;
+  TField* f = C.Find(N, "items");
+  if (!f) return true;
+  std::vector<String> texts;
+  for (const std::string& key : f->Values) {
+    String t;
+    if (!C.KeyText(key, f->Line, t)) return false;
+    texts.push_back(t);
+  }
+  for (std::size_t i = texts.size(); i-- > 0;) Chain = NewSItem(texts[i], Chain);
+  return true;
+}
+
+// scrollbar N: a TScrollBar built before the control; false after an error.
+bool EarlierBar(TLayoutNode& N, TBuildContext& C, TScrollBar*& Bar) {
+  TView* v = nullptr;
+  if (!C.Earlier(N, "scrollbar", v)) return false;
+  Bar = dynamic_cast<TScrollBar*>(v);
+  if (v && !Bar) {
+    C.Error(N.Line, "the scrollbar of a " + N.Type + " is a TScrollBar");
+    return false;
+  }
+  return true;
+}
+
+// bounds, items: radio buttons, check boxes and the choice line.
+template <class T>
+TView* BuildCluster(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  TSItem* items = nullptr;
+  if (!C.Bounds(N, r) || !ItemChain(N, C, items)) return nullptr;
+  return new T(r, items);
+}
+
+// bounds, items, selrange (the states), flags (the state's mask, and the
+// bits per item in the second byte), states (a key: the marks of the states).
+TView* BuildMultiCheckBoxes(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  String states;
+  int64_t range = 2, flags = 0x0101;
+  TSItem* items = nullptr;
+  if (!C.Bounds(N, r) || !C.Number(N, "selrange", 0, 0xFF, range) || !C.Number(N, "flags", 0, 0xFFFFFFFF, flags) ||
+      !C.Text(N, "states", states) || !ItemChain(N, C, items))
+    return nullptr;
+  return new TMultiCheckBoxes(r, items, static_cast<uint8_t>(range), static_cast<uint32_t>(flags), states);
+}
+
+// bounds, items, scrollbar.
+template <class T>
+TView* BuildScrollCluster(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  TScrollBar* bar = nullptr;
+  TSItem* items = nullptr;
+  if (!C.Bounds(N, r) || !EarlierBar(N, C, bar) || !ItemChain(N, C, items)) return nullptr;
+  return new T(r, items, bar);
+}
+
+// bounds (closed), items, scrollbar, caption (a key), expanded (rows open).
+TView* BuildDropDownCheckBoxes(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  TScrollBar* bar = nullptr;
+  String caption;
+  int64_t expanded = 1;
+  TSItem* items = nullptr;
+  if (!C.Bounds(N, r) || !EarlierBar(N, C, bar) || !C.Text(N, "caption", caption) ||
+      !C.Number(N, "expanded", 1, kMaxViewHeight, expanded) || !ItemChain(N, C, items))
+    return nullptr;
+  return new TDropDownCheckBoxes(r, items, bar, caption, static_cast<int32_t>(expanded));
+}
+
+// bounds, maxlen (required).
+TView* BuildExtInputLine(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  int64_t maxLen = -1;
+  if (!C.Bounds(N, r) || !C.Number(N, "maxlen", 0, 0x7FFFFFFF, maxLen)) return nullptr;
+  if (maxLen < 0) {
+    C.Error(N.Line, "TExtInputLine needs maxlen N");
+    return nullptr;
+  }
+  return new TExtInputLine(r, static_cast<int32_t>(maxLen));
+}
+
+// bounds, history N, link (the line). A history keeps what its line held,
+// so a masked line (a password) may have none.
+template <class T>
+TView* BuildHistoryButton(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  int64_t id = 0;
+  if (!C.Bounds(N, r) || !C.Number(N, "history", 0, 0xFFFFFFFF, id)) return nullptr;
+  const TField* link = C.Find(N, "link");
+  const int line = link ? link->Line : N.Line;
+  auto* button = new T(r, nullptr, static_cast<uint32_t>(id));
+  const bool ok = C.Refer(N, "link", [button, &C, line](TView* V) {
+    auto* l = dynamic_cast<TLineView*>(V);
+    if (!l) {
+      C.Error(line, "the link of a history button is an input line");
+      return;
+    }
+    if (l->Options & ofMasked) {
+      C.Error(line, "a masked input line has no history: it would keep its text in the history file");
+      return;
+    }
+    button->Link = l;
+    button->Awaken();
+  });
+  if (!ok) {
+    FreeObject(button);
+    return nullptr;
+  }
+  return button;
+}
+
+// bounds, link (the input line).
+TView* BuildHexEcho(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  if (!C.Bounds(N, r)) return nullptr;
+  auto* echo = new THexEchoView(r, nullptr);
+  if (!C.Refer(N, "link", [echo](TView* V) { echo->Line = dynamic_cast<TInputLine*>(V); })) {
+    FreeObject(echo);
+    return nullptr;
+  }
+  return echo;
+}
+
+// The items as a string collection; empty without them.
+TStringCollection* ItemCollection(TSItem* Items) {
+  auto* list = new TStringCollection(SItemCount(Items), 4);
+  SItemsToCollection(list, Items);
+  return list;
+}
+
+// bounds (of a drop-down list: the closed line), items, scrollbar, style.
+template <class List>
+TView* BuildItemList(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  TScrollBar* bar = nullptr;
+  int64_t style = 0;
+  TSItem* items = nullptr;
+  if (!C.Bounds(N, r) || !EarlierBar(N, C, bar) || !C.Number(N, "style", 0, 0xFF, style) || !ItemChain(N, C, items))
+    return nullptr;
+  return List::New(r, ItemCollection(items), nullptr, static_cast<uint8_t>(style), bar);
+}
+
+// bounds (of the control it surrounds).
+TView* BuildControlFrame(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  return C.Bounds(N, r) ? new TControlFrame(r) : nullptr;
+}
+
+// bounds, items, scrollbar.
+TView* BuildTextLines(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  TScrollBar* bar = nullptr;
+  TSItem* items = nullptr;
+  if (!C.Bounds(N, r) || !EarlierBar(N, C, bar) || !ItemChain(N, C, items)) return nullptr;
+  return new TTextLineList(r, items, bar);
 }
 
 // The items of a menu from its lines, from At up to the end that closes
@@ -422,7 +598,9 @@ constexpr TBuilderEntry kBuilders[] = {
     {"TDialog", BuildDialog},
     {"TAnimatedDialog", BuildAnimatedDialog},
     {"TPagedDialog", BuildPagedDialog, PageOfPagedDialog},
-    {"TButton", BuildButton},
+    {"TButton", BuildAnyButton<TButton>},
+    {"TFramedButton", BuildAnyButton<TFramedButton>},
+    {"TPlainFramedButton", BuildAnyButton<TPlainFramedButton>},
     {"TInputLine", BuildInputLine},
     {"TLabel", BuildLabel},
     {"TParamText", BuildParamText},
@@ -432,11 +610,30 @@ constexpr TBuilderEntry kBuilders[] = {
     {"TCheckMenuBar", BuildCheckMenuBar},
     {"TMenuBox", BuildMenuBox},
     {"TMenuPopup", BuildMenuPopup},
+    {"TFramingDialog", BuildFramingDialog},
+    {"TFixedDialog", BuildFixedDialog},
+    {"TRadioButtons", BuildCluster<TRadioButtons>},
+    {"TCheckBoxes", BuildCluster<TCheckBoxes>},
+    {"TMultiCheckBoxes", BuildMultiCheckBoxes},
+    {"TScrollRadioButtons", BuildScrollCluster<TScrollRadioButtons>},
+    {"TScrollCheckBoxes", BuildScrollCluster<TScrollCheckBoxes>},
+    {"TDropDownCheckBoxes", BuildDropDownCheckBoxes},
+    {"TExtInputLine", BuildExtInputLine},
+    {"THistoryButton", BuildHistoryButton<THistoryButton>},
+    {"TExtHistoryButton", BuildHistoryButton<TExtHistoryButton>},
+    {"TFramedHistoryButton", BuildHistoryButton<TFramedHistoryButton>},
+    {"TPopupChoice", BuildCluster<TPopupChoice>},
+    {"THexEchoView", BuildHexEcho},
+    {"TDropDownListBox", BuildItemList<TDropDownListBox>},
+    {"TStringListBox", BuildItemList<TStringListBox>},
+    {"TControlFrame", BuildControlFrame},
+    {"TTextLineList", BuildTextLines},
     {"TStatusLine", BuildStatusLine},
 };
 
 constexpr TRecordType kRecords[] = {
     {"TVolumeLabelData", sizeof(TVolumeLabelData)},
+    {"TAssemblerRec", sizeof(TAssemblerRec)},
 };
 
 }  // namespace

@@ -1,14 +1,23 @@
 #include "ui/registry.h"
 
 #include "core/streams.h"
+#include "ui/choices/popupchoice.h"
 #include "ui/controls/buttons.h"
+#include "ui/controls/clusters.h"
+#include "ui/controls/dropdownlist.h"
+#include "ui/controls/framed.h"
+#include "ui/controls/hexecho.h"
+#include "ui/controls/histories.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/listbox.h"
+#include "ui/controls/scrollclusters.h"
 #include "ui/controls/statictext.h"
+#include "ui/controls/textlines.h"
 #include "ui/controls/validators.h"
 #include "ui/dialogs/animated.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/framing.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
@@ -54,6 +63,28 @@ TStreamRec RMenuBox = StreamRec<TMenuBox>();
 TStreamRec RStatusLine = StreamRec<TStatusLine>();
 TStreamRec RMenuPopup = StreamRec<TMenuPopup>();
 TStreamRec RCheckMenuBar = StreamRec<TCheckMenuBar>();
+TStreamRec RExtInputLine = StreamRec<TExtInputLine>();
+TStreamRec RHistoryButton = StreamRec<THistoryButton>();
+TStreamRec RExtHistoryButton = StreamRec<TExtHistoryButton>();
+TStreamRec RTextLineList = StreamRec<TTextLineList>();
+TStreamRec RCluster = StreamRec<TCluster>();
+TStreamRec RRadioButtons = StreamRec<TRadioButtons>();
+TStreamRec RCheckBoxes = StreamRec<TCheckBoxes>();
+TStreamRec RMultiCheckBoxes = StreamRec<TMultiCheckBoxes>();
+TStreamRec RScrollRadioButtons = StreamRec<TScrollRadioButtons>();
+TStreamRec RScrollCheckBoxes = StreamRec<TScrollCheckBoxes>();
+TStreamRec RDropDownCheckBoxes = StreamRec<TDropDownCheckBoxes>();
+TStreamRec RPopupChoice = StreamRec<TPopupChoice>();
+TStreamRec RHexEchoView = StreamRec<THexEchoView>();
+TStreamRec RDropDownListBox = StreamRec<TDropDownListBox>();
+TStreamRec RStringListBox = StreamRec<TStringListBox>();
+TStreamRec RFramedButton = StreamRec<TFramedButton>();
+TStreamRec RPlainFramedButton = StreamRec<TPlainFramedButton>();
+TStreamRec RFramedHistoryButton = StreamRec<TFramedHistoryButton>();
+TStreamRec RControlFrame = StreamRec<TControlFrame>();
+TStreamRec RFramingDialog = WindowStreamRec<TFramingDialog>();
+// A fixed dialog without a title has no frame.
+TStreamRec RFixedDialog = StreamRec<TFixedDialog>();
 }  // namespace
 
 void RegisterUiTypes() {
@@ -61,7 +92,11 @@ void RegisterUiTypes() {
                         &RBackground, &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar,
                         &RMenuBar, &RMenuBox, &RStatusLine, &RMenuPopup, &RCheckMenuBar, &RDialog, &RInputLine,
                         &RButton, &RListBox, &RLabel, &RParamText, &RFilterValidator, &RRangeValidator,
-                        &RAnimatedDialog, &RPagedDialog})
+                        &RAnimatedDialog, &RPagedDialog, &RExtInputLine, &RHistoryButton, &RExtHistoryButton,
+                        &RTextLineList, &RCluster, &RRadioButtons, &RCheckBoxes, &RMultiCheckBoxes,
+                        &RScrollRadioButtons, &RScrollCheckBoxes, &RDropDownCheckBoxes, &RPopupChoice,
+                        &RHexEchoView, &RDropDownListBox, &RStringListBox, &RFramedButton, &RPlainFramedButton,
+                        &RFramedHistoryButton, &RControlFrame, &RFramingDialog, &RFixedDialog})
     RegisterType(*r);
 }
 

@@ -82,6 +82,33 @@ TEST_F(HistoryStore, AnEntryLargerThanTheBlockIsRefused) {
   EXPECT_EQ(HistoryLineCount(1), 0);
 }
 
+TEST_F(HistoryStore, MarksChangeInPlaceAndTheTableStaysSortedWithoutRepeats) {
+  AddHistoryLine("one", 5);
+  AddHistoryLine("two", 5);
+  EXPECT_TRUE(SetHistoryLineMark(5, 1, '+'));
+  EXPECT_EQ(GetHistoryLine(5, 0), "two ");
+  EXPECT_EQ(GetHistoryLine(5, 1), "one+");
+  EXPECT_FALSE(SetHistoryLineMark(5, 2, '+'));
+  EXPECT_FALSE(SetHistoryLineMark(6, 0, '+'));
+
+  for (const char* s : {"a!", "a", "a!", ""}) AddHistoryTableLine(s, 3);
+  AddHistoryTableLine("x", 256);
+  ASSERT_EQ(HistoryTableCount(3), 2);
+  EXPECT_EQ(GetHistoryTableLine(3, 0), "a ");
+  // A mark that sorts the string elsewhere moves it; one that makes it
+  // equal to another merges the two.
+  EXPECT_EQ(SetHistoryTableLineMark(3, 0, '~'), 1);
+  EXPECT_EQ(GetHistoryTableLine(3, 1), "a~");
+  AddHistoryTableLine("a", 3);
+  EXPECT_EQ(SetHistoryTableLineMark(3, 0, '~'), 1);
+  EXPECT_EQ(HistoryTableCount(3), 2);
+  EXPECT_EQ(SetHistoryTableLineMark(3, 2, '+'), -1);
+  DeleteHistoryTableLine(3, 0);
+  DeleteHistoryTableLine(3, 5);
+  EXPECT_EQ(HistoryTableCount(3), 1);
+  EXPECT_EQ(GetHistoryTableLine(3, 0), "a~");
+}
+
 TEST_F(HistoryStore, GoldenBytesAndRoundTrip) {
   AddHistoryLine("ls", 7);
   AddHistoryLine("dir", 5);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "core/boxhooks.h"
 #include "core/codepage.h"
 #include "core/numfmt.h"
+#include "core/runerror.h"
 #include "core/streams.h"
 #include "core/strings.h"
 #include "platform/keycodes.h"
@@ -78,16 +80,16 @@ constexpr TCaseKey kCaseKeys[] = {
 bool IsDelimiter(char C) { return WordDelimiters.Has(C); }
 
 // Every run of C reduced to one C.
-String SqueezeRuns(std::string_view S, char C) {
-  String r;
+std::string SqueezeRuns(std::string_view S, char C) {
+  std::string r;
   for (char c : S)
     if (c != C || r.empty() || r.back() != C) r.push_back(c);
   return r;
 }
 
 // Every C removed; with KeepQuoted not between ' and ' or " and ".
-String RemoveChars(std::string_view S, char C, bool KeepQuoted) {
-  String r;
+std::string RemoveChars(std::string_view S, char C, bool KeepQuoted) {
+  std::string r;
   char quote = 0;
   for (char c : S) {
     if (KeepQuoted && quote) {
@@ -104,60 +106,56 @@ String RemoveChars(std::string_view S, char C, bool KeepQuoted) {
 
 char SecurityChar() { return UiSettings.SecurityChar.empty() ? ' ' : UiSettings.SecurityChar[0]; }
 
-// The dialog that owns V, when V's owner is one.
-TWindow* OwnerDialog(const TView* V) {
-  return V->Owner && V->Owner->GetKind() == kDialogTypeNumber ? dynamic_cast<TWindow*>(V->Owner) : nullptr;
+// Text cut to Max characters.
+template <class TText>
+void CutTo(TText& Text, int32_t Max) {
+  if (Max < static_cast<int32_t>(Text.size())) Text.resize(static_cast<std::size_t>(std::max(Max, 0)));
 }
-
-// Text into the dialog's Info with its counter flag raised meanwhile, so
-// the dialog's own text is not taken for it.
-void SetCounterInfo(TWindow* W, std::string_view Text) {
-  if (PStrView(W->Info) == Text) return;
-  const uint8_t saved = W->CounterShown;
-  W->CounterShown = 1;
-  W->SetInfo(Text);
-  W->CounterShown = saved;
-}
-
-// The line writes its counter into a dialog without an information text
-// of its own, and into a paged dialog.
-bool ShowsCounterIn(TWindow* W) { return W->OwnInfo.empty() || W->IsPagedDialog(); }
 
 }  // namespace
 
 // ---------------------------------------------------------------- life
 
-TInputLine::TInputLine(const TRect& Bounds, int32_t AMaxLen) : TView(Bounds) {
+std::string TLineView::LineText() { Abstract(); }
+
+void TLineView::TakeText(std::string_view) { Abstract(); }
+
+template <class TText>
+TLineEditor<TText>::TLineEditor(const TRect& Bounds, int32_t AMaxLen, int32_t Limit) : TLineView(Bounds) {
   State |= sfCursorVis;
   if (UiSettings.InterfaceOptions & kBlockCursorOption) State |= sfCursorIns;
   // A line without area cannot be selected, but it transfers its data.
   Options |= Bounds.Empty() ? (ofCurrentLayout | ofFirstClick) : (ofCurrentLayout | ofFirstClick | ofSelectable);
-  MaxLen = std::clamp(AMaxLen, 0, 255);
+  MaxLen = std::clamp(AMaxLen, 0, Limit);
   Margin = 1;
 }
 
-TInputLine::TInputLine(LoadTag) : TView(kLoadTag) {}
+template <class TText>
+TLineEditor<TText>::TLineEditor(LoadTag) : TLineView(kLoadTag) {}
 
-void TInputLine::Done(bool Free) {
-  DisposeStr(UndoCopy);
-  UndoCopy = nullptr;
-  FreeAndClear(Validator);
-  HistoryButton = nullptr;
-  TView::Done(Free);
-}
-
-void TInputLine::Load(TStream& S) {
-  TView::Load(S);
+template <class TText>
+void TLineEditor<TText>::LoadPositions(TStream& S, int32_t Limit) {
   // The text and its bounds are outside input: the length stays within
-  // 0..255 and the text within the length, before either is used.
-  MaxLen = std::clamp(S.ReadNum<int32_t>(), 0, 255);
+  // the kind's limit, and the text (read next) within the length.
+  MaxLen = std::clamp(S.ReadNum<int32_t>(), 0, Limit);
   CurPos = S.ReadNum<int32_t>();
   FirstPos = S.ReadNum<int32_t>();
   SelStart = S.ReadNum<int32_t>();
   SelEnd = S.ReadNum<int32_t>();
-  Data = S.ReadString();
-  TruncStr(Data, MaxLen);
-  if (Options & (ofCurrentLayout | ofOlderLayout)) Validator = S.GetAs<TValidator>();
+}
+
+template <class TText>
+void TLineEditor<TText>::StorePositions(TStream& S) {
+  S.WriteNum(MaxLen);
+  S.WriteNum(CurPos);
+  S.WriteNum(FirstPos);
+  S.WriteNum(SelStart);
+  S.WriteNum(SelEnd);
+}
+
+template <class TText>
+void TLineEditor<TText>::AfterLoading() {
+  CutTo(Data, MaxLen);
   Options |= ofCurrentLayout;
   if (UiSettings.InterfaceOptions & kBlockCursorOption) State |= sfCursorIns;
   else State &= ~sfCursorIns;
@@ -165,81 +163,33 @@ void TInputLine::Load(TStream& S) {
   KeepOnText();
 }
 
-void TInputLine::Store(TStream& S) {
-  TView::Store(S);
-  S.WriteNum(MaxLen);
-  S.WriteNum(CurPos);
-  S.WriteNum(FirstPos);
-  S.WriteNum(SelStart);
-  S.WriteNum(SelEnd);
-  S.WriteString(Data);
-  if (Options & (ofCurrentLayout | ofOlderLayout)) S.Put(Validator);
+template <class TText>
+std::string TLineEditor<TText>::LineText() {
+  return std::string(Data);
 }
 
-// ---------------------------------------------------------------- data
-
-uint32_t TInputLine::DataSize() {
-  if (Validator)
-    if (const uint32_t n = Validator->Transfer(Data, nullptr, TTransfer::Size)) return n;
-  return static_cast<uint32_t>(MaxLen) + 1;
-}
-
-void TInputLine::GetData(void* Rec) {
-  if (Validator && Validator->Transfer(Data, Rec, TTransfer::GetData) != 0) return;
-  std::memset(Rec, 0, DataSize());
-  std::memcpy(Rec, &Data, Data.size() + 1);
-}
-
-void TInputLine::SetData(const void* Rec) {
-  if (!Validator || Validator->Transfer(Data, const_cast<void*>(Rec), TTransfer::SetData) == 0)
-    std::memcpy(&Data, Rec, static_cast<std::size_t>(MaxLen) + 1);
-  TruncStr(Data, MaxLen);
+template <class TText>
+void TLineEditor<TText>::TakeText(std::string_view Text) {
+  Data = TText(Text);
+  CutTo(Data, MaxLen);
   SelectAll(true);
 }
 
-bool TInputLine::DataDiffers(const void* Rec) {
-  if (Validator) return TView::DataDiffers(Rec);
-  const auto* p = static_cast<const uint8_t*>(Rec);
-  return p[0] > MaxLen || std::string_view(reinterpret_cast<const char*>(p + 1), p[0]) != Data.view();
-}
-
-void TInputLine::SetValidator(TValidator* AValidator) {
-  FreeObject(Validator);
-  Validator = AValidator;
-}
-
-void TInputLine::SelectAll(bool Enable) {
+template <class TText>
+void TLineEditor<TText>::SelectAll(bool Enable) {
   CurPos = FirstPos = SelStart = 0;
   SelEnd = Enable ? Length() : 0;
   DrawView();
   Message(Owner, evBroadcast, cmLineMoved, this);
 }
 
-bool TInputLine::Valid(uint32_t Command) {
-  if (!TView::Valid(Command)) return false;
-  if (!Validator || (State & sfDisabled)) return true;
-  if (Command == cmValid) return Validator->Status == 0;
-  if (Command == cmCancel) return true;
-  bool ok;
-  String copy = Data;
-  if ((Validator->Options & voOnAppend) && CurPos != Length() && !Validator->IsValidInput(copy, true)) {
-    Validator->Error();
-    ok = false;
-  } else {
-    ok = Validator->Valid(Data);
-  }
-  if (!ok) Select();
-  return ok;
-}
-
-void TInputLine::SetState(uint32_t AState, bool Enable) {
-  // While the completion's list shows, the line keeps the cursor.
-  if (AState == sfFocused && !Enable && HistoryButton && HistoryButton->ListOpenedByCompletion()) return;
+template <class TText>
+void TLineEditor<TText>::SetState(uint32_t AState, bool Enable) {
   TView::SetState(AState, Enable);
   if (AState == sfSelected) {
     SelectAll(Enable);
     // Leaving, the line takes its counter out of the dialog's frame.
-    if (TWindow* w = OwnerDialog(this); w && !Enable && ShowsCounterIn(w)) SetCounterInfo(w, "");
+    if (TWindow* w = OwnerDialog(this); w && !Enable && ShowsCounterIn(w)) w->SetCounterInfo("");
   } else if (AState & (sfFocused | sfActive)) {
     DrawView();
   }
@@ -247,9 +197,13 @@ void TInputLine::SetState(uint32_t AState, bool Enable) {
 
 // ---------------------------------------------------------------- drawing
 
-TPalette TInputLine::GetPalette() { return kInputLinePalette; }
+template <class TText>
+TPalette TLineEditor<TText>::GetPalette() {
+  return kInputLinePalette;
+}
 
-void TInputLine::Draw() {
+template <class TText>
+void TLineEditor<TText>::Draw() {
   if (!Margin) SelStart = SelEnd;
   const auto color = static_cast<uint8_t>(GetColor(Focused() ? 2 : 1));
   const auto arrows = static_cast<uint8_t>(GetColor(4));
@@ -275,7 +229,13 @@ void TInputLine::Draw() {
   ShowCounter();
 }
 
-void TInputLine::ShowCounter() {
+template <class TText>
+bool TLineEditor<TText>::ShowsCounterIn(TWindow* W) {
+  return W->OwnInfo.empty();
+}
+
+template <class TText>
+void TLineEditor<TText>::ShowCounter() {
   if (!(State & sfSelected)) return;
   TWindow* w = OwnerDialog(this);
   if (!w || !ShowsCounterIn(w)) return;
@@ -284,17 +244,19 @@ void TInputLine::ShowCounter() {
   text += " : ";
   text += IntToStr(MaxLen);
   text += "~)";
-  SetCounterInfo(w, text);
+  w->SetCounterInfo(text);
 }
 
 // ---------------------------------------------------------------- editing
 
-bool TInputLine::Overwriting() const {
+template <class TText>
+bool TLineEditor<TText>::Overwriting() const {
   const bool block = UiSettings.InterfaceOptions & kBlockCursorOption;
   return static_cast<bool>(State & sfCursorIns) != block;
 }
 
-void TInputLine::KeepOnText() {
+template <class TText>
+void TLineEditor<TText>::KeepOnText() {
   const int32_t len = Length();
   CurPos = std::clamp(CurPos, 0, len);
   FirstPos = std::clamp(FirstPos, 0, len);
@@ -302,86 +264,78 @@ void TInputLine::KeepOnText() {
   SelEnd = std::clamp(SelEnd, SelStart, len);
 }
 
-void TInputLine::DeleteSelect() {
+template <class TText>
+void TLineEditor<TText>::DeleteSelect() {
   if (SelStart >= SelEnd) return;
   Data.erase(static_cast<std::size_t>(SelStart), static_cast<std::size_t>(SelEnd - SelStart));
   CurPos = SelEnd = SelStart;
 }
 
-bool TInputLine::CanScroll(int32_t Delta) const {
+template <class TText>
+bool TLineEditor<TText>::CanScroll(int32_t Delta) const {
   return Delta < 0 ? FirstPos > 0 : Length() - FirstPos + 2 > Size.X;
 }
 
-int32_t TInputLine::MousePos(const TEvent& E) {
+template <class TText>
+int32_t TLineEditor<TText>::MousePos(const TEvent& E) {
   TPoint m;
   MakeLocal(E.Mouse.Where, m);
   return std::clamp(std::max<int32_t>(m.X, Margin) - Margin + FirstPos, 0, Length());
 }
 
-bool TInputLine::CheckValid(bool NoAutoFill) {
-  if (!Validator) return true;
-  String copy = Data;
-  if (!Validator->IsValidInput(copy, NoAutoFill)) {
-    // A refused key has no effect at all.
-    Data = Saved_.Data;
-    CurPos = Saved_.CurPos;
-    FirstPos = Saved_.FirstPos;
-    SelStart = Saved_.SelStart;
-    SelEnd = Saved_.SelEnd;
-    return false;
-  }
-  const int32_t old = Length();
-  TruncStr(copy, MaxLen);
-  Data = copy;
-  if (CurPos >= old && Length() > old) CurPos = Length();
+template <class TText>
+bool TLineEditor<TText>::CheckValid(bool) {
   return true;
 }
 
-void TInputLine::Notify(const String& Before) {
+template <class TText>
+void TLineEditor<TText>::Notify(const TText& Before) {
   Message(Owner, evBroadcast, cmLineMoved, this);
   if (Data != Before) Message(Owner, evBroadcast, cmLineChanged, this);
 }
 
-void TInputLine::InsertText(std::string_view S) {
+template <class TText>
+void TLineEditor<TText>::InsertText(std::string_view S) {
   if (S.empty()) return;
-  const String before = Data;
+  const TText before = Data;
   DeleteSelect();
   SelStart = CurPos;
-  SelEnd = CurPos + static_cast<int32_t>(S.size());
+  SelEnd = CurPos + static_cast<int32_t>(std::min<std::size_t>(S.size(), std::numeric_limits<int32_t>::max()));
   Data.insert(static_cast<std::size_t>(CurPos), S);
-  TruncStr(Data, MaxLen);
+  CutTo(Data, MaxLen);
   FirstPos = std::min(FirstPos, CurPos);
   KeepOnText();
   DrawView();
   Notify(before);
 }
 
-void TInputLine::CopyOut(std::string_view Text) {
-  if (!Framework.Application) return;
-  String text = Text;
-  Message(Framework.Application, evCommand, cmClipboardPut, &text);
+// The short line hands its text to the application as a short string,
+// the long one as a long text; a masked line hands over nothing.
+template <class TText>
+void TLineEditor<TText>::CopyOut(std::string_view Text) {
+  if (!Framework.Application || (Options & ofMasked)) return;
+  TText text(Text);
+  Message(Framework.Application, evCommand, kLongText ? cmClipboardPutLong : cmClipboardPut, &text);
 }
 
-void TInputLine::Assemble() {
-  // Dialog 6 runs where the line's dialog runs.
-  const bool inApplication = Owner && Owner->Owner && Owner->Owner == Framework.Application;
-  TAssemblerRec& rec = Framework.AssemblerRec;
-  if (UiSeams.Resources.ExecResourceDialog(kAssemblerDialog, &rec, inApplication) == cmCancel) return;
-  const int32_t mode = rec.Mode == 0 ? 0x10 : rec.Mode == 1 ? 0x20 : 0x40;
-  std::string code;
-  String error;
-  if (UiSeams.Viewers.AssembleInstruction(rec.Text, static_cast<uint32_t>(CurPos), mode, code, error)) {
-    InsertText(std::string_view(code).substr(0, 255));
-    return;
+// The short line asks the application for the clipboard's first line; the
+// long one fills the internal clipboard and reads its first line itself.
+template <class TText>
+std::string TLineEditor<TText>::PasteText() {
+  std::string line;
+  if constexpr (kLongText) {
+    UiSeams.Panels.ImportClipboard();
+    if (!UiSeams.Panels.ClipboardFirstLine(line)) line.clear();
+  } else {
+    String text;
+    if (Framework.Application) Message(Framework.Application, evCommand, cmClipboardGet, &text);
+    line = text.str();
   }
-  String text = "\x03";
-  if (!error.empty()) error[0] = UpCaseChar(error[0]);
-  text += error;
-  text += ".";
-  ShowMessageBox(text, {}, kErrorOK | kBoxInApplication);
+  return line;
 }
 
-void TInputLine::CommonEnd(bool Extend, int32_t Anchor, const String& Before) {
+template <class TText>
+void TLineEditor<TText>::CommonEnd(bool Extend, int32_t Anchor, const TText& Before) {
   if (Extend) {
     SelStart = std::min(Anchor, CurPos);
     SelEnd = std::max(Anchor, CurPos);
@@ -398,7 +352,8 @@ void TInputLine::CommonEnd(bool Extend, int32_t Anchor, const String& Before) {
   Notify(Before);
 }
 
-bool TInputLine::TypeChar(char Ch, bool FromModifier, const String& Before) {
+template <class TText>
+bool TLineEditor<TText>::TypeChar(char Ch, bool FromModifier, const TText& Before) {
   if (Overwriting()) {
     if (CurPos < Length()) Data.erase(static_cast<std::size_t>(CurPos), 1);
   } else {
@@ -428,16 +383,14 @@ bool TInputLine::TypeChar(char Ch, bool FromModifier, const String& Before) {
   return true;
 }
 
-bool TInputLine::HandleKey(TEvent& E, const String& Before) {
+template <class TText>
+bool TLineEditor<TText>::HandleKey(TEvent& E, const TText& Before) {
   uint32_t code = E.Key.KeyCode;
   if (code == os::kbTab || code == os::kbShiftTab) return false;
-  if (code != kAltBack && !Data.empty() && PStrView(UndoCopy) != Data.view()) {
-    DisposeStr(UndoCopy);
-    UndoCopy = NewStr(Data);
-  }
+  if (code != kAltBack && !Data.empty() && std::string_view(UndoCopy) != std::string_view(Data)) UndoCopy = Data;
   const auto ch = static_cast<char>(E.Key.CharCode());
   const uint8_t scan = E.Key.ScanCode();
-  Saved_ = {Data, CurPos, FirstPos, SelStart, SelEnd};
+  SaveState();
   // A character made with Ctrl or Alt held (typed on the keypad, say).
   if (scan == 0 && ch != 0 && (E.Key.ShiftByte & (kbCtrlShift | kbAltShift))) return TypeChar(ch, true, Before);
 
@@ -451,11 +404,22 @@ bool TInputLine::HandleKey(TEvent& E, const String& Before) {
   }
 
   if (UiSeams.Completion.IsNameCompletionKey(E)) {
+    // The completion sees the first 255 characters. The short line takes
+    // its result cut to MaxLen; in the long line it replaces those
+    // characters and the rest follows (GetData cuts to MaxLen).
+    const std::string_view head = std::string_view(Data).substr(0, 255);
     int32_t word = CurPos + 1, cursor = CurPos + 1;
-    String done = UiSeams.Completion.CompleteFileName(Data, word, cursor);
-    TruncStr(done, MaxLen);
-    if (done != Data) {
-      Data = done;
+    String done = UiSeams.Completion.CompleteFileName(head, word, cursor);
+    TText text;
+    if constexpr (kLongText) {
+      text = done.str();
+      text += std::string_view(Data).substr(head.size());
+    } else {
+      text = done;
+      TruncStr(text, MaxLen);
+    }
+    if (text != Data) {
+      Data = text;
       SelStart = word - 1;
       SelEnd = cursor - 1;
       CurPos = SelEnd;
@@ -466,10 +430,10 @@ bool TInputLine::HandleKey(TEvent& E, const String& Before) {
     return true;
   }
 
-  // The characters 0x02 and 0x19 are Ctrl+B and Ctrl+Y unless the
-  // character table sends them.
+  // The characters 0x02 and 0x19 are Ctrl+B and Ctrl+Y, except that the
+  // short line types them while the character table sends them.
   const bool bare = scan == 0 && (ch == '\x02' || ch == '\x19');
-  if (bare && !Framework.CharTableOpen) code = ch == '\x02' ? kCtrlB : kCtrlY;
+  if (bare && (kLongText || !Framework.CharTableOpen)) code = ch == '\x02' ? kCtrlB : kCtrlY;
 
   const int32_t len = Length();
   for (const TCaseKey& k : kCaseKeys) {
@@ -478,17 +442,16 @@ bool TInputLine::HandleKey(TEvent& E, const String& Before) {
     std::string r;
     ChangeTextCase(r, Data, CurPos + 1, 0, k.Mode, word);
     Data = r;
-    TruncStr(Data, MaxLen);
+    CutTo(Data, MaxLen);
     CommonEnd(extend, anchor, Before);
     return true;
   }
   switch (code) {
     case kAltBack:
-      if (UndoCopy) {
-        Data = PStrView(UndoCopy);
-        TruncStr(Data, MaxLen);
-        DisposeStr(UndoCopy);
-        UndoCopy = nullptr;
+      if (!UndoCopy.empty()) {
+        Data = UndoCopy;
+        CutTo(Data, MaxLen);
+        UndoCopy.clear();
       }
       break;
     case os::kbCtrlEnter:
@@ -526,20 +489,34 @@ bool TInputLine::HandleKey(TEvent& E, const String& Before) {
       }
       break;
     case kCtrlQ: Data.resize(static_cast<std::size_t>(CurPos)); break;
+    // The word deletions are the short line's; the long one leaves them
+    // to its owner.
     case kCtrlT:
-      if (CurPos < len) DeleteWord(nullptr, &Data, CurPos, {}, nullptr, 2);
+      if constexpr (kLongText) {
+        return false;
+      } else if (CurPos < len) {
+        DeleteWord(nullptr, &Data, CurPos, {}, nullptr, 2);
+      }
       break;
     case kCtrlBack:
-      if (CurPos > 0) DeleteWord(nullptr, &Data, CurPos, {}, nullptr, 0);
+      if constexpr (kLongText) {
+        return false;
+      } else if (CurPos > 0) {
+        DeleteWord(nullptr, &Data, CurPos, {}, nullptr, 0);
+      }
+      break;
+    case kCtrlDel:
+      if constexpr (kLongText) return false;
+      DeleteSelect();
       break;
     case kAltF12: {
-      const std::string shown = XlatRusToLatKeys(Data.view().substr(static_cast<std::size_t>(SelStart),
-                                                                  static_cast<std::size_t>(SelEnd - SelStart)));
-      String text = Data.view().substr(0, static_cast<std::size_t>(SelStart));
+      const auto at = static_cast<std::size_t>(SelStart), n = static_cast<std::size_t>(SelEnd - SelStart);
+      const std::string shown = XlatRusToLatKeys(std::string_view(Data).substr(at, n));
+      std::string text(std::string_view(Data).substr(0, at));
       text += shown;
-      text += Data.view().substr(static_cast<std::size_t>(SelEnd));
+      text += std::string_view(Data).substr(at + n);
       Data = text;
-      TruncStr(Data, MaxLen);
+      CutTo(Data, MaxLen);
       SelEnd = SelStart + static_cast<int32_t>(shown.size());
       KeepOnText();
       DrawView();
@@ -547,14 +524,14 @@ bool TInputLine::HandleKey(TEvent& E, const String& Before) {
       return true;
     }
     case os::kbCtrlIns:
-      if (!(Options & ofMasked))
-        CopyOut(SelStart < SelEnd ? Data.view().substr(static_cast<std::size_t>(SelStart),
-                                                       static_cast<std::size_t>(SelEnd - SelStart))
-                                  : Data.view());
+      CopyOut(SelStart < SelEnd ? std::string_view(Data).substr(static_cast<std::size_t>(SelStart),
+                                                                 static_cast<std::size_t>(SelEnd - SelStart))
+                                : std::string_view(Data));
       return true;
     case kShiftDel:
-      if (!(Options & ofMasked) && SelStart < SelEnd)
-        CopyOut(Data.view().substr(static_cast<std::size_t>(SelStart), static_cast<std::size_t>(SelEnd - SelStart)));
+      if (SelStart < SelEnd)
+        CopyOut(std::string_view(Data).substr(static_cast<std::size_t>(SelStart),
+                                              static_cast<std::size_t>(SelEnd - SelStart)));
       DeleteSelect();
       KeepOnText();
       DrawView();
@@ -564,9 +541,7 @@ bool TInputLine::HandleKey(TEvent& E, const String& Before) {
       if (Framework.Application) Message(Framework.Application, evCommand, cmQuickDirMenu, nullptr);
       break;
     case kShiftIns: {
-      String text;
-      if (Framework.Application) Message(Framework.Application, evCommand, cmClipboardGet, &text);
-      InsertText(text);
+      InsertText(PasteText());
       if (UiSettings.EditorOptionsE & kPasteCursorAfter) {
         CurPos = SelStart = SelEnd;
         DrawView();
@@ -598,9 +573,6 @@ bool TInputLine::HandleKey(TEvent& E, const String& Before) {
         }
       }
       break;
-    case kCtrlDel:
-      DeleteSelect();
-      break;
     case os::kbDel:
       if (SelStart == SelEnd && CurPos < len) {
         SelStart = CurPos;
@@ -620,8 +592,8 @@ bool TInputLine::HandleKey(TEvent& E, const String& Before) {
       break;
     case kCtrlY:
       if (!Data.empty()) Data.clear();
-      else Data = PStrView(UndoCopy);
-      TruncStr(Data, MaxLen);
+      else Data = UndoCopy;
+      CutTo(Data, MaxLen);
       CurPos = 0;
       break;
     case os::kbCtrlLeft: {
@@ -657,7 +629,45 @@ bool TInputLine::HandleKey(TEvent& E, const String& Before) {
 
 // ---------------------------------------------------------------- events
 
-void TInputLine::HandleEvent(TEvent& E) {
+template <class TText>
+bool TLineEditor<TText>::HandleOwnCommand(TEvent&, const TText&) {
+  return false;
+}
+
+template <class TText>
+void TLineEditor<TText>::HandleMouse(TEvent& E) {
+  TPoint m;
+  MakeLocal(E.Mouse.Where, m);
+  const int32_t toward = m.X < Margin ? -1 : m.X >= Size.X - Margin ? 1 : 0;
+  if (toward != 0 && CanScroll(toward)) {
+    do {
+      if (CanScroll(toward)) {
+        FirstPos += toward;
+        DrawView();
+      }
+    } while (MouseEvent(E, evMouseAuto));
+  } else if (E.Mouse.Double) {
+    SelectAll(true);
+  } else {
+    const int32_t anchor = MousePos(E);
+    do {
+      if (E.What == evMouseAuto) {
+        MakeLocal(E.Mouse.Where, m);
+        if (m.X < Margin && CanScroll(-1)) --FirstPos;
+        else if (m.X >= Size.X - Margin && CanScroll(1)) ++FirstPos;
+      }
+      CurPos = MousePos(E);
+      SelStart = std::min(anchor, CurPos);
+      SelEnd = std::max(anchor, CurPos);
+      DrawView();
+    } while (MouseEvent(E, evMouseMove | evMouseAuto));
+  }
+  Message(Owner, evBroadcast, cmLineMoved, this);
+  ClearEvent(E);
+}
+
+template <class TText>
+void TLineEditor<TText>::HandleEvent(TEvent& E) {
   MapCtrlKeyEvent(E);
   TView::HandleEvent(E);
   if (E.What == evNothing) return;
@@ -668,64 +678,25 @@ void TInputLine::HandleEvent(TEvent& E) {
   } scope{Marked};
   Marked = (E.What & (evKeyDown | evCommand)) && E.Message.Reserved == kForwardedKeyMark;
   if (!(State & sfSelected) && !Marked) return;
-  const String before = Data;
+  const TText before = Data;
   switch (E.What) {
     case evCommand: {
       const uint32_t command = E.Message.Command;
-      const uint32_t mark = Marked ? uint32_t{kForwardedKeyMark} : 0u;
-      if (command == cmAssemble && E.Message.InfoPtr == this) {
-        ClearEvent(E);
-        Assemble();
-      } else if (command == cmSelectAllToggle) {
+      if (command == cmSelectAllToggle) {
         ClearEvent(E);
         SelectAll(!(SelStart == 0 && SelEnd == Length()));
       } else if (command == cmCopyKey || command == cmCutKey || command == cmPasteKey) {
         ClearEvent(E);
         const uint32_t key = command == cmCopyKey ? os::kbCtrlIns : command == cmCutKey ? kShiftDel : kShiftIns;
-        MessageMarked(this, evKeyDown, key, nullptr, mark);
-      } else if (command >= cmQuickDirFirst && command <= cmQuickDirLast) {
-        ClearEvent(E);
-        String path;
-        if (UiSeams.Panels.GetQuickDir(static_cast<int32_t>(command - cmQuickDirFirst), path)) InsertText(path);
-      } else if (command == cmToggleMasked) {
-        ClearEvent(E);
-        Options ^= ofMasked;
-        DrawView();
-        Notify(before);
-      }
-      break;
-    }
-    case evMouseDown: {
-      TPoint m;
-      MakeLocal(E.Mouse.Where, m);
-      const int32_t toward = m.X < Margin ? -1 : m.X >= Size.X - Margin ? 1 : 0;
-      if (toward != 0 && CanScroll(toward)) {
-        do {
-          if (CanScroll(toward)) {
-            FirstPos += toward;
-            DrawView();
-          }
-        } while (MouseEvent(E, evMouseAuto));
-      } else if (E.Mouse.Double) {
-        SelectAll(true);
+        MessageMarked(this, evKeyDown, key, nullptr, Marked ? uint32_t{kForwardedKeyMark} : 0u);
       } else {
-        const int32_t anchor = MousePos(E);
-        do {
-          if (E.What == evMouseAuto) {
-            MakeLocal(E.Mouse.Where, m);
-            if (m.X < Margin && CanScroll(-1)) --FirstPos;
-            else if (m.X >= Size.X - Margin && CanScroll(1)) ++FirstPos;
-          }
-          CurPos = MousePos(E);
-          SelStart = std::min(anchor, CurPos);
-          SelEnd = std::max(anchor, CurPos);
-          DrawView();
-        } while (MouseEvent(E, evMouseMove | evMouseAuto));
+        HandleOwnCommand(E, before);
       }
-      Message(Owner, evBroadcast, cmLineMoved, this);
-      ClearEvent(E);
       break;
     }
+    case evMouseDown:
+      HandleMouse(E);
+      break;
     case evKeyDown:
       if (HandleKey(E, before)) ClearEvent(E);
       break;
@@ -733,5 +704,192 @@ void TInputLine::HandleEvent(TEvent& E) {
       break;
   }
 }
+
+template class TLineEditor<String>;
+template class TLineEditor<std::string>;
+
+// ---------------------------------------------------------------- the short line
+
+TInputLine::TInputLine(const TRect& Bounds, int32_t AMaxLen) : TLineEditor(Bounds, AMaxLen, 255) {}
+
+TInputLine::TInputLine(LoadTag) : TLineEditor(kLoadTag) {}
+
+void TInputLine::Done(bool Free) {
+  UndoCopy.clear();
+  FreeAndClear(Validator);
+  HistoryButton = nullptr;
+  TView::Done(Free);
+}
+
+void TInputLine::Load(TStream& S) {
+  TView::Load(S);
+  LoadPositions(S, 255);
+  Data = S.ReadString();
+  if (Options & (ofCurrentLayout | ofOlderLayout)) Validator = S.GetAs<TValidator>();
+  AfterLoading();
+}
+
+void TInputLine::Store(TStream& S) {
+  TView::Store(S);
+  StorePositions(S);
+  S.WriteString(Data);
+  if (Options & (ofCurrentLayout | ofOlderLayout)) S.Put(Validator);
+}
+
+uint32_t TInputLine::DataSize() {
+  if (Validator)
+    if (const uint32_t n = Validator->Transfer(Data, nullptr, TTransfer::Size)) return n;
+  return static_cast<uint32_t>(MaxLen) + 1;
+}
+
+void TInputLine::GetData(void* Rec) {
+  if (Validator && Validator->Transfer(Data, Rec, TTransfer::GetData) != 0) return;
+  std::memset(Rec, 0, DataSize());
+  std::memcpy(Rec, &Data, Data.size() + 1);
+}
+
+void TInputLine::SetData(const void* Rec) {
+  if (!Validator || Validator->Transfer(Data, const_cast<void*>(Rec), TTransfer::SetData) == 0)
+    std::memcpy(&Data, Rec, static_cast<std::size_t>(MaxLen) + 1);
+  TruncStr(Data, MaxLen);
+  SelectAll(true);
+}
+
+bool TInputLine::DataDiffers(const void* Rec) {
+  if (Validator) return TView::DataDiffers(Rec);
+  const auto* p = static_cast<const uint8_t*>(Rec);
+  return p[0] > MaxLen || std::string_view(reinterpret_cast<const char*>(p + 1), p[0]) != Data.view();
+}
+
+void TInputLine::SetValidator(TValidator* AValidator) {
+  FreeObject(Validator);
+  Validator = AValidator;
+}
+
+bool TInputLine::Valid(uint32_t Command) {
+  if (!TView::Valid(Command)) return false;
+  if (!Validator || (State & sfDisabled)) return true;
+  if (Command == cmValid) return Validator->Status == 0;
+  if (Command == cmCancel) return true;
+  bool ok;
+  String copy = Data;
+  if ((Validator->Options & voOnAppend) && CurPos != Length() && !Validator->IsValidInput(copy, true)) {
+    Validator->Error();
+    ok = false;
+  } else {
+    ok = Validator->Valid(Data);
+  }
+  if (!ok) Select();
+  return ok;
+}
+
+void TInputLine::SetState(uint32_t AState, bool Enable) {
+  // While the completion's list shows, the line keeps the cursor.
+  if (AState == sfFocused && !Enable && HistoryButton && HistoryButton->ListOpenedByCompletion()) return;
+  TLineEditor::SetState(AState, Enable);
+}
+
+bool TInputLine::ShowsCounterIn(TWindow* W) { return TLineEditor::ShowsCounterIn(W) || W->IsPagedDialog(); }
+
+void TInputLine::SaveState() {
+  if (Validator) Saved_ = {Data, CurPos, FirstPos, SelStart, SelEnd};
+}
+
+bool TInputLine::CheckValid(bool NoAutoFill) {
+  if (!Validator) return true;
+  String copy = Data;
+  if (!Validator->IsValidInput(copy, NoAutoFill)) {
+    // A refused key has no effect at all.
+    Data = Saved_.Data;
+    CurPos = Saved_.CurPos;
+    FirstPos = Saved_.FirstPos;
+    SelStart = Saved_.SelStart;
+    SelEnd = Saved_.SelEnd;
+    return false;
+  }
+  const int32_t old = Length();
+  TruncStr(copy, MaxLen);
+  Data = copy;
+  if (CurPos >= old && Length() > old) CurPos = Length();
+  return true;
+}
+
+void TInputLine::Assemble() {
+  // Dialog 6 runs where the line's dialog runs.
+  const bool inApplication = Owner && Owner->Owner && Owner->Owner == Framework.Application;
+  TAssemblerRec& rec = Framework.AssemblerRec;
+  if (UiSeams.Resources.ExecResourceDialog(kAssemblerDialog, &rec, inApplication) == cmCancel) return;
+  const int32_t mode = rec.Mode == 0 ? 0x10 : rec.Mode == 1 ? 0x20 : 0x40;
+  std::string code;
+  String error;
+  if (UiSeams.Viewers.AssembleInstruction(rec.Text, static_cast<uint32_t>(CurPos), mode, code, error)) {
+    InsertText(std::string_view(code).substr(0, 255));
+    return;
+  }
+  String text = "\x03";
+  if (!error.empty()) error[0] = UpCaseChar(error[0]);
+  text += error;
+  text += ".";
+  ShowMessageBox(text, {}, kErrorOK | kBoxInApplication);
+}
+
+bool TInputLine::HandleOwnCommand(TEvent& E, const String& Before) {
+  const uint32_t command = E.Message.Command;
+  if (command == cmAssemble && E.Message.InfoPtr == this) {
+    ClearEvent(E);
+    Assemble();
+  } else if (command >= cmQuickDirFirst && command <= cmQuickDirLast) {
+    ClearEvent(E);
+    String path;
+    if (UiSeams.Panels.GetQuickDir(static_cast<int32_t>(command - cmQuickDirFirst), path)) InsertText(path);
+  } else if (command == cmToggleMasked) {
+    ClearEvent(E);
+    Options ^= ofMasked;
+    DrawView();
+    Notify(Before);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- the long line
+
+TExtInputLine::TExtInputLine(const TRect& Bounds, int32_t AMaxLen)
+    : TLineEditor(Bounds, AMaxLen, std::numeric_limits<int32_t>::max()) {}
+
+TExtInputLine::TExtInputLine(LoadTag) : TLineEditor(kLoadTag) {}
+
+void TExtInputLine::Load(TStream& S) {
+  TView::Load(S);
+  LoadPositions(S, std::numeric_limits<int32_t>::max());
+  Data = S.ReadLongString();
+  AfterLoading();
+}
+
+void TExtInputLine::Store(TStream& S) {
+  TView::Store(S);
+  StorePositions(S);
+  S.WriteLongString(Data);
+}
+
+uint32_t TExtInputLine::DataSize() { return sizeof(TLongStrSlot); }
+
+void TExtInputLine::GetData(void* Rec) {
+  TLongStrSlot slot;
+  std::memcpy(&slot, Rec, sizeof slot);
+  if (slot.Text) slot.Text->assign(Data, 0, static_cast<std::size_t>(MaxLen));
+}
+
+void TExtInputLine::SetData(const void* Rec) {
+  TLongStrSlot slot;
+  std::memcpy(&slot, Rec, sizeof slot);
+  if (slot.Text) Data.assign(*slot.Text, 0, static_cast<std::size_t>(MaxLen));
+  else Data.clear();
+  KeepOnText();
+  DrawView();
+}
+
+int32_t TExtInputLine::GetKind() { return TypeNumber; }
 
 }  // namespace qor

@@ -9,6 +9,7 @@
 #include "core/timers.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
+#include "ui/controls/clusters.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/views/commands.h"
@@ -23,11 +24,6 @@ constexpr uint8_t kZoomingIn = 1, kZoomingOut = 0xFF;
 
 constexpr uint32_t kCtrlShiftLeft = os::KeyCodeOf(os::PcKey::Left, os::kModCtrl | os::kModShift);
 constexpr uint32_t kCtrlShiftRight = os::KeyCodeOf(os::PcKey::Right, os::kModCtrl | os::kModShift);
-
-int32_t StreamTypeOf(const TView* V) {
-  const TStreamRec* r = FindStreamRec(V->TypeLink());
-  return r ? r->ObjType : 0;
-}
 
 }  // namespace
 
@@ -437,6 +433,7 @@ void TPagedDialog::HandleEvent(TEvent& E) {
       int32_t page = -1;
       if (command == cmScrollBarChanged) {
         if (auto* bar = dynamic_cast<TScrollBar*>(from)) page = bar->Value;
+        else if (auto* cluster = dynamic_cast<TCluster*>(from)) page = static_cast<int32_t>(cluster->Value);
       } else if (auto* list = dynamic_cast<TListViewer*>(from)) {
         page = list->Focused;
       }

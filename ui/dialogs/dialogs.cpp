@@ -99,12 +99,15 @@ class TChangeMark final : public TFrameControl {
 
 // ---------------------------------------------------------------- life
 
-TDialog::TDialog(const TRect& Bounds, std::string_view ATitle)
-    : TWindow(Bounds, ATitle, wnNoNumber, TWindow::DeferParts{}) {
+TDialog::TDialog(const TRect& Bounds, std::string_view ATitle, DeferParts)
+    : TWindow(Bounds, ATitle, wnNoNumber, DeferParts{}) {
   Options |= ofCurrentLayout | ofModalSelectable;
   GrowMode = gfAnimated;
   Flags = wfMove | wfClose | wfMinimize;
   Palette = dpGrayDialog;
+}
+
+TDialog::TDialog(const TRect& Bounds, std::string_view ATitle) : TDialog(Bounds, ATitle, DeferParts{}) {
   InitParts();
 }
 

@@ -65,6 +65,7 @@ class TDialog : public TWindow {
   bool Valid(uint32_t Command) override;
   int32_t GetKind() override;
   bool IsRestoringData() override { return Restoring; }
+  bool IsComparingData() override { return Comparing; }
   // The restore icon and the change mark.
   void InitScrollBars() override;
 
@@ -72,6 +73,9 @@ class TDialog : public TWindow {
   virtual bool DataChanged();
 
  protected:
+  // Without its parts: a descendant whose InitFrame or InitScrollBars
+  // differ calls InitParts itself.
+  TDialog(const TRect& Bounds, std::string_view ATitle, DeferParts);
   // The saved copy put back.
   void RestoreData();
 

@@ -10,6 +10,8 @@
 #include "core/numfmt.h"
 #include "core/streams.h"
 #include "core/strings.h"
+#include "platform/environ.h"
+#include "ui/resources/resources.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/validators.h"
 #include "ui/dialogs/dialogs.h"
@@ -440,6 +442,27 @@ TEST_F(InputLines, TheNeighboursComeThroughTheirSeams) {
   Key(l, 0x02);
   Key(l, 0x19);
   EXPECT_EQ(Text(l), "\x02\x19");
+}
+
+TEST_F(InputLines, TheProgramsAssemblerDialogTakesTheInstructionAndTheMode) {
+  os::Environment().Set("QORDLG", QOR_RES_FILES);
+  DoneResources();
+  static int32_t mode = 0;
+  UiSeams.Viewers.AssembleInstruction = [](std::string_view Text, uint32_t, int32_t Mode, std::string& Code,
+                                           String&) {
+    mode = Mode;
+    Code = std::string(Text) == "nop" ? "\x90" : "";
+    return true;
+  };
+  TInputLine* l = Line(40, "");
+  // The instruction, Tab to the code's buttons, Down to 32-bit, Enter.
+  Script({{PcKey::N}, {PcKey::O}, {PcKey::P}, {PcKey::Tab}, {PcKey::Down}, {PcKey::Enter}});
+  Command(l, cmAssemble, l);
+  EXPECT_TRUE(Con.ScriptDone());
+  EXPECT_EQ(Framework.AssemblerRec.Text, "nop");
+  EXPECT_EQ(Framework.AssemblerRec.Mode, 1);
+  EXPECT_EQ(mode, 0x20);
+  EXPECT_EQ(Text(l), "\x90");
 }
 
 TEST_F(InputLines, TheRecordIsTheTextOrTheValidatorsField) {

@@ -215,6 +215,38 @@ TEST(TerminalConsole, ADialogOfInputLinesTakesItsValuesInTmux) {
   tmux.Keys("q");
 }
 
+// A dialog of the further controls: what its line held when OK ended it is
+// in the line's history the next time, where Space locks it.
+TEST(TerminalConsole, ADialogOfClustersAndAHistoryListRunsInTmux) {
+  RequireTmux();
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
+  auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  ASSERT_TRUE(WaitFor([&] { return shows("Please wait..."); })) << tmux.Capture();
+  tmux.Keys("Down");
+  ASSERT_TRUE(WaitFor([&] { return !shows("Please wait..."); })) << tmux.Capture();
+  tmux.Keys("F8");
+  ASSERT_TRUE(WaitFor([&] {
+    return shows(" Controls ") && shows("[ ] Bold") && shows(") Left") && shows("[Small") && shows("Item 4") &&
+           shows("Colours");
+  })) << tmux.Capture();
+  tmux.Keys("-l abc");
+  ASSERT_TRUE(WaitFor([&] { return shows("abc"); })) << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return !shows(" Controls "); })) << tmux.Capture();
+  tmux.Keys("F8");
+  ASSERT_TRUE(WaitFor([&] { return shows(" Controls ") && !shows("abc"); })) << tmux.Capture();
+  tmux.Keys("Down");
+  ASSERT_TRUE(WaitFor([&] { return shows(" abc"); })) << tmux.Capture();
+  tmux.Keys("Space");
+  ASSERT_TRUE(WaitFor([&] { return shows("\u25A0abc"); })) << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return shows("abc") && !shows("\u25A0abc"); })) << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(WaitFor([&] { return !shows(" Controls "); })) << tmux.Capture();
+  tmux.Keys("q");
+}
+
 // Started normally, it shows a message window with a text of the language
 // file until the first key.
 TEST(TerminalConsole, ShowsAMessageWindowFromTheLanguageFileInTmux) {

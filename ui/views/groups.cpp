@@ -26,12 +26,6 @@ std::vector<TView*> BackToFront(const TGroup& G) {
   return v;
 }
 
-// Stream type of a view's type, 0 when it has none.
-int32_t StreamTypeOf(const TView* V) {
-  const TStreamRec* r = FindStreamRec(V->TypeLink());
-  return r ? r->ObjType : 0;
-}
-
 // Installs a group's peer-view links for the time it stores itself.
 struct GroupStore final : TPeerViewLinks {
   explicit GroupStore(TGroup* G) : Group(G), Saved(Framework.PeerLinks) { Framework.PeerLinks = this; }
@@ -70,12 +64,16 @@ TGroup::TGroup(const TRect& Bounds) : TView(Bounds) {
 
 TGroup::TGroup(LoadTag) : TView(kLoadTag) {}
 
-void TGroup::Done(bool Free) {
+void TGroup::LeaveSubViews() {
   Hide();
   ForEach([](TView* P) { P->Hide(); });
   // The current view leaves while every sibling it may reach (a
-  // scroller's bars) is still there; the views are freed after that.
+  // scroller's bars) is still there.
   SetCurrent(nullptr, NormalSelect);
+}
+
+void TGroup::Done(bool Free) {
+  LeaveSubViews();
   while (Last) FreeObject(Last);
   FreeBuffer();
   Current = nullptr;
@@ -350,6 +348,7 @@ void TGroup::ResetCursor() {
 bool TGroup::DataDiffers(const void* Data) { return GroupDataChanged(this, Data); }
 
 bool TGroup::IsRestoringData() { return Owner && Owner->IsRestoringData(); }
+bool TGroup::IsComparingData() { return Owner && Owner->IsComparingData(); }
 
 void TGroup::EventError(TEvent& Event) {
   if (Owner) Owner->EventError(Event);

@@ -36,6 +36,9 @@ class TGroup : public TView {
   // Hides the group and its subviews, destroys the subviews, frees the
   // buffer.
   void Done(bool Free) override;
+  // The first step of Done: the group and its subviews hidden, none
+  // current, every subview still there.
+  void LeaveSubViews();
   void Load(TStream& S) override;
   void Store(TStream& S) override;
 
@@ -60,8 +63,9 @@ class TGroup : public TView {
   int32_t GetHintRef(int32_t* Data) override;
   void ResetCursor() override;
   bool DataDiffers(const void* Data) override;
-  // A group inside a dialog restores with it.
+  // A group inside a dialog restores and compares with it.
   bool IsRestoringData() override;
+  bool IsComparingData() override;
 
   virtual void EventError(TEvent& Event);
   virtual void Insert(TView* View);

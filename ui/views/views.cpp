@@ -287,7 +287,13 @@ int32_t TView::GetHintRef(int32_t* Data) {
 TView* TView::LinkedView() { return nullptr; }
 
 bool TView::IsPagedDialog() { return false; }
+int32_t StreamTypeOf(const TView* V) {
+  const TStreamRec* r = FindStreamRec(V->TypeLink());
+  return r ? r->ObjType : 0;
+}
+
 bool TView::IsRestoringData() { return false; }
+bool TView::IsComparingData() { return false; }
 bool TView::IsOpenDropDown() { return false; }
 void TView::CloseDropDown() {}
 bool TView::ListOpenedByCompletion() { return false; }

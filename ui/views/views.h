@@ -27,6 +27,7 @@ inline constexpr int32_t kDialogTypeNumber = 10;
 inline constexpr int32_t kListBoxTypeNumber = 16;
 inline constexpr int32_t kDropDownListBoxTypeNumber = 44;
 inline constexpr int32_t kExtInputLineTypeNumber = 9305;
+inline constexpr int32_t kTabViewTypeNumber = 7380;
 
 // State bits.
 enum : uint32_t {
@@ -208,6 +209,9 @@ class TView : public TBaseObject {
   virtual bool IsPagedDialog();
   // A dialog putting its saved data back (list boxes keep their lists)?
   virtual bool IsRestoringData();
+  // A dialog comparing its data with the saved copy (controls then read
+  // their data without drawing)?
+  virtual bool IsComparingData();
   // An open drop-down list (the restore key of dialogs waits while one is
   // open); CloseDropDown closes it.
   virtual bool IsOpenDropDown();
@@ -283,6 +287,9 @@ class TView : public TBaseObject {
   // buffer on the way and the screen.
   void WriteViewRow(int32_t X, int32_t Y, int32_t Count, const TDrawCell* Source);
 };
+
+// The stream type of V's type, 0 when it has none.
+int32_t StreamTypeOf(const TView* V);
 
 // Builds an event (What, Command, InfoPtr) and gives it to Receiver; the
 // info pointer of the cleared event (normally the view that handled it),

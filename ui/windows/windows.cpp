@@ -130,6 +130,8 @@ void TWindow::Done(bool Free) {
     line->Window = nullptr;
     FreeObject(line);
   }
+  // The controls that leave may still write their counters into Info.
+  LeaveSubViews();
   FrameControl1 = FrameControl2 = nullptr;
   Frame = nullptr;
   DisposeStr(Title);
@@ -153,7 +155,11 @@ void TWindow::Load(TStream& S) {
   else Number = 0;
   Frame = dynamic_cast<TFrame*>(GetSubViewPtr(S));
   // Title and Info are read in any case, so that the stream stays in step
-  // when the window itself is dropped.
+  // when the window itself is dropped. A control made current while the
+  // group loaded may have put its text into Info already: the stored one
+  // replaces it.
+  DisposeStr(Title);
+  DisposeStr(Info);
   Title = S.ReadStr();
   Info = S.ReadStr();
   // A window whose stored form was damaged is dropped by its reader: it
@@ -246,6 +252,18 @@ void TWindow::SetInfo(std::string_view Text) {
   DisposeStr(Info);
   Info = NewStr(Text);
   if (Frame) Frame->DrawView();
+}
+
+void TWindow::SetCounterInfo(std::string_view Text) {
+  if (PStrView(Info) == Text) return;
+  const uint8_t saved = CounterShown;
+  CounterShown = 1;
+  SetInfo(Text);
+  CounterShown = saved;
+}
+
+TWindow* OwnerDialog(const TView* V) {
+  return V->Owner && V->Owner->GetKind() == kDialogTypeNumber ? dynamic_cast<TWindow*>(V->Owner) : nullptr;
 }
 
 void TWindow::Minimize() {

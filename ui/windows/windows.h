@@ -92,6 +92,10 @@ class TWindow : public TGroup {
 
   void SetTitle(std::string_view Text);
   void SetInfo(std::string_view Text);
+  // A control's counter or length into Info, with CounterShown raised
+  // meanwhile so that it is not taken for the window's own text; nothing
+  // when Info already reads so.
+  void SetCounterInfo(std::string_view Text);
   // A scroll bar on the right edge (sbVertical) or the bottom edge,
   // inserted; sbHandleKeyboard lets it see the window's keys. Defined with
   // the scroll bars (ui/lists/scrollbars.cpp).
@@ -126,6 +130,9 @@ template <class T>
 TStreamRec WindowStreamRec(int32_t ObjType = T::TypeNumber) {
   return TStreamRec{ObjType, &typeid(T), &LoadWindow<T>, &StoreAs<T>, nullptr, &NewBlank<T>};
 }
+
+// The dialog that owns V, when its owner is one (GetKind 10); else nil.
+TWindow* OwnerDialog(const TView* V);
 
 // The lowest free window number 1-9; 0 when all are in use.
 int16_t AllocWindowNumber();

@@ -4,23 +4,33 @@
 // with a text of the language file shows until the first key. F5 moves and
 // sizes the current window with the keys, as the program's move command
 // does; F7 runs a dialog with a name and a value (0 to 100), whose values
-// become the first window's title when it ends with OK; "q" ends. With
+// become the first window's title when it ends with OK; F8 a dialog of
+// clusters, a scrolling check list, a drop-down list, a choice line and a
+// line with a history (kept while the program runs); "q" ends. With
 // --menus a menu bar (File, Window) lies above the desktop and a status
 // line (F5 Move, F6 Next, F10 Menu) below it; the application tiles and
 // cascades the windows.
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/history.h"
 #include "core/registry.h"
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
+#include "ui/choices/popupchoice.h"
 #include "ui/controls/buttons.h"
+#include "ui/controls/clusters.h"
+#include "ui/controls/histories.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"
+#include "ui/controls/scrollclusters.h"
+#include "ui/controls/sitems.h"
 #include "ui/controls/validators.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/lists/listviewer.h"
+#include "ui/lists/scrollbars.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/menus/popups.h"
 #include "ui/registry.h"
@@ -80,6 +90,35 @@ void RunValuesDialog(TWindow* First) {
   if (ExecDialogWithData(d, &rec) == cmOK) First->SetTitle(rec.Name.str() + " = " + std::to_string(rec.Value));
 }
 
+// The items "Item 1" .. "Item N".
+TSItem* NumberedItems(int N, int From = 1) {
+  return From > N ? nullptr : NewSItem("Item " + std::to_string(From), NumberedItems(N, From + 1));
+}
+
+// The dialog of F8; its record is only shown, never kept.
+void RunControlsDialog() {
+  auto* d = new TDialog(TRect(0, 0, 60, 19), "Controls");
+  d->Options |= ofCentered;
+  auto* line = new TInputLine(TRect(12, 13, 40, 14), 30);
+  d->Insert(line);
+  d->Insert(new TLabel(TRect(3, 13, 11, 14), "~T~ext", line));
+  d->Insert(new THistoryButton(TRect(40, 13, 43, 14), line, 1));
+  d->Insert(new TCheckBoxes(TRect(3, 2, 20, 5), NewSItem("~B~old", NewSItem("~I~talic", NewSItem("~U~nderline", nullptr)))));
+  d->Insert(new TRadioButtons(TRect(22, 2, 38, 5), NewSItem("~L~eft", NewSItem("~C~entre", NewSItem("~R~ight", nullptr)))));
+  d->Insert(new TPopupChoice(TRect(40, 2, 56, 3), NewSItem("Small", NewSItem("Medium", NewSItem("Large", nullptr)))));
+  auto* bar = new TScrollBar(TRect(20, 7, 21, 11));
+  d->Insert(bar);
+  d->Insert(new TScrollCheckBoxes(TRect(3, 7, 20, 11), NumberedItems(20), bar));
+  auto* dropBar = new TScrollBar(TRect(43, 8, 44, 8));
+  d->Insert(dropBar);
+  d->Insert(new TDropDownCheckBoxes(TRect(24, 7, 44, 8), NumberedItems(5), dropBar, "Colours", 5));
+  d->Insert(new TButton(TRect(12, 15, 22, 17), "O~K~", cmOK, bfDefault));
+  d->Insert(new TButton(TRect(26, 15, 36, 17), "Cancel", cmCancel, 0));
+  line->Select();
+  std::vector<uint8_t> rec(d->DataSize());
+  ExecDialogWithData(d, rec.data());
+}
+
 // The menu bar and the status line of --menus, on the application's first
 // and last rows.
 void AddMenus(TGroup* App) {
@@ -123,6 +162,7 @@ int main(int argc, char** argv) {
   InitVideo();
   ReinitMouse();
   OpenResource();
+  InitHistoryStore();
   auto* app = new test::TestApp;
   app->AppPalettes = true;
   app->IdleSleepMs = 5;
@@ -160,6 +200,9 @@ int main(int argc, char** argv) {
     } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F7)) {
       RunValuesDialog(first);
       continue;
+    } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F8)) {
+      RunControlsDialog();
+      continue;
     } else if (e.What == evKeyDown && e.Key.CharCode() == 'q') {
       done = true;
       continue;
@@ -172,6 +215,7 @@ int main(int argc, char** argv) {
   }
   FreeObject(message);
   FreeObject(app);
+  DoneHistoryStore();
   DoneResources();
   DoneMouse();
   DoneVideo(true, false);
