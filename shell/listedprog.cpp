@@ -7,6 +7,7 @@
 // the file's full name appended.
 #include <vector>
 
+#include "core/boxhooks.h"
 #include "core/fileapi.h"
 #include "core/masks.h"
 #include "core/pathnames.h"
@@ -137,7 +138,7 @@ bool RunListedProgram(int32_t TitleId, String& FileName, std::string_view ListFi
   } else {
     ReturnDir.clear();
   }
-  if (Framework.UserAbort) return false;
+  if (UserAbort) return false;
   FreeAndClear(RunState.PendingMessage);
   RunState.PendingMessage = OpenMessageWindow(" " + GetString(TitleId).str());
   const bool ran = ExecuteShellCommand(7, t.ForShell());
