@@ -10,6 +10,7 @@
 #include "shell/grabber.h"
 #include "shell/running.h"
 #include "shell/seams.h"
+#include "shell/usermenu.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
@@ -138,7 +139,7 @@ void TShellApp::ExecCommand(TEvent& Event) {
       if (auto* target = static_cast<String*>(Event.Message.InfoPtr)) PasteFirstClipboardLine(*target);
       break;
     default:
-      if (!ExecRunningCommand(Event)) ShellSeams.Later.ExecCommand(Event);
+      if (!ExecRunningCommand(Event) && !ExecUserMenuCommand(Event)) ShellSeams.Later.ExecCommand(Event);
       break;
   }
 }

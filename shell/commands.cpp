@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "shell/usermenu.h"
 #include "ui/menus/menus.h"
 #include "ui/status/statusline.h"
 #include "ui/views/commands.h"
@@ -17,7 +18,8 @@ namespace {
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
     cmPrev,          cmTile,          cmCascade,        cmMinimize,       cmCompanion,     cmSelectWindowNum,
-    cmBlankScreen,   cmApplySystemSetup, cmRunBox,      cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,
+    cmBlankScreen,   cmLocalUserMenu, cmApplySystemSetup, cmUserMenu,
+    cmRunBox,        cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,
     cmRunTypedCommand, cmEnterOnFile,  cmRunFile,        cmRunCommandLine, cmClipboardPut,
     cmClipboardGet,  cmClipboardPutLong, cmRunCommand,   cmUnload,         cmWindowMenu,   cmSwitchWindow,
     cmSwitchWindow2,

@@ -4,7 +4,8 @@
 
 namespace qor {
 
-// The trash can (4090) and the keyboard-macro buffer (4091).
+// The trash can (4090), the keyboard-macro buffer (4091) and the busy
+// indicator (28017).
 void RegisterShellTypes();
 
 }  // namespace qor

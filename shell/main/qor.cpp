@@ -6,6 +6,7 @@
 #include "games/cpuinfo.h"
 #include "panels/clipboard.h"
 #include "platform/args.h"
+#include "shell/cmdfiles.h"
 #include "shell/crash.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
@@ -20,5 +21,7 @@ int main(int argc, char** argv) {
   // reset of the framework.
   qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
+  // The association file, the quick-run file and the busy indicator.
+  qor::InstallCommandFiles();
   return qor::MainBody();
 }

@@ -124,27 +124,26 @@ TEST_F(AppTest, AltXQuitsAfterTheQuestionAndNotWithout) {
 }
 
 // Commands that nothing carries out are disabled from the start: the menu
-// shows them grey, their hot keys (F1 and F2 are both menu and status-line
-// keys) send nothing.
+// shows them grey, their hot keys (F1 is both a menu and a status-line
+// key) send nothing.
 TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
   Run(50);
   auto* bar = dynamic_cast<TMenuBar*>(Framework.MenuBar);
   ASSERT_TRUE(bar);
-  for (uint32_t c : {3008u, 9u, 3220u, 3551u}) {
+  for (uint32_t c : {3008u, 9u, 3551u}) {
     EXPECT_FALSE(CommandEnabled(c)) << c;
     const TMenuItem* item = FindItemByCommand(c, bar->Menu);
     if (item) {
       EXPECT_TRUE(item->Flags & mfDisabled) << c;
     }
   }
-  for (uint32_t c : {1u, 25u, 26u, 10024u}) {
+  for (uint32_t c : {1u, 25u, 26u, 10024u, 3220u}) {
     EXPECT_TRUE(CommandEnabled(c)) << c;
     const TMenuItem* item = FindItemByCommand(c, bar->Menu);
     ASSERT_TRUE(item) << c;
     EXPECT_FALSE(item->Flags & mfDisabled) << c;
   }
   Key(10, os::PcKey::F1);
-  Key(30, os::PcKey::F2);
   Run(200);
   EXPECT_TRUE(ExecutedCommands().empty());
   // A key whose command has a handler works: F10 opens the bar.
