@@ -14,10 +14,11 @@ namespace {
 
 // Sorted. The application's own commands, then those of the framework's
 // views: the menu bar (3), the windows and the desktop (4-8, 46, 47, 55,
-// the window menu, the window switch).
+// the window menu, the window switch), the dialogs' OK (10, which the
+// restart of the menu bar shares: disabled, it would grey every OK button).
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
-    cmPrev,          cmTile,          cmCascade,        cmMinimize,       cmCompanion,     cmSelectWindowNum,
+    cmPrev,          cmOK,            cmTile,          cmCascade,        cmMinimize,       cmCompanion,     cmSelectWindowNum,
     cmBlankScreen,   cmLocalUserMenu, cmApplySystemSetup, cmUserMenu,
     cmRunBox,        cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,
     cmRunTypedCommand, cmEnterOnFile,  cmRunFile,        cmRunCommandLine, cmClipboardPut,

@@ -125,7 +125,8 @@ TEST_F(AppTest, AltXQuitsAfterTheQuestionAndNotWithout) {
 
 // Commands that nothing carries out are disabled from the start: the menu
 // shows them grey, their hot keys (F1 is both a menu and a status-line
-// key) send nothing.
+// key) send nothing. OK (10) stays enabled, though the menu bar's restart
+// shares it: every dialog's OK button would be grey.
 TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
   Run(50);
   auto* bar = dynamic_cast<TMenuBar*>(Framework.MenuBar);
@@ -137,7 +138,7 @@ TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
       EXPECT_TRUE(item->Flags & mfDisabled) << c;
     }
   }
-  for (uint32_t c : {1u, 25u, 26u, 10024u, 3220u}) {
+  for (uint32_t c : {1u, 10u, 25u, 26u, 10024u, 3220u}) {
     EXPECT_TRUE(CommandEnabled(c)) << c;
     const TMenuItem* item = FindItemByCommand(c, bar->Menu);
     ASSERT_TRUE(item) << c;

@@ -192,9 +192,7 @@ TEST_F(AssocTest, AnEntryWhoseFirstLineIsAnItemOffersAMenu) {
       "echo edit\n"
       "}\n");
   bool shown = false;
-  Watch([&] {
-    for (int y = 0; y < 25; ++y) shown |= Row(y).find(" View A.TXT ") != std::string::npos;
-  });
+  Watch([&] { shown |= Shows(" View A.TXT "); });
   Key(20, os::PcKey::Down);
   Key(40, os::PcKey::Enter);
   EXPECT_EQ(Found("A", "TXT"), (std::vector<std::string>{"set -- - -", "echo edit"}));

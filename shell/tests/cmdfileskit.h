@@ -18,6 +18,7 @@
 #include "core/fileapi.h"
 #include "core/progfiles.h"
 #include "platform/environ.h"
+#include "platform/keycodes.h"
 #include "platform/osfile.h"
 #include "shell/cmdfiles.h"
 #include "shell/cmdmacros.h"
@@ -87,6 +88,20 @@ class CmdFilesTest : public AppTest {
     return lines;
   }
   static bool Exists(const std::string& HostPath) { return access(HostPath.c_str(), F_OK) == 0; }
+  // Text typed from At ms on, a key each ms.
+  void Type(int64_t At, std::string_view Text) {
+    for (char c : Text) {
+      bool shifted = false;
+      const os::PcKey k = os::KeyOfChar(static_cast<uint8_t>(c), shifted);
+      Key(At++, k, shifted ? os::kModShift : 0);
+    }
+  }
+  // Some row of the shown screen holds Text.
+  bool Shows(std::string_view Text) const {
+    for (int y = 0; y < Con.Rows(); ++y)
+      if (Row(y).find(Text) != std::string::npos) return true;
+    return false;
+  }
 
   std::string Dir, Home;
   const std::string Rec = QOR_ARGREC;
