@@ -416,7 +416,12 @@ bool ExecUserMenuCommand(TEvent& Event) {
   if (TShellApp* app = Application()) app->ClearEvent(Event);
   else Event.What = evNothing;
   String script;
-  if (ExecUserMenu(command, script)) ExecuteShellCommand(6, ScriptCommandLine(script.view()));
+  if (ExecUserMenu(command, script)) {
+    ExecuteShellCommand(6, ScriptCommandLine(script.view()));
+    // A script of a name of its own is gone after the run too.
+    EraseFile(script.view());
+    ClearIOErrors();
+  }
   return true;
 }
 

@@ -131,7 +131,7 @@ TEST_F(QuickRunTest, TheBusyIndicatorTurnsOnlyWhenTheSettingsAskForIt) {
   EXPECT_EQ(busy->Counter, counter);
   AppState.UserScreenShown = false;
   // Stored and loaded, it turns again.
-  TMemoryStream s;
+  Local<TMemoryStream> s;
   s.Put(busy);
   s.Seek(0);
   Owned<TBaseObject> loaded(s.Get());
