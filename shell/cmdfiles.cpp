@@ -139,7 +139,8 @@ std::string ScriptArguments(const TPanelFiles& Files, std::string_view Parameter
 }
 
 std::string ScriptCommandLine(std::string_view Script) {
-  return QuoteForShell(os::CommandProcessor()) + " " + QuotedHostPath(Script);
+  const std::string script = QuotedHostPath(Script);
+  return script.empty() ? std::string() : QuoteForShell(os::CommandProcessor()) + " " + script;
 }
 
 void EraseListFiles(const TPanelFiles& Files) {

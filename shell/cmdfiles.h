@@ -64,7 +64,7 @@ std::string QuotedHostPath(std::string_view ProgramPath);
 // panels' list files ("-" for none) and the words of Parameter.
 std::string ScriptArguments(const TPanelFiles& Files, std::string_view Parameter);
 // The line for the shell that runs the script: the processor and the
-// script, both quoted.
+// script, both quoted; empty when the script has no host path.
 std::string ScriptCommandLine(std::string_view Script);
 
 // The two panel list files erased (a cancelled menu).

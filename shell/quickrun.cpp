@@ -105,7 +105,11 @@ bool QuickRun(int32_t Number, String& Command) {
     if (const std::string host = QuotedHostPath(list->view()); !host.empty()) removal += " " + host;
   std::string text = "#!/bin/sh\ntrap " + QuoteForShell(removal, ShellQuoting::kBare, false) + " EXIT\n" +
                      ScriptArguments(files, param.view());
-  if (mode) text += "\ncd -- " + QuotedHostPath(CurrentDir().view()) + " || exit 1";
+  if (mode) {
+    const std::string dir = QuotedHostPath(CurrentDir().view());
+    if (dir.empty()) return false;
+    text += "\ncd -- " + dir + " || exit 1";
+  }
   for (const std::string& l : out) text += "\n" + l;
 
   String script;
@@ -116,7 +120,7 @@ bool QuickRun(int32_t Number, String& Command) {
     return false;
   }
   const std::string command = os::Utf8ToCp866(ScriptCommandLine(script.view()));
-  if (command.size() > kCommandLimit) {
+  if (command.empty() || command.size() > kCommandLimit) {
     // A command cut to fit would be another one.
     EraseFile(script.view());
     return false;

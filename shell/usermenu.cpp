@@ -417,7 +417,7 @@ bool ExecUserMenuCommand(TEvent& Event) {
   else Event.What = evNothing;
   String script;
   if (ExecUserMenu(command, script)) {
-    ExecuteShellCommand(6, ScriptCommandLine(script.view()));
+    if (const std::string line = ScriptCommandLine(script.view()); !line.empty()) ExecuteShellCommand(6, line);
     // A script of a name of its own is gone after the run too.
     EraseFile(script.view());
     ClearIOErrors();
