@@ -50,6 +50,9 @@ int32_t CreateNewFile(std::string_view Name, FileHandle& Handle, bool OwnerOnly 
 // last component, owned by the user or root and writable by neither group
 // nor others, all checked on the opened handle; 5 for any other file.
 int32_t OpenTrustedFile(std::string_view Name, FileHandle& Handle);
+// Creates Name, or empties the file of that name, as mode kModeCreate
+// does, but never through a symbolic link: a link answers 5.
+int32_t CreateFileNoLink(std::string_view Name, FileHandle& Handle);
 int32_t CloseFile(FileHandle Handle);
 // Writes what the system holds of the file to the disk (before a file
 // that replaces another is renamed into place).

@@ -8,8 +8,10 @@
 #include "shell/config.h"
 #include "shell/configfile.h"
 #include "shell/grabber.h"
+#include "shell/histories.h"
 #include "shell/running.h"
 #include "shell/seams.h"
+#include "shell/startup.h"
 #include "shell/usermenu.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
@@ -28,20 +30,6 @@ constexpr int32_t kQuitQuestionText = 267;
 constexpr uint32_t kQuitQuestionBox = 0xA03;
 // Miscellaneous ConfirmOptions 0x40: quitting is confirmed.
 constexpr uint16_t kConfirmQuit = 0x40;
-
-// Every view of the desktop is offered command 1 and asked Valid(1): none
-// may take it or refuse it.
-bool AllViewsAllowQuit() {
-  TGroup* desk = Framework.Desktop;
-  if (!desk) return true;
-  return !desk->FirstThat([](TView* V) {
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = cmQuit;
-    V->HandleEvent(e);
-    return e.What == evNothing || !V->Valid(cmQuit);
-  });
-}
 
 void BringToFront(TView* First, TView* Then) {
   if (First) First->MakeFirst();
@@ -88,7 +76,7 @@ void TShellApp::HandleEvent(TEvent& Event) {
       ClearEvent(Event);
       break;
     case cmApplySystemSetup:
-      ShellSeams.Later.ApplySystemSetup();
+      ApplySystemSetup();
       SaveConfiguration();
       ClearEvent(Event);
       break;
@@ -123,6 +111,15 @@ void TShellApp::ExecCommand(TEvent& Event) {
       if (answer != kCmYes || !AllViewsAllowQuit()) ClearEvent(Event);
       break;
     }
+    case cmRestart:
+      // The run ends when every view allows it; a refused restart is not
+      // left armed for a later command.
+      RestartRequested = 1;
+      Message(Framework.Desktop, evBroadcast, cmPublishCurrentFile, nullptr);
+      if (AllViewsAllowQuit()) Message(this, evCommand, cmUnload, nullptr);
+      else RestartRequested = 0;
+      ClearEvent(Event);
+      break;
     case cmBlankScreen:
       BlankUntilInput();
       break;

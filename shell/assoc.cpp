@@ -11,6 +11,7 @@
 #include "core/strings.h"
 #include "shell/cmdfiles.h"
 #include "shell/cmdmacros.h"
+#include "shell/startup.h"
 #include "shell/usermenu.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
@@ -174,7 +175,7 @@ bool FindAssociation(std::string_view Name, std::string_view Ext, String& Single
   if (entry.Menu) {
     std::string text;
     for (const std::string& l : entry.Lines) text += l + "\n";
-    const String menu = TempMenuFileName();
+    const String menu = TempMenuName;
     if (!WriteNewTextFile(menu.view(), text)) {
       ShowMessageBox(GetString(kCannotWriteText).view(), {menu}, kErrorOK);
       return false;

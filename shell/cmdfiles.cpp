@@ -86,8 +86,6 @@ bool ReadCommandFile(std::string_view Name, bool Local, std::vector<std::string>
   return true;
 }
 
-String TempMenuFileName() { return MakePath(SwapDirPath().view(), "z0.mnu"); }
-
 bool WriteNewTextFile(std::string_view Name, std::string_view Text) {
   EraseFile(Name);
   ClearIOErrors();

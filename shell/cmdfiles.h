@@ -42,9 +42,6 @@ bool ParentDir(String& Dir);
 // logged and treated as missing.
 bool ReadCommandFile(std::string_view Name, bool Local, std::vector<std::string>& Lines);
 
-// The temporary menu file of the swap directory, which an association
-// that offers a menu leaves for the user menu.
-String TempMenuFileName();
 // Writes Text into Name, made afresh for the owner alone (a file of that
 // name is erased first); false when it cannot be written.
 bool WriteNewTextFile(std::string_view Name, std::string_view Text);

@@ -180,6 +180,15 @@ std::string ExpandMacrosForShell(std::string_view S, const TPanelFiles& Files) {
   return t.ForShell();
 }
 
+bool ExpandTypedMacros(String& Command) {
+  const std::string s = ExpandMacros(Command.view(), QueryPanelsCurrentFiles(), false);
+  if (s.size() > String::kMax) return false;
+  Command = s;
+  return true;
+}
+
+void InstallMacroSeams() { ShellSeams.Later.ExpandCommandMacros = ExpandTypedMacros; }
+
 void EscapeMacroChars(String& S) {
   std::string out;
   for (char c : S.view()) {

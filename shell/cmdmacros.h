@@ -108,6 +108,12 @@ std::string ExpandMacros(std::string_view S, const TPanelFiles& Files, bool Doub
 // (UTF-8, host paths quoted by context).
 std::string ExpandMacrosForShell(std::string_view S, const TPanelFiles& Files);
 
+// The command line's macros expanded for showing (the panels asked first);
+// false, and Command as it was, when the result does not fit.
+bool ExpandTypedMacros(String& Command);
+// The seams of the command macros (ShellSeams.Later.ExpandCommandMacros).
+void InstallMacroSeams();
+
 // Doubles every "!", "$" and "#" of S, so that a file name put into a
 // command line is not expanded (cut at 255 characters).
 void EscapeMacroChars(String& S);

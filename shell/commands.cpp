@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "shell/cmdline.h"
 #include "shell/usermenu.h"
 #include "ui/menus/menus.h"
 #include "ui/status/statusline.h"
@@ -12,24 +13,27 @@
 namespace qor {
 namespace {
 
-// Sorted. The application's own commands, then those of the framework's
-// views: the menu bar (3), the windows and the desktop (4-8, 46, 47, 55,
-// the window menu, the window switch), the dialogs' OK (10, which the
-// restart of the menu bar shares: disabled, it would grey every OK button).
+// Sorted. The application's own commands (10 the restart), then those of
+// the framework's views: the menu bar (3), the windows and the desktop
+// (4-8, 46, 47, 55, the window menu, the window switch).
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
-    cmPrev,          cmOK,            cmTile,          cmCascade,        cmMinimize,       cmCompanion,     cmSelectWindowNum,
-    cmBlankScreen,   cmLocalUserMenu, cmApplySystemSetup, cmUserMenu,
-    cmRunBox,        cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,
-    cmRunTypedCommand, cmEnterOnFile,  cmRunFile,        cmRunCommandLine, cmClipboardPut,
-    cmClipboardGet,  cmClipboardPutLong, cmRunCommand,   cmUnload,         cmWindowMenu,   cmSwitchWindow,
+    cmPrev,          cmRestart,       cmTile,           cmCascade,        cmMinimize,      cmCompanion,
+    cmSelectWindowNum, cmBlankScreen, cmLocalUserMenu,  cmApplySystemSetup, cmUserMenu,    cmRunBox,
+    cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,     cmRunTypedCommand, cmEnterOnFile,  cmRunFile,
+    cmRunCommandLine, cmClipboardPut, cmClipboardGet,   cmClipboardPutLong, cmRunCommand,  cmUnload,
+    cmWindowMenu,    cmSwitchWindow,
     cmSwitchWindow2,
 };
 
 constexpr uint16_t kAtOnce[] = {cmQuit, cmHelp, 3222, 3223, 3227, 10009, 12183, 12184, 17118, 62007};
 
+// The commands of the dialogs' buttons: a menu item that shares one
+// (Restart is 10, as OK is) must not turn every such button off.
+bool IsButtonCommand(uint32_t Command) { return Command >= cmOK && Command <= cmDefault; }
+
 void Disable(uint32_t Command, TCommandBits& Low) {
-  if (Command == 0 || Command > 0xFFFF || CommandHandled(Command)) return;
+  if (Command == 0 || Command > 0xFFFF || CommandHandled(Command) || IsButtonCommand(Command)) return;
   if (Command < 256) Low.Add(static_cast<uint8_t>(Command));
   else if (CmdSetExclude(Framework.CommandSet, static_cast<uint16_t>(Command))) Framework.CommandSetChanged = true;
 }

@@ -25,7 +25,6 @@ enum : uint32_t {
   cmRunBox = 3244,             // the Run box
   cmLanguage = 3255,
   cmScreenGrab = 10024,        // the screen text grabber, with its hint
-  cmRunTypedCommand = 10500,   // the command line's text runs
   cmEnterOnFile = 10501,       // info: the file's name (Enter on it)
   cmRunFile = 10512,           // info: the file's name, run directly
   cmTrashDrop = 10502,         // broadcast: files dropped on the trash can (info: TTrashDrop)
@@ -39,6 +38,7 @@ enum : uint32_t {
   cmPanelsRefresh = 11038,     // to the desktop: refresh after the refresh mark
   cmUnload = 11051,            // the idle command at once
   cmEnvironment = 16806,       // the name=value editor of the environment
+  cmPublishCurrentFile = 19019,  // broadcast: the panels publish their current files
 };
 
 // Whether something in the program carries Command out: the application,
@@ -47,7 +47,8 @@ enum : uint32_t {
 bool CommandHandled(uint32_t Command);
 
 // Disables every command of the menu bar's tree and the status line's
-// definitions that CommandHandled does not know.
+// definitions that CommandHandled does not know, except the commands of
+// the dialogs' buttons (10-14).
 void DisableUnhandledCommands(TView* MenuBar, TView* StatusLine);
 
 // The commands the executor carries out at once from the event fetch,

@@ -17,10 +17,11 @@
 #include "platform/oserror.h"
 #include "platform/osfile.h"
 #include "shell/cmdmacros.h"
+#include "shell/histories.h"
 #include "shell/running.h"
+#include "shell/startup.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/resources.h"
-#include "ui/views/framework.h"
 
 namespace qor {
 namespace {
@@ -106,7 +107,7 @@ bool RunListedProgram(int32_t TitleId, String& FileName, std::string_view ListFi
   if (!found && given && IsRelative(ListFile) &&
       ReadFileLines(MakePath(HomeDirPath(), ListFile).view(), false, lines))
     found = FindListedCommand(lines, nameExt, command);
-  if (!found || !RunHooks.AllViewsAllowQuit()) return false;
+  if (!found || !AllViewsAllowQuit()) return false;
 
   command = std::string(TrimView(command));
   if (!command.empty() && command[0] == '*') command.erase(0, 1);
@@ -119,7 +120,10 @@ bool RunListedProgram(int32_t TitleId, String& FileName, std::string_view ListFi
     t.Append(" ", TMacroText::Kind::kText);
     t.Append(v.Dir + v.Name + v.Ext, TMacroText::Kind::kValue);
   } else {
-    const TMacroValue copy = HostPathParts(MakePath(SwapDirPath(), nameExt).view());
+    // The temporary directory (the private one; before the start-up set it,
+    // the swap directory's default).
+    const String temp = TempDir.empty() ? SwapDirPath() : TempDir;
+    const TMacroValue copy = HostPathParts(MakePath(temp.view(), nameExt).view());
     for (const char* form : {"!%F", "!%f", "~%F", "~%f"}) {
       temporary = temporary || t.Contains(form);
       t.Replace(form, copy.Dir + copy.Name + copy.Ext, TMacroText::Kind::kValue);

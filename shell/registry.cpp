@@ -2,7 +2,9 @@
 
 #include "core/streams.h"
 #include "shell/busyindicator.h"
+#include "shell/histories.h"
 #include "shell/macros.h"
+#include "shell/savedstate.h"
 #include "shell/trashcan.h"
 
 namespace qor {
@@ -12,8 +14,16 @@ void RegisterShellTypes() {
   static TStreamRec busyIndicator = StreamRec<TBusyIndicator>();
   static TStreamRec macroBuffer{TMacroBuffer::TypeNumber, &typeid(TMacroBuffer), &LoadMacroBuffer,
                                 &StoreAs<TMacroBuffer>, nullptr, &NewBlank<TMacroBuffer>};
+  static TStreamRec hexViewHistory = StreamRec<THexViewHistory>();
+  static TStreamRec editHistory = StreamRec<TEditHistory>();
+  static TStreamRec viewHistory = StreamRec<TViewHistory>();
+  static TStreamRec savedState = StreamRec<TSavedStateView>();
   RegisterType(trashCan);
   RegisterType(macroBuffer);
+  RegisterType(hexViewHistory);
+  RegisterType(editHistory);
+  RegisterType(viewHistory);
+  RegisterType(savedState);
   RegisterType(busyIndicator);
 }
 

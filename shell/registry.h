@@ -4,7 +4,8 @@
 
 namespace qor {
 
-// The trash can (4090), the keyboard-macro buffer (4091) and the busy
+// The trash can (4090), the keyboard-macro buffer (4091), the file
+// histories (17569-17571), the saved-state view (20300) and the busy
 // indicator (28017).
 void RegisterShellTypes();
 

@@ -18,10 +18,14 @@
 #include "shell/app.h"
 #include "shell/bridge.h"
 #include "shell/cmdmacros.h"
+#include "shell/cmdline.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/configfile.h"
+#include "shell/histories.h"
 #include "shell/seams.h"
+#include "shell/startup.h"
+#include "ui/boxes/msgbox.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
@@ -32,13 +36,15 @@
 namespace qor {
 
 TRunState RunState;
-TRunHooks RunHooks;
 
 namespace {
 
 constexpr int32_t kRunTitleText = 833;
 constexpr int32_t kRunLabelText = 834;
-constexpr int32_t kRunLineLimit = 255;
+constexpr uint8_t kRunLineLimit = 255;
+constexpr int32_t kRunHistory = 142;
+constexpr uint16_t kRunHelpCtx = 21009;
+constexpr int32_t kRunBoxWidth = 60;
 // Commands of a run: its time reported, the panels read again (it arrives
 // as 3038), the panels' hooks after a program.
 constexpr uint32_t cmReportRunTime = 3556;
@@ -139,22 +145,6 @@ void SetTitleAndIcon() {
 
 bool TypedMacros() { return CommandLineSetup.Options & kTypedMacros; }
 
-// Run mode Mode's template (Command Line UserMode1, UserMode2) around
-// Command: every "~" of it becomes the command, or the command follows it
-// after a blank; the other modes leave the command as it is.
-std::string ApplyRunMode(int32_t Mode, std::string_view Command) {
-  const std::string_view tmpl = Mode == 1 ? CommandLineSetup.UserMode1.view()
-                                : Mode == 2 ? CommandLineSetup.UserMode2.view()
-                                            : std::string_view("~");
-  if (tmpl.find('~') == std::string_view::npos) return std::string(tmpl) + " " + std::string(Command);
-  std::string out;
-  for (char c : tmpl) {
-    if (c == '~') out += Command;
-    else out += c;
-  }
-  return out;
-}
-
 // A typed command in its run mode with its macros (when typed commands
 // have them): the line for the shell, or the text shown.
 std::string TypedLine(int32_t Mode, std::string_view Cmd, const TPanelFiles& Files, bool ForShell) {
@@ -188,8 +178,6 @@ os::ChildProcess& ArchiverChild() {
 
 void ResetRunState() {
   RunState = TRunState();
-  RunHooks = TRunHooks();
-  RunStartTime = 0;
   ReturnDir.clear();
 }
 
@@ -204,23 +192,23 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
     return false;
   }
   DisposePendingMessage();
-  if (!RunHooks.AllViewsAllowQuit()) {
+  if (!AllViewsAllowQuit()) {
     // A restart waits for this command: it is off.
-    RunHooks.CancelRestart();
+    RestartRequested = 0;
     return false;
   }
   if (ConfigChanged) SaveConfiguration();
   while (!s.empty() && (s.back() == '\r' || s.back() == '\n')) s.pop_back();
   SetWindowTitle(Title);
   TShellApp* app = Application();
-  if (RunHooks.RestartRequested()) {
+  if (RestartRequested) {
     Message(app, evCommand, cmUnload, nullptr);
     return false;
   }
 
   if (app) app->Suspend(false);
   const TProgram program = PrepareProgram(s, scriptHost);
-  RunStartTime = RunHooks.PromptBraced() ? ClockHundredths() : 0;
+  RunStartTime = PromptBraced ? static_cast<int32_t>(ClockHundredths()) : 0;
   if (!Title.empty()) os::WriteUserScreen("\r" + os::Cp866ToUtf8(CurrentDirText() + ">" + std::string(Title)) + kLineEnd);
 
   RunState.ChildRunning = true;
@@ -245,7 +233,7 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
     AdoptCapturedUserScreen();
     app->Resume();
   }
-  for (const String* name : {&TempBatName, &script})
+  for (const String* name : {&TempList0Name, &TempList1Name, &SwapFileName, &TempBatName, &script})
     if (!name->empty()) EraseFile(*name);
   if (app) {
     app->UseScreenBuffer();
@@ -258,7 +246,7 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
 }
 
 bool ExecCommandLine() {
-  String text = RunHooks.CommandLineText();
+  String text = CmdLineText;
   bool offer = true;
   const std::string_view skip = CommandLineSetup.DontHandleCmd.view();
   if (!(CommandLineSetup.Options & kAlwaysOfferToPanels) && !text.empty() && !skip.empty() && text[0] == skip[0]) {
@@ -267,13 +255,13 @@ bool ExecCommandLine() {
   }
   const std::string cmd(TrimView(text.view()));
   if (cmd.empty()) return false;
-  const int32_t mode = RunHooks.RunMode();
+  const int32_t mode = RunMode();
   const TPanelFiles files = TypedMacros() ? QueryPanelsCurrentFiles() : TPanelFiles{};
   const std::string line = TypedLine(mode, cmd, files, true);
   String title = TypedLine(mode, cmd, files, false);
-  RunHooks.RunModeUsed();
+  EndRunMode();
   if (TrimView(title.view()).empty()) return false;
-  RunHooks.HandOverCommandLine();
+  HandOverCommandLine();
   if (offer) {
     if (Message(Framework.Desktop, evCommand, cmOfferCommandLine, &title)) return true;
     if (UpStr(title.view()) == "EXIT") {
@@ -291,10 +279,13 @@ bool ExecFile(std::string_view FileName, bool Direct) {
   if (!Direct && ExecCommandLine()) return true;
   String dir, name, ext;
   LfnFSplit(FileName, dir, name, ext);
+  // Shown on the command line as if typed, and handed over.
   auto enter = [Direct](std::string_view Command) {
-    if (!Direct && !Command.empty()) RunHooks.EnterCommandLine(Command);
+    if (Direct || Command.empty()) return;
+    CmdLineText = Command;
+    HandOverCommandLine();
   };
-  const int32_t mode = RunHooks.RunMode();
+  const int32_t mode = RunMode();
   const TPanelFiles files = TypedMacros() ? QueryPanelsCurrentFiles() : TPanelFiles{};
   TMacroText command("");
   std::string title;
@@ -323,7 +314,7 @@ bool ExecFile(std::string_view FileName, bool Direct) {
     enter(shown);
   }
   const std::string line = ValuesLine(mode, command, files);
-  RunHooks.RunModeUsed();
+  EndRunMode();
   return RunCommand(line, title, false, true);
 }
 
@@ -334,8 +325,8 @@ bool RunProgramDialog() {
     line = QuoteForShell("./" + GetFileNameOnly(active).str());
     line += " ";
   }
-  if (CoreSeams.Ui.InputBox(GetString(kRunTitleText).view(), GetString(kRunLabelText).view(), line, kRunLineLimit) !=
-      kCmOK)
+  if (InputBoxSize(GetString(kRunTitleText).view(), GetString(kRunLabelText).view(), line, kRunLineLimit, kRunHistory,
+                   kRunHelpCtx, kRunBoxWidth) != kCmOK)
     return false;
   return RunCommand(os::Cp866ToUtf8(line.view()), line.view(), false, true);
 }

@@ -35,40 +35,11 @@ struct TRunState {
   TMessageWindow* PendingMessage = nullptr;
 };
 extern TRunState RunState;
-// The stopwatch: when the timed run (or command 3560) started, in
-// hundredths of a second (ClockHundredths); 0: none.
-inline int64_t RunStartTime = 0;
 // The directory a program started from the viewer or editor list left the
 // program in; empty: none.
 inline String ReturnDir;
 // Puts the state back (a pending message window is its owner's to free).
 void ResetRunState();
-
-// What the command line and the main program give the runs, until they are
-// there; the defaults: no command line (nothing typed), no timed run, no
-// restart pending, every view lets the program quit.
-struct TRunHooks {
-  static bool Yes() { return true; }
-  static bool No() { return false; }
-  static void Nothing() {}
-  static String NoText() { return {}; }
-  static void NoEntry(std::string_view) {}
-  static int32_t PlainMode() { return 0; }
-  bool (*AllViewsAllowQuit)() = Yes;
-  bool (*RestartRequested)() = No;
-  void (*CancelRestart)() = Nothing;
-  // The prompt style of the timed run is chosen.
-  bool (*PromptBraced)() = No;
-  // The text of the command line; handed over to the history and emptied
-  // once it is taken; a command shown there as if typed and taken.
-  String (*CommandLineText)() = NoText;
-  void (*HandOverCommandLine)() = Nothing;
-  void (*EnterCommandLine)(std::string_view Command) = NoEntry;
-  // The command line's run mode (0-3), and its end after a command.
-  int32_t (*RunMode)() = PlainMode;
-  void (*RunModeUsed)() = Nothing;
-};
-extern TRunHooks RunHooks;
 
 // Runs one command line (Line as the shell reads it; Title, program text,
 // echoed as a prompt line before it runs and made the window title); with

@@ -20,6 +20,7 @@
 #include "shell/cmdmacros.h"
 #include "shell/config.h"
 #include "shell/running.h"
+#include "shell/startup.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/screen.h"
@@ -90,7 +91,7 @@ class TMenuLoader {
   bool LoadDefault(int64_t Base, bool Simple, String& Loaded) {
     std::vector<std::string> lines;
     if (Items_.MenuKind != cmUserMenu) {
-      const String temp = TempMenuFileName();
+      const String temp = TempMenuName;
       if (FileExists(temp.view()) && ReadCommandFile(temp.view(), false, lines)) {
         Loaded = temp;
         Read(Base, temp, lines, Simple, false);
@@ -404,7 +405,7 @@ bool ExecUserMenu(uint32_t Command, String& Script) {
       chosen = WriteItemScript(*items.Item(index), files, Script);
     }
   }
-  EraseFile(TempMenuFileName().view());
+  if (!TempMenuName.empty()) EraseFile(TempMenuName.view());
   ClearIOErrors();
   return chosen;
 }

@@ -125,8 +125,7 @@ TEST_F(AppTest, AltXQuitsAfterTheQuestionAndNotWithout) {
 
 // Commands that nothing carries out are disabled from the start: the menu
 // shows them grey, their hot keys (F1 is both a menu and a status-line
-// key) send nothing. OK (10) stays enabled, though the menu bar's restart
-// shares it: every dialog's OK button would be grey.
+// key) send nothing.
 TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
   Run(50);
   auto* bar = dynamic_cast<TMenuBar*>(Framework.MenuBar);
@@ -138,12 +137,14 @@ TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
       EXPECT_TRUE(item->Flags & mfDisabled) << c;
     }
   }
-  for (uint32_t c : {1u, 10u, 25u, 26u, 10024u, 3220u}) {
+  for (uint32_t c : {1u, 25u, 26u, 10024u, 3220u}) {
     EXPECT_TRUE(CommandEnabled(c)) << c;
     const TMenuItem* item = FindItemByCommand(c, bar->Menu);
     ASSERT_TRUE(item) << c;
     EXPECT_FALSE(item->Flags & mfDisabled) << c;
   }
+  // The dialogs' buttons keep their commands, though Restart shares OK's.
+  for (uint32_t c = 10; c <= 14; ++c) EXPECT_TRUE(CommandEnabled(c)) << c;
   Key(10, os::PcKey::F1);
   Run(200);
   EXPECT_TRUE(ExecutedCommands().empty());
@@ -278,17 +279,15 @@ TEST_F(AppTest, AClickOnQorInTheTitleLineAsksForTheAboutBox) {
 }
 
 TEST_F(AppTest, TheSystemSetupCommandAppliesAndSavesTheConfiguration) {
-  static int applied;
-  applied = 0;
-  ShellSeams.Later.ApplySystemSetup = [] { ++applied; };
   const std::string home = test::MakeTempDir("home");
   test::MapDrive('H', home);
   const String saved = HomeDir;
   HomeDir = "H:\\";
+  SystemSetup.TempDir = "%TEMP";
   Message(App, evCommand, cmApplySystemSetup, nullptr);
   HomeDir = saved;
-  EXPECT_EQ(applied, 1);
-  EXPECT_NE(test::ReadHostFile(home + "/qor.ini").find("[System Setup]"), std::string::npos);
+  const std::string ini = test::ReadHostFile(home + "/qor.ini");
+  EXPECT_NE(ini.find("TempDir=%TEMP%\n"), std::string::npos) << ini.substr(0, 400);
 }
 
 TEST_F(AppTest, SetScreenModeStepsToTheNextModeThatCanBeSet) {

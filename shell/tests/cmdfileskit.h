@@ -23,6 +23,7 @@
 #include "shell/cmdfiles.h"
 #include "shell/cmdmacros.h"
 #include "shell/seams.h"
+#include "shell/startup.h"
 #include "shell/tests/appkit.h"
 #include "testkit/testkit.h"
 
@@ -45,6 +46,7 @@ class CmdFilesTest : public AppTest {
     LfnChDir("D:\\");
     SwapDir = "D:\\swap\\";
     TempBatName = "D:\\swap\\z0.bat";
+    TempMenuName = "D:\\swap\\z0.mnu";
     ASSERT_EQ(os::ResolveHostPath(HomeDirPath().view(), Home), 0);
     os::Environment().Unset("COMSPEC");
     os::Environment().Set("ARGREC_ARGS", Dir + "/args");
@@ -57,6 +59,7 @@ class CmdFilesTest : public AppTest {
   void TearDown() override {
     SwapDir.clear();
     TempBatName.clear();
+    TempMenuName.clear();
     AppTest::TearDown();
     for (std::size_t i = 0; i < Saved_.size(); ++i) {
       if (Saved_[i]) os::Environment().Set(kChanged[i], *Saved_[i]);

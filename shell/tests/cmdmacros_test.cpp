@@ -82,6 +82,19 @@ TEST(CommandMacros, NamesAreInsertedAsTheyAreAndNeverExpandedAgain) {
   EXPECT_EQ(ExpandMacros(name.view(), odd, false), "a!b$c#d");
 }
 
+TEST(CommandMacros, TheCommandLinesMacrosAreShownWhenTheyFit) {
+  ShellSeams.Panels.QueryCurrentFiles = [](TPanelFiles& F) {
+    F.ActiveFile = "C:\\DOC\\" + std::string(200, 'N') + ".TXT";
+    return true;
+  };
+  String cmd = "view !.!";
+  ASSERT_TRUE(ExpandTypedMacros(cmd));
+  EXPECT_EQ(cmd.str(), "view " + std::string(200, 'N') + ".TXT");
+  cmd = "cmp !.! !.!";
+  EXPECT_FALSE(ExpandTypedMacros(cmd));
+  EXPECT_EQ(cmd.str(), "cmp !.! !.!");
+}
+
 TEST(CommandMacros, ForTheShellGiveHostPaths) {
   const std::string dir = test::MakeTempDir("macros");
   test::WriteHostFile(dir + "/A.TXT", "");

@@ -1,9 +1,12 @@
 // QOR itself on a real terminal: started from a shell in a tmux pane with a
-// home of its own, it shows its screen, opens and closes a menu, ends with
-// Alt+X and gives the shell its terminal back as it was.
+// home of its own, it shows its screen, opens and closes a menu, takes text
+// on its command line, ends with Alt+X and gives the shell its terminal
+// back as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "testkit/testkit.h"
 #include "testkit/tmux.h"
@@ -73,6 +76,125 @@ TEST(Qor, AnInvalidResourceFileIsReportedOnTheRestoredTerminalInTmux) {
   const std::string screen = tmux.Capture();
   EXPECT_NE(screen.find("Invalid resource file.\nrc=1"), std::string::npos) << screen;
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// SIGTERM ends QOR as its own end does: the settings saved, the terminal
+// given back, exit code 143.
+TEST(Qor, SigtermEndsItWithTheSettingsSavedAndTheTerminalBackInTmux) {
+  test::RequireTmux();
+  const std::string home = test::MakeTempDir("qor-home");
+  test::WriteHostFile(home + "/qor.ini", "[System Setup]\nTempDir=%TEMP\n");
+  test::TmuxServer tmux;
+  const std::string pidFile = home + "/pid";
+  const std::string run = "echo before-qor; HOME=" + test::Quote(home) + " QOR=" + test::Quote(home) +
+                          " XDG_CONFIG_HOME=" + test::Quote(home) + " " + test::Quote(QOR_BUILD_DIR "/bin/qor") +
+                          " /QUIET </dev/tty & echo $! >" + test::Quote(pidFile) +
+                          "; wait $!; echo rc=$?; PS1='qor-test$ ' exec sh";
+  ASSERT_TRUE(tmux.Start("sh -c " + test::Quote(run), 80, 25)) << "tmux cannot start";
+  const auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  ASSERT_TRUE(test::WaitFor([&] { return shows("F1 Help"); })) << tmux.Capture();
+  const std::string pid = test::ReadHostFile(pidFile);
+  ASSERT_FALSE(pid.empty());
+  test::Shell("kill -TERM " + pid);
+  ASSERT_TRUE(test::WaitFor([&] { return shows("rc=143") && shows("qor-test$"); })) << tmux.Capture();
+  EXPECT_TRUE(shows("before-qor")) << tmux.Capture();
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+  EXPECT_NE(test::ReadHostFile(home + "/qor.ini").find("TempDir=%TEMP%\n"), std::string::npos);
+  tmux.Keys("'stty -a' Enter");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("icanon"); })) << tmux.Capture();
+  const std::string stty = tmux.Capture();
+  EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+  EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+}
+
+// The command line on the desktop's last row: the prompt of the start
+// directory, typed text after it, Alt+/ the next style's brackets, Esc
+// clears it; at the end the history file is the owner's alone.
+TEST(Qor, TheCommandLineTakesTypedTextAndTheHistoryFileIsWrittenInTmux) {
+  test::RequireTmux();
+  const std::string home = test::MakeTempDir("qor-home");
+  const std::string work = test::MakeTempDir("qor-work");
+  test::TmuxServer tmux;
+  const std::string run = "cd " + test::Quote(work) + "; HOME=" + test::Quote(home) + " QOR=" + test::Quote(home) +
+                          " XDG_CONFIG_HOME=" + test::Quote(home) + " QORDRIVES=" + test::Quote("W=" + work) + " " +
+                          test::Quote(QOR_BUILD_DIR "/bin/qor") + " /QUIET; echo rc=$?; exec sleep 30";
+  ASSERT_TRUE(tmux.Start("sh -c " + test::Quote(run), 80, 25)) << "tmux cannot start";
+  const auto line = [&](std::size_t Y) {
+    const std::vector<std::u32string> lines = test::Lines(tmux.Capture());
+    return Y < lines.size() ? lines[Y] : std::u32string();
+  };
+  ASSERT_TRUE(test::WaitFor([&] { return line(22) == U"W:\\>"; })) << tmux.Capture();
+  tmux.Keys("'echo hi'");
+  ASSERT_TRUE(test::WaitFor([&] { return line(22) == U"W:\\>echo hi"; })) << tmux.Capture();
+  tmux.Keys("M-/");
+  ASSERT_TRUE(test::WaitFor([&] { return line(22) == U"[W:\\]echo hi"; })) << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(test::WaitFor([&] { return line(22) == U"[W:\\]"; })) << tmux.Capture();
+  tmux.Keys("M-x");
+  ASSERT_TRUE(test::WaitFor([&] { return tmux.Capture().find("quit QOR?") != std::string::npos; })) << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(test::WaitFor([&] { return tmux.Capture().find("rc=0") != std::string::npos; })) << tmux.Capture();
+  struct stat st {};
+  ASSERT_EQ(stat((home + "/qor.his").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// QOR runs commands, typed or from the Run box: the user's screen while the
+// program runs, Ctrl+C ending the program and not QOR, a resize reaching
+// the program, and the program's output kept on QOR's desktop afterwards.
+class RunInTmux : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::RequireTmux();
+    const std::string home = test::MakeTempDir("qor-home");
+    const std::string run = "HOME=" + test::Quote(home) + " QOR=" + test::Quote(home) +
+                            " XDG_CONFIG_HOME=" + test::Quote(home) + " " + test::Quote(QOR_BUILD_DIR "/bin/qor") +
+                            " /QUIET";
+    ASSERT_TRUE(Tmux.Start("sh -c " + test::Quote(run), 80, 25)) << "tmux cannot start";
+    ASSERT_TRUE(test::WaitFor([&] { return QorShown(); })) << Tmux.Capture();
+  }
+  bool QorShown() const { return Line(0).starts_with(U"  =  Files  Commands"); }
+  bool Shows(const std::string& Text) const { return Tmux.Capture().find(Text) != std::string::npos; }
+  std::u32string Line(std::size_t Y) const {
+    const std::vector<std::u32string> lines = test::Lines(Tmux.Capture());
+    return Y < lines.size() ? lines[Y] : std::u32string();
+  }
+  // The Run box of the Files menu runs Command.
+  void RunFromTheBox(const std::string& Command) {
+    Tmux.Keys("M-f");
+    ASSERT_TRUE(test::WaitFor([&] { return Shows("Run..."); })) << Tmux.Capture();
+    Tmux.Keys("r");
+    ASSERT_TRUE(test::WaitFor([&] { return Shows("Command to run:"); })) << Tmux.Capture();
+    Tmux.Keys(test::Quote(Command) + " Enter");
+  }
+
+  test::TmuxServer Tmux;
+};
+
+TEST_F(RunInTmux, CtrlCEndsTheProgramAndQorComesBack) {
+  // Typed on the command line.
+  Tmux.Keys("'sleep 30' Enter");
+  ASSERT_TRUE(test::WaitFor([&] { return !QorShown() && Shows(">sleep 30"); })) << Tmux.Capture();
+  Tmux.Keys("C-c");
+  ASSERT_TRUE(test::WaitFor([&] { return QorShown(); })) << Tmux.Capture();
+  // QOR itself goes on: its menu still opens.
+  Tmux.Keys("M-w");
+  ASSERT_TRUE(test::WaitFor([&] { return Shows("Cascade"); })) << Tmux.Capture();
+}
+
+TEST_F(RunInTmux, AResizeReachesTheProgramAndItsOutputStaysOnTheDesktop) {
+  RunFromTheBox("stty size; while [ \"$(stty size)\" = '25 80' ]; do sleep 0.05; done; echo now $(stty size)");
+  ASSERT_TRUE(test::WaitFor([&] { return !QorShown() && Shows("25 80"); })) << Tmux.Capture();
+  Tmux.Resize(90, 30);
+  ASSERT_TRUE(test::WaitFor([&] { return QorShown(); })) << Tmux.Capture();
+  // The desktop shows the user screen: the program's last line.
+  ASSERT_TRUE(test::WaitFor([&] { return Shows("now 30 90"); })) << Tmux.Capture();
 }
 
 }  // namespace

@@ -21,8 +21,12 @@
 #include "platform/fs.h"
 #include "platform/runner.h"
 #include "shell/cmdmacros.h"
+#include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/seams.h"
+#include "shell/startup.h"
+#include "shell/cmdline.h"
+#include "shell/histories.h"
 #include "shell/tests/appkit.h"
 #include "core/strings.h"
 #include "ui/screen/drivers.h"
@@ -34,6 +38,13 @@ namespace qor {
 namespace {
 
 using namespace std::literals;
+
+// A view that keeps the program from quitting (an editor with changes).
+class Keeper : public TView {
+ public:
+  Keeper() : TView(TRect()) {}
+  bool Valid(uint32_t Command) override { return Command != cmQuit; }
+};
 
 class RunTest : public test::AppTest {
  protected:
@@ -53,6 +64,17 @@ class RunTest : public test::AppTest {
     return s;
   }
   void UseRecorder() { os::Environment().Set("COMSPEC", QOR_ARGREC); }
+  // Text typed from At ms from now on, a character every 10 ms; answers
+  // when the next key may come.
+  int64_t Type(int64_t At, std::string_view Text) {
+    for (char c : Text) {
+      os::KeyPacket k;
+      k.Char = static_cast<uint8_t>(c);
+      Con.Key(Con.Now() + At, k);
+      At += 10;
+    }
+    return At;
+  }
   // The rows of the saved user screen, without trailing blanks.
   std::vector<std::string> UserRows() {
     std::vector<std::string> rows;
@@ -89,17 +111,22 @@ TEST_F(RunTest, EachModeHandsItsLineToTheProcessor) {
     EXPECT_FALSE(ExecuteCommand(mode, "echo")) << mode;
     EXPECT_EQ(Recorded(), "-") << mode;
   }
-  // The Run box: what the user accepts runs, nothing when cancelled.
-  static int32_t answer = kCmOK;
-  CoreSeams.Ui.InputBox = [](std::string_view, std::string_view, String& Value, int32_t) {
-    Value = "ls -l";
-    return answer;
-  };
+  // The Run box: what the user accepts runs, nothing when cancelled; a
+  // program under the panel's cursor is offered.
+  Key(Type(10, "ls -l"), os::PcKey::Enter);
   EXPECT_TRUE(ExecuteCommand(5, ""));
   EXPECT_EQ(Recorded(), "-c\0ls -l\0"s);
-  answer = kCmCancel;
+  Key(Type(10, "ls"), os::PcKey::Esc);
   EXPECT_FALSE(ExecuteCommand(5, ""));
   EXPECT_EQ(Recorded(), "-");
+  test::WriteHostFile(Dir + "/my prog", "");
+  chmod((Dir + "/my prog").c_str(), 0755);
+  test::MapDrive('D', Dir);
+  ShellSeams.Panels.ActiveFileName = [] { return String("D:\\my prog"); };
+  Key(10, os::PcKey::End);
+  Key(Type(20, "-x"), os::PcKey::Enter);
+  EXPECT_TRUE(ExecuteCommand(5, ""));
+  EXPECT_EQ(Recorded(), "-c\0'./my prog' -x\0"s);
   // A script: the processor runs it, and it is gone afterwards.
   EXPECT_TRUE(RunCommand("echo 100%", "", true, true));
   const std::string got = Recorded();
@@ -144,9 +171,29 @@ TEST_F(RunTest, AnswersWhetherTheProgramSucceeded) {
   UseRecorder();
   // Nothing runs for a blank line, nor when a view keeps the program.
   EXPECT_FALSE(RunCommand(" \t ", "x", false, true));
-  RunHooks.AllViewsAllowQuit = TRunHooks::No;
+  Framework.Desktop->Insert(new Keeper);
   EXPECT_FALSE(RunCommand("echo", "", false, true));
   EXPECT_EQ(Recorded(), "-");
+}
+
+// A restart asked for ends the run instead of the command; one that a
+// view refused is off, and the next command runs.
+TEST_F(RunTest, APendingRestartTakesTheCommandsPlaceUnlessAViewRefusedIt) {
+  UseRecorder();
+  RestartRequested = 1;
+  EXPECT_FALSE(RunCommand("echo", "", false, true));
+  EXPECT_EQ(Recorded(), "-");
+  EXPECT_TRUE(AppState.ForceIdleCommand);
+  AppState.ForceIdleCommand = false;
+  UserAbort = false;
+  auto* keeper = new Keeper;
+  Framework.Desktop->Insert(keeper);
+  EXPECT_FALSE(RunCommand("echo", "", false, true));
+  EXPECT_EQ(RestartRequested, 0);
+  FreeObject(keeper);
+  EXPECT_TRUE(RunCommand("echo", "", false, true));
+  EXPECT_EQ(Recorded(), "-c\0echo\0"s);
+  EXPECT_FALSE(AppState.ForceIdleCommand);
 }
 
 TEST_F(RunTest, TheUserScreenHoldsThePromptLineAndTheOutput) {
@@ -164,7 +211,7 @@ TEST_F(RunTest, TheUserScreenHoldsThePromptLineAndTheOutput) {
   // The application is back and hears of the run; a timed run reports
   // its time.
   EXPECT_TRUE(UserScreenSaved);
-  RunHooks.PromptBraced = TRunHooks::Yes;
+  PromptBraced = true;
   Run(50);
   ASSERT_TRUE(RunCommand("true", "", false, true));
   EXPECT_NE(RunStartTime, 0);
@@ -254,11 +301,6 @@ TEST_F(RunTest, ArchiversRunUnderTheProgramsScreen) {
   EXPECT_EQ(test::ReadHostFile(out), "got go\n");
 }
 
-// The command line's text as the hooks give it, and what became of it.
-String gTyped;
-std::vector<std::string> gEntered;
-int32_t gMode = 0;
-
 // Takes command 10511 from the desktop (as the panels take "cd"), and
 // writes down what it got.
 class OfferProbe : public TView {
@@ -278,17 +320,13 @@ class CommandLineTest : public RunTest {
   void SetUp() override {
     RunTest::SetUp();
     UseRecorder();
-    gTyped.clear();
-    gEntered.clear();
-    gMode = 0;
-    RunHooks.CommandLineText = [] { return gTyped; };
-    RunHooks.HandOverCommandLine = [] { gTyped.clear(); };
-    RunHooks.EnterCommandLine = [](std::string_view C) { gEntered.emplace_back(C); };
-    RunHooks.RunMode = [] { return gMode; };
+    ASSERT_NE(CmdLine(), nullptr);
     Probe = new OfferProbe;
     Framework.Desktop->Insert(Probe);
     MiscSetup.ConfirmOptions &= ~0x40;
   }
+  // The command line's latest history line.
+  std::string LastCommand() { return CmdHistoryCount() ? GetCmdHistoryLine(CmdHistoryCount() - 1).str() : ""; }
   OfferProbe* Probe = nullptr;
 };
 
@@ -307,7 +345,7 @@ TEST_F(CommandLineTest, TypedCommandsAreOfferedToThePanelsThenRunAsTyped) {
       {"   ", 5, true, "", ""},
   };
   for (const Case& c : cases) {
-    gTyped = c.Typed;
+    CmdLineText = c.Typed;
     CommandLineSetup.Options = c.Options;
     Probe->Takes = c.Takes;
     Probe->Offered.clear();
@@ -315,11 +353,12 @@ TEST_F(CommandLineTest, TypedCommandsAreOfferedToThePanelsThenRunAsTyped) {
     EXPECT_EQ(Probe->Offered, *c.Offered ? std::vector<std::string>{c.Offered} : std::vector<std::string>{})
         << c.Typed;
     EXPECT_EQ(Recorded(), *c.Runs ? "-c\0"s + c.Runs + "\0"s : "-") << c.Typed;
-    EXPECT_TRUE(gTyped.empty() || !TrimView(gTyped.view()).size()) << c.Typed;
+    EXPECT_EQ(CmdLineText.empty(), *c.Offered || *c.Runs) << c.Typed;  // handed over
   }
+  EXPECT_EQ(LastCommand(), " cd x");
   // "exit" that no panel takes quits.
   Probe->Takes = false;
-  gTyped = "exit";
+  CmdLineText = "exit";
   EXPECT_TRUE(ExecCommandLine());
   EXPECT_EQ(Recorded(), "-");
   Run(100);
@@ -336,12 +375,12 @@ TEST_F(CommandLineTest, RunModesWrapTheCommandAndMacrosExpandWhenAskedFor) {
       {0, "ls"}, {1, "start -max command /c ls"}, {2, "x ls y ls"}, {3, "ls"},
   };
   for (const Case& c : cases) {
-    gMode = c.Mode;
-    gTyped = "ls";
+    CmdLine()->PromptStyle = c.Mode;
+    CmdLineText = "ls";
     EXPECT_TRUE(ExecCommandLine()) << c.Mode;
     EXPECT_EQ(Recorded(), "-c\0"s + c.Runs + "\0"s) << c.Mode;
+    EXPECT_EQ(CmdLine()->PromptStyle, 0) << c.Mode;  // the mode falls back
   }
-  gMode = 0;
   test::WriteHostFile(Dir + "/A B.TXT", "");
   test::MapDrive('D', Dir);
   ShellSeams.Panels.QueryCurrentFiles = [](TPanelFiles& F) {
@@ -349,12 +388,12 @@ TEST_F(CommandLineTest, RunModesWrapTheCommandAndMacrosExpandWhenAskedFor) {
     return true;
   };
   CommandLineSetup.Options = 5 | 0x20;
-  gTyped = "cat !.!";
+  CmdLineText = "cat !.!";
   EXPECT_TRUE(ExecCommandLine());
   EXPECT_EQ(Probe->Offered.back(), "cat A B.TXT");
   EXPECT_EQ(Recorded(), "-c\0cat 'A B'.TXT\0"s);
   CommandLineSetup.Options = 5;
-  gTyped = "cat !.!";
+  CmdLineText = "cat !.!";
   EXPECT_TRUE(ExecCommandLine());
   EXPECT_EQ(Recorded(), "-c\0cat !.!\0"s);
 }
@@ -367,18 +406,19 @@ TEST_F(CommandLineTest, EnterRunsAProgramByItsPathAndAnyOtherFileByItsAssociatio
   test::MapDrive('D', Dir);
   const std::string prog = "'" + Dir + "/my prog'";
   // Direct, and Enter with nothing typed: the program; shown on the line.
+  const int32_t stored = CmdHistoryCount();
   EXPECT_TRUE(ExecuteCommand(1, "D:\\my prog"));
   EXPECT_EQ(Recorded(), "-c\0"s + prog + "\0"s);
-  EXPECT_TRUE(gEntered.empty());
+  EXPECT_EQ(CmdHistoryCount(), stored);
   EXPECT_TRUE(ExecuteCommand(0, "D:\\my prog"));
   EXPECT_EQ(Recorded(), "-c\0"s + prog + "\0"s);
-  EXPECT_EQ(gEntered, std::vector<std::string>{"D:\\my prog"});
-  gMode = 1;
+  EXPECT_EQ(LastCommand(), "D:\\my prog");
+  EXPECT_TRUE(CmdLineText.empty());
+  CmdLine()->PromptStyle = 1;
   EXPECT_TRUE(ExecFile("D:\\my prog", true));
   EXPECT_EQ(Recorded(), "-c\0start -max command /c "s + prog + "\0"s);
-  gMode = 0;
   // What is typed runs first.
-  gTyped = "echo typed";
+  CmdLineText = "echo typed";
   EXPECT_TRUE(ExecFile("D:\\my prog", false));
   EXPECT_EQ(Recorded(), "-c\0echo typed\0"s);
   // A document, or Shift held: the association decides; without one
@@ -396,7 +436,7 @@ TEST_F(CommandLineTest, EnterRunsAProgramByItsPathAndAnyOtherFileByItsAssociatio
   };
   EXPECT_TRUE(ExecFile("D:\\doc.txt", false));
   EXPECT_EQ(Recorded(), "-c\0"s + QOR_ARGREC + " " + Dir + "/z0.bat " + Dir + "/z.0 -\0"s);
-  EXPECT_EQ(gEntered.back(), "D:\\z0.bat D:\\z.0 -");
+  EXPECT_EQ(LastCommand(), "D:\\z0.bat D:\\z.0 -");
 }
 
 // ---------------------------------------------------------------- the viewer and editor lists
