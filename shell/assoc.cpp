@@ -10,6 +10,7 @@
 #include "core/progfiles.h"
 #include "core/strings.h"
 #include "shell/cmdfiles.h"
+#include "shell/cmdline.h"
 #include "shell/cmdmacros.h"
 #include "shell/startup.h"
 #include "shell/usermenu.h"
@@ -151,6 +152,7 @@ class TAssociationSearch {
 }  // namespace
 
 bool FindAssociation(std::string_view Name, std::string_view Ext, String& SingleLine, TAssociationRun& Run) {
+  if (TCmdLine* line = CmdLine()) line->ReadCurrentDir();
   const String local = LocalDataFile(CurrentDir().view(), &TConfigSet::Extensions);
   const String home = HomeDataFile(&TConfigSet::Extensions);
   std::vector<std::string> lines;

@@ -16,7 +16,8 @@
 //
 // The current directory's file counts first (when the user may trust it,
 // shell/cmdfiles.h); the home directory's is read when there is none there
-// or it has no complete entry for the file.
+// or it has no complete entry for the file. The command line reads the
+// current directory first.
 #pragma once
 
 #include <string_view>
