@@ -13,6 +13,7 @@
 #include "shell/seams.h"
 #include "shell/startup.h"
 #include "shell/usermenu.h"
+#include "ui/colours/colordialog.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
@@ -125,6 +126,10 @@ void TShellApp::ExecCommand(TEvent& Event) {
       break;
     case cmScreenGrab:
       GrabScreen(true);
+      break;
+    case cmColours:
+      EditPalette();
+      ClearEvent(Event);
       break;
     case cmClipboardPut:
       if (Event.Message.InfoPtr) UiSeams.Panels.PutClipboardText(static_cast<const String*>(Event.Message.InfoPtr)->view());

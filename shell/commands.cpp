@@ -21,9 +21,8 @@ constexpr uint16_t kHandledCommands[] = {
     cmPrev,          cmRestart,       cmTile,           cmCascade,        cmMinimize,      cmCompanion,
     cmSelectWindowNum, cmBlankScreen, cmLocalUserMenu,  cmApplySystemSetup, cmUserMenu,    cmRunBox,
     cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,     cmRunTypedCommand, cmEnterOnFile,  cmRunFile,
-    cmRunCommandLine, cmClipboardPut, cmClipboardGet,   cmClipboardPutLong, cmRunCommand,  cmUnload,
-    cmWindowMenu,    cmSwitchWindow,
-    cmSwitchWindow2,
+    cmColours,       cmRunCommandLine, cmClipboardPut,  cmClipboardGet,   cmClipboardPutLong, cmRunCommand,
+    cmUnload,        cmWindowMenu,    cmSwitchWindow,   cmSwitchWindow2,
 };
 
 constexpr uint16_t kAtOnce[] = {cmQuit, cmHelp, 3222, 3223, 3227, 10009, 12183, 12184, 17118, 62007};

@@ -26,16 +26,17 @@ enum : uint32_t {
   cmLanguage = 3255,
   cmScreenGrab = 10024,        // the screen text grabber, with its hint
   cmEnterOnFile = 10501,       // info: the file's name (Enter on it)
-  cmRunFile = 10512,           // info: the file's name, run directly
   cmTrashDrop = 10502,         // broadcast: files dropped on the trash can (info: TTrashDrop)
+  cmRunFile = 10512,           // info: the file's name, run directly
+  cmColours = 10601,           // the colour dialog
   cmSaverSetup = 10612,        // the screen-saver set-up dialog
   cmRunCommandLine = 11011,    // info: the command text
   cmUserScreen = 11015,
-  cmRunCommand = 11050,        // info: the command text (no session of its own)
   cmEraseDragged = 11026,      // to a panel: erase the dragged files (info: the drag's info)
   cmClockReset = 11029,        // the clock takes the country's separator again
   cmCtrlReleased = 11037,      // to the application: Ctrl went up after a panel action
   cmPanelsRefresh = 11038,     // to the desktop: refresh after the refresh mark
+  cmRunCommand = 11050,        // info: the command text (no session of its own)
   cmUnload = 11051,            // the idle command at once
   cmEnvironment = 16806,       // the name=value editor of the environment
   cmPublishCurrentFile = 19019,  // broadcast: the panels publish their current files

@@ -2,6 +2,7 @@
 // room (declared with the views' state in ui/views/framework.h).
 #include "ui/boxes/msgbox.h"
 #include "ui/boxes/syserror.h"
+#include "ui/colours/palettefiles.h"
 #include "ui/dialogs/animated.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/popups.h"
@@ -24,6 +25,7 @@ void ResetFramework() {
   DoneSysErrStrings();
   BoxState = TBoxState();
   PaletteSets = TPaletteSets();
+  ColourState = TColourState();
   Framework = TFramework();
   UiSettings = TUiSettings();
   UiSeams = TUiSeams();

@@ -16,6 +16,7 @@
 
 #include "core/fileapi.h"
 #include "core/progfiles.h"
+#include "core/progutil.h"
 #include "core/seams.h"
 #include "platform/environ.h"
 #include "platform/fs.h"
@@ -55,6 +56,7 @@ class RunTest : public test::AppTest {
     Dir = test::MakeTempDir("run");
     Args = Dir + "/args";
     os::Environment().Set("ARGREC_ARGS", Args);
+    os::Environment().Unset("COMSPEC");
   }
   // What the recording program got, each argument followed by a zero
   // byte; "-" when it did not run.
@@ -194,6 +196,40 @@ TEST_F(RunTest, APendingRestartTakesTheCommandsPlaceUnlessAViewRefusedIt) {
   EXPECT_TRUE(RunCommand("echo", "", false, true));
   EXPECT_EQ(Recorded(), "-c\0echo\0"s);
   EXPECT_FALSE(AppState.ForceIdleCommand);
+}
+
+// Writes down the commands the views are offered after a run.
+class AfterRunProbe : public TView {
+ public:
+  AfterRunProbe() : TView(TRect()) {}
+  void HandleEvent(TEvent& E) override {
+    if (E.What == evCommand) Seen.push_back(E.Message.Command);
+  }
+  std::vector<uint32_t> Seen;
+};
+
+TEST_F(RunTest, ARunIsLoggedAndItsTemporaryFilesGoAfterIt) {
+  LogEnable |= 1;
+  OpenLog();
+  test::MapDrive('D', Dir);
+  TempList0Name = "D:\\z.0";
+  TempList1Name = "D:\\z.1";
+  SwapFileName = "D:\\z.swp";
+  TempBatName = "D:\\z0.bat";
+  for (const char* name : {"z.0", "z.1", "z.swp", "z0.bat"}) test::WriteHostFile(Dir + "/" + name, "");
+  auto* probe = new AfterRunProbe;
+  App->Insert(probe);
+  ASSERT_TRUE(RunCommand("true", "", false, true));
+  EXPECT_EQ(test::HostDirNames(Dir), std::vector<std::string>{});
+  EXPECT_EQ(probe->Seen, (std::vector<uint32_t>{3038, 61996}));
+  std::string log;
+  ASSERT_EQ(os::ResolveHostPath(LogFileName().view(), log), 0);
+  // A line of class 1 (its marker '>'), the processor and its words.
+  const std::string text = test::ReadHostFile(log);
+  const std::size_t at = text.find("/bin/sh -c true\r\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text[text.rfind('\n', at) + 1], '>') << text;
+  LogEnable &= ~1;
 }
 
 TEST_F(RunTest, TheUserScreenHoldsThePromptLineAndTheOutput) {
