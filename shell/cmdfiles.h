@@ -1,6 +1,7 @@
 // What the user's command files share: the association file (qor.ext,
 // shell/assoc.h), the quick-run file (qor.xrn, shell/quickrun.h) and the
-// user menus (qor.mnu, shell/usermenu.h). Each is read from the current
+// user menus (qor.mnu, shell/usermenu.h); the lists of external viewers
+// and editors read their files here too. Each is read from the current
 // directory first and then from the home directory; a local file counts
 // only when the user may trust it (os::OpenTrustedFile: not reached through
 // a symbolic link, owned by the user or root, writable by neither group nor
