@@ -156,7 +156,7 @@ bool FindAssociation(std::string_view Name, std::string_view Ext, String& Single
   const String local = LocalDataFile(CurrentDir().view(), &TConfigSet::Extensions);
   const String home = HomeDataFile(&TConfigSet::Extensions);
   std::vector<std::string> lines;
-  bool firstIsLocal = ReadCommandFile(local.view(), true, lines);
+  const bool firstIsLocal = ReadCommandFile(local.view(), true, lines);
   if (!firstIsLocal && !ReadCommandFile(home.view(), false, lines)) {
     const std::string shown = CutMiddleAnsi(home.view(), kShownNameLimit);
     ShowMessageBox(GetString(kNoAssociationsText).str() + "%s", {std::string_view(shown)}, kErrorOK);
