@@ -19,9 +19,10 @@ namespace {
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
     cmPrev,          cmRestart,       cmTile,           cmCascade,        cmMinimize,      cmCompanion,
-    cmSelectWindowNum, cmBlankScreen, cmLocalUserMenu,  cmApplySystemSetup, cmUserMenu,    cmRunBox,
-    cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,     cmRunTypedCommand, cmEnterOnFile,  cmRunFile,
-    cmColours,       cmRunCommandLine, cmClipboardPut,  cmClipboardGet,   cmClipboardPutLong, cmRunCommand,
+    cmSelectWindowNum, cmAbout,       cmBlankScreen,    cmLocalUserMenu,  cmApplySystemSetup, cmUserMenu,
+    cmRunBox,        cmMenuBarOpened, cmMenuBarClosed,  cmScreenGrab,     cmRunTypedCommand, cmEnterOnFile,
+    cmRunFile,       cmColours,       cmRunCommandLine, cmUserScreen,     cmClipboardPut,  cmClipboardGet,
+    cmClipboardPutLong, cmRunCommand,
     cmUnload,        cmWindowMenu,    cmSwitchWindow,   cmSwitchWindow2,
 };
 

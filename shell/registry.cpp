@@ -6,6 +6,7 @@
 #include "shell/macros.h"
 #include "shell/savedstate.h"
 #include "shell/trashcan.h"
+#include "shell/userscreen.h"
 
 namespace qor {
 
@@ -18,12 +19,18 @@ void RegisterShellTypes() {
   static TStreamRec editHistory = StreamRec<TEditHistory>();
   static TStreamRec viewHistory = StreamRec<TViewHistory>();
   static TStreamRec savedState = StreamRec<TSavedStateView>();
+  static TStreamRec userScreenWindow{TUserScreenWindow::TypeNumber, &typeid(TUserScreenWindow),
+                                     &LoadUserScreenWindow, &StoreAs<TUserScreenWindow>, nullptr,
+                                     &NewBlank<TUserScreenWindow>};
+  static TStreamRec userScreenView = StreamRec<TUserScreenView>();
   RegisterType(trashCan);
   RegisterType(macroBuffer);
   RegisterType(hexViewHistory);
   RegisterType(editHistory);
   RegisterType(viewHistory);
   RegisterType(savedState);
+  RegisterType(userScreenWindow);
+  RegisterType(userScreenView);
   RegisterType(busyIndicator);
 }
 

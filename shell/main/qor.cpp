@@ -6,6 +6,7 @@
 #include "fileops/makedir.h"
 #include "games/cpuinfo.h"
 #include "panels/clipboard.h"
+#include "panels/registry.h"
 #include "platform/args.h"
 #include "shell/cmdfiles.h"
 #include "shell/crash.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   // reset of the framework.
   qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
+  qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   // The association file, the quick-run file and the busy indicator.

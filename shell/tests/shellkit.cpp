@@ -1,6 +1,7 @@
 // What every test of the shell gets: the shell's seams, the bridge's
 // binding, the application's state, the grabber's, the histories, the
-// command line's text and the start-up's put back first (the directories the
+// command line's text, the desktop file's values and the start-up's put
+// back first (the directories the
 // start-up sets, its flags and private directories, the end asked for by a
 // signal, the break flag).
 #include "core/boxhooks.h"
@@ -11,6 +12,7 @@
 #include "shell/app.h"
 #include "shell/bridge.h"
 #include "shell/cmdline.h"
+#include "shell/desktopfile.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
 #include "shell/running.h"
@@ -35,6 +37,7 @@ const bool kReset = (test::OnEachTest([] {
                        XltDir() = xltDir;
                        FreeHistories();
                        ResetCmdLineState();
+                       ResetDesktopFileState();
                        ResetRunState();
                      }),
                      true);
