@@ -14,6 +14,8 @@
 #include "shell/seams.h"
 #include "shell/startup.h"
 #include "shell/userscreen.h"
+#include "shell/usermenu.h"
+#include "ui/colours/colordialog.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
@@ -149,7 +151,7 @@ void TShellApp::ExecCommand(TEvent& Event) {
       if (auto* target = static_cast<String*>(Event.Message.InfoPtr)) PasteFirstClipboardLine(*target);
       break;
     default:
-      if (!ExecRunningCommand(Event)) ShellSeams.Later.ExecCommand(Event);
+      if (!ExecRunningCommand(Event) && !ExecUserMenuCommand(Event)) ShellSeams.Later.ExecCommand(Event);
       break;
   }
 }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "shell/cmdline.h"
+#include "shell/usermenu.h"
 #include "ui/menus/menus.h"
 #include "ui/status/statusline.h"
 #include "ui/views/commands.h"
@@ -18,9 +19,10 @@ namespace {
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
     cmPrev,          cmRestart,       cmTile,           cmCascade,        cmMinimize,      cmCompanion,
-    cmSelectWindowNum, cmAbout,       cmBlankScreen,    cmApplySystemSetup, cmRunBox,      cmMenuBarOpened,
-    cmMenuBarClosed, cmScreenGrab,    cmRunTypedCommand, cmEnterOnFile,   cmRunFile,       cmColours,
-    cmRunCommandLine, cmUserScreen,   cmClipboardPut,  cmClipboardGet,   cmClipboardPutLong, cmRunCommand,
+    cmSelectWindowNum, cmAbout,       cmBlankScreen,    cmLocalUserMenu,  cmApplySystemSetup, cmUserMenu,
+    cmRunBox,        cmMenuBarOpened, cmMenuBarClosed,  cmScreenGrab,     cmRunTypedCommand, cmEnterOnFile,
+    cmRunFile,       cmColours,       cmRunCommandLine, cmUserScreen,     cmClipboardPut,  cmClipboardGet,
+    cmClipboardPutLong, cmRunCommand,
     cmUnload,        cmWindowMenu,    cmSwitchWindow,   cmSwitchWindow2,
 };
 
