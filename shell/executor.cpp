@@ -35,6 +35,7 @@
 #include "shell/setup.h"
 #include "shell/startup.h"
 #include "shell/trashcan.h"
+#include "shell/usermenu.h"
 #include "shell/userscreen.h"
 #include "ui/colours/palettefiles.h"
 #include "ui/controls/inputline.h"
@@ -156,6 +157,9 @@ void RedrawApplication() {
 // ExecuteCommand in the mode of the command (shell/running.h), which
 // clears the event as its rule says.
 void RunProgram(TEvent& E) { ExecRunningCommand(E); }
+
+// The user menus (shell/usermenu.h): the chosen item's script runs.
+void UserMenu(TEvent& E) { ExecUserMenuCommand(E); }
 
 // ---------------------------------------------------------------- opening files
 
@@ -697,8 +701,8 @@ constexpr TEntry kTable[] = {
     {11050, Clear::Own, nullptr, RunProgram},
     {10500, Clear::Own, nullptr, RunProgram},
     {3244, Clear::Own, nullptr, RunProgram},
-    {3220, Clear::Never, Waits, nullptr},
-    {3026, Clear::Never, Waits, nullptr},
+    {3220, Clear::Own, nullptr, UserMenu},
+    {3026, Clear::Own, nullptr, UserMenu},
     // Opening files named by the info.
     {189, Clear::Never, nullptr, OpenByExtension},
     {190, Clear::Never, nullptr, OpenByExtension},

@@ -13,12 +13,14 @@
 #include "shell/executor.h"
 #include "shell/executorparts.h"
 #include "shell/setuprecords.h"
+#include "shell/usermenu.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/screen.h"
 #include "ui/screen/videomodes.h"
 #include "ui/views/commands.h"
+#include "ui/views/framework.h"
 
 namespace qor {
 
@@ -194,6 +196,23 @@ void PreferredModeCommand(TEvent& Event) {
   SetMode(m->Id != PresentModeId() ? m->Id : kPlainMode);
 }
 
+namespace {
+
+// F2 is the list's own key (apply): while the box runs, the status line's
+// F2 (the user menu) is disabled, so that the key reaches the box.
+uint32_t ExecWithoutUserMenuKey(TShellApp& App, TView* Box) {
+  const bool userMenu = CmdSetExclude(Framework.CommandSet, cmUserMenu);
+  if (userMenu) Framework.CommandSetChanged = true;
+  const uint32_t result = App.ExecView(Box);
+  if (userMenu) {
+    CmdSetInclude(Framework.CommandSet, cmUserMenu);
+    Framework.CommandSetChanged = true;
+  }
+  return result;
+}
+
+}  // namespace
+
 void VideoModeListCommand(TEvent&) {
   TShellApp* app = Application();
   if (!app) return;
@@ -206,7 +225,7 @@ void VideoModeListCommand(TEvent&) {
     while (true) {
       auto* box = new TAltMenuBox(TRect(1, 1, 20, 20), menu, nullptr, GetString(kModeListTitleText).view());
       box->Options |= ofCentered;
-      result = app->ExecView(box);
+      result = ExecWithoutUserMenuKey(*app, box);
       FreeObject(box);
       if (result == cmAddMode) AddModeItem(menu);
       else if (result == cmEditMode) EditModeItem(menu);

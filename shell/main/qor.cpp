@@ -8,6 +8,7 @@
 #include "panels/clipboard.h"
 #include "panels/registry.h"
 #include "platform/args.h"
+#include "shell/cmdfiles.h"
 #include "shell/crash.h"
 #include "shell/seams.h"
 #include "shell/services.h"
@@ -29,5 +30,7 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
+  // The association file, the quick-run file and the busy indicator.
+  qor::InstallCommandFiles();
   return qor::MainBody();
 }

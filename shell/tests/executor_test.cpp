@@ -206,6 +206,7 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
   String saved;
   LfnGetDir(0, saved);
   const std::string hypertext = T(194) + HomeDirPath().str() + "qor.tzr";
+  const std::string noMenu = "box " + T(541) + "%s [" + HomeDirPath().str() + "qor.mnu]";
   const TDispatchCase cases[] = {
       {119, "html a.txt", true},
       {236, "table a.txt", false},
@@ -274,6 +275,8 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
       {10500, "", false},  // nothing typed: nothing ran
       {17065, "calendar", false},
       {27000, "small calendar", false},
+      {3220, noMenu, true},  // no user menu anywhere
+      {3026, noMenu, true},
   };
   String name = "a.txt";
   for (const TDispatchCase& c : cases) {
