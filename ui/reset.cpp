@@ -1,6 +1,7 @@
 // ResetFramework, at the top of ui/ because it puts back the state of every
 // room (declared with the views' state in ui/views/framework.h).
 #include "ui/dialogs/animated.h"
+#include "ui/files/filedialog.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/popups.h"
 #include "ui/resources/resources.h"
@@ -22,6 +23,7 @@ void ResetFramework() {
   PaletteSets = TPaletteSets();
   Framework = TFramework();
   UiSettings = TUiSettings();
+  FileDialogPreview = 0;
   UiSeams = TUiSeams();
   UiSeams.Views.ClearShownScreen = ClearShownScreen;
   UiSeams.Shell.VerifyNewView = DefaultVerifyNewView;

@@ -68,6 +68,10 @@ struct TUiSeams {
     bool (*UserScreenShown)() = No;
     // The application's one-row title view, nil when none.
     TView* (*TitleLine)() = None;
+    // The directory the command line's prompt shows. Default: the current
+    // directory.
+    static String CurrentDirectory();
+    String (*PromptDirectory)() = CurrentDirectory;
   } Shell;
 
   // What the panels give the framework.
