@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "core/boxhooks.h"
 #include "core/fileapi.h"
@@ -37,12 +38,7 @@ constexpr int32_t kDriveNotReady = 21;
 constexpr std::string_view kBadNameChars = ";,=+<>|\"[]*?";
 
 // Only the Latin letters are folded: the dialog's patterns compare so.
-String FoldLatin(std::string_view S) {
-  String r(S);
-  for (std::size_t i = 0; i < r.size(); ++i)
-    if (r[i] >= 'a' && r[i] <= 'z') r[i] = static_cast<char>(r[i] - 'a' + 'A');
-  return r;
-}
+char FoldLatin(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C; }
 
 // Name and extension (without its dot) split at the last dot.
 void SplitAtDot(std::string_view S, std::string_view& Name, std::string_view& Ext) {
@@ -56,7 +52,41 @@ void SplitAtDot(std::string_view S, std::string_view& Name, std::string_view& Ex
   }
 }
 
-bool Agrees(char P, char T) { return P == '?' || P == T || T == '?'; }
+// The two names compared upper-cased, without copying them.
+int32_t CompareUpper(std::string_view A, std::string_view B) {
+  const std::size_t n = std::min(A.size(), B.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto a = static_cast<uint8_t>(UpCaseChar(A[i])), b = static_cast<uint8_t>(UpCaseChar(B[i]));
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return A.size() == B.size() ? 0 : A.size() < B.size() ? -1 : 1;
+}
+
+// The patterns of a mask list, split once for all the names they test.
+struct TPatterns {
+  struct Part {
+    std::string_view Name, Ext;
+  };
+  explicit TPatterns(std::string_view Masks) {
+    std::size_t from = 0;
+    while (from <= Masks.size()) {
+      std::size_t to = Masks.find(';', from);
+      if (to == std::string_view::npos) to = Masks.size();
+      Part p;
+      SplitAtDot(Masks.substr(from, to - from), p.Name, p.Ext);
+      Parts.push_back(p);
+      from = to + 1;
+    }
+  }
+  bool Match(std::string_view Name) const;
+  std::vector<Part> Parts;
+};
+
+bool Agrees(char P, char T) {
+  P = FoldLatin(P);
+  T = FoldLatin(T);
+  return P == '?' || P == T || T == '?';
+}
 
 bool StartsWithNoCase(std::string_view S, std::string_view Prefix) {
   return S.size() >= Prefix.size() && CompareStrAnsi(S.substr(0, Prefix.size()), Prefix, true) == 0;
@@ -88,8 +118,9 @@ TSearchRecCollection::TSearchRecCollection(int32_t ALimit, int32_t ADelta) : TSo
 int32_t TSearchRecCollection::Compare(void* Key1, void* Key2) {
   const auto* a = static_cast<const TSearchRec*>(Key1);
   const auto* b = static_cast<const TSearchRec*>(Key2);
-  const String na = UpStr(a->Name), nb = UpStr(b->Name);
-  if (na == nb) return 0;
+  const std::string_view na = a->Name.view(), nb = b->Name.view();
+  const int32_t order = CompareUpper(na, nb);
+  if (order == 0) return 0;
   if (!na.empty() && na[0] == '[') return 1;
   if (!nb.empty() && nb[0] == '[') return -1;
   if (na == "..") return -1;
@@ -97,7 +128,7 @@ int32_t TSearchRecCollection::Compare(void* Key1, void* Key2) {
   const bool da = a->Attr & faDirectory, db = b->Attr & faDirectory;
   if (da && !db) return 1;
   if (db && !da) return -1;
-  return na.view() < nb.view() ? -1 : 1;
+  return order;
 }
 
 void TSearchRecCollection::FreeItem(void* Item) {
@@ -244,10 +275,11 @@ void TFileListBox::ReadFiles(std::string_view Mask) {
   const bool several = path.view().find(';') != std::string_view::npos;
   const std::string spec = several ? LongMakePath(dir, "*.*") : std::string(path.view());
   const std::string patterns = several ? std::string(path.view().substr(dir.size())) : (name + ext).str();
+  const TPatterns match(patterns);
   auto* files = new TSearchRecCollection(5, 5);
   LfnSearchRec sr;
   for (LfnSearchFirst(spec, FileListAttributes(), sr); SearchError == 0; LfnSearchNext(sr)) {
-    if ((sr.Attr & faDirectory) || !MatchesMaskList(sr.Name, patterns)) continue;
+    if ((sr.Attr & faDirectory) || !match.Match(sr.Name)) continue;
     if (!files->Append({sr.Attr, sr.Time, sr.Size64, sr.Name})) {
       ReportNoMemory();
       break;
@@ -329,22 +361,15 @@ bool WildMatch(std::string_view Pattern, std::string_view Text) {
   return rest.empty() || rest == "*";
 }
 
-bool MatchesMaskList(std::string_view Name, std::string_view Masks) {
-  const String name = FoldLatin(Name);
+bool TPatterns::Match(std::string_view Name) const {
   std::string_view n, e;
-  SplitAtDot(name, n, e);
-  std::size_t from = 0;
-  while (from <= Masks.size()) {
-    std::size_t to = Masks.find(';', from);
-    if (to == std::string_view::npos) to = Masks.size();
-    const String pattern = FoldLatin(Masks.substr(from, to - from));
-    std::string_view pn, pe;
-    SplitAtDot(pattern, pn, pe);
-    if (WildMatch(pn, n) && WildMatch(pe, e)) return true;
-    from = to + 1;
-  }
+  SplitAtDot(Name, n, e);
+  for (const Part& p : Parts)
+    if (WildMatch(p.Name, n) && WildMatch(p.Ext, e)) return true;
   return false;
 }
+
+bool MatchesMaskList(std::string_view Name, std::string_view Masks) { return TPatterns(Masks).Match(Name); }
 
 bool HasWildcards(std::string_view S) { return S.find_first_of("?*") != std::string_view::npos; }
 

@@ -139,12 +139,13 @@ uint32_t FileListAttributes();
 // must match the pattern's name part and the extension the pattern's
 // extension, each by WildMatch.
 bool MatchesMaskList(std::string_view Name, std::string_view Masks);
-// "?" takes one character; another character must equal the text's (a
-// "?" in the text matches too); a final "*" takes the rest; any other "*"
-// takes the next character and goes on while the pattern's next
-// character differs from the text's next one (it never backtracks, so
-// "*B" misses "ABB"). The text must be used up, and the pattern too, or
-// all but a final "*"; an empty pattern matches only an empty text.
+// "?" takes one character; another character must equal the text's (the
+// letters a-z in either case; a "?" in the text matches too); a final "*"
+// takes the rest; any other "*" takes the next character and goes on
+// while the pattern's next character differs from the text's next one (it
+// never backtracks, so "*B" misses "ABB"). The text must be used up, and
+// the pattern too, or all but a final "*"; an empty pattern matches only
+// an empty text.
 bool WildMatch(std::string_view Pattern, std::string_view Text);
 
 // S names an existing directory (or a drive's root); a name with
