@@ -1,5 +1,6 @@
 // ResetFramework, at the top of ui/ because it puts back the state of every
 // room (declared with the views' state in ui/views/framework.h).
+#include "ui/completion/completion.h"
 #include "ui/dialogs/animated.h"
 #include "ui/files/filedialog.h"
 #include "ui/keys/keyconv.h"
@@ -16,6 +17,7 @@
 namespace qor {
 
 void ResetFramework() {
+  ResetCompletion();
   DoneResources();
   ResourceState = TResourceState();
   ResetScreen();
@@ -31,6 +33,7 @@ void ResetFramework() {
   UiSeams.Menus.ExecMenuBox = ExecFrameMenuBox;
   UiSeams.Resources.LoadMenuBox = LoadMenuBox;
   UiSeams.Dialogs.ZoomsItself = ZoomsItself;
+  InstallCompletionSeams();
   UiSeams.Resources.ExecResourceDialog = [](int32_t Index, void* Data, bool InApplication) {
     return InApplication ? ExecResourceDialogApp(Index, Data) : ExecResourceDialog(Index, Data);
   };
