@@ -19,6 +19,38 @@ constexpr std::size_t kTextBufSize = 16384;
 // 206 for a name that carries the cut mark.
 int32_t NameError(std::string_view Name) { return IsCutPath(Name) ? os::ERROR_FILENAME_EXCED_RANGE : 0; }
 
+// The hard errors, those a user can act on: a write-protected disk, a
+// drive not ready, a data error, a file in use or locked, a full disk.
+bool IsHardError(int32_t E) {
+  switch (E) {
+    case os::ERROR_WRITE_PROTECT:
+    case os::ERROR_NOT_READY:
+    case os::ERROR_GEN_FAILURE:
+    case os::ERROR_SHARING_VIOLATION:
+    case os::ERROR_LOCK_VIOLATION:
+    case os::ERROR_DISK_FULL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The drive Path names (0 = A:), -1 when it names none (the current one).
+int32_t DriveLetterIndex(std::string_view Path) {
+  return Path.size() >= 2 && Path[1] == ':' ? DriveNumberOf(Path[0]) - 1 : -1;
+}
+
+// A directory call of the file layer on Drive (DriveLetterIndex): repeated
+// as long as the system-error box answers a hard error with "retry";
+// otherwise its error as it is.
+template <class F>
+int32_t AskingOnHardErrors(int32_t Drive, F&& Call) {
+  while (true) {
+    const int32_t e = Call();
+    if (!IsHardError(e) || SysErrorHook(e, Drive >= 0 ? Drive : CurrentDriveIndex()) != kSysErrRetry) return e;
+  }
+}
+
 // A transfer's failure; an error already pending stays.
 void Fail(int32_t E) {
   if (!IoError) IoError = E;
@@ -301,26 +333,28 @@ void WriteLn(LfnFile& F, std::string_view S) {
 
 void LfnMkDir(std::string_view Path) {
   const int32_t e = NameError(Path);
-  IoError = e ? e : os::CreateDir(Path);
+  IoError = e ? e : AskingOnHardErrors(DriveLetterIndex(Path), [&] { return os::CreateDir(Path); });
 }
 
 void LfnRmDir(std::string_view Path) {
   const int32_t e = NameError(Path);
-  IoError = e ? e : os::DeleteDir(Path);
+  IoError = e ? e : AskingOnHardErrors(DriveLetterIndex(Path), [&] { return os::DeleteDir(Path); });
 }
 
 void LfnChDir(std::string_view Path) {
   if (Path.empty()) return;
-  int32_t e = NameError(Path);
-  if (!e) e = os::SetCurrentDir(Path);
-  if (!e && Path.size() >= 2 && Path[1] == ':') e = os::SetDefaultDisk(DriveNumberOf(Path[0]));
-  IoError = e;
+  const int32_t e = NameError(Path);
+  IoError = e ? e : AskingOnHardErrors(DriveLetterIndex(Path), [&] {
+    int32_t r = os::SetCurrentDir(Path);
+    if (!r && Path.size() >= 2 && Path[1] == ':') r = os::SetDefaultDisk(DriveNumberOf(Path[0]));
+    return r;
+  });
 }
 
 void LfnGetDir(int Drive, String& Dir) {
   const int d = Drive ? Drive : CurrentDriveIndex() + 1;
   std::string sub;
-  IoError = os::QueryCurrentDir(d, sub);
+  IoError = AskingOnHardErrors(d - 1, [&] { return os::QueryCurrentDir(d, sub); });
   Dir = FitPath(std::string{static_cast<char>('A' + d - 1), ':', '\\'} + sub);
 }
 
@@ -354,7 +388,9 @@ void LfnSearchFirst(std::string_view Path, uint32_t Attr, LfnSearchRec& SR) {
   LfnSearchClose(SR);
   os::FindEntry e;
   SearchError = NameError(Path);
-  if (!SearchError) SearchError = os::FindFirst(Path, Attr, SR.Handle, e);
+  SR.Drive = DriveLetterIndex(Path);
+  if (!SearchError)
+    SearchError = AskingOnHardErrors(SR.Drive, [&] { return os::FindFirst(Path, Attr, SR.Handle, e); });
   if (SearchError) return;
   FillSearchRec(SR, e);
   SR.PrevName = SR.Name;
@@ -362,7 +398,7 @@ void LfnSearchFirst(std::string_view Path, uint32_t Attr, LfnSearchRec& SR) {
 
 void LfnSearchNext(LfnSearchRec& SR) {
   os::FindEntry e;
-  SearchError = os::FindNext(SR.Handle, e);
+  SearchError = AskingOnHardErrors(SR.Drive, [&] { return os::FindNext(SR.Handle, e); });
   if (SearchError) return;
   FillSearchRec(SR, e);
   if (!SR.Name.empty() && SR.Name != "." && SR.Name != ".." && SR.Name == SR.PrevName) {

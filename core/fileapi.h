@@ -161,9 +161,13 @@ struct LfnSearchRec {
   int64_t Size64 = 0;
   String LongName;
   String PrevName;  // the name returned before, to see a search repeat itself
+  int32_t Drive = -1;  // the drive searched (0 = A:, -1 the current one), for the system-error box
 };
 
 // SearchError := 0 or the error; the search stays open only on success.
+// A hard error of the search is put to the system-error box (SysErrorHook,
+// core/boxhooks.h), and the call is repeated while it answers "retry"; so
+// are those of the directory calls above.
 // Attr: the entries' permitted attributes, and those they must have in the
 // second byte (os::MustHave).
 void LfnSearchFirst(std::string_view Path, uint32_t Attr, LfnSearchRec& SR);

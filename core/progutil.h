@@ -24,6 +24,10 @@ String OsVersionStr();
 // standard error and ends the program with exit code 1.
 [[noreturn]] void FatalHalt(std::string_view Msg);
 
+// The program's banner line, first on the console at start and in the log
+// for the about box.
+inline constexpr std::string_view kBannerLine = "Qorvanellis's Dos Tessaroth v3.00.0010v/OS/2. ";
+
 // ---- The program log -------------------------------------------------------
 //
 // "qor.log" in the program's home directory, created with mode 0600 (it

@@ -12,6 +12,12 @@ int32_t TCoreSeams::TFromUi::SilentMessageBox(std::string_view, std::span<const 
 
 int32_t TCoreSeams::TFromUi::SilentInputBox(std::string_view, std::string_view, String&, int32_t) { return kCmCancel; }
 
+int32_t TCoreSeams::TFromUi::QuietAbort(int32_t Code, int32_t Drive) {
+  LogSysError(Code, Drive);
+  UserAbort = true;
+  return kSysErrAbort;
+}
+
 int32_t TCoreSeams::TFromUi::NoXltMenu(std::span<const String>) { return kCmCancel; }
 
 }  // namespace qor

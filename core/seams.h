@@ -40,6 +40,7 @@ struct TCoreSeams {
     static int32_t NoXltMenu(std::span<const String>);
     static void NoStatusLine(TStatusBox&, int32_t, std::string_view) {}
     static bool NoBreak(TStatusBox&, const String*) { return false; }
+    static int32_t QuietAbort(int32_t Code, int32_t Drive);
 
     // Text Number of the language file (LangText); nullptr: every text is
     // empty.
@@ -61,6 +62,12 @@ struct TCoreSeams {
     // One break check of a status box; with a Prompt a break is confirmed
     // by a question first. True when the operation is to stop.
     bool (*StatusBoxCheckCancel)(TStatusBox& Box, const String* Prompt) = NoBreak;
+
+    // The system-error box for a hard error Code on Drive (0 = A:):
+    // answers 1 retry, 0 ignore or 3 abort (SysErrorHook, core/boxhooks.h).
+    // Default: 3 without a box, UserAbort set and the error logged, as the
+    // quiet abort answers.
+    int32_t (*SysErrorBox)(int32_t Code, int32_t Drive) = QuietAbort;
 
     // The key waits and the application's messages (core/timers.h).
     // nullptr: not there (no key is ever waiting, no event comes, nothing

@@ -136,6 +136,7 @@ bool HeadlessConsole::ReadKey(KeyPacket& K) {
 }
 
 void HeadlessConsole::WaitForInput(int64_t TimeoutMs) {
+  if (OnWait) OnWait();
   ++Waits;
   LastWaitTimeout = TimeoutMs;
   const int64_t now = Now();

@@ -65,9 +65,11 @@ class HeadlessConsole : public ConsoleBackend {
   bool Blink = false;
   bool MouseOpen = false;
   bool MouseMovesTracked = false;
-  // The idle waits: how many, and the timeout of the last one.
+  // The idle waits: how many, and the timeout of the last one; OnWait
+  // runs as each begins (a test looks at the screen between two polls).
   int Waits = 0;
   int64_t LastWaitTimeout = 0;
+  std::function<void()> OnWait;
 
   // The shown screen: a row's characters, a cell's character and attribute.
   std::string RowText(int Row) const;

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/internal/faults.h"
 #include "platform/internal/fsnames.h"
 #include "platform/internal/fsresolve.h"
 #include "platform/internal/fsstat.h"
@@ -435,6 +436,7 @@ int32_t ReplaceFile(std::string_view Old, std::string_view New) {
 }
 
 int32_t CreateDir(std::string_view Name) {
+  if (int32_t e = InjectedFault(FaultCall::MakeDir)) return e;
   Resolved r;
   if (int32_t e = Resolve(Name, r, kForChange)) return e;
   if (r.Exists) return ERROR_ACCESS_DENIED;
@@ -445,6 +447,7 @@ int32_t CreateDir(std::string_view Name) {
 }
 
 int32_t DeleteDir(std::string_view Name) {
+  if (int32_t e = InjectedFault(FaultCall::RemoveDir)) return e;
   Resolved r;
   if (int32_t e = Resolve(Name, r, kForChange)) return e;
   if (!r.Exists) return ERROR_PATH_NOT_FOUND;

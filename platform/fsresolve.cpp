@@ -13,6 +13,7 @@
 
 #include "platform/environ.h"
 #include "platform/fs.h"
+#include "platform/internal/faults.h"
 #include "platform/internal/fsnames.h"
 #include "platform/internal/fsvolume.h"
 #include "platform/oserror.h"
@@ -519,6 +520,7 @@ int32_t SetDefaultDisk(int Drive) {
 }
 
 int32_t QueryCurrentDir(int Drive, std::string& Dir) {
+  if (int32_t e = InjectedFault(FaultCall::QueryDir)) return e;
   DriveTable& t = Table();
   if (Drive == 0) Drive = t.Current;
   if (!Mapped(t, Drive)) return ERROR_INVALID_DRIVE;
@@ -528,6 +530,7 @@ int32_t QueryCurrentDir(int Drive, std::string& Dir) {
 }
 
 int32_t SetCurrentDir(std::string_view Path) {
+  if (int32_t e = InjectedFault(FaultCall::ChangeDir)) return e;
   Resolved r;
   if (int32_t e = Resolve(Path, r)) return e;
   if (!r.Exists || !IsHostDirectory(r.Host)) return ERROR_PATH_NOT_FOUND;

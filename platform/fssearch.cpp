@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/fs.h"
+#include "platform/internal/faults.h"
 #include "platform/internal/fsnames.h"
 #include "platform/internal/fsresolve.h"
 #include "platform/internal/fsstat.h"
@@ -265,6 +266,7 @@ void SortEntries(Search& S, std::size_t Dots) {
 
 int32_t FindFirst(std::string_view Pattern, uint32_t Attr, SearchHandle& Handle, FindEntry& Entry) {
   Handle = kNoSearch;
+  if (int32_t e = InjectedFault(FaultCall::Search)) return e;
   PathParts p;
   if (int32_t e = ExpandPath(Pattern, kPattern, p)) return e;
   if (p.Comps.empty()) return ERROR_NO_MORE_FILES;  // a drive root has no entry of its own
@@ -314,6 +316,7 @@ int32_t FindFirst(std::string_view Pattern, uint32_t Attr, SearchHandle& Handle,
 }
 
 int32_t FindNext(SearchHandle Handle, FindEntry& Entry) {
+  if (int32_t e = InjectedFault(FaultCall::Search)) return e;
   Search* s = SearchOf(Handle);
   return s ? Advance(*s, Entry) : ERROR_INVALID_HANDLE;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace qor::os {
 
@@ -66,10 +67,21 @@ enum : int32_t {
   ERROR_TIMEOUT = 640,
 };
 
-// The OS/2 error number for a POSIX errno value.
+// The OS/2 error number for a POSIX errno value (an errno the table does
+// not name is 31, a general failure). The errno of every failure mapped is
+// kept per thread, for the failure's text.
 int32_t OsErrorFromErrno(int Errno);
 
 // OsErrorFromErrno(errno).
 int32_t LastOsError();
+
+// The errno the last failure of this thread was mapped from; 0 before any.
+int LastMappedErrno();
+// The errno behind Code: the one mapped last when it gives Code, else the
+// first errno the table maps to Code; 0 when none does.
+int ErrnoOfOsError(int32_t Code);
+// The system's text of that errno (strerror, from the locale's character
+// set into code page 866); empty when Code has no errno.
+std::string OsErrorText(int32_t Code);
 
 }  // namespace qor::os

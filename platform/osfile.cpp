@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/internal/faults.h"
 #include "platform/internal/fsresolve.h"
 #include "platform/oserror.h"
 
@@ -41,6 +42,7 @@ int32_t OpenResolved(const fsimpl::Resolved& R, int Flags, mode_t Perm, FileHand
 
 int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle) {
   Handle = kNoHandle;
+  if (int32_t e = InjectedFault(FaultCall::Open)) return e;
   const int access = Mode & 0x07;
   const bool create = (Mode & 0xFF00) == 0x3C00;
   fsimpl::Resolved r;
@@ -80,6 +82,7 @@ int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle) {
 
 int32_t CreateNewFile(std::string_view Name, FileHandle& Handle, bool OwnerOnly) {
   Handle = kNoHandle;
+  if (int32_t e = InjectedFault(FaultCall::Open)) return e;
   fsimpl::Resolved r;
   if (int32_t e = fsimpl::Resolve(Name, r, fsimpl::kForChange)) return e;
   if (r.Exists) return ERROR_FILE_EXISTS;
@@ -100,6 +103,7 @@ int32_t FlushFile(FileHandle Handle) {
 
 int32_t ReadFile(FileHandle Handle, void* Buf, std::size_t Count, std::size_t& Done) {
   Done = 0;
+  if (int32_t e = InjectedFault(FaultCall::Read)) return e;
   auto* p = static_cast<char*>(Buf);
   while (Done < Count) {
     const ssize_t n = read(Handle, p + Done, Count - Done);
@@ -115,6 +119,7 @@ int32_t ReadFile(FileHandle Handle, void* Buf, std::size_t Count, std::size_t& D
 
 int32_t WriteFile(FileHandle Handle, const void* Buf, std::size_t Count, std::size_t& Done) {
   Done = 0;
+  if (int32_t e = InjectedFault(FaultCall::Write)) return e;
   const auto* p = static_cast<const char*>(Buf);
   while (Done < Count) {
     const ssize_t n = write(Handle, p + Done, Count - Done);

@@ -1,5 +1,7 @@
 #include "platform/stdcon.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -22,5 +24,7 @@ void StdErrLine(std::string_view Text) {
   const std::string s = Cp866ToUtf8(Text) + "\n";
   std::fwrite(s.data(), 1, s.size(), stderr);
 }
+
+bool StdOutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace qor::os

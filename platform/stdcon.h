@@ -9,5 +9,7 @@ namespace qor::os {
 void StdOutWrite(std::string_view Text);
 void StdOutLine(std::string_view Text);
 void StdErrLine(std::string_view Text);
+// Standard output is a terminal (a person may be reading it).
+bool StdOutIsTerminal();
 
 }  // namespace qor::os

@@ -16,6 +16,7 @@
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/grabber.h"
 #include "shell/seams.h"
 #include "shell/trashcan.h"
 #include "ui/keys/keyconv.h"
@@ -170,7 +171,13 @@ void TShellApp::InitFrameworkLayers() {
   };
   UiSeams.Shell.RunScreenSaver = RunScreenSaver;
   UiSeams.Shell.CurrentSaver = [] { return AppState.CurrentSaver; };
-  UiSeams.Shell.OperationDepth = [] { return AppState.OperationDepth; };
+  UiSeams.Shell.TakeQueuedEvent = [](TEvent& E) {
+    TShellApp* a = Application();
+    return a && a->TakeQueued(E);
+  };
+  // The system-error box's Shift+Alt+Ins does what that key does
+  // everywhere else: the screen text grabber.
+  UiSeams.Shell.UserMenu = [](int32_t) { GrabScreen(true); };
   UiSeams.Shell.UserScreenShown = [] { return AppState.UserScreenShown; };
   UiSeams.Shell.UserScreenInUse = [] { return AppState.UserScreenShown; };
   UiSeams.Shell.TitleLine = []() -> TView* { return AppState.TitleLine; };
@@ -225,7 +232,8 @@ void TShellApp::DoneFrameworkLayers() {
   UiSeams.Shell.Idle = none.Idle;
   UiSeams.Shell.RunScreenSaver = none.RunScreenSaver;
   UiSeams.Shell.CurrentSaver = none.CurrentSaver;
-  UiSeams.Shell.OperationDepth = none.OperationDepth;
+  UiSeams.Shell.TakeQueuedEvent = none.TakeQueuedEvent;
+  UiSeams.Shell.UserMenu = none.UserMenu;
   UiSeams.Shell.UserScreenShown = none.UserScreenShown;
   UiSeams.Shell.UserScreenInUse = none.UserScreenInUse;
   UiSeams.Shell.TitleLine = none.TitleLine;

@@ -136,8 +136,6 @@ struct TAppState {
   // Returned before the queue (the HTML viewer fills it).
   TEvent PendingEvent;
   TEventTimer ScreenSaverTimer;
-  // Long operations under way: no saver and no command-line refresh.
-  int32_t OperationDepth = 0;
   TView* CurrentSaver = nullptr;
   bool SaverRunning = false;
   bool SaverSetupRunning = false;

@@ -82,7 +82,7 @@ void TShellApp::HandleEvent(TEvent& Event) {
       break;
     case cmUnload:
       AppState.ForceIdleCommand = true;
-      Framework.UserAbort = true;
+      UserAbort = true;
       ClearEvent(Event);
       break;
     case cmApplySystemSetup:

@@ -182,7 +182,7 @@ void TShellApp::FetchEvent(TEvent& Event) {
     }
     break;
   }
-  if (Event.What != evNothing || AppState.OperationDepth > 0) {
+  if (Event.What != evNothing || Framework.OperationDepth > 0) {
     NewTimer(AppState.ScreenSaverTimer, 0);
   } else if (!AppState.CurrentSaver && SaverMinutes() > 0 &&
              ElapsedSecs(AppState.ScreenSaverTimer) >= SaverMinutes() * 60) {
@@ -205,7 +205,7 @@ void TShellApp::FetchEvent(TEvent& Event) {
 
 void TShellApp::RefreshCommandLine() {
   TView* cmd = AppState.CmdLine;
-  if (!AppState.CommandLineRefresh || AppState.OperationDepth > 0 || AppState.CurrentSaver || !cmd ||
+  if (!AppState.CommandLineRefresh || Framework.OperationDepth > 0 || AppState.CurrentSaver || !cmd ||
       cmd->Size.Y <= 0 || !(cmd->State & sfVisible))
     return;
   AppState.CommandLineRefresh = false;
@@ -392,7 +392,7 @@ int64_t TShellApp::IdleWaitMs() {
   if (AppState.CtrlReleaseCommand) due(kIdlePassMs);
   if ((StartupDefaults.UnLoad & kUnloadWhenIdle) && !AppState.CurrentSaver)
     due(MsUntilElapsedSecs(InactivityTimer, kIdleCommandSecs + 1));
-  if (SaverMinutes() > 0 && !AppState.CurrentSaver && AppState.OperationDepth == 0)
+  if (SaverMinutes() > 0 && !AppState.CurrentSaver && Framework.OperationDepth == 0)
     due(MsUntilElapsedSecs(AppState.ScreenSaverTimer, SaverMinutes() * 60));
   if (StartupDefaults.Slices & kSleepHeuristic)
     due(AppState.IdleState == -1 ? TimerRemainingMs(SleepTimer) : TimerRemainingMs(AppState.IdleWindowTimer));
@@ -495,7 +495,7 @@ void RunScreenSaver(TCollection* List, int32_t Index, bool OfferSetup, bool HotC
     const bool topRight = MouseWhere.X == app->Size.X - 1 && MouseWhere.Y == 0;
     const bool bottomRight = MouseWhere.X == app->Size.X - 1 && MouseWhere.Y == app->Size.Y - 1;
     if (!Forced && SaverMinutes() == 0) return;
-    if (WindowedSession || AppState.OperationDepth > 0 || AppState.CurrentSaver ||
+    if (WindowedSession || Framework.OperationDepth > 0 || AppState.CurrentSaver ||
         (ScreenSaverSetup.Mouse > 0 && bottomRight))
       return;
     AppState.SaverRunning = true;

@@ -9,14 +9,15 @@
 
 #include <cstdint>
 
+#include "ui/views/commands.h"
+
 namespace qor {
 
 class TView;
 
-// Commands the application sends, handles or passes on.
+// Commands the application sends, handles or passes on (besides the
+// framework's, ui/views/commands.h: cmQuit, cmHelp, ...).
 enum : uint32_t {
-  cmQuit = 1,
-  cmHelp = 9,
   cmRestart = 10,
   cmAbout = 3008,              // the about box (a click on the title line)
   cmBlankScreen = 3012,        // the screen covered until the next input

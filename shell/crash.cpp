@@ -3,6 +3,7 @@
 #include <csignal>
 #include <exception>
 
+#include "core/boxhooks.h"
 #include "core/memory.h"
 #include "core/numfmt.h"
 #include "core/pathnames.h"
@@ -30,10 +31,6 @@ String gSystem;   // the host's name, as the banner gives it
 
 volatile std::sig_atomic_t gCrashing = 0;
 volatile int32_t gCrashCode = 0;
-
-// The mode of the system's hard-error pop-ups, which the host does not
-// have: always switched off.
-constexpr int32_t kSystemErrorMode = 2;
 
 // The box: 42 cells wide on a 32-bit system; the address's 16 digits need
 // four more.
@@ -323,7 +320,7 @@ void WriteCrashReport() {
   b.Line(s);
   b.Line(("MSG : " + ExitText(code)).view());
   s = "OSD : ";
-  AddDec(s, kSystemErrorMode);
+  AddDec(s, SysErrorMode);
   s += " (";
   AddDec(s, ScreenWidth);
   s += "x";

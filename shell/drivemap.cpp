@@ -246,7 +246,7 @@ void DriveInfoText(char Letter, uint32_t Columns, String& Text) {
 }
 
 void EditVolumeLabel(char Letter) {
-  if (ShellSeams.Boxes.UserAbort()) return;
+  if (UserAbort) return;
   TVolumeLabelData data{VolumeLabel(Letter)};
   if (ExecResourceDialog(kVolumeLabelDialog, &data) != cmOK) return;
   if (os::SetVolumeLabel(DriveNumberOf(Letter), data.Label.view()) != 0)

@@ -77,13 +77,6 @@ struct TShellSeams {
     void (*RestartFileWatch)(int32_t Minutes) = NoWatch;
   } Editor;
 
-  // The framework's break flag (UserAbort), until the boxes are built.
-  // Default: no break.
-  struct TFromBoxes {
-    static bool No() { return false; }
-    bool (*UserAbort)() = No;
-  } Boxes;
-
   // What the calculators and organiser tools give the shell. Defaults:
   // nothing (there is no scheduler and no ruler).
   struct TFromTools {

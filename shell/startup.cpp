@@ -16,6 +16,8 @@
 #include "shell/configfile.h"
 #include "shell/registry.h"
 #include "shell/seams.h"
+#include "ui/boxes/install.h"
+#include "ui/boxes/syserror.h"
 #include "ui/menus/popups.h"
 #include "ui/registry.h"
 #include "ui/resources/resources.h"
@@ -25,7 +27,7 @@
 namespace qor {
 
 void ShowBanner(bool Quiet) {
-  os::StdOutLine("Qorvanellis's Dos Tessaroth v3.00.0010v/OS/2. ");
+  os::StdOutLine(kBannerLine);
   if (Quiet) return;
   if (ShellSeams.Games.CompilerDefines) os::StdOutLine(ShellSeams.Games.CompilerDefines().view());
   os::StdOutLine("* " + os::OsName() + " (v" + OsVersionStr().str() + ")" + " detected...");
@@ -55,6 +57,7 @@ void ShowUsage() {
 }
 
 int MainBody() {
+  SetSysErrorMode();
   if (SwitchPos("/?") || SwitchPos("?")) {
     ShowBanner(SwitchPos("/QUIET") != 0);
     ShowUsage();
@@ -71,6 +74,7 @@ int MainBody() {
   os::SetConsole(term);
   StartFramework();
   if (ConfigFileExists()) ReadConfig();
+  InitSysErrStrings();
   auto* app = new TShellApp;
   app->Lock();
   for (TView* v : {Framework.MenuBar, static_cast<TView*>(Framework.Desktop), static_cast<TView*>(app->Clock)})
@@ -92,6 +96,7 @@ void StartFramework() {
   RegisterShellTypes();
   InstallResourceHooks();
   InstallMenuHooks();
+  InstallBoxHooks();
   InstallBridgeSeams();
   ShellSeams.Panels.InstallUiSeams();
   InitScreenUnit();
@@ -101,6 +106,7 @@ void StopFramework() {
   ResetAppState();
   ShellSeams.Panels.FreeGlobals();
   DoneConfiguration();
+  DoneSysErrStrings();
   DoneResources();
 }
 

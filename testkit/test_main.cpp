@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/boxhooks.h"
 #include "core/memory.h"
 #include "core/runerror.h"
 #include "core/seams.h"
 #include "platform/environ.h"
+#include "platform/faults.h"
 #include "testkit/testkit.h"
 
 namespace {
@@ -25,6 +27,8 @@ class EachTest : public testing::EmptyTestEventListener {
     qor::SetRunErrorHandler(&qor::ThrowingRunErrorHandler);
     qor::SetMemoryBudget(-1);
     qor::CoreSeams = qor::TCoreSeams();
+    qor::ResetSysErrorFlags();
+    qor::os::ClearInjectedFaults();
     // A test's own environment is gone by now: the drives are read from
     // the process's.
     qor::os::SetEnvironment(nullptr);

@@ -1,5 +1,7 @@
 // ResetFramework, at the top of ui/ because it puts back the state of every
 // room (declared with the views' state in ui/views/framework.h).
+#include "ui/boxes/msgbox.h"
+#include "ui/boxes/syserror.h"
 #include "ui/completion/completion.h"
 #include "ui/dialogs/animated.h"
 #include "ui/files/filedialog.h"
@@ -22,12 +24,15 @@ void ResetFramework() {
   ResourceState = TResourceState();
   ResetScreen();
   ResetDrivers();
+  DoneSysErrStrings();
+  BoxState = TBoxState();
   PaletteSets = TPaletteSets();
   Framework = TFramework();
   UiSettings = TUiSettings();
   FileDialogPreview = 0;
   UiSeams = TUiSeams();
   UiSeams.Views.ClearShownScreen = ClearShownScreen;
+  UiSeams.Shell.OperationDepth = [] { return Framework.OperationDepth; };
   UiSeams.Shell.VerifyNewView = DefaultVerifyNewView;
   UiSeams.Keys.MapCtrlCursorKey = MapCtrlCursorKey;
   UiSeams.Menus.ExecMenuBox = ExecFrameMenuBox;

@@ -165,11 +165,12 @@ TEST_F(CompiledDialogs, AFormRunsModallyAndFillsItsRecord) {
   using os::PcKey;
   int64_t at = Con.Now();
   // The name typed over the selected "x", Alt+V to the value's label;
-  // 150 is refused at the end and the line keeps the focus, emptied with
-  // Ctrl+Y it takes 42; Tab to the list, Down; Enter presses OK.
+  // 150 is refused at the end with an error box, which Enter closes, and
+  // the line keeps the focus, emptied with Ctrl+Y it takes 42; Tab to the
+  // list, Down; Enter presses OK.
   for (PcKey k : {PcKey::A, PcKey::B, PcKey::C}) Con.Key(at += 10, k);
   Con.Key(at += 10, PcKey::V, os::kModAlt);
-  for (PcKey k : {PcKey::D1, PcKey::D5, PcKey::D0, PcKey::Enter}) Con.Key(at += 10, k);
+  for (PcKey k : {PcKey::D1, PcKey::D5, PcKey::D0, PcKey::Enter, PcKey::Enter}) Con.Key(at += 10, k);
   Con.Key(at += 10, PcKey::Y, os::kModCtrl);
   for (PcKey k : {PcKey::D4, PcKey::D2, PcKey::Tab, PcKey::Down, PcKey::Enter}) Con.Key(at += 10, k);
   EXPECT_EQ(ExecDialogOn(Desk, d, &rec, nullptr), cmOK);

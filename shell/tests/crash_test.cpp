@@ -15,6 +15,7 @@
 #include "shell/crash.h"
 #include "shell/seams.h"
 #include "testkit/testkit.h"
+#include "ui/boxes/syserror.h"
 #include "ui/tests/uitest.h"
 
 namespace qor {
@@ -62,6 +63,7 @@ class CrashReportHere : public test::UiTest {
 TEST_F(CrashReportHere, WritesTheReportAndDrawsTheBox) {
   MoveStr(ScreenBuffer, "first row \x0A\x0D", 0x07);
   CrashState = {204, 0x12345678ABCDULL};
+  SetSysErrorMode();  // as the main body's start does
   WriteCrashReport();
   const std::string log = Log();
   static const std::regex kReport(

@@ -212,8 +212,6 @@ TEST_F(DriveMapTest, TheLabelDialogRunsAndALabelTheHostRefusesIsReported) {
   auto* desk = new TGroup(TRect(0, 1, 80, 24));
   app->Insert(desk);
   Framework.Desktop = desk;
-  static bool abort = false;
-  ShellSeams.Boxes.UserAbort = [] { return abort; };
   struct Case {
     const char* Name;
     bool Abort;
@@ -228,7 +226,7 @@ TEST_F(DriveMapTest, TheLabelDialogRunsAndALabelTheHostRefusesIsReported) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    abort = c.Abort;
+    UserAbort = c.Abort;
     gBoxes.clear();
     int64_t at = Con.Now() + 10;
     for (PcKey k : c.Keys) Con.Key(at += 10, k);

@@ -36,7 +36,11 @@ TEST(Qor, RunsInTheTerminalAndGivesItBackInTmux) {
   ASSERT_TRUE(WaitFor([&] { return shows("Cascade") && shows("Close all"); })) << tmux.Capture();
   tmux.Keys("Escape");
   ASSERT_TRUE(WaitFor([&] { return !shows("Cascade"); })) << tmux.Capture();
+  // Alt+X asks first; Yes, the focused button, ends QOR.
   tmux.Keys("M-x");
+  ASSERT_TRUE(WaitFor([&] { return shows("Do you really want to quit QOR?") && shows("Yes: go ahead"); }))
+      << tmux.Capture();
+  tmux.Keys("Enter");
   ASSERT_TRUE(WaitFor([&] { return shows("rc=0") && shows("qor-test$"); })) << tmux.Capture();
   EXPECT_TRUE(shows("before-qor")) << tmux.Capture();
   EXPECT_TRUE(shows("Qorvanellis's Dos Tessaroth")) << tmux.Capture();

@@ -14,6 +14,7 @@
 #include "core/strings.h"
 #include "core/textreader.h"
 #include "platform/keycodes.h"
+#include "ui/boxes/msgbox.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/clusters.h"
 #include "ui/controls/histories.h"
@@ -26,7 +27,6 @@
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
-#include "ui/windows/desktop.h"
 
 namespace qor {
 
@@ -63,8 +63,6 @@ constexpr uint32_t kCmHelp = 9;
 
 const uint32_t kShiftRight = os::KeyCodeOf(os::PcKey::Right, os::kModShift);
 const uint32_t kShiftLeft = os::KeyCodeOf(os::PcKey::Left, os::kModShift);
-
-void ErrorBoxText(int32_t Index) { ShowMessageBox(LangText(Index).view(), {}, kErrorOK); }
 
 // A quarter of N rounded to the nearest integer, halves away from zero, as
 // the dialog's margins are.
@@ -312,17 +310,14 @@ void TFileDialog::ReadLists() {
 }
 
 bool TFileDialog::FileNameOrAbort(String& S) {
-  // The break flag of a hard error met on the way; one set before stays.
-  const bool before = Framework.UserAbort;
-  Framework.UserAbort = false;
+  // The break flag tells of a hard error met on the way.
+  UserAbort = false;
   ClearIOErrors();
   S = FileName->Data;
   if (!S.empty() && S[0] == '"') S = UnquoteAnsi(TrimView(S));
   const bool relative = S.empty() || !(IsPathSep(S[0]) || (S.size() > 1 && S[1] == ':'));
   S = LfnFExpand(relative ? (DirectoryText() + S.str()) : S.str());
-  const bool aborted = Framework.UserAbort;
-  Framework.UserAbort = before || aborted;
-  if (aborted) return true;
+  if (UserAbort) return true;
   String dir, name, ext;
   LfnFSplit(S, dir, name, ext);
   if ((!name.empty() && !ext.empty()) || DirectoryExists(S)) return false;
@@ -358,7 +353,7 @@ bool TFileDialog::CheckDirectory(String& Dir) {
   const String last = GetFileNameOnly(d);
   if (IsDriveEntry(last)) d = String() + last[2] + ":";
   if (!PathValid(d)) {
-    ErrorBoxText(kBadDirectoryText);
+    ErrorBoxLng(kBadDirectoryText);
     FileName->Select();
     return false;
   }
@@ -399,7 +394,7 @@ bool TFileDialog::Valid(uint32_t Command) {
     return false;
   }
   if (FileNameValid(s)) return true;
-  ErrorBoxText(kBadFileNameText);
+  ErrorBoxLng(kBadFileNameText);
   return false;
 }
 

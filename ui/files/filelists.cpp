@@ -11,6 +11,7 @@
 #include "core/pathnames.h"
 #include "core/strings.h"
 #include "platform/keycodes.h"
+#include "ui/boxes/msgbox.h"
 #include "ui/files/filedialog.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
@@ -95,7 +96,7 @@ bool StartsWithNoCase(std::string_view S, std::string_view Prefix) {
 bool IsLetter(char C) { return UpCaseChar(C) != C || LoCaseChar(C) != C; }
 
 // A listing cut short for want of memory; the records read so far stay.
-void ReportNoMemory() { ShowMessageBox(LangText(kTooManyFilesText).view(), {}, kBoxOKButton); }
+void ReportNoMemory() { MessageBoxLng(kTooManyFilesText, {}, kBoxOKButton); }
 
 TFileDialog* DialogOf(TView* V) { return dynamic_cast<TFileDialog*>(V->Owner); }
 

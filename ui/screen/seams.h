@@ -36,6 +36,7 @@ struct TUiSeams {
     static void NoSaver(TCollection*, int32_t, bool, bool, bool, bool) {}
     static void NoMenu(int32_t) {}
     static int32_t NoOperation() { return 0; }
+    static bool NoQueuedEvent(TEvent&) { return false; }
 
     // The window that shows the user screen.
     bool (*IsUserScreenWindow)(const TView* View) = NoView;
@@ -62,8 +63,13 @@ struct TUiSeams {
     // The user menu (Mode 0: from the critical-error box).
     void (*UserMenu)(int32_t Mode) = NoMenu;
     // How many long operations run; the saver and the command-line refresh
-    // wait while it is above 0.
+    // wait while it is above 0. ResetFramework sets it to the framework's
+    // count (Framework.OperationDepth, ui/views/operations.h).
     int32_t (*OperationDepth)() = NoOperation;
+    // Takes the oldest event of the application's put-back queue into
+    // Event, the others moving up; false when the queue is empty (the
+    // hidden break check, ui/boxes/statusbox.h). Default: always empty.
+    bool (*TakeQueuedEvent)(TEvent& Event) = NoQueuedEvent;
     // The application shows the user screen until the next input.
     bool (*UserScreenShown)() = No;
     // The application's one-row title view, nil when none.

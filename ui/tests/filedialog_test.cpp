@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/boxhooks.h"
 #include "core/fileapi.h"
 #include "core/seams.h"
 #include "testkit/testkit.h"
+#include "ui/controls/statictext.h"
 #include "ui/files/filedialog.h"
 #include "ui/tests/menukit.h"
 #include "ui/views/framework.h"
@@ -30,11 +30,6 @@ class FileDialogs : public test::MenuTest {
     Root = test::MakeTempDir("dialog");
     test::MapDrive('D', Root);
     LfnChDir("D:\\");
-    Boxes.clear();
-    CoreSeams.Ui.MessageBox = [](std::string_view Text, std::span<const FmtArg>, uint32_t Options) {
-      Boxes.push_back(std::string(Text) + "|" + std::to_string(Options));
-      return DefaultBoxAnswer(Options);
-    };
   }
   void Put(const std::string& Name, std::string_view Bytes = "x") { test::WriteHostFile(Root + "/" + Name, Bytes); }
   void Dir(const std::string& Name) { ASSERT_EQ(mkdir((Root + "/" + Name).c_str(), 0700), 0); }
@@ -49,6 +44,15 @@ class FileDialogs : public test::MenuTest {
     return std::string(ExecFileDialog(Mask, "Title", "~N~ame", Options, 5).view());
   }
   static TFileDialog* Running() { return dynamic_cast<TFileDialog*>(Framework.TopView); }
+  // The texts of the box that runs now.
+  static std::string BoxText() {
+    std::string text;
+    if (auto* box = dynamic_cast<TGroup*>(Framework.TopView))
+      box->ForEach([&](TView* V) {
+        if (auto* t = dynamic_cast<TStaticText*>(V)) text += t->GetText().str();
+      });
+    return text;
+  }
   static std::vector<std::string> Names(TFileListBox* L) {
     std::vector<std::string> out;
     for (int32_t i = 0; i < L->Range; ++i) out.emplace_back(L->GetText(i, 255).view());
@@ -64,7 +68,6 @@ class FileDialogs : public test::MenuTest {
     return Glyphs(at.X, at.Y, pane->Size.X);
   }
 
-  static inline std::vector<std::string> Boxes;
   std::string Root;
 };
 
@@ -115,18 +118,24 @@ TEST_F(FileDialogs, AMaskOrADirectoryReadsTheListsAndANameEnds) {
   Key(PcKey::Enter);
   // A name without extension is answered as typed, as a full path.
   EXPECT_EQ(Exec("D:\\sub\\*.*"), "D:\\readme");
-  EXPECT_TRUE(Boxes.empty());
 }
 
 TEST_F(FileDialogs, ABadNameOrDirectoryIsReportedAndTheDialogStays) {
   TypeText("x+y.txt");
   Key(PcKey::Enter);
+  Then([&] { EXPECT_EQ(BoxText(), "\x03T19"); });
+  Key(PcKey::Enter);
   TypeText("D:\\nodir\\*.txt");
   Key(PcKey::Enter);
-  Then([&] { EXPECT_NE(Running(), nullptr); });
+  Then([&] { EXPECT_EQ(BoxText(), "\x03T18"); });
+  Key(PcKey::Enter);
+  Then([&] {
+    ASSERT_NE(Running(), nullptr);
+    EXPECT_TRUE(Running()->FileName->GetState(sfSelected));
+  });
   Key(PcKey::Esc);
   EXPECT_EQ(Exec("D:\\*.*"), "");
-  EXPECT_EQ(Boxes, (std::vector<std::string>{"T19|1025", "T18|1025"}));
+  EXPECT_TRUE(Watch->Due.empty());
 }
 
 TEST_F(FileDialogs, MovesBetweenTheLineAndTheListsTellTheLineTheEntry) {

@@ -14,7 +14,9 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/files/filelists.h"
 #include "ui/lists/scrollbars.h"
+#include "ui/controls/statictext.h"
 #include "ui/tests/dialogkit.h"
+#include "ui/tests/menukit.h"
 #include "ui/views/framework.h"
 
 namespace qor {
@@ -135,13 +137,23 @@ TEST_F(FileLists, ReadingStopsWhenMemoryRunsShort) {
   for (int i = 0; i < 40; ++i) Put("f" + std::to_string(100 + i));
   auto* list = MakeList<TFileListBox>();
   LangText(kTooManyFilesText);  // the language file open while memory is short
+  auto* watch = test::ViewTest::Put(new test::Watcher);
+  watch->StartTimer();
+  std::string shown;
+  watch->Due.emplace_back(Con.Now() + 5, [&] {
+    SetMemoryBudget(-1);  // the box itself needs some
+    if (auto* box = dynamic_cast<TGroup*>(Framework.TopView))
+      box->ForEach([&](TView* V) {
+        if (auto* t = dynamic_cast<TStaticText*>(V)) shown += t->GetText().str();
+      });
+  });
+  Script({{PcKey::Enter}});
   SetMemoryBudget(MemoryInUse() + static_cast<int64_t>(ReserveSize) + 20 * static_cast<int64_t>(sizeof(TSearchRec) + 16));
   list->ReadFiles("D:\\*.*");
   SetMemoryBudget(-1);
   EXPECT_GT(list->Range, 0);
   EXPECT_LT(list->Range, 40);
-  ASSERT_EQ(Boxes().size(), 1u);
-  EXPECT_EQ(Boxes()[0], "T154|1024");
+  EXPECT_EQ(shown, "T154");
 }
 
 TEST_F(FileLists, QuickSearchFollowsThePrefix) {

@@ -49,6 +49,10 @@ class TestApp : public TGroup {
     UiSeams.Shell.Idle = [] {
       if (TestApp* a = Running()) a->Idle();
     };
+    UiSeams.Shell.TakeQueuedEvent = [](TEvent& E) {
+      TestApp* a = Running();
+      return a && a->TakeQueued(E);
+    };
     UiSeams.Panels.ImportClipboard = [] {};
     UiSeams.Panels.PutClipboardText = [](std::string_view Text) {
       if (TestApp* a = Running()) a->Clipboard.assign(1, std::string(Text));
@@ -103,6 +107,14 @@ class TestApp : public TGroup {
   }
   bool QueueEmpty() const { return QueueCount_ == 0; }
   void ClearQueue() { QueueCount_ = 0; }
+  // The oldest queued event into E, the others moving up; false when none.
+  bool TakeQueued(TEvent& E) {
+    if (QueueCount_ == 0) return false;
+    E = Queue_[0];
+    for (int i = 1; i < QueueCount_; ++i) Queue_[i - 1] = Queue_[i];
+    --QueueCount_;
+    return true;
+  }
 
   // The clipboard requests of the views, after the views had the event;
   // the menu bar in front of the desktop while its menu runs, behind it
@@ -158,14 +170,6 @@ class TestApp : public TGroup {
   std::vector<std::string> Clipboard;
 
  private:
-  bool TakeQueued(TEvent& E) {
-    if (QueueCount_ == 0) return false;
-    E = Queue_[0];
-    for (int i = 1; i < QueueCount_; ++i) Queue_[i - 1] = Queue_[i];
-    --QueueCount_;
-    return true;
-  }
-
   TEvent Queue_[kQueueSize];
   int QueueCount_ = 0;
 };

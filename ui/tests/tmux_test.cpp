@@ -188,30 +188,62 @@ TEST(TerminalConsole, AFatalResourceErrorLeavesAUsableTerminalInTmux) {
   EXPECT_NE(tmux.Capture().find("echo usable"), std::string::npos) << tmux.Capture();
 }
 
+// The desktop program in the pane, its message window taken away with a
+// first key.
+void StartDeskcheck(TmuxServer& Tmux) {
+  ASSERT_TRUE(Tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
+  auto shows = [&](const std::string& Text) { return Tmux.Capture().find(Text) != std::string::npos; };
+  ASSERT_TRUE(WaitFor([&] { return shows("Please wait..."); })) << Tmux.Capture();
+  Tmux.Keys("Down");
+  ASSERT_TRUE(WaitFor([&] { return !shows("Please wait..."); })) << Tmux.Capture();
+}
+
 // A dialog built in code runs modally on the terminal: what is typed shows,
 // OK with a value beyond its range keeps the dialog open on that line, a
 // value within it closes the dialog, and its record reaches the window.
 TEST(TerminalConsole, ADialogOfInputLinesTakesItsValuesInTmux) {
   RequireTmux();
   TmuxServer tmux;
-  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
+  ASSERT_NO_FATAL_FAILURE(StartDeskcheck(tmux));
   auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
-  ASSERT_TRUE(WaitFor([&] { return shows("Please wait..."); })) << tmux.Capture();
-  tmux.Keys("Down");
-  ASSERT_TRUE(WaitFor([&] { return !shows("Please wait..."); })) << tmux.Capture();
   tmux.Keys("F7");
   ASSERT_TRUE(WaitFor([&] { return shows(" Values ") && shows("Name") && shows("Cancel"); })) << tmux.Capture();
   tmux.Keys("-l abc");
   ASSERT_TRUE(WaitFor([&] { return shows("abc"); })) << tmux.Capture();
   tmux.Keys("Tab -l 150");
   ASSERT_TRUE(WaitFor([&] { return shows("150") && shows("(3 : 3)"); })) << tmux.Capture();
-  // Refused: the dialog stays with its value line focused, which Ctrl+Y
-  // empties for the next value.
+  // Refused with an error box; once Enter closes it the dialog stays with
+  // its value line focused, which Ctrl+Y empties for the next value.
   tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return shows(" Error ") && shows("Value not in the range 0 to 100"); }))
+      << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return !shows(" Error "); })) << tmux.Capture();
   tmux.Keys("C-y -l 50");
   ASSERT_TRUE(WaitFor([&] { return shows("50 ") && !shows("150"); })) << tmux.Capture();
   tmux.Keys("Enter");
   ASSERT_TRUE(WaitFor([&] { return !shows(" Values ") && shows(" abc = 50 "); })) << tmux.Capture();
+  tmux.Keys("q");
+}
+
+// A question in a message box and the system-error box of a drive not
+// ready, each over the windows; Esc leaves the windows exactly as they were.
+TEST(TerminalConsole, ShowsAMessageBoxAndTheSystemErrorBoxOverTheWindowsInTmux) {
+  RequireTmux();
+  TmuxServer tmux;
+  ASSERT_NO_FATAL_FAILURE(StartDeskcheck(tmux));
+  auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  const std::string before = tmux.Capture();
+  tmux.Keys("F2");
+  ASSERT_TRUE(WaitFor([&] { return shows(" Confirmation ") && shows("Stop the search?") && shows("Yes"); }))
+      << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(WaitFor([&] { return tmux.Capture() == before; })) << tmux.Capture();
+  tmux.Keys("F3");
+  ASSERT_TRUE(WaitFor([&] { return shows(" Critical error ") && shows("#21") && shows("Retry"); }))
+      << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(WaitFor([&] { return tmux.Capture() == before; })) << tmux.Capture();
   tmux.Keys("q");
 }
 
@@ -220,11 +252,8 @@ TEST(TerminalConsole, ADialogOfInputLinesTakesItsValuesInTmux) {
 TEST(TerminalConsole, ADialogOfClustersAndAHistoryListRunsInTmux) {
   RequireTmux();
   TmuxServer tmux;
-  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
+  ASSERT_NO_FATAL_FAILURE(StartDeskcheck(tmux));
   auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
-  ASSERT_TRUE(WaitFor([&] { return shows("Please wait..."); })) << tmux.Capture();
-  tmux.Keys("Down");
-  ASSERT_TRUE(WaitFor([&] { return !shows("Please wait..."); })) << tmux.Capture();
   tmux.Keys("F8");
   ASSERT_TRUE(WaitFor([&] {
     return shows(" Controls ") && shows("[ ] Bold") && shows(") Left") && shows("[Small") && shows("Item 4") &&

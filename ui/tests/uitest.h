@@ -1,8 +1,8 @@
 // The fixture of the framework's tests: a headless console with its
 // virtual clock installed, the framework and the drivers fresh, the
-// screen opened, and the resource files those that `qorres --fixture`
-// wrote into the build tree (texts "T<n>", hints "H<n>", dialog n a
-// static text "D<n>").
+// screen opened, the core's boxes the framework's, and the resource files
+// those that `qorres --fixture` wrote into the build tree (texts "T<n>",
+// hints "H<n>", dialog n a static text "D<n>").
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "platform/console_headless.h"
 #include "platform/cp866.h"
 #include "platform/environ.h"
+#include "ui/boxes/install.h"
 #include "ui/menus/popups.h"
 #include "ui/registry.h"
 #include "ui/resources/resources.h"
@@ -45,6 +46,7 @@ class UiTest : public testing::Test {
     RegisterUiTypes();
     InstallResourceHooks();
     InstallMenuHooks();
+    InstallBoxHooks();
     InitScreenUnit();
     InitVideo();
   }

@@ -26,6 +26,7 @@ struct TCommandBits {
 // Command numbers the framework sends, posts or handles.
 enum : uint32_t {
   cmValid = 0,
+  cmQuit = 1,              // end the program (the application asks every view's Valid first)
   cmClose = 4,             // close the window (info nil or the window)
   cmZoom = 5,
   cmResize = 6,            // move or resize with DragView; on an icon line: drag it
@@ -33,6 +34,7 @@ enum : uint32_t {
   cmPrev = 8,
   cmTile = 25,             // tile and cascade the desktop's windows (the application does it)
   cmCascade = 26,
+  cmHelp = 9,              // to the application: the help of the context at info
   cmOK = 10,
   cmCancel = 11,           // result of a plain Execute and of ExecView(nil)
   cmYes = 12,

@@ -88,11 +88,15 @@ struct TFramework {
   // Placeholder of the file viewers' state: the record the assembler
   // dialog edits for the input lines (ui/controls/inputline.h).
   TAssemblerRec AssemblerRec;
-  // Placeholders of the message boxes' state until they exist: the next
-  // box runs in the application rather than on the desktop; the break flag
-  // that stops the operation under way.
+
+  // The next message or input box runs in the application rather than on
+  // the desktop (ui/boxes/msgbox.h); cleared after its run.
   bool BoxInApplication = false;
-  bool UserAbort = false;
+  // The long operations under way, and the windows whose objects they use
+  // (one entry per mark, not owned): raised and marked only through
+  // TOperationGuard (ui/views/operations.h).
+  int32_t OperationDepth = 0;
+  std::vector<TView*> BusyViews;
 };
 
 extern TFramework Framework;

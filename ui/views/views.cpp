@@ -70,6 +70,9 @@ void TView::Done(bool Free) {
   Hide();
   if (Owner) Owner->Delete(this);
   StopTimer();
+  // A mark of an operation never outlives the view: a later view at the
+  // same address is not busy.
+  std::erase(Framework.BusyViews, this);
   TBaseObject::Done(Free);
 }
 

@@ -8,6 +8,7 @@
 #include "ui/screen/seams.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
+#include "ui/views/operations.h"
 #include "ui/windows/frames.h"
 #include "ui/windows/iconlines.h"
 
@@ -204,6 +205,8 @@ void TWindow::InitScrollBars() {}
 void TWindow::InitIconLine() { IconLine = new TWindowIconLine(this); }
 
 bool TWindow::IsSpecial() { return false; }
+
+bool TWindow::Valid(uint32_t Command) { return BusyAllows(this, Command) && TGroup::Valid(Command); }
 
 TView* TWindow::LinkedView() { return IconLine; }
 

@@ -77,6 +77,9 @@ class TWindow : public TGroup {
   void HandleEvent(TEvent& E) override;
   void SetState(uint32_t AState, bool Enable) override;
   void SizeLimits(TPoint& Min, TPoint& Max) override;
+  // A window an operation uses refuses to close and the program to quit
+  // (ui/views/operations.h).
+  bool Valid(uint32_t Command) override;
   // A minimised window is restored through its icon line when selected.
   TView* LinkedView() override;
 

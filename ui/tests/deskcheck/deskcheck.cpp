@@ -6,7 +6,9 @@
 // does; F7 runs a dialog with a name and a value (0 to 100), whose values
 // become the first window's title when it ends with OK; F8 a dialog of
 // clusters, a scrolling check list, a drop-down list, a choice line and a
-// line with a history (kept while the program runs); "q" ends. With
+// line with a history (kept while the program runs); F2 asks a question in
+// a message box, F3 shows the system-error box of a drive not ready over
+// the windows; "q" ends. With
 // --menus a menu bar (File, Window) lies above the desktop and a status
 // line (F5 Move, F6 Next, F10 Menu) below it; the application tiles and
 // cascades the windows.
@@ -14,11 +16,15 @@
 #include <string_view>
 #include <vector>
 
+#include "core/boxhooks.h"
 #include "core/history.h"
 #include "core/registry.h"
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
+#include "platform/oserror.h"
+#include "ui/boxes/install.h"
+#include "ui/boxes/msgbox.h"
 #include "ui/choices/popupchoice.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/clusters.h"
@@ -158,6 +164,7 @@ int main(int argc, char** argv) {
   RegisterUiTypes();
   InstallResourceHooks();
   InstallMenuHooks();
+  InstallBoxHooks();
   InitScreenUnit();
   InitVideo();
   ReinitMouse();
@@ -202,6 +209,13 @@ int main(int argc, char** argv) {
       continue;
     } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F8)) {
       RunControlsDialog();
+      continue;
+    } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F2)) {
+      MessageBox(GetString(455).view(), {}, kConfirmYesNo);
+      continue;
+    } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F3)) {
+      SysErrorHook(os::ERROR_NOT_READY, 0);
+      UserAbort = false;
       continue;
     } else if (e.What == evKeyDown && e.Key.CharCode() == 'q') {
       done = true;
