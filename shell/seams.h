@@ -98,7 +98,7 @@ struct TShellSeams {
   // What the shell's own later parts give the application: the command
   // executor, the system set-up of the main program, the command line,
   // the user-screen view, the busy indicator, the quick-run file, the
-  // environment editor and the small calendar. Defaults: nothing happens,
+  // environment editor. Defaults: nothing happens,
   // nothing is made.
   struct TFromLater {
     static void NoCommand(TEvent&) {}
@@ -122,9 +122,6 @@ struct TShellSeams {
     bool (*QuickRunSection)(int32_t Number, String& Command) = NoSection;
     // The name=value editor of the environment (command 16806).
     void (*EditEnvironment)() = Nothing;
-    // The small calendar window shown or hidden (a double click on the
-    // clock).
-    void (*ToggleCalendar)() = Nothing;
   } Later;
 };
 extern TShellSeams ShellSeams;

@@ -17,6 +17,7 @@
 #include "shell/registry.h"
 #include "shell/seams.h"
 #include "ui/boxes/install.h"
+#include "ui/files/filedialog.h"
 #include "ui/boxes/syserror.h"
 #include "ui/menus/popups.h"
 #include "ui/registry.h"
@@ -97,6 +98,7 @@ void StartFramework() {
   InstallResourceHooks();
   InstallMenuHooks();
   InstallBoxHooks();
+  InstallFileDialogHook();
   InstallBridgeSeams();
   ShellSeams.Panels.InstallUiSeams();
   InitScreenUnit();

@@ -1,7 +1,9 @@
 // What every test of the shell gets: the shell's seams, the bridge's
-// binding, the application's state and the grabber's put back first.
+// binding, the application's state, the grabber's and the calendar's
+// place put back first.
 #include "shell/app.h"
 #include "shell/bridge.h"
+#include "shell/calendar.h"
 #include "shell/grabber.h"
 #include "shell/seams.h"
 #include "testkit/testkit.h"
@@ -14,6 +16,7 @@ const bool kReset = (test::OnEachTest([] {
                        ResetBridge();
                        ResetAppState();
                        GrabState = TGrabState();
+                       CalendarPos = TPoint{1, 1};
                      }),
                      true);
 
