@@ -3,12 +3,14 @@
 // the executor (ShellSeams.Later.ExecCommand).
 #include "core/boxhooks.h"
 #include "shell/app.h"
+#include "shell/calendar.h"
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/configfile.h"
 #include "shell/grabber.h"
 #include "shell/seams.h"
+#include "shell/windowlist.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
@@ -100,6 +102,19 @@ void TShellApp::HandleEvent(TEvent& Event) {
     case cmEnvironment:
       ShellSeams.Later.EditEnvironment();
       ClearEvent(Event);
+      break;
+    case cmWindowList:
+      ClearEvent(Event);
+      WindowList();
+      break;
+    case cmSmallCalendar:
+    case cmCalendarTool:
+      if (Event.Message.Command != SmallCalendarCommand()) {
+        ExecCommand(Event);
+        break;
+      }
+      ClearEvent(Event);
+      ToggleCalendar();
       break;
     default:
       ExecCommand(Event);

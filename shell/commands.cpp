@@ -17,14 +17,24 @@ namespace {
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
     cmPrev,          cmTile,          cmCascade,        cmMinimize,       cmCompanion,     cmSelectWindowNum,
+    cmWindowList,
     cmBlankScreen,   cmApplySystemSetup, cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,  cmClipboardPut,
     cmClipboardGet,  cmClipboardPutLong, cmUnload,        cmWindowMenu,     cmSwitchWindow, cmSwitchWindow2,
+    cmEnvironment,
 };
+
+// Interface Setup Options: 17065 is the small calendar's, 27000 the tool's.
+constexpr uint32_t kCalendarSwap = 0x20000000;
 
 constexpr uint16_t kAtOnce[] = {cmQuit, cmHelp, 3222, 3223, 3227, 10009, 12183, 12184, 17118, 62007};
 
+// The commands of the dialogs' standard buttons (OK, Cancel, Yes, No,
+// the default one): some menu commands share their numbers (10 restarts),
+// and a disabled one greys every such button.
+bool DialogCommand(uint32_t Command) { return Command >= cmOK && Command <= cmDefault; }
+
 void Disable(uint32_t Command, TCommandBits& Low) {
-  if (Command == 0 || Command > 0xFFFF || CommandHandled(Command)) return;
+  if (Command == 0 || Command > 0xFFFF || CommandHandled(Command) || DialogCommand(Command)) return;
   if (Command < 256) Low.Add(static_cast<uint8_t>(Command));
   else if (CmdSetExclude(Framework.CommandSet, static_cast<uint16_t>(Command))) Framework.CommandSetChanged = true;
 }
@@ -39,8 +49,13 @@ void DisableMenu(const TMenu* Menu, TCommandBits& Low, int Depth) {
 
 }  // namespace
 
+uint32_t SmallCalendarCommand() {
+  return (UiSettings.InterfaceOptions & kCalendarSwap) ? cmSmallCalendar : cmCalendarTool;
+}
+
 bool CommandHandled(uint32_t Command) {
   static_assert(std::is_sorted(std::begin(kHandledCommands), std::end(kHandledCommands)));
+  if (Command == SmallCalendarCommand()) return true;
   return Command <= 0xFFFF &&
          std::binary_search(std::begin(kHandledCommands), std::end(kHandledCommands), static_cast<uint16_t>(Command));
 }

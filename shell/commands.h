@@ -34,7 +34,14 @@ enum : uint32_t {
   cmPanelsRefresh = 11038,     // to the desktop: refresh after the refresh mark
   cmUnload = 11051,            // the idle command at once
   cmEnvironment = 16806,       // the name=value editor of the environment
+  cmWindowList = 195,          // the list of the desktop's windows
+  cmSmallCalendar = 17065,     // the small calendar (with Interface Setup Options 0x20000000; else 27000)
+  cmCalendarTool = 27000,      // the calendar tool (with that bit; else 17065)
 };
+
+// The command that toggles the small calendar: 17065 with Interface Setup
+// Options 0x20000000, else 27000 (the other opens the calendar tool).
+uint32_t SmallCalendarCommand();
 
 // Whether something in the program carries Command out: the application,
 // the framework's views (the menu bar, the desktop, the windows); later
