@@ -6,6 +6,7 @@
 #include "core/eas.h"
 #include "core/numfmt.h"
 #include "core/pathnames.h"
+#include "core/progfiles.h"
 #include "core/seams.h"
 #include "core/strings.h"
 #include "platform/oserror.h"
@@ -543,6 +544,39 @@ int32_t RenameReplace(std::string_view Old, std::string_view New) {
     }
   }
   return IoError = e;
+}
+
+bool ReplaceFileContents(std::string_view Name, std::string_view Data) {
+  if (const int32_t e = NameError(Name)) return IoError = e, false;
+  std::string host, target;
+  if (os::ResolveHostPath(Name, host) != 0 || os::HostToProgramPath(host, target) != 0) target = Name;
+  const std::string dir(GetPathDir(target));
+  // A name of its own in the same directory; one somebody made meanwhile
+  // is never written through.
+  std::string temp;
+  os::FileHandle h = os::kNoHandle;
+  int32_t e = os::ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 10 && e == os::ERROR_FILE_EXISTS; ++attempt) {
+    char hex[9] = {};
+    HexLower8(static_cast<uint32_t>(UniqueStamp()), hex);
+    temp = LongMakePath(dir == target ? std::string() : dir, std::string("~qor") + hex + ".tmp");
+    e = NameError(temp) ? os::ERROR_FILENAME_EXCED_RANGE : os::CreateNewFile(temp, h, true);
+  }
+  if (e) return IoError = e, false;
+  std::size_t done = 0;
+  e = os::WriteFile(h, Data.data(), Data.size(), done);
+  if (!e && done != Data.size()) e = os::ERROR_DISK_FULL;
+  if (!e) e = os::FlushFile(h);
+  const int32_t closed = os::CloseFile(h);
+  if (!e) e = closed;
+  if (!e) CoreSeams.Tests.FileStep("replace: new file written");
+  if (!e) e = os::ReplaceFile(temp, target);
+  if (e) {
+    os::DeleteFile(temp);
+    return IoError = e, false;
+  }
+  CoreSeams.Tests.FileStep("replace: file replaced");
+  return true;
 }
 
 void NoFileHook(void*, int32_t, std::string_view) {}

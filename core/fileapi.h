@@ -213,6 +213,12 @@ int32_t RenameFile(std::string_view Old, std::string_view New);
 // the rename fails; a directory New is never replaced (5). Answers the
 // last I/O code.
 int32_t RenameReplace(std::string_view Old, std::string_view New);
+// Makes Data the whole content of the file Name, which may exist: a new
+// file beside it, readable and writable by the owner only, takes Data, is
+// flushed to the disk and then replaces Name in one step (under the
+// spelling the disk gives Name). When a step fails the answer is false,
+// IoError holds the error, the new file is gone and Name is as it was.
+bool ReplaceFileContents(std::string_view Name, std::string_view Data);
 
 // The copy and move engine's hook after each file: does nothing.
 void NoFileHook(void* Info, int32_t Flag, std::string_view Name);

@@ -52,11 +52,32 @@ bool IsProgramFile(const std::string& Path, bool NeedExecBit) {
 
 uint16_t Word(const uint8_t* P) { return static_cast<uint16_t>(P[0] | P[1] << 8); }
 
+// A directory as it compares: expanded, without its trailing backslash,
+// upper-cased.
+String DirKey(std::string_view Dir) {
+  String d = LfnFExpand(Dir);
+  DelBackslash(d);
+  return UpStr(d);
+}
+
 }  // namespace
 
 String HomeDirPath() { return DirOrDefault(HomeDir, os::HomeDirectory); }
 String SwapDirPath() { return DirOrDefault(SwapDir, os::TempDirectory); }
 String StartDirPath() { return StartDir.empty() ? ExecutableDir() : StartDir; }
+
+bool SwapDirIsPrivate() {
+  if (SwapDir.empty()) return true;
+  const String own = DirOrDefault(String(), os::TempDirectory);
+  return !own.empty() && DirKey(SwapDir) == DirKey(own);
+}
+
+bool InPrivateSwapDir(std::string_view Name) {
+  if (Name.empty() || IsCutPath(Name) || !SwapDirIsPrivate()) return false;
+  const String full = LfnFExpand(Name);
+  const String dir = GetPathDir(full);
+  return dir.size() < full.size() && DirKey(dir) == DirKey(SwapDirPath());
+}
 
 String ClipDirPath() {
   if (!ClipDir.empty()) return ClipDir;

@@ -41,6 +41,13 @@ inline uint16_t UsePATHEXT = 0;
 String HomeDirPath();
 // SwapDir, or its default.
 String SwapDirPath();
+// The swap directory is the process's private one (no other was
+// configured, or it names that one), so only the program's own files lie
+// in it.
+bool SwapDirIsPrivate();
+// Name, expanded, is a file directly in the swap directory, and that is
+// the private one.
+bool InPrivateSwapDir(std::string_view Name);
 // StartDir, or its default.
 String StartDirPath();
 // ClipDir, or its default.

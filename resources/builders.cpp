@@ -3,12 +3,16 @@
 // builders here; the code that runs a dialog declares its record in its
 // header with a static_assert on its size and adds it to the records.
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "core/collect.h"
 #include "resources/compiler.h"
+#include "shell/cmdline.h"
 #include "shell/drivemap.h"
 #include "ui/choices/popupchoice.h"
 #include "ui/controls/buttons.h"
@@ -18,8 +22,10 @@
 #include "ui/controls/hexecho.h"
 #include "ui/controls/histories.h"
 #include "ui/controls/inputline.h"
+#include "ui/controls/kbdbutton.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/listbox.h"
+#include "ui/controls/masklines.h"
 #include "ui/controls/scrollclusters.h"
 #include "ui/controls/sitems.h"
 #include "ui/controls/statictext.h"
@@ -28,6 +34,7 @@
 #include "ui/dialogs/animated.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/framing.h"
+#include "ui/dialogs/setupdialogs.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/status/statusline.h"
@@ -217,6 +224,7 @@ TView* BuildParamText(TLayoutNode& N, TBuildContext& C) {
 }
 
 // bounds, columns, scrollbar (a scroll bar before it in the layout).
+template <class T = TListBox>
 TView* BuildListBox(TLayoutNode& N, TBuildContext& C) {
   TRect r;
   int64_t columns = 1;
@@ -228,7 +236,7 @@ TView* BuildListBox(TLayoutNode& N, TBuildContext& C) {
     C.Error(N.Line, "the scrollbar of a TListBox is a TScrollBar");
     return nullptr;
   }
-  return new TListBox(r, static_cast<int32_t>(columns), scrollBar);
+  return new T(r, static_cast<int32_t>(columns), scrollBar);
 }
 
 TView* BuildScrollBar(TLayoutNode& N, TBuildContext& C) {
@@ -396,6 +404,162 @@ TView* BuildTextLines(TLayoutNode& N, TBuildContext& C) {
   if (!C.Bounds(N, r) || !EarlierBar(N, C, bar) || !ItemChain(N, C, items)) return nullptr;
   return new TTextLineList(r, items, bar);
 }
+
+// ---------------------------------------------------------------- masked lines
+
+// The fields every masked line takes: bounds, maxlen and mask (required;
+// the mask's characters as written), padchar (one character, a blank
+// without it), maskoptions, tag, link (its label).
+struct TMaskFields {
+  TRect Bounds;
+  int64_t MaxLen = -1;
+  String Mask;
+  String Pad;
+  int64_t Options = 0;
+  int64_t Tag = 0;
+};
+
+bool MaskFields(TLayoutNode& N, TBuildContext& C, TMaskFields& F) {
+  if (!C.Bounds(N, F.Bounds) || !C.Number(N, "maxlen", 0, 255, F.MaxLen) || !C.Chars(N, "mask", F.Mask) ||
+      !C.Chars(N, "padchar", F.Pad) || !C.Number(N, "maskoptions", 0, 0x3F, F.Options) ||
+      !C.Number(N, "tag", 0, 255, F.Tag))
+    return false;
+  if (F.MaxLen < 0 || !C.Find(N, "mask")) {
+    C.Error(N.Line, N.Type + " needs maxlen N and mask CHARS");
+    return false;
+  }
+  if (F.Pad.size() > 1) {
+    C.Error(C.Find(N, "padchar")->Line, "padchar takes one character");
+    return false;
+  }
+  return true;
+}
+
+// The line with its fields; nil (the line freed) after an error.
+template <class T>
+T* WithMaskFields(TLayoutNode& N, TBuildContext& C, const TMaskFields& F, T* Line) {
+  Line->PadChar = F.Pad.empty() ? ' ' : F.Pad[0];
+  Line->SetMaskOption(true, static_cast<uint32_t>(F.Options));
+  Line->Tag = static_cast<int32_t>(F.Tag);
+  if (!C.Refer(N, "link", [Line](TView* V) { Line->Link = V; })) {
+    FreeObject(Line);
+    return nullptr;
+  }
+  return Line;
+}
+
+TView* BuildMaskLine(TLayoutNode& N, TBuildContext& C) {
+  TMaskFields f;
+  if (!MaskFields(N, C, f)) return nullptr;
+  return WithMaskFields(N, C, f, new TMaskInputLine(f.Bounds, static_cast<int32_t>(f.MaxLen), f.Mask));
+}
+
+// range MIN MAX: two numbers within Lo..Hi, MIN not above MAX; 0 0 without.
+bool IntRange(TLayoutNode& N, TBuildContext& C, int64_t Lo, int64_t Hi, int64_t& Min, int64_t& Max) {
+  TField* range = C.Find(N, "range");
+  Min = Max = 0;
+  if (!range) return true;
+  if (range->Values.size() != 2 || !ParseNumber(range->Values[0], Min) || !ParseNumber(range->Values[1], Max) ||
+      Min < Lo || Max > Hi || Min > Max) {
+    C.Error(range->Line, "range takes two numbers MIN MAX within " + std::to_string(Lo) + ".." +
+                             std::to_string(Hi) + ", MIN not above MAX");
+    return false;
+  }
+  return true;
+}
+
+// The mask fields and range MIN MAX; the spin line also spin (its button).
+template <class T>
+TView* BuildNumberLine(TLayoutNode& N, TBuildContext& C) {
+  TMaskFields f;
+  int64_t lo = 0, hi = 0;
+  if (!MaskFields(N, C, f) || !IntRange(N, C, INT32_MIN, INT32_MAX, lo, hi)) return nullptr;
+  T* line = WithMaskFields(N, C, f, new T(f.Bounds, static_cast<int32_t>(f.MaxLen), f.Mask, static_cast<int32_t>(lo),
+                                          static_cast<int32_t>(hi)));
+  if constexpr (std::is_same_v<T, TSpinInputLine>) {
+    const TField* spin = C.Find(N, "spin");
+    const int at = spin ? spin->Line : N.Line;
+    if (line && !C.Refer(N, "spin", [line, &C, at](TView* V) {
+          line->Spin = dynamic_cast<TSpinButton*>(V);
+          if (!line->Spin) C.Error(at, "the spin of a TSpinInputLine is a TSpinButton");
+        })) {
+      FreeObject(line);
+      return nullptr;
+    }
+  }
+  return line;
+}
+
+bool ParseReal(std::string_view S, double& V) {
+  const auto [end, ec] = std::from_chars(S.data(), S.data() + S.size(), V);
+  return ec == std::errc() && end == S.data() + S.size() && std::isfinite(V);
+}
+
+// The mask fields, decimals N, range MIN MAX (real numbers).
+TView* BuildRealLine(TLayoutNode& N, TBuildContext& C) {
+  TMaskFields f;
+  int64_t decimals = 0;
+  if (!MaskFields(N, C, f) || !C.Number(N, "decimals", 0, 255, decimals)) return nullptr;
+  double lo = 0, hi = 0;
+  if (TField* range = C.Find(N, "range")) {
+    if (range->Values.size() != 2 || !ParseReal(range->Values[0], lo) || !ParseReal(range->Values[1], hi) || lo > hi) {
+      C.Error(range->Line, "range takes two real numbers MIN MAX, MIN not above MAX");
+      return nullptr;
+    }
+  }
+  return WithMaskFields(N, C, f,
+                        new TRealInputLine(f.Bounds, static_cast<int32_t>(f.MaxLen), f.Mask,
+                                           static_cast<uint8_t>(decimals), lo, hi));
+}
+
+// bounds, range MIN MAX, step N (the arrows' step); the value starts at MIN.
+template <class T, class... TArgs>
+T* NewValueBar(TLayoutNode& N, TBuildContext& C, TArgs... Args) {
+  TRect r;
+  int64_t lo = 0, hi = 0, step = 1;
+  if (!C.Bounds(N, r) || !IntRange(N, C, INT32_MIN, INT32_MAX, lo, hi) || !C.Number(N, "step", 1, INT32_MAX, step))
+    return nullptr;
+  auto* bar = new T(r, Args...);
+  bar->SetParams(static_cast<int32_t>(lo), static_cast<int32_t>(lo), static_cast<int32_t>(hi), 1,
+                 static_cast<int32_t>(step));
+  return bar;
+}
+
+// Those of the bar and link (its number line).
+TView* BuildSpinButton(TLayoutNode& N, TBuildContext& C) {
+  auto* button = NewValueBar<TSpinButton>(N, C, static_cast<TLongInputLine*>(nullptr));
+  if (!button) return nullptr;
+  const TField* link = C.Find(N, "link");
+  const int at = link ? link->Line : N.Line;
+  if (!C.Refer(N, "link", [button, &C, at](TView* V) {
+        button->Link = dynamic_cast<TLongInputLine*>(V);
+        if (!button->Link) C.Error(at, "the link of a TSpinButton is an integer number line");
+      })) {
+    FreeObject(button);
+    return nullptr;
+  }
+  return button;
+}
+
+TView* BuildValueScrollBar(TLayoutNode& N, TBuildContext& C) { return NewValueBar<TValueScrollBar>(N, C); }
+
+TView* BuildKeyboardButton(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  return C.Bounds(N, r) ? new TKeyboardButton(r) : nullptr;
+}
+
+TView* BuildCaseTableEditor(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  if (!C.Bounds(N, r)) return nullptr;
+  if (r.B.X - r.A.X > TCaseTableEditor::kCells) {
+    C.Error(N.Line, "a TCaseTableEditor is at most 128 columns wide");
+    return nullptr;
+  }
+  return new TCaseTableEditor(r);
+}
+
+TView* BuildSystemSetupDialog(TLayoutNode& N, TBuildContext& C) { return NewDialog<TSystemSetupDialog>(N, C); }
+TView* BuildSaverSetupDialog(TLayoutNode& N, TBuildContext& C) { return NewDialog<TSaverSetupDialog>(N, C); }
 
 // The items of a menu from its lines, from At up to the end that closes
 // the submenu at Depth (the node's end at depth 0); false after an error.
@@ -604,7 +768,7 @@ constexpr TBuilderEntry kBuilders[] = {
     {"TInputLine", BuildInputLine},
     {"TLabel", BuildLabel},
     {"TParamText", BuildParamText},
-    {"TListBox", BuildListBox},
+    {"TListBox", BuildListBox<>},
     {"TScrollBar", BuildScrollBar},
     {"TMenuBar", BuildMenuBar},
     {"TCheckMenuBar", BuildCheckMenuBar},
@@ -629,11 +793,30 @@ constexpr TBuilderEntry kBuilders[] = {
     {"TControlFrame", BuildControlFrame},
     {"TTextLineList", BuildTextLines},
     {"TStatusLine", BuildStatusLine},
+    {"TMaskInputLine", BuildMaskLine},
+    {"TLongInputLine", BuildNumberLine<TLongInputLine>},
+    {"TWordInputLine", BuildNumberLine<TWordInputLine>},
+    {"TByteInputLine", BuildNumberLine<TByteInputLine>},
+    {"THexInputLine", BuildNumberLine<THexInputLine>},
+    {"TSpinInputLine", BuildNumberLine<TSpinInputLine>},
+    {"TRealInputLine", BuildRealLine},
+    {"TSpinButton", BuildSpinButton},
+    {"TKeyboardButton", BuildKeyboardButton},
+    {"TSystemSetupDialog", BuildSystemSetupDialog},
+    {"TDriveFlagsBoxes", BuildCluster<TDriveFlagsBoxes>},
+    {"TValueScrollBar", BuildValueScrollBar},
+    {"TSaverSetupDialog", BuildSaverSetupDialog},
+    {"TSaverListBox", BuildListBox<TSaverListBox>},
+    {"TSaverNamesBox", BuildListBox<TSaverNamesBox>},
+    {"TCaseTableEditor", BuildCaseTableEditor},
 };
 
 constexpr TRecordType kRecords[] = {
     {"TVolumeLabelData", sizeof(TVolumeLabelData)},
+    {"TDriveLetterData", sizeof(TDriveLetterData)},
     {"TAssemblerRec", sizeof(TAssemblerRec)},
+    {"TSystemSetupData", sizeof(TSystemSetupData)},
+    {"TSaverSetupRec", sizeof(TSaverSetupRec)},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/cp866.h"
 #include "platform/fs.h"
 #include "ui/controls/statictext.h"
+#include "ui/views/framework.h"
 #include "ui/views/groups.h"
 #include "ui/resources/resources.h"
 #include "ui/resources/reswriter.h"
@@ -98,8 +99,12 @@ TView* BuildNode(TLayoutNode& N, TBuildContext& C, std::span<const TBuilderEntry
   }
   for (TField& f : N.Fields) f.Used = false;
   for (TField& f : N.Menu) f.Used = false;
+  const std::size_t references = C.ReferenceCount();
   TView* v = b->Build(N, C);
-  if (!v) return nullptr;
+  if (!v) {
+    C.DropReferences(references);
+    return nullptr;
+  }
   int64_t options = 0, grow = -1, help = -1, hint = -1;
   const bool ok = C.Number(N, "options", 0, 0xFFFFFFFF, options) && C.Number(N, "growmode", 0, 0xFF, grow) &&
                   C.Number(N, "helpctx", 0, 0xFFFF, help) && C.Number(N, "hintctx", 0, 0xFFFF, hint);
@@ -118,6 +123,7 @@ TView* BuildNode(TLayoutNode& N, TBuildContext& C, std::span<const TBuilderEntry
     known = false;
   }
   if (ok && known) return v;
+  C.DropReferences(references);
   FreeObject(v);
   return nullptr;
 }
@@ -223,12 +229,17 @@ bool DialogsReadBack(const std::string& Name, const std::vector<std::string>& By
     return false;
   }
   Local<TIdxResource> r(f);
-  for (int32_t i = 0; i < r.Count; ++i) {
+  // As read, not as awakened into the program (which fills the setup
+  // dialogs from the settings).
+  Framework.NoAwaken = true;
+  bool same = true;
+  for (int32_t i = 0; i < r.Count && same; ++i) {
     Owned<TBaseObject> o(r.Get(i));
     std::string again;
-    if (!StoredBytes(o.get(), again) || again != Bytes[static_cast<std::size_t>(i)]) return false;
+    same = StoredBytes(o.get(), again) && again == Bytes[static_cast<std::size_t>(i)];
   }
-  return r.Count == static_cast<int32_t>(Bytes.size());
+  Framework.NoAwaken = false;
+  return same && r.Count == static_cast<int32_t>(Bytes.size());
 }
 
 // Every text read back through a string list is the one written.

@@ -151,6 +151,12 @@ class TBuildContext {
   // Fills the references once the last control is built; false after an
   // error.
   bool ResolveReferences();
+  // The references asked for so far; a control that is not built after
+  // all takes back those it asked for, which would fill it after it is gone.
+  std::size_t ReferenceCount() const { return References_.size(); }
+  void DropReferences(std::size_t From) {
+    References_.erase(References_.begin() + static_cast<std::ptrdiff_t>(From), References_.end());
+  }
 
  private:
   struct TBuilt {

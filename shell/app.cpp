@@ -14,9 +14,11 @@
 #include "core/seams.h"
 #include "platform/console.h"
 #include "shell/clock.h"
+#include "shell/cmdline.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/grabber.h"
+#include "shell/histories.h"
 #include "shell/seams.h"
 #include "shell/trashcan.h"
 #include "ui/keys/keyconv.h"
@@ -136,6 +138,7 @@ void TTitleLine::HandleEvent(TEvent& Event) {
 // ---------------------------------------------------------------- the layers
 
 TShellApp::TShellApp() : TGroup(TRect()) {
+  EraseStaleSwapFiles();
   InitFrameworkLayers();
   LocaliseHotKeyLetters();
   // The trash can, hidden, on the desktop; the clock in front of all.
@@ -147,6 +150,7 @@ TShellApp::TShellApp() : TGroup(TRect()) {
   if (Clock) Insert(Clock);
   TRect extent = GetExtent();
   Message(this, evBroadcast, cmScreenChanged, &extent);
+  LoadHistoryFile();
 }
 
 void TShellApp::InitFrameworkLayers() {
@@ -243,7 +247,9 @@ void TShellApp::DoneFrameworkLayers() {
 }
 
 void TShellApp::Done(bool Free) {
+  SaveHistoryFile();
   DoneFrameworkLayers();
+  FreeHistories();
   TGroup::Done(Free);
 }
 
@@ -296,8 +302,8 @@ void TShellApp::InitCommandLine() {
   TGroup* desk = Framework.Desktop;
   if (AppState.CmdLine || !desk) return;
   const TRect e = desk->GetExtent();
-  AppState.CmdLine = ShellSeams.Later.NewCommandLine(TRect(0, e.B.Y - 1, e.B.X, e.B.Y));
-  if (AppState.CmdLine) desk->Insert(AppState.CmdLine);
+  AppState.CmdLine = new TCmdLine(TRect(0, e.B.Y - 1, e.B.X, e.B.Y));
+  desk->Insert(AppState.CmdLine);
 }
 
 void TShellApp::GetTileRect(TRect& R) { R = Framework.Desktop ? Framework.Desktop->GetExtent() : GetExtent(); }

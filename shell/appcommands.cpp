@@ -9,6 +9,7 @@
 #include "shell/config.h"
 #include "shell/configfile.h"
 #include "shell/grabber.h"
+#include "shell/histories.h"
 #include "shell/seams.h"
 #include "shell/windowlist.h"
 #include "ui/keys/keyconv.h"
@@ -28,20 +29,6 @@ constexpr int32_t kQuitQuestionText = 267;
 constexpr uint32_t kQuitQuestionBox = 0xA03;
 // Miscellaneous ConfirmOptions 0x40: quitting is confirmed.
 constexpr uint16_t kConfirmQuit = 0x40;
-
-// Every view of the desktop is offered command 1 and asked Valid(1): none
-// may take it or refuse it.
-bool AllViewsAllowQuit() {
-  TGroup* desk = Framework.Desktop;
-  if (!desk) return true;
-  return !desk->FirstThat([](TView* V) {
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = cmQuit;
-    V->HandleEvent(e);
-    return e.What == evNothing || !V->Valid(cmQuit);
-  });
-}
 
 void BringToFront(TView* First, TView* Then) {
   if (First) First->MakeFirst();

@@ -24,14 +24,11 @@ String ClipboardFileName() {
 }
 
 bool SaveClipboardFile(TStreamList* Lines) {
-  LfnFile f;
-  LfnAssignText(f, ClipboardFileName());
-  LfnRewrite(f);
-  if (IOResult() != 0) return false;
-  for (int32_t i = 0; Lines && i < Lines->Count; ++i) Write(f, Lines->GetStr(i) + "\r\n");
-  LfnClose(f);
+  std::string text;
+  for (int32_t i = 0; Lines && i < Lines->Count; ++i) text += Lines->GetStr(i) + "\r\n";
+  const bool saved = ReplaceFileContents(ClipboardFileName(), text);
   ClearIOErrors();
-  return true;
+  return saved;
 }
 
 bool LoadClipboardFile(TStreamList*& Lines) {

@@ -13,8 +13,9 @@ namespace qor {
 class TStreamList;
 
 String ClipboardFileName();
-// Writes every line of Lines (the internal clipboard; nil writes nothing):
-// false when the file cannot be made.
+// Writes every line of Lines (the internal clipboard; nil writes nothing)
+// into a new file, readable by the owner only, that then takes the old
+// one's place: false, and the old file as it was, when that fails.
 bool SaveClipboardFile(TStreamList* Lines);
 // When the file can be read, Lines is freed and becomes a new list of its
 // lines, and the answer is true; otherwise nothing changes.

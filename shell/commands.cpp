@@ -28,13 +28,12 @@ constexpr uint32_t kCalendarSwap = 0x20000000;
 
 constexpr uint16_t kAtOnce[] = {cmQuit, cmHelp, 3222, 3223, 3227, 10009, 12183, 12184, 17118, 62007};
 
-// The commands of the dialogs' standard buttons (OK, Cancel, Yes, No,
-// the default one): some menu commands share their numbers (10 restarts),
-// and a disabled one greys every such button.
-bool DialogCommand(uint32_t Command) { return Command >= cmOK && Command <= cmDefault; }
+// The commands of the dialogs' buttons: a menu item that shares one
+// (Restart is 10, as OK is) must not turn every such button off.
+bool IsButtonCommand(uint32_t Command) { return Command >= cmOK && Command <= cmDefault; }
 
 void Disable(uint32_t Command, TCommandBits& Low) {
-  if (Command == 0 || Command > 0xFFFF || CommandHandled(Command) || DialogCommand(Command)) return;
+  if (Command == 0 || Command > 0xFFFF || CommandHandled(Command) || IsButtonCommand(Command)) return;
   if (Command < 256) Low.Add(static_cast<uint8_t>(Command));
   else if (CmdSetExclude(Framework.CommandSet, static_cast<uint16_t>(Command))) Framework.CommandSetChanged = true;
 }

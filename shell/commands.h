@@ -49,7 +49,8 @@ uint32_t SmallCalendarCommand();
 bool CommandHandled(uint32_t Command);
 
 // Disables every command of the menu bar's tree and the status line's
-// definitions that CommandHandled does not know.
+// definitions that CommandHandled does not know, except the commands of
+// the dialogs' buttons (10-14).
 void DisableUnhandledCommands(TView* MenuBar, TView* StatusLine);
 
 // The commands the executor carries out at once from the event fetch,

@@ -27,9 +27,11 @@
 // hold one character.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/strtypes.h"
+#include "ui/dialogs/setupdialogs.h"
 #include "ui/screen/screen.h"
 
 namespace qor {
@@ -60,6 +62,15 @@ struct TSystemSetup {
   uint16_t FileChangeCheckTime = 0;
 };
 static_assert(sizeof(TSystemSetup) == 552);
+// Its run from Options through TempDir is what the System Setup dialog
+// edits, byte for byte (TSystemSetupRun, ui/dialogs/setupdialogs.h).
+static_assert(offsetof(TSystemSetup, Advanced) == offsetof(TSystemSetupRun, Advanced) &&
+              offsetof(TSystemSetup, Buffer) == offsetof(TSystemSetupRun, Buffer) &&
+              offsetof(TSystemSetup, MaxReadBlock) == offsetof(TSystemSetupRun, MaxReadBlock) &&
+              offsetof(TSystemSetup, Mode1) == offsetof(TSystemSetupRun, Mode1) &&
+              offsetof(TSystemSetup, Mode2) == offsetof(TSystemSetupRun, Mode2) &&
+              offsetof(TSystemSetup, TempDir) == offsetof(TSystemSetupRun, TempDir) &&
+              offsetof(TSystemSetup, DrivesFlags) == sizeof(TSystemSetupRun));
 
 struct TMouseSetup {
   uint16_t HorSence = 22;

@@ -2,7 +2,9 @@
 
 #include "core/streams.h"
 #include "shell/calendar.h"
+#include "shell/histories.h"
 #include "shell/macros.h"
+#include "shell/savedstate.h"
 #include "shell/trashcan.h"
 
 namespace qor {
@@ -11,10 +13,18 @@ void RegisterShellTypes() {
   static TStreamRec trashCan = StreamRec<TTrashCan>();
   static TStreamRec macroBuffer{TMacroBuffer::TypeNumber, &typeid(TMacroBuffer), &LoadMacroBuffer,
                                 &StoreAs<TMacroBuffer>, nullptr, &NewBlank<TMacroBuffer>};
+  static TStreamRec hexViewHistory = StreamRec<THexViewHistory>();
+  static TStreamRec editHistory = StreamRec<TEditHistory>();
+  static TStreamRec viewHistory = StreamRec<TViewHistory>();
+  static TStreamRec savedState = StreamRec<TSavedStateView>();
   static TStreamRec calendarView = StreamRec<TCalendarView>();
   static TStreamRec calendarWindow = WindowStreamRec<TCalendarWindow>();
   RegisterType(trashCan);
   RegisterType(macroBuffer);
+  RegisterType(hexViewHistory);
+  RegisterType(editHistory);
+  RegisterType(viewHistory);
+  RegisterType(savedState);
   RegisterType(calendarView);
   RegisterType(calendarWindow);
 }

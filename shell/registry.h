@@ -4,7 +4,8 @@
 
 namespace qor {
 
-// The trash can (4090) and the keyboard-macro buffer (4091).
+// The trash can (4090), the keyboard-macro buffer (4091), the file
+// histories (17569-17571) and the saved-state view (20300).
 void RegisterShellTypes();
 
 }  // namespace qor

@@ -69,13 +69,42 @@ struct TShellSeams {
     static bool No() { return false; }
     static void Nothing() {}
     static void NoWatch(int32_t) {}
+    static void NoName(std::string_view) {}
     bool (*SecretOnScreen)() = No;
     // Opens the notepad window (Alt+Q). Default: nothing opens.
     void (*OpenNotepad)() = Nothing;
     // Starts the watch on changed files again with a period of Minutes
     // (the application's resume). Default: nothing.
     void (*RestartFileWatch)(int32_t Minutes) = NoWatch;
+    // Tells the views that show the directory of FileName that the file
+    // changed (an archive member put back from its temporary file).
+    // Default: nothing.
+    void (*BroadcastFileChanged)(std::string_view FileName) = NoName;
   } Editor;
+
+  // What the archives give the shell. Until they are built there is no
+  // archiver: nothing opens as a drive, no member is put back, the menus,
+  // the set-up and the pending command do nothing.
+  struct TFromArchives {
+    static bool NoDrive(uint32_t, uint8_t, std::string_view) { return false; }
+    static bool NoUpdate(std::string_view, std::string_view) { return false; }
+    static void Nothing() {}
+    static void NothingFor(int32_t) {}
+    static void NoIni(const void*) {}
+    // Opens the file Name as an archive drive in the active panel (Key is
+    // the key that asked for it); true when the panel shows it.
+    bool (*OpenFileAsDrive)(uint32_t Key, uint8_t Flag, std::string_view Name) = NoDrive;
+    // Hands the command that puts the changed temporary copy of MemberName
+    // back into ArcName to the application; true when it was carried out.
+    bool (*UpdateArchiveMember)(std::string_view ArcName, std::string_view MemberName) = NoUpdate;
+    // The menu of archiver kinds, the archiver set-up dialog, the settings
+    // of one archiver kind (nil: of all) written to archiver.ini, the
+    // archive command left pending.
+    void (*ArchiverMenu)(int32_t Mode) = NothingFor;
+    void (*ArchiverSetup)() = Nothing;
+    void (*WriteArchiverIni)(const void* Archiver) = NoIni;
+    void (*RunPendingArcCommand)(int32_t Mode) = NothingFor;
+  } Archives;
 
   // What the calculators and organiser tools give the shell. Defaults:
   // nothing (there is no scheduler and no ruler).
@@ -95,27 +124,31 @@ struct TShellSeams {
     void (*CloseCatalog)() = Nothing;
   } Help;
 
-  // What the shell's own later parts give the application: the command
-  // executor, the system set-up of the main program, the command line,
-  // the user-screen view, the busy indicator, the quick-run file, the
-  // environment editor. Defaults: nothing happens,
-  // nothing is made.
+  // What the shell's own later parts give the application and the command
+  // line: the command executor, the command macros, the command history
+  // dialog, the system set-up of the main program, the user-screen view,
+  // the busy indicator, the quick-run file, the environment editor. Defaults: nothing happens, nothing is made.
   struct TFromLater {
     static void NoCommand(TEvent&) {}
     static void Nothing() {}
+    static bool AsTyped(String&) { return true; }
     static TView* NoView(const TRect&) { return nullptr; }
     static bool NoSection(int32_t, String&) { return false; }
     // Carries out a command that the application leaves to the executor
     // (every command without a handler of its own); a handled one is
     // cleared.
     void (*ExecCommand)(TEvent& Event) = NoCommand;
+    // Expands the command macros of a typed command in place (the panels'
+    // current files asked for first); false when the result does not fit,
+    // and then nothing runs. Default: the text as typed.
+    bool (*ExpandCommandMacros)(String& Command) = AsTyped;
+    // The command history dialog of the command line (command 3041).
+    void (*CmdHistoryDialog)() = Nothing;
     // Applies System Setup after its dialog (command 3048, before the
     // configuration is saved).
     void (*ApplySystemSetup)() = Nothing;
-    // The command line on Bounds (the desktop's last row), the user-screen
-    // view and the busy indicator over the application's extent: views the
-    // application inserts; nil: none.
-    TView* (*NewCommandLine)(const TRect& Bounds) = NoView;
+    // The user-screen view and the busy indicator over the application's
+    // extent: views the application inserts; nil: none.
     TView* (*NewUserScreenView)(const TRect& Bounds) = NoView;
     TView* (*NewBusyIndicator)(const TRect& Bounds) = NoView;
     // Quick-run section Number (1-10): true with its command in Command.

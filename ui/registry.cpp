@@ -9,8 +9,10 @@
 #include "ui/controls/hexecho.h"
 #include "ui/controls/histories.h"
 #include "ui/controls/inputline.h"
+#include "ui/controls/kbdbutton.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/listbox.h"
+#include "ui/controls/masklines.h"
 #include "ui/controls/scrollclusters.h"
 #include "ui/controls/statictext.h"
 #include "ui/controls/textlines.h"
@@ -18,6 +20,7 @@
 #include "ui/dialogs/animated.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/framing.h"
+#include "ui/dialogs/setupdialogs.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
@@ -85,6 +88,22 @@ TStreamRec RControlFrame = StreamRec<TControlFrame>();
 TStreamRec RFramingDialog = WindowStreamRec<TFramingDialog>();
 // A fixed dialog without a title has no frame.
 TStreamRec RFixedDialog = StreamRec<TFixedDialog>();
+TStreamRec RMaskInputLine = StreamRec<TMaskInputLine>();
+TStreamRec RLongInputLine = StreamRec<TLongInputLine>();
+TStreamRec RWordInputLine = StreamRec<TWordInputLine>();
+TStreamRec RByteInputLine = StreamRec<TByteInputLine>();
+TStreamRec RRealInputLine = StreamRec<TRealInputLine>();
+TStreamRec RHexInputLine = StreamRec<THexInputLine>();
+TStreamRec RSpinButton = StreamRec<TSpinButton>();
+TStreamRec RSpinInputLine = StreamRec<TSpinInputLine>();
+TStreamRec RKeyboardButton = StreamRec<TKeyboardButton>();
+TStreamRec RSystemSetupDialog = WindowStreamRec<TSystemSetupDialog>();
+TStreamRec RDriveFlagsBoxes = StreamRec<TDriveFlagsBoxes>();
+TStreamRec RValueScrollBar = StreamRec<TValueScrollBar>();
+TStreamRec RSaverSetupDialog = WindowStreamRec<TSaverSetupDialog>();
+TStreamRec RSaverListBox = StreamRec<TSaverListBox>();
+TStreamRec RSaverNamesBox = StreamRec<TSaverNamesBox>();
+TStreamRec RCaseTableEditor = StreamRec<TCaseTableEditor>();
 }  // namespace
 
 void RegisterUiTypes() {
@@ -96,7 +115,10 @@ void RegisterUiTypes() {
                         &RTextLineList, &RCluster, &RRadioButtons, &RCheckBoxes, &RMultiCheckBoxes,
                         &RScrollRadioButtons, &RScrollCheckBoxes, &RDropDownCheckBoxes, &RPopupChoice,
                         &RHexEchoView, &RDropDownListBox, &RStringListBox, &RFramedButton, &RPlainFramedButton,
-                        &RFramedHistoryButton, &RControlFrame, &RFramingDialog, &RFixedDialog})
+                        &RFramedHistoryButton, &RControlFrame, &RFramingDialog, &RFixedDialog, &RMaskInputLine,
+                        &RLongInputLine, &RWordInputLine, &RByteInputLine, &RRealInputLine, &RHexInputLine,
+                        &RSpinButton, &RSpinInputLine, &RKeyboardButton, &RSystemSetupDialog, &RDriveFlagsBoxes,
+                        &RValueScrollBar, &RSaverSetupDialog, &RSaverListBox, &RSaverNamesBox, &RCaseTableEditor})
     RegisterType(*r);
 }
 

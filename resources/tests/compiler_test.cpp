@@ -214,6 +214,28 @@ TEST_F(Compiler, RefusesFaultySourcesNamingFileAndLine) {
       {"cluster items the strings lack",
        {{"dialogs/box.layout", kForm + "control TCheckBoxes\n  bounds 1 4 9 6\n  items box.text box.none\n"}},
        "dialogs/box.layout:13", "key box.none is not in english.strings"},
+      {"a label whose field is unknown after its link",
+       {{"dialogs/box.layout", kForm + "control TLabel\n  bounds 1 3 5 4\n  text box.text\n  link 1\n  colour 3\n"}},
+       "dialogs/box.layout:15", "TLabel has no field colour"},
+      {"a masked line without its mask",
+       {{"dialogs/box.layout", kForm + "control TMaskInputLine\n  bounds 1 4 9 5\n  maxlen 4\n"}},
+       "dialogs/box.layout:11", "TMaskInputLine needs maxlen N and mask CHARS"},
+      {"a pad of two characters",
+       {{"dialogs/box.layout", kForm + "control TMaskInputLine\n  bounds 1 4 9 5\n  maxlen 4\n  mask 9999\n"
+                                       "  padchar ab\n"}},
+       "dialogs/box.layout:15", "padchar takes one character"},
+      {"a spin line whose spin is no spin button",
+       {{"dialogs/box.layout", kForm + "control TSpinInputLine\n  bounds 1 4 9 5\n  maxlen 3\n  mask 999\n"
+                                       "  spin 1\n"}},
+       "dialogs/box.layout:15", "the spin of a TSpinInputLine is a TSpinButton"},
+      {"a history of a password line",
+       {{"dialogs/box.layout", kForm + "control TMaskInputLine\n  bounds 1 4 9 5\n  maxlen 4\n  mask XXXX\n"
+                                       "  maskoptions 0x10\n"
+                                       "control THistoryButton\n  bounds 9 4 12 5\n  history 3\n  link 3\n"}},
+       "dialogs/box.layout:19", "a masked input line has no history"},
+      {"a case table editor wider than its table",
+       {{"dialogs/box.layout", kForm + "control TCaseTableEditor\n  bounds 0 0 130 2\n"}},
+       "dialogs/box.layout:11", "at most 128 columns"},
       {"a submenu without its end",
        {{"dialogs/menu.layout", "dialog 4 TMenuPopup\n  bounds 0 0 9 9\n  submenu box.text\n  item box.title 9\n"}},
        "dialogs/menu.layout:3", "submenu without its end"},

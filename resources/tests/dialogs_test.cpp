@@ -3,16 +3,15 @@
 // the dialogs file, fill their C++ record; a paged dialog keeps its pages
 // and its selector.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/collect.h"
-#include "core/registry.h"
 #include "core/streams.h"
 #include "resources/compiler.h"
+#include "resources/tests/compiledkit.h"
 #include "testkit/testkit.h"
 #include "ui/choices/popupchoice.h"
 #include "ui/controls/clusters.h"
@@ -129,26 +128,12 @@ const std::map<std::string, std::string> kTree = {
      "control TInputLine\n  bounds 12 2 20 3\n  maxlen 4\n"},
 };
 
-class CompiledDialogs : public test::DeskTest {
+class CompiledDialogs : public test::CompiledTree {
  protected:
   void SetUp() override {
-    DeskTest::SetUp();
-    RegisterCoreTypes();
-    const std::string src = test::MakeTempDir("src");
-    for (const char* sub : {"texts", "hints", "dialogs"}) mkdir((src + "/" + sub).c_str(), 0755);
-    for (const auto& [name, text] : kTree) test::WriteHostFile(src + "/" + name, text);
-    Out = test::MakeTempDir("out");
-    res::TCompileSetup setup{src, Out};
-    setup.Records = kRecords;
-    res::TDiagnostics diag;
-    std::vector<std::string> notes;
-    ASSERT_TRUE(res::CompileResources(setup, diag, notes)) << testing::PrintToString(diag.Errors);
+    CompiledTree::SetUp();
+    Compile(kTree, kRecords);
   }
-  TBaseObject* Dialog(int32_t N) {
-    Local<TIdxResource> dlg(new TBufFileStream(res::ProgramPathOf(Out + "/english.dlg"), stOpenRead, 1024));
-    return dlg.Get(N);
-  }
-  std::string Out;
 };
 
 TEST_F(CompiledDialogs, AFormRunsModallyAndFillsItsRecord) {

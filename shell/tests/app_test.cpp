@@ -143,6 +143,8 @@ TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
     ASSERT_TRUE(item) << c;
     EXPECT_FALSE(item->Flags & mfDisabled) << c;
   }
+  // The dialogs' buttons keep their commands, though Restart shares OK's.
+  for (uint32_t c = 10; c <= 14; ++c) EXPECT_TRUE(CommandEnabled(c)) << c;
   Key(10, os::PcKey::F1);
   Key(30, os::PcKey::F2);
   Run(200);

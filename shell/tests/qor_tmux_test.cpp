@@ -1,9 +1,12 @@
 // QOR itself on a real terminal: started from a shell in a tmux pane with a
-// home of its own, it shows its screen, opens and closes a menu, ends with
-// Alt+X and gives the shell its terminal back as it was.
+// home of its own, it shows its screen, opens and closes a menu, takes text
+// on its command line, ends with Alt+X and gives the shell its terminal
+// back as it was.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "testkit/testkit.h"
 #include "testkit/tmux.h"
@@ -73,6 +76,44 @@ TEST(Qor, AnInvalidResourceFileIsReportedOnTheRestoredTerminalInTmux) {
   const std::string screen = tmux.Capture();
   EXPECT_NE(screen.find("Invalid resource file.\nrc=1"), std::string::npos) << screen;
   EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// The command line on the desktop's last row: the prompt of the start
+// directory, typed text after it, Alt+/ the next style's brackets, Esc
+// clears it; at the end the history file is the owner's alone.
+TEST(Qor, TheCommandLineTakesTypedTextAndTheHistoryFileIsWrittenInTmux) {
+  test::RequireTmux();
+  const std::string home = test::MakeTempDir("qor-home");
+  const std::string work = test::MakeTempDir("qor-work");
+  test::TmuxServer tmux;
+  const std::string run = "cd " + test::Quote(work) + "; HOME=" + test::Quote(home) + " QOR=" + test::Quote(home) +
+                          " XDG_CONFIG_HOME=" + test::Quote(home) + " QORDRIVES=" + test::Quote("W=" + work) + " " +
+                          test::Quote(QOR_BUILD_DIR "/bin/qor") + " /QUIET; echo rc=$?; exec sleep 30";
+  ASSERT_TRUE(tmux.Start("sh -c " + test::Quote(run), 80, 25)) << "tmux cannot start";
+  const auto line = [&](std::size_t Y) {
+    const std::vector<std::u32string> lines = test::Lines(tmux.Capture());
+    return Y < lines.size() ? lines[Y] : std::u32string();
+  };
+  ASSERT_TRUE(test::WaitFor([&] { return line(22) == U"W:\\>"; })) << tmux.Capture();
+  tmux.Keys("'echo hi'");
+  ASSERT_TRUE(test::WaitFor([&] { return line(22) == U"W:\\>echo hi"; })) << tmux.Capture();
+  tmux.Keys("M-/");
+  ASSERT_TRUE(test::WaitFor([&] { return line(22) == U"[W:\\]echo hi"; })) << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(test::WaitFor([&] { return line(22) == U"[W:\\]"; })) << tmux.Capture();
+  tmux.Keys("M-x");
+  ASSERT_TRUE(test::WaitFor([&] { return tmux.Capture().find("quit QOR?") != std::string::npos; })) << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(test::WaitFor([&] { return tmux.Capture().find("rc=0") != std::string::npos; })) << tmux.Capture();
+  struct stat st {};
+  ASSERT_EQ(stat((home + "/qor.his").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 }  // namespace

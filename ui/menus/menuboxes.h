@@ -38,12 +38,31 @@ class TMenuBar : public TMenuView {
   bool IsBar() const override { return true; }
 };
 
-// A bar whose items carry check marks; its event handling comes with the
-// masked input lines. Loaded from the dialogs file only.
+// A bar whose items of the commands 16000-17000 carry a mark as the first
+// character of their names (Framework.CheckMenuMark or a blank): each use
+// of such a command toggles its item's mark, and the command goes on as
+// the bar's. Loaded from the dialogs file only.
 class TCheckMenuBar : public TMenuBar {
  public:
   static constexpr int32_t TypeNumber = 28012;
+  static constexpr uint32_t kFirstCheckCommand = 16000;
+  static constexpr uint32_t kLastCheckCommand = 17000;
   using TMenuBar::TMenuBar;
+
+  void HandleEvent(TEvent& Event) override;
+
+  // The item of Command in AMenu, submenus first (depth first), never a
+  // disabled one; nil when none.
+  TMenuItem* FindItem(TMenu* AMenu, uint32_t Command);
+  // The item's name begins with the check mark.
+  bool IsChecked(uint32_t Command);
+  // The first character of the item's name becomes the mark or a blank;
+  // nothing is redrawn.
+  void CheckItem(uint32_t Command);
+  void UncheckItem(uint32_t Command);
+
+ private:
+  void SetMark(uint32_t Command, char Mark);
 };
 
 // A box does not free the menu it shows (its creator does), except one

@@ -21,6 +21,8 @@ namespace qor {
 class TView;
 class TCollection;
 struct TEvent;
+struct TSystemSetupSettings;
+struct TSaverSetupRec;
 struct TFrameMenuItem;
 // The items of a window's frame menu (ui/windows/framemenu.h).
 using TFrameMenu = std::vector<TFrameMenuItem>;
@@ -37,6 +39,9 @@ struct TUiSeams {
     static void NoMenu(int32_t) {}
     static int32_t NoOperation() { return 0; }
     static bool NoQueuedEvent(TEvent&) { return false; }
+    static void LeaveSystemSetup(TSystemSetupSettings&) {}
+    static void LeaveSaverSetup(TSaverSetupRec&) {}
+    static void NoMinutes(uint8_t) {}
 
     // The window that shows the user screen.
     bool (*IsUserScreenWindow)(const TView* View) = NoView;
@@ -74,6 +79,17 @@ struct TUiSeams {
     bool (*UserScreenShown)() = No;
     // The application's one-row title view, nil when none.
     TView* (*TitleLine)() = None;
+    // The System Setup settings the setup dialog edits
+    // (ui/dialogs/setupdialogs.h), copied into Settings. Default: left as
+    // they are.
+    void (*ReadSystemSetup)(TSystemSetupSettings& Settings) = LeaveSystemSetup;
+    // The Screen Savers settings for their dialog: the configured list
+    // (heap strings; the dialog works on a copy), Time and Mouse. Default:
+    // left as they are.
+    void (*ReadSaverSetup)(TSaverSetupRec& Rec) = LeaveSaverSetup;
+    // The minutes without input before the screen saver starts, which the
+    // Screen Savers dialog sets as it closes. Default: nothing.
+    void (*SetSaverMinutes)(uint8_t Minutes) = NoMinutes;
     // The directory the command line's prompt shows. Default: the current
     // directory.
     static String CurrentDirectory();

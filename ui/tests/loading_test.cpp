@@ -17,13 +17,17 @@
 #include "core/streams.h"
 #include "platform/keycodes.h"
 #include "ui/controls/buttons.h"
+#include "ui/controls/clusters.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"
 #include "ui/controls/listbox.h"
+#include "ui/controls/sitems.h"
+#include "ui/controls/masklines.h"
 #include "ui/controls/statictext.h"
 #include "ui/controls/validators.h"
 #include "ui/dialogs/animated.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/setupdialogs.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
@@ -95,7 +99,14 @@ void ExpectSound(TView* V) {
     EXPECT_TRUE(l->Focused == kNoFocus || (l->Focused >= 0 && l->Focused <= last));
     EXPECT_TRUE(l->TopItem >= 0 && l->TopItem <= last);
   }
-  if (auto* l = dynamic_cast<TInputLine*>(V)) {
+  if (auto* m = dynamic_cast<TMaskInputLine*>(V)) {
+    // Its positions count in the mask.
+    const auto len = static_cast<int32_t>(m->Data.size()), mask = m->MaskLength();
+    EXPECT_TRUE(m->MaxLen >= 0 && m->MaxLen <= 255 && len <= m->MaxLen);
+    EXPECT_TRUE(m->FirstSlot >= 1 && m->FirstSlot <= mask + 1 && m->CurPos == m->FirstSlot && m->FirstPos == 1);
+    EXPECT_TRUE(m->SelStart == 1 && m->SelEnd >= 1 && m->SelEnd <= std::max(mask, 1));
+    EXPECT_TRUE(m->DataPos >= 0 && m->DataPos <= len + 1);
+  } else if (auto* l = dynamic_cast<TInputLine*>(V)) {
     const auto len = static_cast<int32_t>(l->Data.size());
     EXPECT_TRUE(l->MaxLen >= 0 && l->MaxLen <= 255 && len <= l->MaxLen);
     EXPECT_TRUE(l->CurPos >= 0 && l->CurPos <= len && l->FirstPos >= 0 && l->FirstPos <= len);
@@ -301,12 +312,66 @@ TEST_F(DamagedStreams, EachLoadsBoundedOrIsRefused) {
   EXPECT_EQ(Framework.WindowNumbers, 0);
 }
 
+// A dialog of masked lines: a date line and its label, a ranged number,
+// a spin line and its button, a hexadecimal and a real line, a case table
+// editor and a value bar.
+TDialog* MaskedScene() {
+  auto* d = new TDialog(TRect(4, 3, 64, 18), "Masks");
+  auto* date = new TMaskInputLine(TRect(10, 2, 22, 3), 10, "99.99.9999");
+  date->PadChar = '_';
+  d->Insert(date);
+  auto* label = new TLabel(TRect(2, 2, 9, 3), "~D~ate", date);
+  d->Insert(label);
+  date->Link = label;
+  d->Insert(new TLongInputLine(TRect(10, 4, 16, 5), 4, "#999", -5, 500));
+  auto* spinLine = new TSpinInputLine(TRect(10, 6, 14, 7), 3, "999", 0, 0);
+  d->Insert(spinLine);
+  auto* spin = new TSpinButton(TRect(14, 6, 15, 8), spinLine);
+  spin->SetParams(3, 0, 20, 1, 5);
+  d->Insert(spin);
+  spinLine->Spin = spin;
+  d->Insert(new THexInputLine(TRect(10, 8, 16, 9), 4, "&&&&", 0, 0));
+  d->Insert(new TRealInputLine(TRect(10, 10, 20, 11), 8, "########", 2, -1, 99.5));
+  d->Insert(new TCaseTableEditor(TRect(24, 2, 56, 4)));
+  d->Insert(new TValueScrollBar(TRect(24, 6, 40, 7)));
+  return d;
+}
+
+// System Setup with its record's controls: the run, the drive list and its
+// bar, the flag boxes.
+TSystemSetupDialog* SystemSetupScene() {
+  auto* d = new TSystemSetupDialog(TRect(0, 0, 70, 20), "System");
+  d->Insert(new TWordInputLine(TRect(2, 2, 9, 3), 5, "99999", 0, 0));
+  d->Insert(new TWordInputLine(TRect(2, 3, 9, 4), 5, "99999", 0, 0));
+  for (int32_t len : {5, 5, 10, 10, 255}) d->Insert(new TInputLine(TRect(2, 4, 14, 5), len));
+  auto* bar = new TScrollBar(TRect(20, 10, 21, 15));
+  d->Insert(bar);
+  d->Insert(new TListBox(TRect(2, 10, 20, 15), 1, bar));
+  d->Insert(new TDriveFlagsBoxes(TRect(30, 10, 45, 13), NewSItem("a", NewSItem("b", nullptr))));
+  return d;
+}
+
+// Screen Savers with its two lists, the minutes and the mouse option.
+TSaverSetupDialog* SaverSetupScene() {
+  auto* d = new TSaverSetupDialog(TRect(2, 2, 72, 22), "Savers");
+  auto* bar = new TScrollBar(TRect(22, 2, 23, 10));
+  d->Insert(bar);
+  d->Insert(new TSaverListBox(TRect(2, 2, 22, 10), 1, bar));
+  auto* other = new TScrollBar(TRect(48, 2, 49, 10));
+  d->Insert(other);
+  d->Insert(new TSaverNamesBox(TRect(28, 2, 48, 10), 1, other));
+  d->Insert(new TInputLine(TRect(2, 12, 6, 13), 3));
+  d->Insert(new TCheckBoxes(TRect(10, 12, 20, 13), NewSItem("a", nullptr)));
+  return d;
+}
+
 // The scene the fuzz damages: a desktop with its background, a window with
 // a list viewer and its two bars, a window with a scroller between a light
 // bar and a panel bar, a dialog of controls (a ranged line, its label, a
 // parameter text, a list box with its bar, a button), a paged dialog of
 // three pages, a group that holds a view, a static text and a group, a
-// menu bar with submenus, a pop-up menu and a status line.
+// menu bar with submenus, a pop-up menu and a status line; the masked lines
+// and the setup dialogs.
 std::string StoredScene() {
   auto* desk = new TDesktop(TRect(0, 1, 80, 24));
   auto* lists = new TWindow(TRect(2, 1, 40, 13), "Lists", 0);
@@ -350,6 +415,9 @@ std::string StoredScene() {
   paged->Insert(new TButton(TRect(25, 8, 35, 10), "~N~ext", 601, 0));
   paged->FirstPageCommand = 600;
   desk->Insert(paged);
+  desk->Insert(MaskedScene());
+  desk->Insert(SystemSetupScene());
+  desk->Insert(SaverSetupScene());
   auto* outer = new TGroup(TRect(5, 15, 30, 21));
   outer->Insert(new TView(TRect(0, 0, 10, 2)));
   outer->Insert(new TStaticText(TRect(0, 2, 10, 4), "\x03" "static\rtext that wraps"));
@@ -432,7 +500,12 @@ TEST_F(DamagedStreams, RandomDamageToAStoredDesktop) {
                     TStatusLine::TypeNumber, TDialog::TypeNumber, TInputLine::TypeNumber, TButton::TypeNumber,
                     TListBox::TypeNumber, TLabel::TypeNumber, TParamText::TypeNumber, TFilterValidator::TypeNumber,
                     TRangeValidator::TypeNumber, TAnimatedDialog::TypeNumber, TPagedDialog::TypeNumber,
-                    TCollection::TypeNumber, TUnsortedStringCollection::TypeNumber})
+                    TCollection::TypeNumber, TUnsortedStringCollection::TypeNumber, TMaskInputLine::TypeNumber,
+                    TLongInputLine::TypeNumber, TWordInputLine::TypeNumber, TByteInputLine::TypeNumber,
+                    TRealInputLine::TypeNumber, THexInputLine::TypeNumber, TSpinButton::TypeNumber,
+                    TSpinInputLine::TypeNumber, TSystemSetupDialog::TypeNumber, TDriveFlagsBoxes::TypeNumber,
+                    TValueScrollBar::TypeNumber, TSaverSetupDialog::TypeNumber, TSaverListBox::TypeNumber,
+                    TSaverNamesBox::TypeNumber, TCaseTableEditor::TypeNumber})
     numbers.push_back(static_cast<uint32_t>(t));
   LinearRandom r;
   r.Seed(29);

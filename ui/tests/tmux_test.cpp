@@ -226,6 +226,34 @@ TEST(TerminalConsole, ADialogOfInputLinesTakesItsValuesInTmux) {
   tmux.Keys("q");
 }
 
+// A dialog of masked lines on the terminal: typed digits fill the date's
+// placeholders around its literals, a click on the spin button's upper
+// arrow steps the number, and the record reaches the window.
+TEST(TerminalConsole, MaskedLinesAndASpinButtonInTmux) {
+  RequireTmux();
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.Start(QOR_DESKCHECK, 80, 24)) << "tmux cannot start";
+  auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  auto textAt = [&](std::size_t X, std::size_t Y, const std::u32string& Text) {
+    const std::vector<std::u32string> lines = Lines(tmux.Capture());
+    return Y < lines.size() && lines[Y].substr(X, Text.size()) == Text;
+  };
+  ASSERT_TRUE(WaitFor([&] { return shows("Please wait..."); })) << tmux.Capture();
+  tmux.Keys("F9");
+  ASSERT_TRUE(WaitFor([&] { return shows(" Masks ") && shows("Number"); })) << tmux.Capture();
+  tmux.Keys("-l 0102");
+  ASSERT_TRUE(WaitFor([&] { return shows("01.02.____"); })) << tmux.Capture();
+  // The dialog is centred at (20, 7): the number's text starts at column
+  // 33 of row 11, its spin button's upper arrow is at column 37.
+  tmux.Keys("-l " + Quote("\x1b[<0;38;12M\x1b[<0;38;12m"));
+  ASSERT_TRUE(WaitFor([&] { return textAt(33, 11, U"5 "); })) << tmux.Capture();
+  tmux.Keys("-l " + Quote("\x1b[<0;38;12M\x1b[<0;38;12m"));
+  ASSERT_TRUE(WaitFor([&] { return textAt(33, 11, U"10"); })) << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return !shows(" Masks ") && shows(" 01.02 10 255 "); })) << tmux.Capture();
+  tmux.Keys("q");
+}
+
 // A question in a message box and the system-error box of a drive not
 // ready, each over the windows; Esc leaves the windows exactly as they were.
 TEST(TerminalConsole, ShowsAMessageBoxAndTheSystemErrorBoxOverTheWindowsInTmux) {

@@ -97,6 +97,18 @@ struct TFramework {
   // TOperationGuard (ui/views/operations.h).
   int32_t OperationDepth = 0;
   std::vector<TView*> BusyViews;
+  // The keyboard button the application inserted (ui/controls/kbdbutton.h),
+  // nil when none; and, a placeholder of the keyboard test's state until
+  // that test exists, its two settings bytes, which the button stores.
+  TView* KeyboardButton = nullptr;
+  uint8_t KeyboardTestSettings[2] = {};
+  // The check mark of the check menu bar's items (ui/menus/menuboxes.h);
+  // Interface Setup's dialog may change it.
+  ShortStr<1> CheckMenuMark = "\xFB";
+  // Set while the resource compiler reads back what it wrote: a loaded
+  // group is then not awakened, so that it stores as it was read (the
+  // setup dialogs fill themselves from the settings when they awake).
+  bool NoAwaken = false;
 };
 
 extern TFramework Framework;

@@ -111,7 +111,7 @@ void TGroup::Load(TStream& S) {
       f.Assign(f.Slot, Loaded_[static_cast<std::size_t>(index) - 1]);
   }
   SetCurrent(GetSubViewPtr(S), NormalSelect);
-  if (outermost) Awaken();
+  if (outermost && !Framework.NoAwaken) Awaken();
 }
 
 void TGroup::Store(TStream& S) {

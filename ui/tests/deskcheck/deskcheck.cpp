@@ -8,10 +8,12 @@
 // clusters, a scrolling check list, a drop-down list, a choice line and a
 // line with a history (kept while the program runs); F2 asks a question in
 // a message box, F3 shows the system-error box of a drive not ready over
-// the windows; "q" ends. With
-// --menus a menu bar (File, Window) lies above the desktop and a status
-// line (F5 Move, F6 Next, F10 Menu) below it; the application tiles and
-// cascades the windows.
+// the windows; F9 runs a dialog of a date line, a number line with its spin
+// button and a hexadecimal line, whose values (the date's first five
+// characters) become the first window's title when it ends with OK; "q"
+// ends. With --menus a menu bar (File, Window) lies above the desktop and a
+// status line (F5 Move, F6 Next, F10 Menu) below it; the application tiles
+// and cascades the windows.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "ui/controls/histories.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"
+#include "ui/controls/masklines.h"
 #include "ui/controls/scrollclusters.h"
 #include "ui/controls/sitems.h"
 #include "ui/controls/validators.h"
@@ -94,6 +97,41 @@ void RunValuesDialog(TWindow* First) {
   d->SelectNext(false);
   TValuesRec rec;
   if (ExecDialogWithData(d, &rec) == cmOK) First->SetTitle(rec.Name.str() + " = " + std::to_string(rec.Value));
+}
+
+#pragma pack(push, 1)
+struct TMasksRec {
+  ShortStr<10> Date;
+  int32_t Spin = 0;
+  int32_t Hex = 255;
+};
+#pragma pack(pop)
+
+// The dialog of F9; its values into the title of First.
+void RunMasksDialog(TWindow* First) {
+  auto* d = new TDialog(TRect(0, 0, 40, 10), "Masks");
+  d->Options |= ofCentered;
+  auto* date = new TMaskInputLine(TRect(12, 2, 24, 3), 10, "99.99.9999");
+  date->PadChar = '_';
+  d->Insert(date);
+  auto* label = new TLabel(TRect(2, 2, 11, 3), "~D~ate", date);
+  d->Insert(label);
+  date->Link = label;
+  auto* number = new TSpinInputLine(TRect(12, 4, 17, 5), 3, "999", 0, 0);
+  d->Insert(number);
+  auto* spin = new TSpinButton(TRect(17, 4, 18, 6), number);
+  spin->SetParams(0, 0, 100, 1, 5);
+  d->Insert(spin);
+  number->Spin = spin;
+  d->Insert(new TLabel(TRect(2, 4, 11, 5), "~N~umber", number));
+  auto* hex = new THexInputLine(TRect(12, 6, 18, 7), 4, "&&&&", 0, 0);
+  d->Insert(hex);
+  d->Insert(new TLabel(TRect(2, 6, 11, 7), "~H~ex", hex));
+  d->Insert(new TButton(TRect(26, 7, 36, 9), "O~K~", cmOK, bfDefault));
+  d->SelectNext(false);
+  TMasksRec rec;
+  if (ExecDialogWithData(d, &rec) == cmOK)
+    First->SetTitle(rec.Date.str().substr(0, 5) + " " + std::to_string(rec.Spin) + " " + std::to_string(rec.Hex));
 }
 
 // The items "Item 1" .. "Item N".
@@ -216,6 +254,9 @@ int main(int argc, char** argv) {
     } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F3)) {
       SysErrorHook(os::ERROR_NOT_READY, 0);
       UserAbort = false;
+      continue;
+    } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F9)) {
+      RunMasksDialog(first);
       continue;
     } else if (e.What == evKeyDown && e.Key.CharCode() == 'q') {
       done = true;
