@@ -186,6 +186,9 @@ void TShellApp::InitFrameworkLayers() {
   UiSeams.Shell.UserScreenInUse = [] { return AppState.UserScreenShown; };
   UiSeams.Shell.TitleLine = []() -> TView* { return AppState.TitleLine; };
   UiSeams.Shell.CommandLine = [] { return AppState.CmdLine; };
+  UiSeams.Shell.PromptDirectory = [] {
+    return CurDirText.empty() ? TUiSeams::TFromShell::CurrentDirectory() : CurDirText;
+  };
   CoreSeams.Ui.AppIdleEventKey = []() -> uint32_t {
     TShellApp* a = Application();
     if (!a) return 0;
@@ -242,6 +245,7 @@ void TShellApp::DoneFrameworkLayers() {
   UiSeams.Shell.UserScreenInUse = none.UserScreenInUse;
   UiSeams.Shell.TitleLine = none.TitleLine;
   UiSeams.Shell.CommandLine = none.CommandLine;
+  UiSeams.Shell.PromptDirectory = none.PromptDirectory;
   CoreSeams.Ui.AppIdleEventKey = nullptr;
   if (Framework.Application == this) Framework.Application = nullptr;
 }

@@ -7,8 +7,10 @@
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/environment.h"
 #include "shell/configfile.h"
 #include "shell/grabber.h"
+#include "shell/historydialogs.h"
 #include "shell/histories.h"
 #include "shell/seams.h"
 #include "shell/windowlist.h"
@@ -87,8 +89,20 @@ void TShellApp::HandleEvent(TEvent& Event) {
       }
       break;
     case cmEnvironment:
-      ShellSeams.Later.EditEnvironment();
       ClearEvent(Event);
+      EditEnvironment();
+      break;
+    case cmEditHistory:
+      ClearEvent(Event);
+      EditHistoryDialog();
+      break;
+    case cmViewHistory:
+      ClearEvent(Event);
+      ViewHistoryDialog();
+      break;
+    case cmHexViewHistory:
+      ClearEvent(Event);
+      HexViewHistoryDialog();
       break;
     case cmWindowList:
       ClearEvent(Event);

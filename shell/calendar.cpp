@@ -237,7 +237,9 @@ TCalendarWindow::TCalendarWindow() : TDialog(TRect(1, 1, 36, 11), LangText(kCale
   TRect inside = GetExtent();
   inside.Grow(-1, -1);
   Insert(new TCalendarView(inside));
-  MoveTo(CalendarPos.X, CalendarPos.Y);
+  // The place may come from the desktop file: kept within the views' bounds.
+  const TPoint at = StoredPoint(CalendarPos);
+  MoveTo(at.X, at.Y);
 }
 
 void TCalendarWindow::Awaken() {

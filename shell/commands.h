@@ -35,6 +35,9 @@ enum : uint32_t {
   cmUnload = 11051,            // the idle command at once
   cmEnvironment = 16806,       // the name=value editor of the environment
   cmWindowList = 195,          // the list of the desktop's windows
+  cmEditHistory = 3553,        // the editor's, the viewer's and the hex viewer's history dialogs
+  cmViewHistory = 3554,
+  cmHexViewHistory = 65399,
   cmSmallCalendar = 17065,     // the small calendar (with Interface Setup Options 0x20000000; else 27000)
   cmCalendarTool = 27000,      // the calendar tool (with that bit; else 17065)
 };

@@ -124,13 +124,17 @@ struct TShellSeams {
     void (*CloseCatalog)() = Nothing;
   } Help;
 
-  // What the shell's own later parts give the application and the command
-  // line: the command executor, the command macros, the command history
-  // dialog, the system set-up of the main program, the user-screen view,
-  // the busy indicator, the quick-run file, the environment editor. Defaults: nothing happens, nothing is made.
+  // What the shell's own later parts give the application, the command
+  // line and the history dialogs: the command executor, the command
+  // macros, the system set-up of the main program, the user-screen view,
+  // the busy indicator, the quick-run file, the opening of files by name.
+  // Defaults: nothing happens, nothing is made, nothing opens.
   struct TFromLater {
     static void NoCommand(TEvent&) {}
     static void Nothing() {}
+    static void NoEdit(bool, std::string_view, int32_t) {}
+    static void NoViewer(bool, std::string_view, uint8_t, int32_t) {}
+    static void NoHex(std::string_view) {}
     static bool AsTyped(String&) { return true; }
     static TView* NoView(const TRect&) { return nullptr; }
     static bool NoSection(int32_t, String&) { return false; }
@@ -142,8 +146,6 @@ struct TShellSeams {
     // current files asked for first); false when the result does not fit,
     // and then nothing runs. Default: the text as typed.
     bool (*ExpandCommandMacros)(String& Command) = AsTyped;
-    // The command history dialog of the command line (command 3041).
-    void (*CmdHistoryDialog)() = Nothing;
     // Applies System Setup after its dialog (command 3048, before the
     // configuration is saved).
     void (*ApplySystemSetup)() = Nothing;
@@ -153,8 +155,12 @@ struct TShellSeams {
     TView* (*NewBusyIndicator)(const TRect& Bounds) = NoView;
     // Quick-run section Number (1-10): true with its command in Command.
     bool (*QuickRunSection)(int32_t Number, String& Command) = NoSection;
-    // The name=value editor of the environment (command 16806).
-    void (*EditEnvironment)() = Nothing;
+    // Name opened in the editor (EditFile), by its extension
+    // (OpenFileByExtension: Mode 0-3 the text viewer in that mode, 255 the
+    // extension decides) or in the hex viewer (OpenHexViewer).
+    void (*EditFile)(bool Flag, std::string_view Name, int32_t Pos) = NoEdit;
+    void (*OpenFileByExtension)(bool Flag, std::string_view Name, uint8_t Mode, int32_t Pos) = NoViewer;
+    void (*OpenHexViewer)(std::string_view Name) = NoHex;
   } Later;
 };
 extern TShellSeams ShellSeams;
