@@ -161,37 +161,28 @@ void TEnvListBox::Delete() {
 void TEnvListBox::HandleEvent(TEvent& E) {
   TListBox::HandleEvent(E);
   const uint32_t command = E.Message.Command;
-  if (E.What == evCommand) {
-    if (command == cmOK) {
-      LastFocused = Item(Focused) ? Focused : -1;
-      TakeValue();
-    } else if (command == cmEnvAdd) {
-      ClearEvent(E);
-      Add();
-    } else if (command == cmEnvRename) {
-      ClearEvent(E);
-      Rename();
-    } else if (command == cmEnvDelete) {
-      ClearEvent(E);
-      Delete();
-    }
-  } else if (E.What == evBroadcast) {
-    if (ValueLine && E.Message.InfoPtr == ValueLine && (command == cmLineChanged || command == cmLineMoved)) {
-      ReportLength();
-    } else if (command == cmOK) {
-      ClearEvent(E);
-      Add();
-    } else if (command == cmYes) {
-      ClearEvent(E);
-      Rename();
-    } else if (command == cmNo) {
-      ClearEvent(E);
-      if (GetState(sfSelected | sfFocused)) {
-        Delete();
-      } else if (ValueLine && ValueLine->GetState(sfSelected | sfFocused)) {
-        Message(ValueLine, evKeyDown, os::kbDel, nullptr);
-      }
-    }
+  if (E.What == evBroadcast && ValueLine && E.Message.InfoPtr == ValueLine &&
+      (command == cmLineChanged || command == cmLineMoved)) {
+    ReportLength();
+    return;
+  }
+  if (E.What == evCommand && command == cmOK) {
+    LastFocused = Item(Focused) ? Focused : -1;
+    TakeValue();
+    return;
+  }
+  // The buttons broadcast 10, 12 and 13; the same as commands of their own.
+  const bool broadcast = E.What == evBroadcast, asCommand = E.What == evCommand;
+  if ((asCommand && command == cmEnvAdd) || (broadcast && command == cmOK)) {
+    ClearEvent(E);
+    Add();
+  } else if ((asCommand && command == cmEnvRename) || (broadcast && command == cmYes)) {
+    ClearEvent(E);
+    Rename();
+  } else if ((asCommand && command == cmEnvDelete) || (broadcast && command == cmNo)) {
+    ClearEvent(E);
+    if (GetState(sfSelected | sfFocused)) Delete();
+    else if (ValueLine && ValueLine->GetState(sfSelected | sfFocused)) Message(ValueLine, evKeyDown, os::kbDel, nullptr);
   }
 }
 

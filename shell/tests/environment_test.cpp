@@ -13,7 +13,7 @@
 #include "core/objects.h"
 #include "platform/keycodes.h"
 #include "shell/environment.h"
-#include "shell/tests/appkit.h"
+#include "shell/tests/scriptkit.h"
 #include "testkit/testkit.h"
 #include "ui/controls/labels.h"
 #include "ui/dialogs/dialogs.h"
@@ -44,40 +44,18 @@ TEST(EnvItems, NamesLoseTheirBlanksAndKeepTheirCase) {
   }
 }
 
-class EnvDialog : public test::AppTest {
+class EnvDialog : public test::ScriptedAppTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    ScriptedAppTest::SetUp();
     for (const auto& [name, value] : kVars) setenv(name, value, 1);
-    Watch([this] {
-      while (!Due.empty() && Con.Now() >= Due.front().first) {
-        const auto f = std::move(Due.front().second);
-        Due.pop_front();
-        f();
-      }
-    });
   }
   void TearDown() override {
     for (const auto& [name, value] : kVars) unsetenv(name);
     for (const char* name : {"qtest_lower", "myvar", "qtest_renamed"}) unsetenv(name);
-    AppTest::TearDown();
+    ScriptedAppTest::TearDown();
   }
-  void Then(std::function<void()> F) { Due.emplace_back(Step(), std::move(F)); }
-  void Press(PcKey K, uint8_t Mods = 0) { Con.Key(Step(), K, Mods); }
-  void TypeText(std::string_view Text) {
-    for (char c : Text) {
-      bool shifted = false;
-      const PcKey k = os::KeyOfChar(static_cast<uint8_t>(c), shifted);
-      Press(k, shifted ? os::kModShift : 0);
-    }
-  }
-  int64_t Step() { return T = std::max(T, Con.Now()) + 20; }
-  static TEnvListBox* Box() {
-    auto* d = dynamic_cast<TDialog*>(Framework.TopView);
-    return d ? static_cast<TEnvListBox*>(
-                   d->FirstThat([](TView* V) { return dynamic_cast<TEnvListBox*>(V) != nullptr; }))
-             : nullptr;
-  }
+  static TEnvListBox* Box() { return InModal<TEnvListBox>(); }
   // The item of that name focused, as the keys would.
   static void FocusOn(std::string_view Name) {
     TEnvListBox* box = Box();
@@ -93,8 +71,6 @@ class EnvDialog : public test::AppTest {
       {"QTEST_EMPTY", ""}, {"QTEST_WIDE", "\xE4\xB8\xAD\xE6\x96\x87"}, {"QTEST_CLEAR", "x"}, {"QTEST_CHANGE", "old"},
       {"QTEST_GONE", "y"},
   };
-  std::deque<std::pair<int64_t, std::function<void()>>> Due;
-  int64_t T = 0;
 };
 
 TEST_F(EnvDialog, OKWritesWhatChangedAndLeavesTheRestAsTheHostHasIt) {

@@ -17,9 +17,9 @@
 #include "shell/config.h"
 #include "shell/histories.h"
 #include "shell/historydialogs.h"
-#include "shell/tests/appkit.h"
+#include "shell/tests/scriptkit.h"
+#include "ui/tests/modaltexts.h"
 #include "ui/controls/inputline.h"
-#include "ui/controls/statictext.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
@@ -29,48 +29,17 @@ namespace {
 
 using os::PcKey;
 
-class HistoryDialogs : public test::AppTest {
+class HistoryDialogs : public test::ScriptedAppTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    ScriptedAppTest::SetUp();
     FreeHistories();
-    Watch([this] {
-      while (!Due.empty() && Con.Now() >= Due.front().first) {
-        const auto f = std::move(Due.front().second);
-        Due.pop_front();
-        f();
-      }
-    });
   }
   void TearDown() override {
     FreeHistories();
-    AppTest::TearDown();
+    ScriptedAppTest::TearDown();
   }
-  void Then(std::function<void()> F) { Due.emplace_back(Step(), std::move(F)); }
-  void Press(PcKey K, uint8_t Mods = 0) { Con.Key(Step(), K, Mods); }
-  void TypeText(std::string_view Text) {
-    for (char c : Text) {
-      bool shifted = false;
-      const PcKey k = os::KeyOfChar(static_cast<uint8_t>(c), shifted);
-      Press(k, shifted ? os::kModShift : 0);
-    }
-  }
-  int64_t Step() { return T = std::max(T, Con.Now()) + 20; }
-  static THistoryListBox* Box() {
-    auto* d = dynamic_cast<TDialog*>(Framework.TopView);
-    return d ? static_cast<THistoryListBox*>(
-                   d->FirstThat([](TView* V) { return dynamic_cast<THistoryListBox*>(V) != nullptr; }))
-             : nullptr;
-  }
-  // The texts of the box that runs now.
-  static std::string BoxText() {
-    std::string text;
-    if (auto* box = dynamic_cast<TGroup*>(Framework.TopView))
-      box->ForEach([&](TView* V) {
-        if (auto* t = dynamic_cast<TStaticText*>(V)) text += t->GetText().str();
-      });
-    return text;
-  }
+  static THistoryListBox* Box() { return InModal<THistoryListBox>(); }
   // The entries, marks and all: of a history of heap strings, and of a
   // file history (records whose first field is the name).
   static std::vector<std::string> Names(TCollection* C) {
@@ -83,8 +52,6 @@ class HistoryDialogs : public test::AppTest {
     for (int32_t i = 0; C && i < C->Count; ++i) out.emplace_back(PStrView(*static_cast<PString*>(C->At(i))));
     return out;
   }
-  std::deque<std::pair<int64_t, std::function<void()>>> Due;
-  int64_t T = 0;
 };
 
 TEST_F(HistoryDialogs, TheSearchLineFindsTheLastNameLocksAndDatesShowInFileHistories) {
@@ -112,7 +79,7 @@ TEST_F(HistoryDialogs, TheSearchLineFindsTheLastNameLocksAndDatesShowInFileHisto
   });
   Press(PcKey::Space);
   Press(PcKey::Delete);
-  Then([&] { EXPECT_EQ(BoxText(), "\x03" "Delete the entry?"); });
+  Then([&] { EXPECT_EQ(test::ModalTexts(), "\x03" "Delete the entry?"); });
   Press(PcKey::Enter);  // OK to the question
   Then([&] { EXPECT_EQ(Box()->Range, 2); });
   Press(PcKey::Esc);
@@ -171,7 +138,7 @@ TEST_F(HistoryDialogs, FileEntriesOpenGoToTheirPanelOrAreAskedForWhenGone) {
   };
   AddEditHistory(nullptr, "C:\\NO\\SUCH.TXT", TEditHistoryBlock());
   Press(PcKey::Enter);
-  Then([&] { EXPECT_EQ(BoxText().substr(0, 9), "\x03The file"); });
+  Then([&] { EXPECT_EQ(test::ModalTexts().substr(0, 9), "\x03The file"); });
   Press(PcKey::Enter);  // Yes
   EditHistoryDialog();
   EXPECT_EQ(opened, (std::vector<std::string>{"C:\\NO\\SUCH.TXT"}));
@@ -192,11 +159,11 @@ TEST_F(HistoryDialogs, FileEntriesOpenGoToTheirPanelOrAreAskedForWhenGone) {
 TEST_F(HistoryDialogs, AHistorySwitchedOffOrEmptySaysSo) {
   const uint32_t saved = InterfaceSetup.Options;
   InterfaceSetup.Options &= ~kKeepEditHistory;
-  Then([&] { EXPECT_EQ(BoxText(), "\x03The editor history is switched off (Interface Setup)."); });
+  Then([&] { EXPECT_EQ(test::ModalTexts(), "\x03The editor history is switched off (Interface Setup)."); });
   Press(PcKey::Enter);
   EditHistoryDialog();
   InterfaceSetup.Options = saved;
-  Then([&] { EXPECT_EQ(BoxText(), "\x03The history is empty."); });
+  Then([&] { EXPECT_EQ(test::ModalTexts(), "\x03The history is empty."); });
   Press(PcKey::Enter);
   HexViewHistoryDialog();
   EXPECT_TRUE(Due.empty());

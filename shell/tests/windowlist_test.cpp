@@ -10,7 +10,7 @@
 
 #include "core/objects.h"
 #include "platform/keycodes.h"
-#include "shell/tests/appkit.h"
+#include "shell/tests/scriptkit.h"
 #include "shell/windowlist.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
@@ -21,35 +21,14 @@ namespace {
 
 using os::PcKey;
 
-class WindowLists : public test::AppTest {
+class WindowLists : public test::ScriptedAppTest {
  protected:
-  void SetUp() override {
-    AppTest::SetUp();
-    Watch([this] {
-      while (!Due.empty() && Con.Now() >= Due.front().first) {
-        const auto f = std::move(Due.front().second);
-        Due.pop_front();
-        f();
-      }
-    });
-  }
   TWindow* Open(std::string_view Title, int32_t Number = wnNoNumber) {
     auto* w = new TWindow(TRect(0, 0, 30, 8), Title, Number);
     Framework.Desktop->Insert(w);
     return w;
   }
-  // Input and checks, 20 ms apart from now on.
-  void Then(std::function<void()> F) { Due.emplace_back(Step(), std::move(F)); }
-  void Press(PcKey K, uint8_t Mods = 0) { Con.Key(Step(), K, Mods); }
-  int64_t Step() { return T = std::max(T, Con.Now()) + 20; }
-  static TWindowListBox* Box() {
-    auto* d = dynamic_cast<TWindowListDialog*>(Framework.TopView);
-    return d ? static_cast<TWindowListBox*>(
-                   d->FirstThat([](TView* V) { return dynamic_cast<TWindowListBox*>(V) != nullptr; }))
-             : nullptr;
-  }
-  std::deque<std::pair<int64_t, std::function<void()>>> Due;
-  int64_t T = 0;
+  static TWindowListBox* Box() { return InModal<TWindowListBox>(); }
 };
 
 TEST_F(WindowLists, OneWindowIsListedAndFocusedNoneShowsNothing) {

@@ -237,11 +237,17 @@ TFileListBox::TFileListBox(const TRect& Bounds, TScrollBar* AScrollBar, uint16_t
     : TSortedListBox(Bounds, 1, AScrollBar), KeyAttr_(KeyAttr) {}
 
 void TFileListBox::SetData(const void*) {
-  if (TFileDialog* d = DialogOf(this)) ReadFiles(d->DirectoryText() + d->WildCard.str());
+  if (TFileDialog* d = DialogOf(this)) ReadList(d->DirectoryText() + d->WildCard.str());
+}
+
+void TFileListBox::ReadList(std::string_view Mask) { ReadFiles(Mask); }
+
+TSearchRec* TFileListBox::RecAt(int32_t Item) {
+  return List && Item >= 0 && Item < List->Count ? Records()->Rec(Item) : nullptr;
 }
 
 String TFileListBox::GetText(int32_t Item, int32_t MaxLen) {
-  TSearchRec* r = List && Item >= 0 && Item < List->Count ? Records()->Rec(Item) : nullptr;
+  TSearchRec* r = RecAt(Item);
   if (!r) return String();
   String s = r->Name;
   TruncStr(s, MaxLen);
@@ -254,9 +260,7 @@ void* TFileListBox::GetKey(std::string_view S) {
   return &KeyRec_;
 }
 
-TSearchRec* TFileListBox::FocusedRec() {
-  return List && Focused >= 0 && Focused < List->Count ? Records()->Rec(Focused) : nullptr;
-}
+TSearchRec* TFileListBox::FocusedRec() { return RecAt(Focused); }
 
 void TFileListBox::FocusItem(int32_t Item) {
   TSortedListBox::FocusItem(Item);
@@ -295,12 +299,10 @@ void TFileListBox::ReadFiles(std::string_view Mask) {
 
 TDirListBox::TDirListBox(const TRect& Bounds, TScrollBar* AScrollBar) : TFileListBox(Bounds, AScrollBar, faDirectory) {}
 
-void TDirListBox::SetData(const void*) {
-  if (TFileDialog* d = DialogOf(this)) ReadDirs(d->DirectoryText() + d->WildCard.str());
-}
+void TDirListBox::ReadList(std::string_view Mask) { ReadDirs(Mask); }
 
 String TDirListBox::GetText(int32_t Item, int32_t MaxLen) {
-  TSearchRec* r = List && Item >= 0 && Item < List->Count ? Records()->Rec(Item) : nullptr;
+  TSearchRec* r = RecAt(Item);
   if (!r) return String();
   String s = r->Name;
   if (!IsDriveEntry(s)) s += "\\";

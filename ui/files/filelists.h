@@ -92,12 +92,16 @@ class TFileListBox : public TSortedListBox {
   void GetData(void*) override {}
   // Reads the list again from the dialog's directory and mask.
   void SetData(const void* Rec) override;
+  // Its reader: ReadFiles here.
+  virtual void ReadList(std::string_view Mask);
   String GetText(int32_t Item, int32_t MaxLen) override;
   void* GetKey(std::string_view S) override;
   // The list's focusing, then the entry told to the dialog (806).
   void FocusItem(int32_t Item) override;
 
   TSearchRecCollection* Records() { return static_cast<TSearchRecCollection*>(List); }
+  // The record of Item, nil outside the list.
+  TSearchRec* RecAt(int32_t Item);
   TSearchRec* FocusedRec();
   // When the list has items: its entry told to the dialog, then the list
   // selected.
@@ -124,7 +128,8 @@ class TFileListBox : public TSortedListBox {
 class TDirListBox : public TFileListBox {
  public:
   TDirListBox(const TRect& Bounds, TScrollBar* AScrollBar);
-  void SetData(const void* Rec) override;
+  // ReadDirs.
+  void ReadList(std::string_view Mask) override;
   String GetText(int32_t Item, int32_t MaxLen) override;
 
   void ReadDirs(std::string_view Mask);

@@ -13,9 +13,9 @@
 #include "core/fileapi.h"
 #include "core/seams.h"
 #include "testkit/testkit.h"
-#include "ui/controls/statictext.h"
 #include "ui/files/filedialog.h"
 #include "ui/tests/menukit.h"
+#include "ui/tests/modaltexts.h"
 #include "ui/views/framework.h"
 
 namespace qor {
@@ -44,15 +44,6 @@ class FileDialogs : public test::MenuTest {
     return std::string(ExecFileDialog(Mask, "Title", "~N~ame", Options, 5).view());
   }
   static TFileDialog* Running() { return dynamic_cast<TFileDialog*>(Framework.TopView); }
-  // The texts of the box that runs now.
-  static std::string BoxText() {
-    std::string text;
-    if (auto* box = dynamic_cast<TGroup*>(Framework.TopView))
-      box->ForEach([&](TView* V) {
-        if (auto* t = dynamic_cast<TStaticText*>(V)) text += t->GetText().str();
-      });
-    return text;
-  }
   static std::vector<std::string> Names(TFileListBox* L) {
     std::vector<std::string> out;
     for (int32_t i = 0; i < L->Range; ++i) out.emplace_back(L->GetText(i, 255).view());
@@ -123,11 +114,11 @@ TEST_F(FileDialogs, AMaskOrADirectoryReadsTheListsAndANameEnds) {
 TEST_F(FileDialogs, ABadNameOrDirectoryIsReportedAndTheDialogStays) {
   TypeText("x+y.txt");
   Key(PcKey::Enter);
-  Then([&] { EXPECT_EQ(BoxText(), "\x03T19"); });
+  Then([&] { EXPECT_EQ(test::ModalTexts(), "\x03T19"); });
   Key(PcKey::Enter);
   TypeText("D:\\nodir\\*.txt");
   Key(PcKey::Enter);
-  Then([&] { EXPECT_EQ(BoxText(), "\x03T18"); });
+  Then([&] { EXPECT_EQ(test::ModalTexts(), "\x03T18"); });
   Key(PcKey::Enter);
   Then([&] {
     ASSERT_NE(Running(), nullptr);

@@ -14,9 +14,9 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/files/filelists.h"
 #include "ui/lists/scrollbars.h"
-#include "ui/controls/statictext.h"
 #include "ui/tests/dialogkit.h"
 #include "ui/tests/menukit.h"
+#include "ui/tests/modaltexts.h"
 #include "ui/views/framework.h"
 
 namespace qor {
@@ -142,10 +142,7 @@ TEST_F(FileLists, ReadingStopsWhenMemoryRunsShort) {
   std::string shown;
   watch->Due.emplace_back(Con.Now() + 5, [&] {
     SetMemoryBudget(-1);  // the box itself needs some
-    if (auto* box = dynamic_cast<TGroup*>(Framework.TopView))
-      box->ForEach([&](TView* V) {
-        if (auto* t = dynamic_cast<TStaticText*>(V)) shown += t->GetText().str();
-      });
+    shown = test::ModalTexts();
   });
   Script({{PcKey::Enter}});
   SetMemoryBudget(MemoryInUse() + static_cast<int64_t>(ReserveSize) + 20 * static_cast<int64_t>(sizeof(TSearchRec) + 16));
