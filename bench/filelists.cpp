@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/seconds.h"
 #include "core/fileapi.h"
 #include "core/objects.h"
 #include "platform/fs.h"
@@ -55,12 +56,7 @@ int Search(const std::string& Pattern, uint32_t Attr) {
   return n;
 }
 
-template <typename Fn>
-double Seconds(const Fn& Run) {
-  const auto start = std::chrono::steady_clock::now();
-  Run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using qor::bench::Seconds;
 
 void BM_FileDialogLists(benchmark::State& state) {
   MakeBigDir();
