@@ -134,7 +134,6 @@ void FileHistoryDialog(TCollection* List, int32_t DialogId, void (*Open)(const S
   THistoryListBox* box = nullptr;
   TDialog* d = MakeHistoryDialog(List, DialogId, box);
   if (!d) return;
-  box->ItemsAreRecords = 1;
   int32_t index = -1;
   const uint32_t result = RunHistoryDialog(d, box, index);
   String name;
@@ -349,7 +348,8 @@ TDialog* MakeHistoryDialog(TCollection* List, int32_t DialogId, THistoryListBox*
   auto* bar = new TScrollBar(TRect(w - 3, 2, w - 2, 13 - 2 * search));
   d->Insert(bar);
   Box = new THistoryListBox(TRect(2, 2, w - 3, 13 - 2 * search), 1, bar);
-  Box->ShowDates = DialogId != kCmdHistoryDialog && DialogId != kDirHistoryDialog;
+  // The file histories' entries are records, and only they have dates.
+  Box->ItemsAreRecords = Box->ShowDates = DialogId != kCmdHistoryDialog && DialogId != kDirHistoryDialog;
   d->Insert(Box);
   Box->NewList(List);
   if (search) {

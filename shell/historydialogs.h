@@ -73,7 +73,8 @@ class THistoryListBox : public TListBox {
 
 // Dialog DialogId with the history list of List in it, its width that of
 // the desktop less (80 less its own); with Histories Options 0x2 the
-// search line below the list. nil when the dialogs file has none.
+// search line below the list. The file histories' dialogs (107-109) list
+// records, with their dates. nil when the dialogs file has none.
 TDialog* MakeHistoryDialog(TCollection* List, int32_t DialogId, THistoryListBox*& Box);
 // False, after language text 1086, when List is nil or empty.
 bool CheckHistoryNotEmpty(TCollection* List);
