@@ -11,18 +11,12 @@
 // core, against a loop that wakes every 10 ms; target: at most about 20
 // wake-ups a second and under 0.5 % of a core.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,90 +24,18 @@
 #include <string>
 #include <vector>
 
+#include "bench/pty.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Pty;
+using bench::SelfPath;
 
 // A piece of the Window menu that its colours do not split.
 constexpr std::string_view kMenuText = "ove/Size";
 constexpr int kPresses = 40;
 constexpr int kIdleSeconds = 5;
-
-std::string SelfPath() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
-}
-
-// A program on a pseudo-terminal of 80 x 25 that is its controlling
-// terminal; everything it writes is read and kept.
-class Pty {
- public:
-  Pty(const std::vector<std::string>& Argv, const std::vector<std::string>& Env) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
-    const std::string slave = ptsname(master_);
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      const int s = open(slave.c_str(), O_RDWR);
-      winsize ws{};
-      ws.ws_row = 25, ws.ws_col = 80;
-      ioctl(s, TIOCSWINSZ, &ws);
-      dup2(s, 0), dup2(s, 1), dup2(s, 2);
-      std::vector<char*> argv, env;
-      for (const std::string& a : Argv) argv.push_back(const_cast<char*>(a.c_str()));
-      for (const std::string& e : Env) env.push_back(const_cast<char*>(e.c_str()));
-      argv.push_back(nullptr), env.push_back(nullptr);
-      execve(argv[0], argv.data(), env.data());
-      _exit(127);
-    }
-  }
-  ~Pty() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(master_);
-  }
-  pid_t Pid() const { return pid_; }
-  void Send(std::string_view Bytes) {
-    if (write(master_, Bytes.data(), Bytes.size()) != static_cast<ssize_t>(Bytes.size())) std::abort();
-  }
-  // Reads until the output since Mark holds Text; false after Seconds.
-  bool WaitFor(std::string_view Text, std::size_t Mark, double Seconds) {
-    const auto until = Clock::now() + std::chrono::duration<double>(Seconds);
-    while (out_.find(Text, Mark) == std::string::npos) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-      if (left <= 0 || !ReadSome(static_cast<int>(left))) return false;
-    }
-    return true;
-  }
-  // Reads whatever comes for Seconds.
-  void Drain(double Seconds) {
-    const auto until = Clock::now() + std::chrono::duration<double>(Seconds);
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-      if (left <= 0) return;
-      ReadSome(static_cast<int>(left));
-    }
-  }
-  std::size_t Mark() const { return out_.size(); }
-
- private:
-  bool ReadSome(int TimeoutMs) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, TimeoutMs) <= 0) return true;
-    char buf[65536];
-    const ssize_t n = read(master_, buf, sizeof buf);
-    if (n <= 0) return false;
-    out_.append(buf, static_cast<std::size_t>(n));
-    return true;
-  }
-  int master_ = -1;
-  pid_t pid_ = -1;
-  std::string out_;
-};
 
 // The voluntary context switches and the CPU ticks a process used.
 struct Usage {
@@ -140,8 +62,7 @@ Usage UsageOf(pid_t Pid) {
 // QOR with a fresh home, its screen drawn.
 class Qor {
  public:
-  Qor() : home_(MakeHome()), pty_({QorPath(), "/QUIET"}, {"TERM=xterm", "HOME=" + home_, "QOR=" + home_,
-                                                          "XDG_CONFIG_HOME=" + home_, "PATH=/usr/bin:/bin"}) {
+  Qor() : home_(bench::MakeHome()), pty_({bench::QorPath(), "/QUIET"}, bench::QorEnvironment(home_)) {
     if (!pty_.WaitFor(" Help ", 0, 10)) std::abort();
     pty_.Drain(1.0);
   }
@@ -152,12 +73,6 @@ class Qor {
   Pty& Terminal() { return pty_; }
 
  private:
-  static std::string QorPath() { return std::filesystem::path(SelfPath()).parent_path() / "qor"; }
-  static std::string MakeHome() {
-    char dir[] = "/tmp/qor-bench-XXXXXX";
-    if (!mkdtemp(dir)) std::abort();
-    return dir;
-  }
   std::string home_;
   Pty pty_;
 };

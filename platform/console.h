@@ -157,4 +157,14 @@ void EmergencyShowRect(int Row, int Col, int Rows, int Cols);
 // error. False at once without a terminal.
 bool EmergencyWaitKey(std::string_view Prompt = {});
 
+// SIGTERM and SIGHUP ask the program to end instead of ending it: from
+// InstallEndRequest on such a signal is noted and wakes the console's
+// wait for input, and the terminal console leaves these two signals to
+// it. EndRequest answers the first one noted, 0 while none came.
+// ResetEndRequest forgets it and gives both signals their default
+// action again (tests).
+void InstallEndRequest();
+int EndRequest();
+void ResetEndRequest();
+
 }  // namespace qor::os

@@ -152,6 +152,15 @@ void OnSuspendSignal(int) {
   errno = saved;
 }
 
+volatile sig_atomic_t gEndSignal = 0;
+
+void OnEndSignal(int Sig) {
+  const int saved = errno;
+  if (!gEndSignal) gEndSignal = Sig;
+  WakeWaiter();
+  errno = saved;
+}
+
 void OnWinchSignal(int) {
   const int saved = errno;
   gSig.Winch = 1;
@@ -584,7 +593,7 @@ bool TerminalConsole::ReadKey(KeyPacket& K) {
 void TerminalConsole::WaitForInput(int64_t TimeoutMs) {
   Flush();
   Pump();
-  if (Input_.Pending() || !Mice_.empty() || gSig.Winch || Resized_) return;
+  if (Input_.Pending() || !Mice_.empty() || gSig.Winch || Resized_ || gEndSignal) return;
   // The decoder's own deadlines cut the wait short: a lone ESC becomes Esc,
   // a plain terminal's modifiers count as released, the Linux console's
   // shift keys are asked again.
@@ -752,6 +761,24 @@ void ResumeTerminalConsole() {
 }
 
 void EmergencyConsoleRestore() { LeaveTerminal(); }
+
+void InstallEndRequest() {
+  if (gSig.WakeFd[0] < 0 && pipe2(gSig.WakeFd, O_NONBLOCK | O_CLOEXEC) != 0) gSig.WakeFd[0] = gSig.WakeFd[1] = -1;
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnEndSignal;
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
+int EndRequest() { return gEndSignal; }
+
+void ResetEndRequest() {
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGHUP, SIG_DFL);
+  gEndSignal = 0;
+}
 
 namespace termimpl {
 

@@ -182,6 +182,19 @@ int32_t HomeDirectory(std::string& Dir);
 // with mode 0700 on first use and removed at exit. Create files in it with
 // CreateNewFile (osfile.h).
 int32_t TempDirectory(std::string& Dir);
+// The private directory of this process inside the directory Parent (a
+// program path): "qor-<user id>-<process id>", mode 0700, made now when
+// this process has not made it yet. One of that name that a process of
+// the same id left behind is removed first; one that is not the user's
+// own directory (or is a symbolic link) is refused with 5. Dir is its
+// program path, without a trailing '\'.
+int32_t MakeProcessDir(std::string_view Parent, std::string& Dir);
+// Removes, with everything in them, the private directories inside Parent
+// of this user's processes that no longer run.
+void RemoveStaleProcessDirs(std::string_view Parent);
+// Removes the private directories this process made; the end of the
+// process does it too.
+void RemoveProcessDirs();
 // The directories of the host's PATH in order, as program paths; the
 // current directory only where PATH names it (as ".").
 std::vector<std::string> ProgramSearchPath();

@@ -1,10 +1,16 @@
 // The program's own directories: home, temporary and the search path.
+#include <dirent.h>
 #include <ftw.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "platform/environ.h"
 #include "platform/fs.h"
@@ -75,7 +81,91 @@ void RemoveTempDir() {
   if (!gTempDir.empty()) nftw(gTempDir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
+// Removes the tree at Host without following a symbolic link or leaving
+// its file system.
+void RemoveTree(const std::string& Host) { nftw(Host.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT); }
+
+// The private directories this process made, as host paths.
+std::vector<std::string> gProcessDirs;
+
+std::string ProcessDirPrefix() { return "qor-" + std::to_string(geteuid()) + "-"; }
+
+// The process id of a private directory of this user's, 0 for any other
+// name.
+pid_t ProcessDirPid(std::string_view Name) {
+  const std::string prefix = ProcessDirPrefix();
+  if (!Name.starts_with(prefix) || Name.size() == prefix.size() || Name.size() > prefix.size() + 9) return 0;
+  pid_t pid = 0;
+  for (char c : Name.substr(prefix.size())) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// A directory of the user's own, not a symbolic link, that only the user
+// may enter.
+bool IsOwnPrivateDir(const std::string& Host) {
+  struct stat st {};
+  return lstat(Host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
 }  // namespace
+
+int32_t MakeProcessDir(std::string_view Parent, std::string& Dir) {
+  Resolved parent;
+  if (int32_t e = Resolve(Parent, parent)) return e;
+  if (!parent.Exists || !IsHostDirectory(parent.Host)) return ERROR_PATH_NOT_FOUND;
+  const std::string name = ProcessDirPrefix() + std::to_string(getpid());
+  const std::string host = JoinHost(parent.Host, name);
+  if (std::find(gProcessDirs.begin(), gProcessDirs.end(), host) == gProcessDirs.end()) {
+    const DirChange c = BeginDirChange(parent.Host);
+    struct stat st {};
+    if (lstat(host.c_str(), &st) == 0) {
+      // Left by a process that had this id before; anybody else's is refused.
+      if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return ERROR_ACCESS_DENIED;
+      RemoveTree(host);
+    }
+    if (mkdir(host.c_str(), 0700) != 0) return LastOsError();
+    EndDirChange(c, name, true);
+    if (!IsOwnPrivateDir(host)) return ERROR_ACCESS_DENIED;
+    static const bool registered = std::atexit(RemoveProcessDirs) == 0;
+    (void)registered;
+    gProcessDirs.push_back(host);
+  } else if (!IsOwnPrivateDir(host)) {
+    return ERROR_ACCESS_DENIED;
+  }
+  return HostToProgramPath(host, Dir);
+}
+
+void RemoveStaleProcessDirs(std::string_view Parent) {
+  Resolved parent;
+  if (Resolve(Parent, parent) != NO_ERROR || !parent.Exists) return;
+  DIR* d = opendir(parent.Host.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (const dirent* e = readdir(d)) {
+    const pid_t pid = ProcessDirPid(e->d_name);
+    if (pid <= 0 || pid == getpid()) continue;
+    // A process that runs (its owner may be another user) keeps its own.
+    if (kill(pid, 0) == 0 || errno != ESRCH) continue;
+    const std::string host = JoinHost(parent.Host, e->d_name);
+    struct stat st {};
+    if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) stale.push_back(host);
+  }
+  closedir(d);
+  for (const std::string& host : stale) {
+    const DirChange c = BeginDirChange(parent.Host);
+    RemoveTree(host);
+    EndDirChange(c, host.substr(host.rfind('/') + 1), false);
+  }
+}
+
+void RemoveProcessDirs() {
+  for (const std::string& host : gProcessDirs) RemoveTree(host);
+  gProcessDirs.clear();
+}
 
 int32_t HomeDirectory(std::string& Dir) {
   std::string host;

@@ -91,6 +91,23 @@ int32_t CreateNewFile(std::string_view Name, FileHandle& Handle, bool OwnerOnly)
                       Handle);
 }
 
+int32_t CreateFileNoLink(std::string_view Name, FileHandle& Handle) {
+  Handle = kNoHandle;
+  fsimpl::Resolved r;
+  if (int32_t e = fsimpl::Resolve(Name, r, fsimpl::kForChange)) return e;
+  if (r.HostName.empty()) return ERROR_ACCESS_DENIED;
+  if (r.Exists && (!S_ISREG(r.LStat.st_mode) || fsimpl::ReadOnlyMode(r.LStat.st_mode))) return ERROR_ACCESS_DENIED;
+  if (int32_t e = OpenResolved(r, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666, Handle))
+    return e == ERROR_FILE_EXISTS ? ERROR_ACCESS_DENIED : e;
+  if (ftruncate(Handle, 0) != 0) {
+    const int32_t e = LastOsError();
+    close(Handle);
+    Handle = kNoHandle;
+    return e;
+  }
+  return NO_ERROR;
+}
+
 int32_t CloseFile(FileHandle Handle) {
   if (Handle < 0) return ERROR_INVALID_HANDLE;
   return close(Handle) == 0 ? NO_ERROR : LastOsError();

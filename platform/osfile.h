@@ -45,6 +45,9 @@ int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle);
 // the permissions any new file gets (0666 less the umask): a file that
 // will replace another is made so.
 int32_t CreateNewFile(std::string_view Name, FileHandle& Handle, bool OwnerOnly = true);
+// Creates Name, or empties the file of that name, as mode kModeCreate
+// does, but never through a symbolic link: a link answers 5.
+int32_t CreateFileNoLink(std::string_view Name, FileHandle& Handle);
 int32_t CloseFile(FileHandle Handle);
 // Writes what the system holds of the file to the disk (before a file
 // that replaces another is renamed into place).

@@ -12,4 +12,13 @@ void StdErrLine(std::string_view Text);
 // Standard output is a terminal (a person may be reading it).
 bool StdOutIsTerminal();
 
+// Standard input and output are one terminal (the full-screen program
+// can run).
+bool StdioIsTerminal();
+// Asks the terminal of standard input and output where its cursor stands
+// (the cursor-position report, waiting at most TimeoutMs for the answer):
+// Row counts from 1, Rows is the terminal's height. False without a
+// terminal or an answer. What else arrives meanwhile is dropped.
+bool QueryTerminalCursor(int& Row, int& Rows, int TimeoutMs);
+
 }  // namespace qor::os

@@ -17,6 +17,7 @@
 #include "shell/cmdline.h"
 #include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/configfile.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
 #include "shell/seams.h"
@@ -251,6 +252,7 @@ void TShellApp::DoneFrameworkLayers() {
 }
 
 void TShellApp::Done(bool Free) {
+  if (ConfigChanged) SaveConfiguration();
   SaveHistoryFile();
   DoneFrameworkLayers();
   FreeHistories();

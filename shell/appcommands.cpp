@@ -13,6 +13,7 @@
 #include "shell/historydialogs.h"
 #include "shell/histories.h"
 #include "shell/seams.h"
+#include "shell/startup.h"
 #include "shell/windowlist.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
@@ -77,7 +78,7 @@ void TShellApp::HandleEvent(TEvent& Event) {
       ClearEvent(Event);
       break;
     case cmApplySystemSetup:
-      ShellSeams.Later.ApplySystemSetup();
+      ApplySystemSetup();
       SaveConfiguration();
       ClearEvent(Event);
       break;
@@ -137,6 +138,15 @@ void TShellApp::ExecCommand(TEvent& Event) {
       if (answer != kCmYes || !AllViewsAllowQuit()) ClearEvent(Event);
       break;
     }
+    case cmRestart:
+      // The run ends when every view allows it; a refused restart is not
+      // left armed for a later command.
+      RestartRequested = 1;
+      Message(Framework.Desktop, evBroadcast, cmPublishCurrentFile, nullptr);
+      if (AllViewsAllowQuit()) Message(this, evCommand, cmUnload, nullptr);
+      else RestartRequested = 0;
+      ClearEvent(Event);
+      break;
     case cmBlankScreen:
       BlankUntilInput();
       break;

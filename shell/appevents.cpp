@@ -17,6 +17,7 @@
 #include "shell/grabber.h"
 #include "shell/macros.h"
 #include "shell/seams.h"
+#include "shell/startup.h"
 #include "ui/keys/keyconv.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/screen.h"
@@ -213,6 +214,11 @@ void TShellApp::RefreshCommandLine() {
 }
 
 void TShellApp::GetEvent(TEvent& Event) {
+  // A signal asked the program to end: the topmost modal view ends.
+  if (TakeEndRequest()) {
+    Event.What = evNothing;
+    return;
+  }
   FetchEvent(Event);
   if (AppState.Playing) {
     if (Event.What == evKeyDown && Event.Key.KeyCode == os::kbEsc) {

@@ -11,15 +11,15 @@
 namespace qor {
 namespace {
 
-// Sorted. The application's own commands and those of the framework's
-// views: the menu bar (3), the windows and the desktop (4-8, 46, 47, 55,
-// the window menu, the window switch).
+// Sorted. The application's own commands (10 the restart) and those of
+// the framework's views: the menu bar (3), the windows and the desktop
+// (4-8, 46, 47, 55, the window menu, the window switch).
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,            cmZoom,          cmResize,        cmNext,
-    cmPrev,          cmTile,          cmCascade,          cmMinimize,      cmCompanion,     cmSelectWindowNum,
-    cmWindowList,    cmBlankScreen,   cmApplySystemSetup, cmEditHistory,   cmViewHistory,   cmMenuBarOpened,
-    cmMenuBarClosed, cmScreenGrab,    cmClipboardPut,     cmClipboardGet,  cmClipboardPutLong, cmUnload,
-    cmWindowMenu,    cmSwitchWindow,  cmSwitchWindow2,    cmEnvironment,   cmHexViewHistory,
+    cmPrev,          cmRestart,       cmTile,             cmCascade,       cmMinimize,      cmCompanion,
+    cmSelectWindowNum, cmWindowList,  cmBlankScreen,      cmApplySystemSetup, cmEditHistory, cmViewHistory,
+    cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,       cmClipboardPut,  cmClipboardGet,  cmClipboardPutLong,
+    cmUnload,        cmWindowMenu,    cmSwitchWindow,     cmSwitchWindow2, cmEnvironment,   cmHexViewHistory,
 };
 
 // Interface Setup Options: 17065 is the small calendar's, 27000 the tool's.

@@ -34,6 +34,7 @@ enum : uint32_t {
   cmPanelsRefresh = 11038,     // to the desktop: refresh after the refresh mark
   cmUnload = 11051,            // the idle command at once
   cmEnvironment = 16806,       // the name=value editor of the environment
+  cmPublishCurrentFile = 19019,  // broadcast: the panels publish their current files
   cmWindowList = 195,          // the list of the desktop's windows
   cmEditHistory = 3553,        // the editor's, the viewer's and the hex viewer's history dialogs
   cmViewHistory = 3554,

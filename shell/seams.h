@@ -13,6 +13,7 @@
 
 namespace qor {
 
+class TArchiver;
 class TView;
 struct TEvent;
 struct TRect;
@@ -51,7 +52,19 @@ struct TShellSeams {
     void (*InitTagList)() = Nothing;
     void (*DoneTagList)() = Nothing;
     void (*FreeHighlightGroups)() = Nothing;
+    // The panel filters loaded (each pass of the start-up). Default:
+    // nothing.
+    void (*LoadPanelFilters)() = Nothing;
   } Panels;
+
+  // What the file operations give the shell: the directory Path made with
+  // every missing parent (Path becomes its full path; Ask confirms as the
+  // settings say); the length of the part that existed before. Default:
+  // nothing is made, 0.
+  struct TFromFileOps {
+    static uint8_t NoDir(String&, bool) { return 0; }
+    uint8_t (*MakeDirPath)(String& Path, bool Ask) = NoDir;
+  } FileOps;
 
   // What the encoders give the shell: their working copies of the UUE
   // lines per part and line format, which the configuration overwrites.
@@ -90,7 +103,7 @@ struct TShellSeams {
     static bool NoUpdate(std::string_view, std::string_view) { return false; }
     static void Nothing() {}
     static void NothingFor(int32_t) {}
-    static void NoIni(const void*) {}
+    static void NoIni(TArchiver*) {}
     // Opens the file Name as an archive drive in the active panel (Key is
     // the key that asked for it); true when the panel shows it.
     bool (*OpenFileAsDrive)(uint32_t Key, uint8_t Flag, std::string_view Name) = NoDrive;
@@ -102,7 +115,7 @@ struct TShellSeams {
     // archive command left pending.
     void (*ArchiverMenu)(int32_t Mode) = NothingFor;
     void (*ArchiverSetup)() = Nothing;
-    void (*WriteArchiverIni)(const void* Archiver) = NoIni;
+    void (*WriteArchiverIni)(TArchiver* Archiver) = NoIni;
     void (*RunPendingArcCommand)(int32_t Mode) = NothingFor;
   } Archives;
 
@@ -124,11 +137,12 @@ struct TShellSeams {
     void (*CloseCatalog)() = Nothing;
   } Help;
 
-  // What the shell's own later parts give the application, the command
-  // line and the history dialogs: the command executor, the command
-  // macros, the system set-up of the main program, the user-screen view,
-  // the busy indicator, the quick-run file, the opening of files by name.
-  // Defaults: nothing happens, nothing is made, nothing opens.
+  // What the shell's own later parts and the framework's palette files give
+  // the application, the command line and the history dialogs: the command
+  // executor, the command macros, the user-screen view, the busy indicator,
+  // the quick-run file, the opening of files by name, the desktop file's
+  // name and the palette files. Defaults: nothing happens, nothing is made,
+  // nothing opens.
   struct TFromLater {
     static void NoCommand(TEvent&) {}
     static void Nothing() {}
@@ -138,6 +152,8 @@ struct TShellSeams {
     static bool AsTyped(String&) { return true; }
     static TView* NoView(const TRect&) { return nullptr; }
     static bool NoSection(int32_t, String&) { return false; }
+    static String NoName() { return String(); }
+    static void NoText(std::string_view) {}
     // Carries out a command that the application leaves to the executor
     // (every command without a handler of its own); a handled one is
     // cleared.
@@ -146,9 +162,6 @@ struct TShellSeams {
     // current files asked for first); false when the result does not fit,
     // and then nothing runs. Default: the text as typed.
     bool (*ExpandCommandMacros)(String& Command) = AsTyped;
-    // Applies System Setup after its dialog (command 3048, before the
-    // configuration is saved).
-    void (*ApplySystemSetup)() = Nothing;
     // The user-screen view and the busy indicator over the application's
     // extent: views the application inserts; nil: none.
     TView* (*NewUserScreenView)(const TRect& Bounds) = NoView;
@@ -161,6 +174,12 @@ struct TShellSeams {
     void (*EditFile)(bool Flag, std::string_view Name, int32_t Pos) = NoEdit;
     void (*OpenFileByExtension)(bool Flag, std::string_view Name, uint8_t Mode, int32_t Pos) = NoViewer;
     void (*OpenHexViewer)(std::string_view Name) = NoHex;
+    // The desktop file's name (the start-up's /KILL erases it). Default:
+    // none, nothing is erased.
+    String (*DesktopFileName)() = NoName;
+    // The palettes loaded from the palette file Name (the start-up's /P).
+    // Default: nothing is loaded.
+    void (*LoadPaletteFile)(std::string_view Name) = NoText;
   } Later;
 };
 extern TShellSeams ShellSeams;

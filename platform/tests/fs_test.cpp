@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -951,6 +952,98 @@ TEST_F(Fs, WorkInALargeDirectory) {
   EXPECT_EQ(static_cast<int>(Find("D:\\large\\*", 0x27).size()), kFiles);
   FileHandle h;
   EXPECT_NE(CreateNewFile("D:\\large\\FILE17", h), NO_ERROR);
+}
+
+}  // namespace
+}  // namespace qor::os
+
+namespace qor::os {
+namespace {
+
+// A process id that no process has: a child that ended and was reaped.
+pid_t DeadPid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+std::string ProcessDirName(pid_t Pid) { return "qor-" + std::to_string(geteuid()) + "-" + std::to_string(Pid); }
+
+TEST_F(Fs, TheProcessDirIsPrivateMadeOnceAndGoesAtTheEnd) {
+  std::string dir, again;
+  ASSERT_EQ(MakeProcessDir("D:\\", dir), NO_ERROR);
+  EXPECT_EQ(dir, "D:\\" + ProcessDirName(getpid()));
+  struct stat st {};
+  ASSERT_EQ(lstat(Host(ProcessDirName(getpid())).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // Made once: what lies in it stays for the rest of the process.
+  ASSERT_EQ(Write(dir + "\\z0.bat", "x"), NO_ERROR);
+  ASSERT_EQ(MakeProcessDir("D:\\", again), NO_ERROR);
+  EXPECT_EQ(again, dir);
+  EXPECT_EQ(Read(dir + "\\z0.bat"), "x");
+  RemoveProcessDirs();
+  EXPECT_EQ(HostNames(), std::vector<std::string>{});
+  EXPECT_EQ(MakeProcessDir("D:\\missing", dir), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(Fs, AProcessDirOfThatNameIsTakenOnlyWhenItIsTheUsersOwnDirectory) {
+  const std::string name = ProcessDirName(getpid());
+  std::string dir;
+  // Left by an earlier process of this id: emptied.
+  ASSERT_EQ(mkdir(Host(name).c_str(), 0755), 0);
+  test::WriteHostFile(Host(name + "/old"), "x");
+  ASSERT_EQ(MakeProcessDir("D:\\", dir), NO_ERROR);
+  EXPECT_EQ(HostNames(name), std::vector<std::string>{});
+  RemoveProcessDirs();
+  // A symbolic link or a file of that name is refused, and stays.
+  const std::string target = test::MakeTempDir("elsewhere");
+  ASSERT_EQ(symlink(target.c_str(), Host(name).c_str()), 0);
+  EXPECT_EQ(MakeProcessDir("D:\\", dir), ERROR_ACCESS_DENIED);
+  unlink(Host(name).c_str());
+  test::WriteHostFile(Host(name), "x");
+  EXPECT_EQ(MakeProcessDir("D:\\", dir), ERROR_ACCESS_DENIED);
+  unlink(Host(name).c_str());
+  // Another user's (only root can make one).
+  if (geteuid() == 0) {
+    ASSERT_EQ(mkdir(Host(name).c_str(), 0700), 0);
+    ASSERT_EQ(chown(Host(name).c_str(), 65534, 65534), 0);
+    EXPECT_EQ(MakeProcessDir("D:\\", dir), ERROR_ACCESS_DENIED);
+  }
+}
+
+TEST_F(Fs, StaleProcessDirsGoAndThoseOfRunningProcessesStay) {
+  const std::string dead = ProcessDirName(DeadPid()), live = ProcessDirName(getppid());
+  const std::string other = "qor-" + std::to_string(geteuid() + 1) + "-" + std::to_string(DeadPid());
+  for (const std::string& n : {dead, live, other, std::string("qor-x"), ProcessDirName(getpid())}) {
+    ASSERT_EQ(mkdir(Host(n).c_str(), 0700), 0);
+    test::WriteHostFile(Host(n + "/file"), "x");
+  }
+  // A link inside a stale directory goes, what it leads to stays.
+  const std::string target = test::MakeTempDir("kept");
+  test::WriteHostFile(target + "/precious", "x");
+  ASSERT_EQ(symlink(target.c_str(), Host(dead + "/link").c_str()), 0);
+  RemoveStaleProcessDirs("D:\\");
+  std::vector<std::string> want = {live, other, std::string("qor-x"), ProcessDirName(getpid())};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(HostNames(), want);
+  EXPECT_EQ(test::ReadHostFile(target + "/precious"), "x");
+}
+
+TEST_F(Fs, CreatingWithoutFollowingALinkEmptiesAFileAndRefusesALink) {
+  FileHandle h;
+  ASSERT_EQ(Write("D:\\old.pas", "old text"), NO_ERROR);
+  ASSERT_EQ(CreateFileNoLink("D:\\old.pas", h), NO_ERROR);
+  CloseFile(h);
+  EXPECT_EQ(Read("D:\\old.pas"), "");
+  ASSERT_EQ(CreateFileNoLink("D:\\new.pas", h), NO_ERROR);
+  CloseFile(h);
+  EXPECT_EQ(Read("D:\\new.pas"), "");
+  const std::string target = test::MakeTempDir("target") + "/victim";
+  test::WriteHostFile(target, "keep");
+  ASSERT_EQ(symlink(target.c_str(), Host("link.pas").c_str()), 0);
+  EXPECT_EQ(CreateFileNoLink("D:\\link.pas", h), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(test::ReadHostFile(target), "keep");
 }
 
 }  // namespace

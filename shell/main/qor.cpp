@@ -3,6 +3,7 @@
 
 #include "core/crc32c.h"
 #include "core/runerror.h"
+#include "fileops/makedir.h"
 #include "games/cpuinfo.h"
 #include "panels/clipboard.h"
 #include "platform/args.h"
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
   // reset of the framework.
   qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
+  qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
   return qor::MainBody();
 }

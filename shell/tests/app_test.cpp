@@ -280,17 +280,15 @@ TEST_F(AppTest, AClickOnQorInTheTitleLineAsksForTheAboutBox) {
 }
 
 TEST_F(AppTest, TheSystemSetupCommandAppliesAndSavesTheConfiguration) {
-  static int applied;
-  applied = 0;
-  ShellSeams.Later.ApplySystemSetup = [] { ++applied; };
   const std::string home = test::MakeTempDir("home");
   test::MapDrive('H', home);
   const String saved = HomeDir;
   HomeDir = "H:\\";
+  SystemSetup.TempDir = "%TEMP";
   Message(App, evCommand, cmApplySystemSetup, nullptr);
   HomeDir = saved;
-  EXPECT_EQ(applied, 1);
-  EXPECT_NE(test::ReadHostFile(home + "/qor.ini").find("[System Setup]"), std::string::npos);
+  const std::string ini = test::ReadHostFile(home + "/qor.ini");
+  EXPECT_NE(ini.find("TempDir=%TEMP%\n"), std::string::npos) << ini.substr(0, 400);
 }
 
 TEST_F(AppTest, SetScreenModeStepsToTheNextModeThatCanBeSet) {

@@ -84,6 +84,35 @@ TEST(Qor, AnInvalidResourceFileIsReportedOnTheRestoredTerminalInTmux) {
 namespace qor {
 namespace {
 
+// SIGTERM ends QOR as its own end does: the settings saved, the terminal
+// given back, exit code 143.
+TEST(Qor, SigtermEndsItWithTheSettingsSavedAndTheTerminalBackInTmux) {
+  test::RequireTmux();
+  const std::string home = test::MakeTempDir("qor-home");
+  test::WriteHostFile(home + "/qor.ini", "[System Setup]\nTempDir=%TEMP\n");
+  test::TmuxServer tmux;
+  const std::string pidFile = home + "/pid";
+  const std::string run = "echo before-qor; HOME=" + test::Quote(home) + " QOR=" + test::Quote(home) +
+                          " XDG_CONFIG_HOME=" + test::Quote(home) + " " + test::Quote(QOR_BUILD_DIR "/bin/qor") +
+                          " /QUIET </dev/tty & echo $! >" + test::Quote(pidFile) +
+                          "; wait $!; echo rc=$?; PS1='qor-test$ ' exec sh";
+  ASSERT_TRUE(tmux.Start("sh -c " + test::Quote(run), 80, 25)) << "tmux cannot start";
+  const auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  ASSERT_TRUE(test::WaitFor([&] { return shows("F1 Help"); })) << tmux.Capture();
+  const std::string pid = test::ReadHostFile(pidFile);
+  ASSERT_FALSE(pid.empty());
+  test::Shell("kill -TERM " + pid);
+  ASSERT_TRUE(test::WaitFor([&] { return shows("rc=143") && shows("qor-test$"); })) << tmux.Capture();
+  EXPECT_TRUE(shows("before-qor")) << tmux.Capture();
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+  EXPECT_NE(test::ReadHostFile(home + "/qor.ini").find("TempDir=%TEMP%\n"), std::string::npos);
+  tmux.Keys("'stty -a' Enter");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("icanon"); })) << tmux.Capture();
+  const std::string stty = tmux.Capture();
+  EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+  EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+}
+
 // The command line on the desktop's last row: the prompt of the start
 // directory, typed text after it, Alt+/ the next style's brackets, Esc
 // clears it; at the end the history file is the owner's alone.

@@ -1,6 +1,14 @@
 // What every test of the shell gets: the shell's seams, the bridge's
 // binding, the application's state, the grabber's, the histories, the
-// command line's text and the calendar's place put back first.
+// command line's text, the calendar's place and the start-up's put back
+// first (the directories the
+// start-up sets, its flags and private directories, the end asked for by a
+// signal, the break flag).
+#include "core/boxhooks.h"
+#include "core/codepage.h"
+#include "core/progfiles.h"
+#include "platform/console.h"
+#include "platform/fs.h"
 #include "shell/app.h"
 #include "shell/bridge.h"
 #include "shell/calendar.h"
@@ -8,6 +16,7 @@
 #include "shell/grabber.h"
 #include "shell/histories.h"
 #include "shell/seams.h"
+#include "shell/startup.h"
 #include "testkit/testkit.h"
 
 namespace qor {
@@ -18,6 +27,13 @@ const bool kReset = (test::OnEachTest([] {
                        ResetBridge();
                        ResetAppState();
                        GrabState = TGrabState();
+                       ResetStartupState();
+                       os::ResetEndRequest();
+                       UserAbort = false;
+                       os::RemoveProcessDirs();
+                       for (String* dir : {&HomeDir, &StartDir, &ClipDir, &SwapDir, &TempBatName}) dir->clear();
+                       static const String xltDir = XltDir();
+                       XltDir() = xltDir;
                        FreeHistories();
                        ResetCmdLineState();
                        CalendarPos = TPoint{1, 1};

@@ -162,8 +162,7 @@ TBaseObject* TIdxResource::Get(int32_t Number, int32_t StoredType, TBaseObject* 
 
 // ---------------------------------------------------------------- the files
 
-String ResourceFileName(std::string_view Ext) {
-  // QORDLG names the directory; a host path goes through the drive map.
+String ResourceDir() {
   std::string dir = DelBlanks(os::GetEnv("QORDLG")).str();
   const std::string host = DelCharsInSetAnsi(os::GetHostEnv("QORDLG"), TCharSet{' ', '\t'});
   if (!host.empty() && host[0] == '/') {
@@ -171,6 +170,12 @@ String ResourceFileName(std::string_view Ext) {
     if (os::HostToProgramPath(host, program) == 0) dir = program;
   }
   AddBackslash(dir);
+  return FitPath(dir);
+}
+
+String ResourceFileName(std::string_view Ext) {
+  // QORDLG names the directory; a host path goes through the drive map.
+  const std::string dir = ResourceDir().str();
   const std::string ext = "." + std::string(Ext);
   const String saved = HomeDir;
   HomeDir = StartDirPath();

@@ -84,6 +84,9 @@ class TIdxResource : public TBaseObject {
 // The file name of a resource file of the active language: Ext is "dlg",
 // "lng" or "hnt".
 String ResourceFileName(std::string_view Ext);
+// The directory QORDLG names (a host path through the drive map) with a
+// trailing '\', empty without one.
+String ResourceDir();
 // "ENGLISH" or "RUSSIAN": the language of the active configuration set.
 const ShortStr<8>& LanguageName();
 

@@ -1,0 +1,144 @@
+// What the benchmarks that run QOR share: a program on a pseudo-terminal
+// of its own, and the programs beside this one.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline std::string SelfPath() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+// The qor beside this program.
+inline std::string QorPath() { return std::filesystem::path(SelfPath()).parent_path() / "qor"; }
+
+// A fresh directory under /tmp.
+inline std::string MakeHome() {
+  char dir[] = "/tmp/qor-bench-XXXXXX";
+  if (!mkdtemp(dir)) std::abort();
+  return dir;
+}
+
+// The environment of a QOR with the home Home.
+inline std::vector<std::string> QorEnvironment(const std::string& Home) {
+  return {"TERM=xterm", "HOME=" + Home, "QOR=" + Home, "XDG_CONFIG_HOME=" + Home, "PATH=/usr/bin:/bin"};
+}
+
+// A program on a pseudo-terminal of 80 x 25 that is its controlling
+// terminal; everything it writes is read and kept. It is killed if it
+// still runs at the end.
+class Pty {
+ public:
+  Pty(const std::vector<std::string>& Argv, const std::vector<std::string>& Env) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
+    const std::string slave = ptsname(master_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      const int s = open(slave.c_str(), O_RDWR);
+      winsize ws{};
+      ws.ws_row = 25, ws.ws_col = 80;
+      ioctl(s, TIOCSWINSZ, &ws);
+      dup2(s, 0), dup2(s, 1), dup2(s, 2);
+      std::vector<char*> argv, env;
+      for (const std::string& a : Argv) argv.push_back(const_cast<char*>(a.c_str()));
+      for (const std::string& e : Env) env.push_back(const_cast<char*>(e.c_str()));
+      argv.push_back(nullptr), env.push_back(nullptr);
+      execve(argv[0], argv.data(), env.data());
+      _exit(127);
+    }
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+  ~Pty() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+  }
+  pid_t Pid() const { return pid_; }
+  void Send(std::string_view Bytes) {
+    if (write(master_, Bytes.data(), Bytes.size()) != static_cast<ssize_t>(Bytes.size())) std::abort();
+  }
+  // Reads until the output since Mark holds Text; false after Seconds.
+  bool WaitFor(std::string_view Text, std::size_t Mark, double Seconds) {
+    const auto until = Clock::now() + std::chrono::duration<double>(Seconds);
+    while (out_.find(Text, Mark) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0 || !ReadSome(static_cast<int>(left))) return false;
+    }
+    return true;
+  }
+  // Reads whatever comes for Seconds.
+  void Drain(double Seconds) {
+    const auto until = Clock::now() + std::chrono::duration<double>(Seconds);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0) return;
+      ReadSome(static_cast<int>(left));
+    }
+  }
+  // Reads to the end and waits for the program; its exit status.
+  int Wait() {
+    while (ReadSome(1000)) {
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+  std::size_t Mark() const { return out_.size(); }
+  // Answers the cursor-position and device-attribute queries the program
+  // writes, as a terminal does (the query of a later read is answered
+  // there).
+  bool AnswerQueries = false;
+
+ private:
+  // False at the end of the output.
+  bool ReadSome(int TimeoutMs) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, TimeoutMs) <= 0) return true;
+    char buf[65536];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    out_.append(buf, static_cast<std::size_t>(n));
+    if (AnswerQueries) Answer();
+    return true;
+  }
+  void Answer() {
+    for (;;) {
+      const std::size_t dsr = out_.find("\x1b[6n", answered_), da = out_.find("\x1b[c", answered_);
+      const std::size_t at = std::min(dsr, da);
+      if (at == std::string::npos) return;
+      Send(at == dsr ? "\x1b[5;1R" : "\x1b[?62;22c");
+      answered_ = at + 1;
+    }
+  }
+  std::size_t answered_ = 0;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::string out_;
+};
+
+}  // namespace bench

@@ -1,0 +1,7 @@
+#include "fileops/seams.h"
+
+namespace qor {
+
+TFileOpsSeams FileOpsSeams;
+
+}  // namespace qor
