@@ -98,6 +98,10 @@ class ConsoleBackend {
   // VioGetState / VioSetState of the colour registers: all kDacBytes.
   virtual void GetColorRegs(uint8_t* Dac) = 0;
   virtual void SetColorRegs(const uint8_t* Dac) = 0;
+  // Whether a register written shows on the device: false where the
+  // backend knows no way to change the colours it shows (the registers
+  // are then kept, but nothing changes on the screen).
+  virtual bool CanSetColors() = 0;
 
   // KbdCharIn and KbdPeek without waiting, KbdGetStatus's shift word.
   virtual bool ReadKey(KeyPacket& K) = 0;

@@ -54,6 +54,8 @@ class HeadlessConsole : public ConsoleBackend {
   bool CanSetMode = true;
   bool FailModeRead = false;
   int Adapter = kAdapterVga;
+  // What CanSetColors answers.
+  bool SetsColors = true;
   int MouseButtons = 2;
   // The shift state follows the keys as they go down and up.
   bool LiveShift = true;
@@ -95,6 +97,7 @@ class HeadlessConsole : public ConsoleBackend {
   void SetBlink(bool B) override { Blink = B; }
   void GetColorRegs(uint8_t* Dac) override;
   void SetColorRegs(const uint8_t* Dac) override;
+  bool CanSetColors() override { return SetsColors; }
   bool ReadKey(KeyPacket& K) override;
   bool PeekKey(KeyPacket& K) override;
   uint16_t ShiftState() override;

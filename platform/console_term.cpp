@@ -58,7 +58,8 @@ struct SignalState {
   volatile sig_atomic_t Repaint = 0;
   // The resize signal writes a byte here, so that the idle wait wakes.
   int WakeFd[2] = {-1, -1};
-  char Enter[256] = {};
+  // Entering sends the changed colours again: room for the 16 of them.
+  char Enter[1024] = {};
   std::size_t EnterLen = 0;
   char Leave[256] = {};
   std::size_t LeaveLen = 0;
@@ -88,9 +89,12 @@ namespace {
 
 using termimpl::WriteAll;
 
-void SetSeq(char* Dst, std::size_t& Len, const std::string& S) {
-  Len = std::min(S.size(), std::size_t{255});
-  std::memcpy(Dst, S.data(), Len);
+template <std::size_t N>
+void SetSeq(char (&Dst)[N], std::size_t& Len, const std::string& S) {
+  Len = 0;
+  const std::size_t n = std::min(S.size(), N);
+  std::memcpy(Dst, S.data(), n);
+  Len = n;
 }
 
 // Async-signal-safe: write and tcsetattr only.
@@ -253,6 +257,7 @@ class TerminalConsole final : public ConsoleBackend {
   void SetBlink(bool Blink) override;
   void GetColorRegs(uint8_t* Dac) override { std::memcpy(Dac, Dac_, kDacBytes); }
   void SetColorRegs(const uint8_t* Dac) override;
+  bool CanSetColors() override { return Palette_ != PaletteKind::kNone; }
   bool ReadKey(KeyPacket& K) override;
   bool PeekKey(KeyPacket& K) override;
   uint16_t ShiftState() override;
@@ -322,6 +327,13 @@ void TerminalConsole::BuildSequences() {
   enter += keypad;
   enter += Kitty_ ? "\x1b[>31u" : "\x1b[>4;2m";
   if (MouseOn_) enter += AllMoves_ ? "\x1b[?1003h\x1b[?1006h" : "\x1b[?1002h\x1b[?1006h";
+  // Leaving resets the terminal's colours, so coming back (after a
+  // command, a stop) sets the changed ones again.
+  if (PaletteChanged_)
+    for (int i = 0; i < 16; ++i) {
+      const std::size_t at = 3u * kVgaColorRegisters[i];
+      EncodePaletteEntry(Palette_, TerminalColorOf(i), Dac_[at], Dac_[at + 1], Dac_[at + 2], enter);
+    }
   std::string leave = Kitty_ ? "\x1b[<u" : "\x1b[>4m";
   if (!Vt_) leave += "\x1b>";
   leave += "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?2004l\x1b[?7h\x1b[0 q\x1b[?25h\x1b[0m";
@@ -507,18 +519,17 @@ void TerminalConsole::SetBlink(bool Blink) {
 }
 
 void TerminalConsole::SetColorRegs(const uint8_t* Dac) {
+  bool changed = false;
   for (int i = 0; i < 16; ++i) {
     const std::size_t at = 3u * kVgaColorRegisters[i];
     if (std::memcmp(Dac_ + at, Dac + at, 3) == 0) continue;
     if (Palette_ != PaletteKind::kNone) {
       EncodePaletteEntry(Palette_, TerminalColorOf(i), Dac[at], Dac[at + 1], Dac[at + 2], Out_);
-      if (!PaletteChanged_) {
-        PaletteChanged_ = true;
-        BuildSequences();
-      }
+      PaletteChanged_ = changed = true;
     }
   }
   std::memcpy(Dac_, Dac, kDacBytes);
+  if (changed) BuildSequences();
   Dirty_ = true;
 }
 

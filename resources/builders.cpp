@@ -16,6 +16,8 @@
 #include "shell/drivemap.h"
 #include "shell/environment.h"
 #include "ui/choices/popupchoice.h"
+#include "ui/colours/colordialog.h"
+#include "ui/colours/colorviews.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/clusters.h"
 #include "ui/controls/dropdownlist.h"
@@ -760,6 +762,107 @@ TView* BuildStatusLine(TLayoutNode& N, TBuildContext& C) {
   return nullptr;
 }
 
+// The colour dialog: the fields of a dialog, and its controls by number:
+// display, groups, items, forlabel, forsel, baklabel, baksel, monolabel,
+// monosel, defaults, blink.
+TView* BuildColorDialog(TLayoutNode& N, TBuildContext& C) {
+  TColorDialog* d = NewDialog<TColorDialog>(N, C);
+  if (!d) return nullptr;
+  bool ok = C.Refer(N, "display", [d](TView* V) { d->Display = dynamic_cast<TColorDisplay*>(V); }) &&
+            C.Refer(N, "groups", [d](TView* V) { d->Groups = dynamic_cast<TColorGroupList*>(V); }) &&
+            C.Refer(N, "items", [d](TView* V) { d->Items = dynamic_cast<TColorItemList*>(V); }) &&
+            C.Refer(N, "forlabel", [d](TView* V) { d->ForLabel = dynamic_cast<TLabel*>(V); }) &&
+            C.Refer(N, "forsel", [d](TView* V) { d->ForSel = dynamic_cast<TColorSelector*>(V); }) &&
+            C.Refer(N, "baklabel", [d](TView* V) { d->BakLabel = dynamic_cast<TLabel*>(V); }) &&
+            C.Refer(N, "baksel", [d](TView* V) { d->BakSel = dynamic_cast<TColorSelector*>(V); }) &&
+            C.Refer(N, "monolabel", [d](TView* V) { d->MonoLabel = dynamic_cast<TLabel*>(V); }) &&
+            C.Refer(N, "monosel", [d](TView* V) { d->MonoSel = dynamic_cast<TMonoSelector*>(V); }) &&
+            C.Refer(N, "defaults", [d](TView* V) { d->DefaultsBox = dynamic_cast<TCheckBoxes*>(V); }) &&
+            C.Refer(N, "blink", [d](TView* V) { d->BlinkBox = dynamic_cast<TCheckBoxes*>(V); });
+  if (ok) return d;
+  FreeObject(d);
+  return nullptr;
+}
+
+// bounds, seltype (1 the foreground, 0 the background).
+TView* BuildColorSelector(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  int64_t type = csForeground;
+  if (!C.Bounds(N, r) || !C.Number(N, "seltype", 0, 1, type)) return nullptr;
+  return new TColorSelector(r, static_cast<uint8_t>(type));
+}
+
+// bounds, indextext, valuetext, sample.
+TView* BuildColorDisplay(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  String index, value, sample;
+  if (!C.Bounds(N, r) || !C.Text(N, "indextext", index) || !C.Text(N, "valuetext", value) ||
+      !C.Text(N, "sample", sample))
+    return nullptr;
+  return new TColorDisplay(r, index, value, sample);
+}
+
+// bounds, scrollbar, and the groups as fields in their order:
+//   group <text>              a group
+//   entry <text> <index>      an item of the last group: a palette index,
+//                             1-253 or 257 on for the extended palette
+TView* BuildColorGroupList(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  TScrollBar* bar = nullptr;
+  if (!C.Bounds(N, r) || !EarlierBar(N, C, bar)) return nullptr;
+  struct Group {
+    String Name;
+    std::vector<std::pair<String, int32_t>> Items;
+  };
+  std::vector<Group> groups;
+  bool ok = true;
+  for (TField& f : N.Fields) {
+    if (f.Name != "group" && f.Name != "entry") continue;
+    f.Used = true;
+    String text;
+    if (f.Name == "group") {
+      if (f.Values.size() != 1 || !C.KeyText(f.Values[0], f.Line, text)) {
+        if (f.Values.size() != 1) C.Error(f.Line, "expected: group <text>");
+        ok = false;
+        continue;
+      }
+      groups.push_back({text, {}});
+      continue;
+    }
+    int64_t index = 0;
+    const bool good = f.Values.size() == 2 && ParseNumber(f.Values[1], index) &&
+                      ((index >= 1 && index <= static_cast<int64_t>(kMainPaletteSize)) ||
+                       (index > kExtPaletteBase && index <= kExtPaletteBase + static_cast<int64_t>(kExtPaletteSize)));
+    if (!good || groups.empty()) {
+      C.Error(f.Line, groups.empty() ? "an entry before any group" : "expected: entry <text> <palette index>");
+      ok = false;
+      continue;
+    }
+    if (!C.KeyText(f.Values[0], f.Line, text)) {
+      ok = false;
+      continue;
+    }
+    groups.back().Items.push_back({text, static_cast<int32_t>(index)});
+  }
+  if (!ok) return nullptr;
+  TColorGroup* first = nullptr;
+  for (std::size_t g = groups.size(); g-- > 0;) {
+    TColorItem* items = nullptr;
+    for (std::size_t i = groups[g].Items.size(); i-- > 0;)
+      items = NewColorItem(groups[g].Items[i].first, groups[g].Items[i].second, items);
+    first = NewColorGroup(groups[g].Name, items, first);
+  }
+  return new TColorGroupList(r, bar, first);
+}
+
+// bounds, scrollbar.
+TView* BuildColorItemList(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  TScrollBar* bar = nullptr;
+  if (!C.Bounds(N, r) || !EarlierBar(N, C, bar)) return nullptr;
+  return new TColorItemList(r, bar, nullptr);
+}
+
 constexpr TBuilderEntry kBuilders[] = {
     {"TView", BuildView},
     {"TGroup", BuildGroup},
@@ -815,6 +918,12 @@ constexpr TBuilderEntry kBuilders[] = {
     {"TSaverListBox", BuildListBox<TSaverListBox>},
     {"TSaverNamesBox", BuildListBox<TSaverNamesBox>},
     {"TCaseTableEditor", BuildCaseTableEditor},
+    {"TColorDialog", BuildColorDialog},
+    {"TColorSelector", BuildColorSelector},
+    {"TMonoSelector", BuildCluster<TMonoSelector>},
+    {"TColorDisplay", BuildColorDisplay},
+    {"TColorGroupList", BuildColorGroupList},
+    {"TColorItemList", BuildColorItemList},
 };
 
 constexpr TRecordType kRecords[] = {
@@ -824,6 +933,7 @@ constexpr TRecordType kRecords[] = {
     {"TEnvDialogRec", sizeof(TEnvDialogRec)},
     {"TSystemSetupData", sizeof(TSystemSetupData)},
     {"TSaverSetupRec", sizeof(TSaverSetupRec)},
+    {"TColorDialogRec", sizeof(TColorDialogRec)},
 };
 
 }  // namespace

@@ -187,6 +187,8 @@ void TShellApp::InitFrameworkLayers() {
   UiSeams.Shell.UserScreenInUse = [] { return AppState.UserScreenShown; };
   UiSeams.Shell.TitleLine = []() -> TView* { return AppState.TitleLine; };
   UiSeams.Shell.CommandLine = [] { return AppState.CmdLine; };
+  UiSeams.Shell.SaveConfiguration = [] { SaveConfiguration(); };
+  UiSeams.Shell.MarkConfigChanged = [] { ConfigChanged = 1; };
   UiSeams.Shell.PromptDirectory = [] {
     return CurDirText.empty() ? TUiSeams::TFromShell::CurrentDirectory() : CurDirText;
   };
@@ -246,6 +248,8 @@ void TShellApp::DoneFrameworkLayers() {
   UiSeams.Shell.UserScreenInUse = none.UserScreenInUse;
   UiSeams.Shell.TitleLine = none.TitleLine;
   UiSeams.Shell.CommandLine = none.CommandLine;
+  UiSeams.Shell.SaveConfiguration = none.SaveConfiguration;
+  UiSeams.Shell.MarkConfigChanged = none.MarkConfigChanged;
   UiSeams.Shell.PromptDirectory = none.PromptDirectory;
   CoreSeams.Ui.AppIdleEventKey = nullptr;
   if (Framework.Application == this) Framework.Application = nullptr;

@@ -7,14 +7,15 @@
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
-#include "shell/environment.h"
 #include "shell/configfile.h"
+#include "shell/environment.h"
 #include "shell/grabber.h"
-#include "shell/historydialogs.h"
 #include "shell/histories.h"
+#include "shell/historydialogs.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
 #include "shell/windowlist.h"
+#include "ui/colours/colordialog.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
@@ -152,6 +153,10 @@ void TShellApp::ExecCommand(TEvent& Event) {
       break;
     case cmScreenGrab:
       GrabScreen(true);
+      break;
+    case cmColours:
+      EditPalette();
+      ClearEvent(Event);
       break;
     case cmClipboardPut:
       if (Event.Message.InfoPtr) UiSeams.Panels.PutClipboardText(static_cast<const String*>(Event.Message.InfoPtr)->view());

@@ -18,8 +18,9 @@ constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,            cmZoom,          cmResize,        cmNext,
     cmPrev,          cmRestart,       cmTile,             cmCascade,       cmMinimize,      cmCompanion,
     cmSelectWindowNum, cmWindowList,  cmBlankScreen,      cmApplySystemSetup, cmEditHistory, cmViewHistory,
-    cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,       cmClipboardPut,  cmClipboardGet,  cmClipboardPutLong,
-    cmUnload,        cmWindowMenu,    cmSwitchWindow,     cmSwitchWindow2, cmEnvironment,   cmHexViewHistory,
+    cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,       cmColours,       cmClipboardPut,  cmClipboardGet,
+    cmClipboardPutLong, cmUnload,     cmWindowMenu,       cmSwitchWindow,  cmSwitchWindow2, cmEnvironment,
+    cmHexViewHistory,
 };
 
 // Interface Setup Options: 17065 is the small calendar's, 27000 the tool's.

@@ -25,6 +25,7 @@ enum : uint32_t {
   cmLanguage = 3255,
   cmScreenGrab = 10024,        // the screen text grabber, with its hint
   cmTrashDrop = 10502,         // broadcast: files dropped on the trash can (info: TTrashDrop)
+  cmColours = 10601,           // the colour dialog
   cmSaverSetup = 10612,        // the screen-saver set-up dialog
   cmRunCommandLine = 11011,    // info: the command text
   cmUserScreen = 11015,

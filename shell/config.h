@@ -17,7 +17,8 @@
 //     TimeSep, ThousandSep, DaysOfWeek: core/numfmt.h;
 //   the national upper-case table: core/strings.h (UpCaseTbl);
 //   System Colors CurrentBlink: ui/screen/screen.h; the three screen palettes and
-//     the extended palettes: PaletteSets.Main and PaletteSets.Ext.
+//     the extended palettes: PaletteSets.Main and PaletteSets.Ext; VgaPalRed,
+//     VgaPalGreen and VgaPalBlue: the text forms of VgaPalette (ui/screen/screen.h).
 // The framework's copies (UiSettings, DriverSettings) are filled from the
 // records by ApplySettings.
 //
@@ -373,10 +374,6 @@ struct TPanelSettings {
   TColumnLayout Layouts[kPanelKinds][kLayoutsPerKind] = {};
 };
 inline TPanelSettings PanelSettings;
-
-// The 16 colours of the colour registers, in planar order (red, green,
-// blue), until the colour dialogs take them over.
-inline TScreenPalette VgaPalette = StandardPalette();
 
 // The screen-saver list (heap texts), nil when the file names none.
 inline TPStrCollection* ScreenSaverList = nullptr;

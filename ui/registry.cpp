@@ -2,6 +2,8 @@
 
 #include "core/streams.h"
 #include "ui/choices/popupchoice.h"
+#include "ui/colours/colordialog.h"
+#include "ui/colours/colorviews.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/clusters.h"
 #include "ui/controls/dropdownlist.h"
@@ -20,7 +22,9 @@
 #include "ui/dialogs/animated.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/framing.h"
+#include "ui/dialogs/scrolldialogs.h"
 #include "ui/dialogs/setupdialogs.h"
+#include "ui/dialogs/tabview.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
@@ -104,6 +108,19 @@ TStreamRec RSaverSetupDialog = WindowStreamRec<TSaverSetupDialog>();
 TStreamRec RSaverListBox = StreamRec<TSaverListBox>();
 TStreamRec RSaverNamesBox = StreamRec<TSaverNamesBox>();
 TStreamRec RCaseTableEditor = StreamRec<TCaseTableEditor>();
+TStreamRec RScrollGroup = StreamRec<TScrollGroup>();
+TStreamRec RScrollDialog = WindowStreamRec<TScrollDialog>();
+TStreamRec RScrollWindow = WindowStreamRec<TScrollWindow>();
+TStreamRec RTabView = StreamRec<TTabView>();
+TStreamRec RColorSelector = StreamRec<TColorSelector>();
+// Older files hold the monochrome selector under a second number; it is
+// registered first, so that storing finds the first number.
+TStreamRec RMonoSelectorOther = LoadOnlyStreamRec<TMonoSelector>(TMonoSelector::kOtherTypeNumber);
+TStreamRec RMonoSelector = StreamRec<TMonoSelector>();
+TStreamRec RColorDisplay = StreamRec<TColorDisplay>();
+TStreamRec RColorGroupList = StreamRec<TColorGroupList>();
+TStreamRec RColorItemList = StreamRec<TColorItemList>();
+TStreamRec RColorDialog = WindowStreamRec<TColorDialog>();
 }  // namespace
 
 void RegisterUiTypes() {
@@ -118,7 +135,10 @@ void RegisterUiTypes() {
                         &RFramedHistoryButton, &RControlFrame, &RFramingDialog, &RFixedDialog, &RMaskInputLine,
                         &RLongInputLine, &RWordInputLine, &RByteInputLine, &RRealInputLine, &RHexInputLine,
                         &RSpinButton, &RSpinInputLine, &RKeyboardButton, &RSystemSetupDialog, &RDriveFlagsBoxes,
-                        &RValueScrollBar, &RSaverSetupDialog, &RSaverListBox, &RSaverNamesBox, &RCaseTableEditor})
+                        &RValueScrollBar, &RSaverSetupDialog, &RSaverListBox, &RSaverNamesBox, &RCaseTableEditor,
+                        &RScrollGroup, &RScrollDialog, &RScrollWindow, &RTabView, &RColorSelector,
+                        &RMonoSelectorOther, &RMonoSelector, &RColorDisplay, &RColorGroupList, &RColorItemList,
+                        &RColorDialog})
     RegisterType(*r);
 }
 

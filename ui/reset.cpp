@@ -2,6 +2,7 @@
 // room (declared with the views' state in ui/views/framework.h).
 #include "ui/boxes/msgbox.h"
 #include "ui/boxes/syserror.h"
+#include "ui/colours/palettefiles.h"
 #include "ui/completion/completion.h"
 #include "ui/dialogs/animated.h"
 #include "ui/files/filedialog.h"
@@ -27,6 +28,7 @@ void ResetFramework() {
   DoneSysErrStrings();
   BoxState = TBoxState();
   PaletteSets = TPaletteSets();
+  ColourState = TColourState();
   Framework = TFramework();
   UiSettings = TUiSettings();
   FileDialogPreview = 0;

@@ -10,6 +10,7 @@
 #include "shell/crash.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
+#include "ui/colours/palettefiles.h"
 
 int main(int argc, char** argv) {
   qor::os::SetProgramArgs(argc, argv);
@@ -22,5 +23,6 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
+  qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   return qor::MainBody();
 }

@@ -113,6 +113,10 @@ TEvent MessageEvent(uint32_t What, uint32_t Command, void* Info) {
 
 // ---------------------------------------------------------------- TIdxResource
 
+void ResourceAccessError(int32_t Code) {
+  Fatal(kReDialogStream, "ResourceAccessError(" + std::to_string(Code) + ")");
+}
+
 TIdxResource::TIdxResource(TStream* S) : Stream(S) {
   // A fatal check frees the stream first: the test handler throws through
   // here, and the object is not made.
@@ -148,7 +152,7 @@ TBaseObject* TIdxResource::Get(int32_t Number, int32_t StoredType, TBaseObject* 
   auto check = [this](TBaseObject* Read) {
     if (Stream->Status == stOk) return;
     FreeObject(Read);
-    Fatal(kReDialogStream, "ResourceAccessError(" + std::to_string(Stream->Status) + ")");
+    ResourceAccessError(Stream->Status);
   };
   check(nullptr);
   Stream->Seek(static_cast<int64_t>(kDialogsSignature.size()) + Index[Number]);

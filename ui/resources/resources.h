@@ -81,6 +81,11 @@ class TIdxResource : public TBaseObject {
   TBaseObject* Get(int32_t Index, int32_t StoredType, TBaseObject* (*Loader)(TStream& S));
 };
 
+// The dialogs file's stream failed with status Code: "ResourceAccessError(
+// Code)" goes into ErrorMessageText and the program stops with run-time
+// error 219.
+[[noreturn]] void ResourceAccessError(int32_t Code);
+
 // The file name of a resource file of the active language: Ext is "dlg",
 // "lng" or "hnt".
 String ResourceFileName(std::string_view Ext);

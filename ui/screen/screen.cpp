@@ -23,6 +23,7 @@ int32_t CursorX = 0xFF, CursorY = 0xFF;
 uint8_t CursorShape = 0xFF;
 uint8_t NormalCursorStart = 6, NormalCursorEnd = 7;
 bool CurrentBlink = false;
+TScreenPalette VgaPalette = StandardPalette();
 bool WindowedSession = false;
 
 namespace {
@@ -53,6 +54,7 @@ void ResetScreen() {
   CursorShape = 0xFF;
   NormalCursorStart = 6, NormalCursorEnd = 7;
   CurrentBlink = false;
+  VgaPalette = StandardPalette();
   WindowedSession = false;
   ResetCursorCache();
 }
@@ -266,7 +268,7 @@ TScreenPalette StandardPalette() {
   return p;
 }
 
-bool CanChangePalette() { return AdapterKind >= 4 && !WindowedSession; }
+bool CanChangePalette() { return AdapterKind >= 4 && !WindowedSession && os::Console().CanSetColors(); }
 
 void SetColorReg(uint8_t Reg, uint8_t R, uint8_t G, uint8_t B) {
   uint8_t dac[os::kDacBytes];

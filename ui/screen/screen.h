@@ -95,6 +95,9 @@ void UpdateScreen(bool ShowAll);
 using TScreenPalette = std::array<uint8_t, 48>;
 inline constexpr const uint8_t (&ColorRegisterMap)[16] = os::kVgaColorRegisters;
 TScreenPalette StandardPalette();
+// The 16 colours the configuration keeps for the colour registers
+// (VgaPalRed, VgaPalGreen, VgaPalBlue); the standard ones at the start.
+extern TScreenPalette VgaPalette;
 bool CanChangePalette();
 void SetColorReg(uint8_t Reg, uint8_t R, uint8_t G, uint8_t B);
 void GetColorReg(uint8_t Reg, uint8_t& R, uint8_t& G, uint8_t& B);

@@ -59,6 +59,8 @@ struct TUiSeams {
     void (*Idle)() = Nothing;
     // Writes the configuration file.
     void (*SaveConfiguration)() = Nothing;
+    // The settings changed: the configuration file is written at the end.
+    void (*MarkConfigChanged)() = Nothing;
     // Starts a screen saver of List (heap strings): entry Index, -1 for a
     // random one.
     void (*RunScreenSaver)(TCollection* List, int32_t Index, bool OfferSetup, bool HotCorner, bool Forced,
@@ -105,6 +107,7 @@ struct TUiSeams {
     static bool FirstKeptLine(std::string& Line);
     static void KeepText(std::string_view Text);
     static TCollection* NoList(std::string_view) { return nullptr; }
+    static void NoDir(std::string_view) {}
 
     // A two-panel window.
     bool (*IsPanelWindow)(const TView* View) = NoView;
@@ -125,6 +128,9 @@ struct TUiSeams {
     // Every entry of directory Dir as a new file collection; nil when it
     // cannot be read (default: always).
     TCollection* (*ReadDirectoryList)(std::string_view Dir) = NoList;
+    // Files of directory Dir changed: the panels that show it read it
+    // again. Default: nothing.
+    void (*NotifyDirChanged)(std::string_view Dir) = NoDir;
     // Until a clipboard exchange is installed the clipboard defaults keep
     // the lines here, so a paste gets the first of what was copied.
     std::vector<std::string> KeptLines;

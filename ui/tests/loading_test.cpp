@@ -16,6 +16,8 @@
 #include "core/registry.h"
 #include "core/streams.h"
 #include "platform/keycodes.h"
+#include "ui/colours/colordialog.h"
+#include "ui/colours/colorviews.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/clusters.h"
 #include "ui/controls/inputline.h"
@@ -27,12 +29,16 @@
 #include "ui/controls/validators.h"
 #include "ui/dialogs/animated.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/dialogs/scrolldialogs.h"
 #include "ui/dialogs/setupdialogs.h"
+#include "ui/dialogs/tabview.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/lists/scrollers.h"
 #include "ui/menus/menuboxes.h"
+#include "ui/controls/sitems.h"
 #include "ui/status/statusline.h"
+#include "ui/tests/tabkit.h"
 #include "ui/tests/viewkit.h"
 #include "ui/windows/desktop.h"
 #include "ui/windows/frames.h"
@@ -365,13 +371,70 @@ TSaverSetupDialog* SaverSetupScene() {
   return d;
 }
 
+// A scrolling dialog of three lines, with both bars, fitted when it loads.
+TScrollDialog* ScrollScene() {
+  auto* scroll = new TScrollDialog(TRect(0, 0, 30, 10), "Scroll", ofVScrollBar | ofHScrollBar | ofFitToDesktop, true);
+  for (int i = 0; i < 3; ++i) scroll->InsertControl(new TInputLine(TRect(2, 6 * i, 20, 6 * i + 1), 10));
+  scroll->SetVirtualSize(40, 20);
+  return scroll;
+}
+
+// A dialog with a tab view of three pages: a label on the hidden second
+// page links to the third page's line, a reference names it too.
+TDialog* TabScene() {
+  auto* tabs = new TDialog(TRect(5, 3, 45, 15), "Tabs");
+  auto* first = new TInputLine(TRect(2, 4, 20, 5), 8);
+  auto* hiddenLabel = new TLabel(TRect(2, 3, 20, 4), "~L~ater", nullptr);
+  auto* later = new TInputLine(TRect(2, 4, 20, 5), 8);
+  TTabView* tab = test::AssembleTabView(
+      TRect(1, 1, 39, 11), {{"~O~ne", 'O', {first, new TLabel(TRect(2, 3, 20, 4), "~F~irst", first)}, 0},
+                            {"~T~wo", 'T', {hiddenLabel, nullptr, new TStaticText(TRect(2, 6, 20, 7), "two")}, 0},
+                            {"~L~ast", 'L', {later}, 0}});
+  hiddenLabel->Link = later;
+  tab->ViewRefs[0] = later;
+  tab->ViewRefs[4] = first;
+  tabs->Insert(tab);
+  return tabs;
+}
+
+// A colour dialog with its views; one item names an index no palette has.
+TColorDialog* ColourScene() {
+  auto* colors = new TColorDialog(TRect(10, 2, 76, 22), "Colours");
+  auto* groupBar = new TScrollBar(TRect(18, 3, 19, 15));
+  colors->Insert(groupBar);
+  colors->Groups = new TColorGroupList(
+      TRect(3, 3, 18, 15), groupBar,
+      NewColorGroup("A", NewColorItem("x", 1, NewColorItem("y", 300, nullptr)),
+                    NewColorGroup("B", NewColorItem("z", 257, nullptr), nullptr)));
+  colors->Insert(colors->Groups);
+  auto* itemBar = new TScrollBar(TRect(40, 3, 41, 15));
+  colors->Insert(itemBar);
+  colors->Items = new TColorItemList(TRect(21, 3, 40, 15), itemBar, nullptr);
+  colors->Insert(colors->Items);
+  colors->ForSel = new TColorSelector(TRect(44, 3, 56, 7), csForeground);
+  colors->Insert(colors->ForSel);
+  colors->BakSel = new TColorSelector(TRect(44, 9, 56, 13), csBackground);
+  colors->Insert(colors->BakSel);
+  colors->MonoSel = new TMonoSelector(TRect(44, 3, 62, 7), NewSItem("~N~ormal", NewSItem("~I~nverse", nullptr)));
+  colors->Insert(colors->MonoSel);
+  colors->Display = new TColorDisplay(TRect(43, 14, 63, 17), "Entry ", "Value ", "Text");
+  colors->Insert(colors->Display);
+  colors->DefaultsBox = new TCheckBoxes(TRect(3, 16, 20, 17), NewSItem("~D~efaults", nullptr));
+  colors->Insert(colors->DefaultsBox);
+  colors->BlinkBox = new TCheckBoxes(TRect(21, 16, 40, 17), NewSItem("~B~link", nullptr));
+  colors->Insert(colors->BlinkBox);
+  return colors;
+}
+
 // The scene the fuzz damages: a desktop with its background, a window with
 // a list viewer and its two bars, a window with a scroller between a light
 // bar and a panel bar, a dialog of controls (a ranged line, its label, a
 // parameter text, a list box with its bar, a button), a paged dialog of
 // three pages, a group that holds a view, a static text and a group, a
 // menu bar with submenus, a pop-up menu and a status line; the masked lines
-// and the setup dialogs.
+// and the setup dialogs; a scrolling dialog, a dialog with a tab view of
+// three pages whose hidden views link across pages, and a colour dialog
+// with its views.
 std::string StoredScene() {
   auto* desk = new TDesktop(TRect(0, 1, 80, 24));
   auto* lists = new TWindow(TRect(2, 1, 40, 13), "Lists", 0);
@@ -418,6 +481,9 @@ std::string StoredScene() {
   desk->Insert(MaskedScene());
   desk->Insert(SystemSetupScene());
   desk->Insert(SaverSetupScene());
+  desk->Insert(ScrollScene());
+  desk->Insert(TabScene());
+  desk->Insert(ColourScene());
   auto* outer = new TGroup(TRect(5, 15, 30, 21));
   outer->Insert(new TView(TRect(0, 0, 10, 2)));
   outer->Insert(new TStaticText(TRect(0, 2, 10, 4), "\x03" "static\rtext that wraps"));
@@ -505,7 +571,10 @@ TEST_F(DamagedStreams, RandomDamageToAStoredDesktop) {
                     TRealInputLine::TypeNumber, THexInputLine::TypeNumber, TSpinButton::TypeNumber,
                     TSpinInputLine::TypeNumber, TSystemSetupDialog::TypeNumber, TDriveFlagsBoxes::TypeNumber,
                     TValueScrollBar::TypeNumber, TSaverSetupDialog::TypeNumber, TSaverListBox::TypeNumber,
-                    TSaverNamesBox::TypeNumber, TCaseTableEditor::TypeNumber})
+                    TSaverNamesBox::TypeNumber, TCaseTableEditor::TypeNumber, TScrollGroup::TypeNumber,
+                    TScrollDialog::TypeNumber, TTabView::TypeNumber, TColorSelector::TypeNumber,
+                    TMonoSelector::TypeNumber, TColorDisplay::TypeNumber, TColorGroupList::TypeNumber,
+                    TColorItemList::TypeNumber, TColorDialog::TypeNumber, TCheckBoxes::TypeNumber})
     numbers.push_back(static_cast<uint32_t>(t));
   LinearRandom r;
   r.Seed(29);

@@ -22,6 +22,7 @@ class TView;
 class TGroup;
 class TCallbackView;
 class TPeerViewLinks;
+class TTabView;
 struct TMenuItem;
 
 // The assembler dialog's record (dialog 6): the instruction, and the code
@@ -109,6 +110,10 @@ struct TFramework {
   // group is then not awakened, so that it stores as it was read (the
   // setup dialogs fill themselves from the settings when they awake).
   bool NoAwaken = false;
+  // Called with a tab view each time it shows a page; set by the code that
+  // runs a dialog with tab views, cleared by a tab view's Done
+  // (ui/dialogs/tabview.h).
+  void (*PageChangeHook)(TTabView* TabView) = nullptr;
 };
 
 extern TFramework Framework;

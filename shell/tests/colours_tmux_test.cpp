@@ -1,0 +1,51 @@
+// QOR's colour dialog on a real terminal: the menu opens it, the menus'
+// normal colour gets a new background, and after OK the menu bar shows in
+// it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testkit/testkit.h"
+#include "testkit/tmux.h"
+
+namespace qor {
+namespace {
+
+TEST(Qor, TheColourDialogChangesTheMenuBarsColourInTmux) {
+  test::RequireTmux();
+  const std::string home = test::MakeTempDir("qor-home");
+  test::TmuxServer tmux;
+  const std::string run = "HOME=" + test::Quote(home) + " QOR=" + test::Quote(home) + " XDG_CONFIG_HOME=" +
+                          test::Quote(home) + " " + test::Quote(QOR_BUILD_DIR "/bin/qor") + " /QUIET; exec sleep 30";
+  ASSERT_TRUE(tmux.Start("sh -c " + test::Quote(run), 80, 25)) << "tmux cannot start";
+  const auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  const auto barRow = [&] {
+    const std::string s = tmux.Capture(true);
+    return s.substr(0, s.find('\n'));
+  };
+  ASSERT_TRUE(test::WaitFor([&] { return shows("Files  Commands"); })) << tmux.Capture();
+  // The bar: black on grey (0x70).
+  EXPECT_NE(barRow().find("\x1b[30m\x1b[47m"), std::string::npos) << barRow();
+  EXPECT_EQ(barRow().find("\x1b[100m"), std::string::npos) << barRow();
+  // Options, Screen, Colours.
+  tmux.Keys("M-o");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("Screen"); })) << tmux.Capture();
+  tmux.Keys("n");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("Colours..."); })) << tmux.Capture();
+  tmux.Keys("c");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("Foreground") && shows("Entry 1 $0001"); })) << tmux.Capture();
+  // The second group, the menus: its first item is their normal colour.
+  tmux.Keys("M-g");
+  tmux.Keys("Down");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("Entry 2 $0002") && shows("Value $70"); })) << tmux.Capture();
+  // A dark grey background: Alt+B, Right; OK.
+  tmux.Keys("M-b");
+  tmux.Keys("Right");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("Value $80"); })) << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(test::WaitFor([&] { return !shows("Foreground"); })) << tmux.Capture();
+  ASSERT_TRUE(test::WaitFor([&] { return barRow().find("\x1b[30m\x1b[100m") != std::string::npos; })) << barRow();
+}
+
+}  // namespace
+}  // namespace qor
