@@ -387,6 +387,13 @@ String CompleteFileName(std::string_view S, int32_t& WordPos, int32_t& CursorPos
 
   std::string out(S);
   out.replace(static_cast<std::size_t>(start - 1), typed.size(), r.view());
+  if (out.size() > 255) {
+    // It would not fit the line: the line stays as it is rather than
+    // holding a cut name.
+    WordPos = wordIn;
+    CursorPos = cursorIn;
+    return String(S);
+  }
   WordPos = start;
   CursorPos = start + static_cast<int32_t>(r.size()) + (quoted ? 1 : 0);
   return String(out);

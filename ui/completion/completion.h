@@ -73,7 +73,8 @@ enum class TCompletionForm : uint8_t { kProgramLine, kShellLine };
 // cursor's position (1-based, the character under it) and leaves as the
 // first position of the name replaced; CursorPos leaves as the position
 // behind what was put in (behind the closing quote of a quoted name). The
-// two may be one variable (the cursor then comes out).
+// two may be one variable (the cursor then comes out). A result beyond 255
+// characters leaves S and both positions as they were.
 String CompleteFileName(std::string_view S, int32_t& WordPos, int32_t& CursorPos,
                         TCompletionForm Form = TCompletionForm::kProgramLine);
 // The completion of Prefix from the entries of Dir, or, with Dir empty,

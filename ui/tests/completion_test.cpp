@@ -107,8 +107,13 @@ TEST_F(Completion, ABareNameFromThePathsKeepsTheirSpelling) {
   EXPECT_EQ(cursor, 24);
   // A prefix of the current directory's entry.
   EXPECT_EQ(Complete("oth", 1), "D:\\other.txt");
-  // Nothing found: the typed name as it was.
+  // Nothing found: the typed name as it was; nor is a line that would
+  // grow beyond 255 characters cut.
   EXPECT_EQ(Complete("zzz", 1), "zzz");
+  const std::string full = std::string(240, 'x') + " rea";
+  EXPECT_EQ(Complete(full, 244, &word, &cursor), full);
+  EXPECT_EQ(word, 244);
+  EXPECT_EQ(cursor, 244);
 }
 
 TEST_F(Completion, DirectoriesGetABackslashUnlessTheOptionSaysNo) {
