@@ -821,6 +821,12 @@ void EndRelay(bool Reenter) {
   if (Reenter) gTerm->Resume();
 }
 
+bool UserHasTerminal(int& Out) {
+  if (!gTerm || gSig.Active || gSig.Relay) return false;
+  Out = gSig.OutFd;
+  return true;
+}
+
 bool TakeWinch() {
   if (!gSig.Winch) return false;
   gSig.Winch = 0;

@@ -26,8 +26,7 @@ int32_t LoadModule(std::string_view Name, ModuleHandle& Module) {
   int32_t result = NO_ERROR;
   if (fstat(fd, &st) != 0) {
     result = LastOsError();
-  } else if (!S_ISREG(st.st_mode) || (st.st_uid != geteuid() && st.st_uid != 0) ||
-             (st.st_mode & (S_IWGRP | S_IWOTH))) {
+  } else if (!fsimpl::TrustedFileStatus(st)) {
     result = ERROR_ACCESS_DENIED;
   } else {
     // The loader knows a library by the name it was loaded by, and a

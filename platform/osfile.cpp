@@ -91,6 +91,24 @@ int32_t CreateNewFile(std::string_view Name, FileHandle& Handle, bool OwnerOnly)
                       Handle);
 }
 
+int32_t OpenTrustedFile(std::string_view Name, FileHandle& Handle) {
+  Handle = kNoHandle;
+  fsimpl::Resolved r;
+  if (int32_t e = fsimpl::Resolve(Name, r)) return e;
+  if (!r.Exists) return ERROR_FILE_NOT_FOUND;
+  if (r.HostName.empty()) return ERROR_ACCESS_DENIED;
+  const int fd = open(r.Host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno == ELOOP ? ERROR_ACCESS_DENIED : LastOsError();
+  struct stat st{};
+  if (fstat(fd, &st) != 0 || !fsimpl::TrustedFileStatus(st)) {
+    close(fd);
+    return ERROR_ACCESS_DENIED;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  Handle = fd;
+  return NO_ERROR;
+}
+
 int32_t CreateFileNoLink(std::string_view Name, FileHandle& Handle) {
   Handle = kNoHandle;
   fsimpl::Resolved r;

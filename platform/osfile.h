@@ -45,6 +45,11 @@ int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle);
 // the permissions any new file gets (0666 less the umask): a file that
 // will replace another is made so.
 int32_t CreateNewFile(std::string_view Name, FileHandle& Handle, bool OwnerOnly = true);
+// Opens Name for reading only when its content may decide what the
+// program runs: a regular file, not reached through a symbolic link as its
+// last component, owned by the user or root and writable by neither group
+// nor others, all checked on the opened handle; 5 for any other file.
+int32_t OpenTrustedFile(std::string_view Name, FileHandle& Handle);
 // Creates Name, or empties the file of that name, as mode kModeCreate
 // does, but never through a symbolic link: a link answers 5.
 int32_t CreateFileNoLink(std::string_view Name, FileHandle& Handle);

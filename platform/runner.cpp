@@ -115,6 +115,14 @@ bool ReadWindowSize(int Fd, int& Cols, int& Rows) {
   return true;
 }
 
+// The size of the terminal Tty (-1: none), or else of the console.
+void UserTerminalSize(int Tty, int& Cols, int& Rows) {
+  VideoModeInfo m;
+  if (ReadWindowSize(Tty, Cols, Rows)) return;
+  if (Console().GetMode(m)) Cols = m.Cols, Rows = m.Rows;
+  else Cols = 80, Rows = 25;
+}
+
 // The terminal's foreground back to the program's own group.
 void TakeTerminalBack(int Tty) {
   sigset_t ttou, old;
@@ -330,6 +338,21 @@ std::string CommandProcessor() {
   return kDefaultProcessor;
 }
 
+bool MayExecute(std::string_view Name) {
+  std::string host;
+  return ResolveHostPath(Name, host) == 0 && IsExecutableFile(host);
+}
+
+bool IsHostDocument(std::string_view HostPath, std::string& Absolute) {
+  if (HostPath.empty()) return false;
+  const std::string dir = HostPath.front() == '/' ? std::string() : CurrentHostDir();
+  Absolute = HostPath.front() == '/' ? std::string(HostPath)
+             : dir.empty()           ? fsimpl::AbsoluteHost(HostPath)
+                                     : fsimpl::JoinHost(dir, HostPath);
+  struct stat st {};
+  return stat(Absolute.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(Absolute.c_str(), X_OK) != 0;
+}
+
 std::vector<std::string> CommandLineArgv(std::string_view Text) {
   return {CommandProcessor(), "-c", std::string(Text)};
 }
@@ -367,13 +390,7 @@ bool ChildProcess::Start(const std::vector<std::string>& Argv, const RunOptions&
   termios user{};
   const bool term = termimpl::OpenTerminal(tin, tout, user);
   Cols_ = O.Cols, Rows_ = O.Rows;
-  if (Cols_ < 1 || Rows_ < 1) {
-    VideoModeInfo m;
-    if (!(term && ReadWindowSize(tout, Cols_, Rows_))) {
-      if (Console().GetMode(m)) Cols_ = m.Cols, Rows_ = m.Rows;
-      else Cols_ = 80, Rows_ = 25;
-    }
-  }
+  if (Cols_ < 1 || Rows_ < 1) UserTerminalSize(term ? tout : -1, Cols_, Rows_);
 
   int master = -1, slave = -1;
   if (!runimpl::NoPtyForTests) OpenPty(master, slave);
@@ -513,6 +530,20 @@ RunResult ChildProcess::WaitOn(int In, int Out, bool Console) {
 }
 
 RunResult ChildAccess::WaitRelayedTo(ChildProcess& C, int In, int Out) { return C.WaitOn(In, Out, false); }
+
+void WriteUserScreen(std::string_view Bytes) {
+  runimpl::UserScreenTerm& screen = runimpl::UserScreenTerm::Instance();
+  int out = -1;
+  const bool user = termimpl::UserHasTerminal(out);
+  if (!screen.Exists()) {
+    int cols = 80, rows = 25;
+    UserTerminalSize(user ? out : -1, cols, rows);
+    screen.Begin(cols, rows, nullptr);
+  }
+  screen.Write(Bytes);
+  screen.End();
+  if (user) termimpl::WriteAll(out, Bytes.data(), Bytes.size());
+}
 
 RunResult RunOnConsole(const std::vector<std::string>& Argv, const RunOptions& Options) {
   ChildProcess child;

@@ -128,5 +128,17 @@ struct ScreenCapture {
 ScreenCapture CapturedScreen();
 // Forgets the user screen: the next child starts on an empty one.
 void ForgetCapturedScreen();
+// Bytes written to the user screen as a program writes them to its
+// terminal ("\r\n" ends a line): into the user screen (made at the
+// terminal's size, or the console's, when none exists yet), and onto the
+// terminal while the terminal console has given it back to the user.
+void WriteUserScreen(std::string_view Bytes);
+
+// Name (a program path) names a regular file that the user may run.
+bool MayExecute(std::string_view Name);
+// HostPath (absolute, or relative to the current drive's directory) names
+// a regular file that the user may not run: a document. Absolute gets its
+// absolute host path.
+bool IsHostDocument(std::string_view HostPath, std::string& Absolute);
 
 }  // namespace qor::os

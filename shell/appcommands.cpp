@@ -12,6 +12,7 @@
 #include "shell/grabber.h"
 #include "shell/histories.h"
 #include "shell/historydialogs.h"
+#include "shell/running.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
 #include "shell/windowlist.h"
@@ -168,7 +169,7 @@ void TShellApp::ExecCommand(TEvent& Event) {
       if (auto* target = static_cast<String*>(Event.Message.InfoPtr)) PasteFirstClipboardLine(*target);
       break;
     default:
-      ShellSeams.Later.ExecCommand(Event);
+      if (!ExecRunningCommand(Event)) ShellSeams.Later.ExecCommand(Event);
       break;
   }
 }

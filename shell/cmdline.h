@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/strtypes.h"
@@ -145,6 +146,15 @@ TCmdLine* CmdLine();
 // itself. The result is cut in the middle to Max characters.
 String ExpandPromptTemplate(std::string_view Template, std::string_view Dir, int32_t Max);
 
+// The run mode's template around Command: mode 1 UserMode1, mode 2
+// UserMode2, each "~" of it becoming the command, else the template and a
+// blank before it; other modes leave the command as it is.
+std::string ApplyRunMode(int32_t Mode, std::string_view Command);
+// The command line's run mode (its prompt style), 0 without a line.
+int32_t RunMode();
+// After a command: without Command Line Options bit 0x40 the run mode
+// falls back to 0.
+void EndRunMode();
 // Applies the run mode and the macros to a typed command: mode 1 wraps it
 // in UserMode1, mode 2 in UserMode2 (every "~" becomes the command, or the
 // template and a blank go before it); with Command Line Options bit 0x20

@@ -35,26 +35,33 @@ char PromptDriveLetter(std::string_view Dir) {
 
 }  // namespace
 
-bool PrepareTypedCommand(String& Cmd) {
-  TCmdLine* line = CmdLine();
-  const int32_t mode = line ? line->PromptStyle : 0;
-  std::string out(Cmd.view());
-  if (mode == 1 || mode == 2) {
-    const std::string_view tpl = mode == 1 ? CommandLineSetup.UserMode1.view() : CommandLineSetup.UserMode2.view();
-    if (tpl.find('~') != std::string_view::npos) {
-      out.clear();
-      for (const char c : tpl) {
-        if (c == '~') out.append(Cmd.view());
-        else out += c;
-      }
-    } else {
-      out = std::string(tpl) + " " + out;
-    }
+std::string ApplyRunMode(int32_t Mode, std::string_view Command) {
+  if (Mode != 1 && Mode != 2) return std::string(Command);
+  const std::string_view tpl = Mode == 1 ? CommandLineSetup.UserMode1.view() : CommandLineSetup.UserMode2.view();
+  if (tpl.find('~') == std::string_view::npos) return std::string(tpl) + " " + std::string(Command);
+  std::string out;
+  for (const char c : tpl) {
+    if (c == '~') out.append(Command);
+    else out += c;
   }
+  return out;
+}
+
+int32_t RunMode() {
+  const TCmdLine* line = CmdLine();
+  return line ? line->PromptStyle : 0;
+}
+
+void EndRunMode() {
+  if (TCmdLine* line = CmdLine(); line && !(CommandLineSetup.Options & kKeepRunMode)) line->PromptStyle = 0;
+}
+
+bool PrepareTypedCommand(String& Cmd) {
+  const std::string out = ApplyRunMode(RunMode(), Cmd.view());
   if (out.size() > kMaxCommand) return false;
   String prepared(out);
   if ((CommandLineSetup.Options & kExpandMacros) && !ShellSeams.Later.ExpandCommandMacros(prepared)) return false;
-  if (!(CommandLineSetup.Options & kKeepRunMode) && line) line->PromptStyle = 0;
+  EndRunMode();
   Cmd = prepared;
   return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "shell/cmdline.h"
 #include "ui/menus/menus.h"
 #include "ui/status/statusline.h"
 #include "ui/views/commands.h"
@@ -15,11 +16,12 @@ namespace {
 // the framework's views: the menu bar (3), the windows and the desktop
 // (4-8, 46, 47, 55, the window menu, the window switch).
 constexpr uint16_t kHandledCommands[] = {
-    cmQuit,          cmMenu,          cmClose,            cmZoom,          cmResize,        cmNext,
-    cmPrev,          cmRestart,       cmTile,             cmCascade,       cmMinimize,      cmCompanion,
-    cmSelectWindowNum, cmWindowList,  cmBlankScreen,      cmApplySystemSetup, cmEditHistory, cmViewHistory,
-    cmMenuBarOpened, cmMenuBarClosed, cmScreenGrab,       cmColours,       cmClipboardPut,  cmClipboardGet,
-    cmClipboardPutLong, cmUnload,     cmWindowMenu,       cmSwitchWindow,  cmSwitchWindow2, cmEnvironment,
+    cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
+    cmPrev,          cmRestart,       cmTile,           cmCascade,        cmMinimize,      cmCompanion,
+    cmSelectWindowNum, cmWindowList,  cmBlankScreen,    cmApplySystemSetup, cmRunBox,      cmEditHistory,
+    cmViewHistory,   cmMenuBarOpened, cmMenuBarClosed,  cmScreenGrab,     cmRunTypedCommand, cmEnterOnFile,
+    cmRunFile,       cmColours,       cmRunCommandLine, cmClipboardPut,   cmClipboardGet,  cmClipboardPutLong,
+    cmRunCommand,    cmUnload,        cmWindowMenu,     cmSwitchWindow,   cmSwitchWindow2, cmEnvironment,
     cmHexViewHistory,
 };
 

@@ -22,9 +22,12 @@ enum : uint32_t {
   cmAbout = 3008,              // the about box (a click on the title line)
   cmBlankScreen = 3012,        // the screen covered until the next input
   cmApplySystemSetup = 3048,   // after the system set-up: applied, then saved
+  cmRunBox = 3244,             // the Run box
   cmLanguage = 3255,
   cmScreenGrab = 10024,        // the screen text grabber, with its hint
+  cmEnterOnFile = 10501,       // info: the file's name (Enter on it)
   cmTrashDrop = 10502,         // broadcast: files dropped on the trash can (info: TTrashDrop)
+  cmRunFile = 10512,           // info: the file's name, run directly
   cmColours = 10601,           // the colour dialog
   cmSaverSetup = 10612,        // the screen-saver set-up dialog
   cmRunCommandLine = 11011,    // info: the command text
@@ -33,6 +36,7 @@ enum : uint32_t {
   cmClockReset = 11029,        // the clock takes the country's separator again
   cmCtrlReleased = 11037,      // to the application: Ctrl went up after a panel action
   cmPanelsRefresh = 11038,     // to the desktop: refresh after the refresh mark
+  cmRunCommand = 11050,        // info: the command text (no session of its own)
   cmUnload = 11051,            // the idle command at once
   cmEnvironment = 16806,       // the name=value editor of the environment
   cmPublishCurrentFile = 19019,  // broadcast: the panels publish their current files

@@ -16,6 +16,7 @@ namespace qor {
 class TArchiver;
 class TView;
 struct TEvent;
+struct TPanelFiles;
 struct TRect;
 
 struct TShellSeams {
@@ -52,6 +53,14 @@ struct TShellSeams {
     void (*InitTagList)() = Nothing;
     void (*DoneTagList)() = Nothing;
     void (*FreeHighlightGroups)() = Nothing;
+    // The panel reply block (shell/cmdmacros.h): the two panels' current
+    // files and the list files they have just written; false: there are
+    // no panels (default). The active panel's current file as broadcast
+    // 19019 publishes it; empty: none (default).
+    static bool NoPanels(TPanelFiles&) { return false; }
+    static String NoFile() { return {}; }
+    bool (*QueryCurrentFiles)(TPanelFiles& Files) = NoPanels;
+    String (*ActiveFileName)() = NoFile;
     // The panel filters loaded (each pass of the start-up). Default:
     // nothing.
     void (*LoadPanelFilters)() = Nothing;
@@ -152,6 +161,7 @@ struct TShellSeams {
     static bool AsTyped(String&) { return true; }
     static TView* NoView(const TRect&) { return nullptr; }
     static bool NoSection(int32_t, String&) { return false; }
+    static bool NoAssociation(std::string_view, std::string_view, String&, String&, String&) { return false; }
     static String NoName() { return String(); }
     static void NoText(std::string_view) {}
     // Carries out a command that the application leaves to the executor
@@ -168,6 +178,11 @@ struct TShellSeams {
     TView* (*NewBusyIndicator)(const TRect& Bounds) = NoView;
     // Quick-run section Number (1-10): true with its command in Command.
     bool (*QuickRunSection)(int32_t Number, String& Command) = NoSection;
+    // The association of the file Name (Ext without its dot): true when it
+    // wrote a script for the file, Script its name, run with the two list
+    // files as its arguments. Default: no file has one.
+    bool (*FindAssociation)(std::string_view Name, std::string_view Ext, String& Script, String& ActiveList,
+                            String& PassiveList) = NoAssociation;
     // Name opened in the editor (EditFile), by its extension
     // (OpenFileByExtension: Mode 0-3 the text viewer in that mode, 255 the
     // extension decides) or in the hex viewer (OpenHexViewer).

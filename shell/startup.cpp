@@ -29,6 +29,7 @@
 #include "shell/app.h"
 #include "shell/bridge.h"
 #include "shell/clock.h"
+#include "shell/cmdmacros.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/configfile.h"
@@ -476,6 +477,7 @@ void StartFramework() {
   InstallBoxHooks();
   InstallFileDialogHook();
   InstallBridgeSeams();
+  InstallMacroSeams();
   ShellSeams.Panels.InstallUiSeams();
   InitScreenUnit();
 }

@@ -69,6 +69,8 @@ class UserScreenTerm {
 
   ScreenCapture Capture();
   void Forget();
+  // The emulation exists (a program ran, or text was written to it).
+  bool Exists() const { return Em_ != nullptr; }
 
   static UserScreenTerm& Instance();
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -66,6 +67,11 @@ std::string AbsoluteHost(std::string_view Path);
 bool IsHostDirectory(const std::string& Path);
 // No write permission bit at all: the read-only attribute.
 inline bool ReadOnlyMode(mode_t Mode) { return (Mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+// A regular file whose content the user may trust: owned by the user or
+// root, and writable by neither group nor others.
+inline bool TrustedFileStatus(const struct stat& St) {
+  return S_ISREG(St.st_mode) && (St.st_uid == geteuid() || St.st_uid == 0) && !(St.st_mode & (S_IWGRP | S_IWOTH));
+}
 
 // The host root of drive Drive (1 = A), "" when it is not mapped.
 const std::string& DriveRoot(int Drive);

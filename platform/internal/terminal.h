@@ -24,6 +24,10 @@ bool OpenTerminal(int& In, int& Out, termios& UserSettings);
 bool BeginRelay(bool RawLine);
 void EndRelay(bool Reenter);
 
+// The terminal console's output while it has given the terminal back to
+// the user (suspended, no child relayed); false otherwise.
+bool UserHasTerminal(int& Out);
+
 // Writes all of Bytes to Fd, waiting while the descriptor is full.
 void WriteAll(int Fd, const char* Bytes, std::size_t Count);
 

@@ -273,15 +273,15 @@ TEST_F(CmdLineTest, EscOnAnEmptyLineShowsTheUserScreenOnlyWithTheOption) {
   AppState.UserScreenShown = false;
 }
 
-TEST_F(CmdLineTest, EnterHandsTheLineToTheApplicationWhichKeepsItUntilItRuns) {
-  Type("make test");
+TEST_F(CmdLineTest, EnterHandsTheLineToTheApplicationWhichRunsIt) {
+  Type("true");
   Key(10, PcKey::Enter);
   Run(30);
-  EXPECT_EQ(test::ExecutedCommands(), std::vector<uint32_t>{cmRunTypedCommand});
-  EXPECT_EQ(CmdLineText, "make test");
-  EXPECT_EQ(GetCmdHistoryLine(0), "make test");
+  EXPECT_TRUE(test::ExecutedCommands().empty());  // the application ran it itself
+  EXPECT_EQ(CmdLineText, "");
+  EXPECT_EQ(CmdHistoryCount(), 1);
+  EXPECT_EQ(GetCmdHistoryLine(0), "true");
   EXPECT_EQ(CmdHistoryPos, 1);
-  EXPECT_FALSE(CmdLineChanged);
   // Blanks alone are not stored; the hand-over stores and empties the line.
   Set("   ", 3);
   Command(cmRunTypedCommand);

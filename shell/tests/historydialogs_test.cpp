@@ -18,6 +18,7 @@
 #include "shell/histories.h"
 #include "shell/historydialogs.h"
 #include "shell/tests/scriptkit.h"
+#include "testkit/testkit.h"
 #include "ui/tests/modaltexts.h"
 #include "ui/controls/inputline.h"
 #include "ui/dialogs/dialogs.h"
@@ -89,23 +90,22 @@ TEST_F(HistoryDialogs, TheSearchLineFindsTheLastNameLocksAndDatesShowInFileHisto
 }
 
 TEST_F(HistoryDialogs, EnterRunsTheNewestCommandAndCtrlEnterOnlyPutsItIn) {
-  for (const char* l : {"make", "ls -l"}) AddCmdHistory(l);
+  const std::string dir = test::MakeTempDir("ran");
+  const std::string run = "touch " + dir + "/ran";
+  for (const std::string& l : {std::string("echo make"), run}) AddCmdHistory(l);
   Then([&] {
     ASSERT_NE(Box(), nullptr);
     EXPECT_EQ(Box()->Focused, 1);
-    EXPECT_EQ(Box()->GetText(1, 255), " ls -l");  // no dates here
+    EXPECT_EQ(Box()->GetText(1, 255), " " + run);  // no dates here
   });
   Press(PcKey::Enter);
   CmdHistoryDialog();
-  EXPECT_EQ(CmdLineText, "ls -l");
-  EXPECT_NE(std::find(test::ExecutedCommands().begin(), test::ExecutedCommands().end(), cmRunTypedCommand),
-            test::ExecutedCommands().end());
-  test::ExecutedCommands().clear();
+  EXPECT_EQ(test::HostDirNames(dir), (std::vector<std::string>{"ran"}));
+  EXPECT_EQ(CmdLineText, "");  // taken for running
   Press(PcKey::Up);
   Press(PcKey::Enter, os::kModCtrl);
   CmdHistoryDialog();
-  EXPECT_EQ(CmdLineText, "make");
-  EXPECT_TRUE(test::ExecutedCommands().empty());
+  EXPECT_EQ(CmdLineText, "echo make");
   EXPECT_TRUE(Due.empty());
 }
 

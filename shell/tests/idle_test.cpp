@@ -2,7 +2,10 @@
 // input, the screen savers, the sleep heuristic.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <string>
 
 #include "core/collect.h"
 #include "core/timers.h"
@@ -10,6 +13,7 @@
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/tests/appkit.h"
+#include "testkit/testkit.h"
 #include "ui/views/commands.h"
 
 namespace qor {
@@ -29,9 +33,19 @@ class IdleTest : public AppTest {
     ScreenSaverSetup.Time = "0";
     StartupDefaults.UnLoad |= 0x01;
   }
-  int64_t Count(uint32_t Command) {
-    return std::count(ExecutedCommands().begin(), ExecutedCommands().end(), Command);
+  // QORIDLE: a command that writes a line into a file each time it runs.
+  void SetIdleCommand() {
+    Runs_ = test::MakeTempDir("idle") + "/runs";
+    os::Environment().Set("QORIDLE", "echo >> " + Runs_);
   }
+  int64_t IdleRuns() {
+    if (access(Runs_.c_str(), F_OK) != 0) return 0;
+    const std::string s = test::ReadHostFile(Runs_);
+    return std::count(s.begin(), s.end(), '\n');
+  }
+
+ private:
+  std::string Runs_;
 };
 
 TEST_F(IdleTest, WithoutQoridleTheRunEndsAfterAnHourWithoutInput) {
@@ -44,19 +58,19 @@ TEST_F(IdleTest, WithoutQoridleTheRunEndsAfterAnHourWithoutInput) {
 // The command runs once per hour without input, not on every pass after
 // the first hour.
 TEST_F(IdleTest, QoridleRunsOncePerIdlePeriod) {
-  os::Environment().Set("QORIDLE", "backup.cmd");
+  SetIdleCommand();
   Run(kIdlePeriodMs);
-  EXPECT_EQ(Count(cmRunCommandLine), 1);
+  EXPECT_EQ(IdleRuns(), 1);
   Run(60000);
-  EXPECT_EQ(Count(cmRunCommandLine), 1);
+  EXPECT_EQ(IdleRuns(), 1);
   Run(kIdlePeriodMs);
-  EXPECT_EQ(Count(cmRunCommandLine), 2);
+  EXPECT_EQ(IdleRuns(), 2);
   EXPECT_EQ(App->EndState, 0u);
   // A key starts the hour again.
   Run(kIdlePeriodMs / 2);
   Key(1, os::PcKey::Space);
   Run(kIdlePeriodMs / 2 + 10000);
-  EXPECT_EQ(Count(cmRunCommandLine), 2);
+  EXPECT_EQ(IdleRuns(), 2);
 }
 
 TEST_F(IdleTest, NothingRunsWithoutTheSetting) {
@@ -69,11 +83,11 @@ TEST_F(IdleTest, NothingRunsWithoutTheSetting) {
 // Command 11051 runs the idle command at once: the run ends.
 TEST_F(IdleTest, TheUnloadCommandEndsTheRunAtOnce) {
   StartupDefaults.UnLoad &= ~0x01;
-  os::Environment().Set("QORIDLE", "backup.cmd");
+  SetIdleCommand();
   Message(App, evCommand, cmUnload, nullptr);
   Run(100);
   EXPECT_EQ(App->EndState, cmClose);
-  EXPECT_EQ(Count(cmRunCommandLine), 0);
+  EXPECT_EQ(IdleRuns(), 0);
 }
 
 // ---------------------------------------------------------------- savers

@@ -15,6 +15,7 @@
 #include "shell/cmdline.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
+#include "shell/running.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
 #include "testkit/testkit.h"
@@ -36,6 +37,7 @@ const bool kReset = (test::OnEachTest([] {
                        XltDir() = xltDir;
                        FreeHistories();
                        ResetCmdLineState();
+                       ResetRunState();
                        CalendarPos = TPoint{1, 1};
                      }),
                      true);

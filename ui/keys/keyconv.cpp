@@ -37,6 +37,10 @@ constexpr AltPunct kAltPunct[] = {
     {KeyCodeOf(PcKey::Backquote, os::kModAlt), '`'},
 };
 
+// The digit row's keys, 1 to 9 and 0.
+constexpr PcKey kDigitKeys[] = {PcKey::D1, PcKey::D2, PcKey::D3, PcKey::D4, PcKey::D5,
+                                PcKey::D6, PcKey::D7, PcKey::D8, PcKey::D9, PcKey::D0};
+
 // The characters, both cases of a key, that the Alt punctuation keys stand for.
 struct PunctPair {
   char A, B;
@@ -91,10 +95,8 @@ bool IsShownChar(uint8_t C) { return C >= 0x20 && C <= 0xFE; }
 
 // '1' ... '9' for the digit keys 1-9 with Mods, '0' for any other code.
 char DigitKeyChar(uint32_t KeyCode, uint8_t Mods) {
-  constexpr PcKey kDigits[] = {PcKey::D1, PcKey::D2, PcKey::D3, PcKey::D4, PcKey::D5,
-                               PcKey::D6, PcKey::D7, PcKey::D8, PcKey::D9};
   for (int i = 0; i < 9; ++i) {
-    if (KeyCode == KeyCodeOf(kDigits[i], Mods)) return static_cast<char>('1' + i);
+    if (KeyCode == KeyCodeOf(kDigitKeys[i], Mods)) return static_cast<char>('1' + i);
   }
   return '0';
 }
@@ -149,6 +151,9 @@ char AltCodeToChar(uint32_t KeyCode) {
   for (const AltPunct& p : kAltPunct) {
     if (p.Code == KeyCode) return p.Ch;
   }
+  for (int i = 0; i < 10; ++i) {
+    if (KeyCode == KeyCodeOf(kDigitKeys[i], os::kModAlt)) return static_cast<char>('0' + (i + 1) % 10);
+  }
   return '\0';
 }
 
@@ -162,8 +167,9 @@ uint32_t CharToAltCode(char Ch) {
     const char letter = NationalLetter(scan);
     if (letter != '\0' && UpCaseChar(letter) == c) return AltScan(scan);
   }
-  if (const std::size_t i = kDigitRow.find(c); i != std::string_view::npos)
-    return AltScan(static_cast<uint8_t>(kFirstDigitScan + i));
+  // A digit is the key the keyboard delivers for Alt and that digit; "-"
+  // and "=" are the Alt punctuation keys below.
+  if (c >= '0' && c <= '9') return KeyCodeOf(kDigitKeys[(c - '0' + 9) % 10], os::kModAlt);
   for (const PunctPair& p : kPunctPairs) {
     if (c == p.A || c == p.B) return KeyCodeOf(p.Key, os::kModAlt);
   }

@@ -73,6 +73,8 @@ TEST_F(KeyConversions, AltCodesAndCharacters) {
       {BareScanOf(PcKey::A), 'A'},  // a bare scan code counts as Alt
       {AltScanOf(PcKey::D1), '1'},
       {AltScanOf(PcKey::Equals), '='},  // the digit row by scan code
+      {KeyCodeOf(PcKey::D1, kModAlt), '1'},
+      {KeyCodeOf(PcKey::D0, kModAlt), '0'},
       {KeyCodeOf(PcKey::A, kModCtrl | kModAlt), 0},
       {KeyCodeOf(PcKey::A), 0},
       {KeyCodeOf(PcKey::F1, kModAlt), 0},
@@ -83,8 +85,9 @@ TEST_F(KeyConversions, AltCodesAndCharacters) {
       {KeyCodeOf(PcKey::A, kModAlt), 'a'},
       {KeyCodeOf(PcKey::A, kModAlt), 'A'},
       {KeyCodeOf(PcKey::Space, kModAlt), '='},  // the system-menu character wins over the digit row
-      {AltScanOf(PcKey::D1), '1'},
-      {AltScanOf(PcKey::Minus), '-'},  // the digit row before the pairs
+      {KeyCodeOf(PcKey::D1, kModAlt), '1'},  // the code the keyboard gives for Alt+1
+      {KeyCodeOf(PcKey::D0, kModAlt), '0'},
+      {KeyCodeOf(PcKey::Minus, kModAlt), '-'},
       {KeyCodeOf(PcKey::Semicolon, kModAlt), ':'},
       {KeyCodeOf(PcKey::Period, kModAlt), '>'},
       {KeyCodeOf(PcKey::Quote, kModAlt), '"'},
@@ -98,7 +101,7 @@ TEST_F(KeyConversions, AltCodesAndCharacters) {
 
   UiSettings.SystemMenuChar.clear();
   EXPECT_EQ(AltCodeToChar(KeyCodeOf(PcKey::Space, kModAlt)), '\0');
-  EXPECT_EQ(CharToAltCode('='), AltScanOf(PcKey::Equals));
+  EXPECT_EQ(CharToAltCode('='), KeyCodeOf(PcKey::Equals, kModAlt));
 }
 
 TEST_F(KeyConversions, NationalLettersComeFromText0) {

@@ -1,0 +1,156 @@
+// The lists of external viewers and editors (qor.vwr, qor.edt): text lines
+// "extensions: command", where the extensions are items separated by ","
+// (or by ";" in a line without ","), each taken as the mask "*." + item;
+// empty lines and lines beginning with ";" are comments. In the command
+// "!" names the file (forms as for the command macros, shell/cmdmacros.h),
+// "!%F" its copy in the temporary directory; a command without "!" gets
+// the file's full name appended.
+#include <vector>
+
+#include "core/boxhooks.h"
+#include "core/fileapi.h"
+#include "core/masks.h"
+#include "core/pathnames.h"
+#include "core/progfiles.h"
+#include "core/progutil.h"
+#include "core/strings.h"
+#include "platform/oserror.h"
+#include "platform/osfile.h"
+#include "shell/cmdmacros.h"
+#include "shell/histories.h"
+#include "shell/running.h"
+#include "shell/startup.h"
+#include "ui/resources/msgwindow.h"
+#include "ui/resources/resources.h"
+
+namespace qor {
+namespace {
+
+bool IsRelative(std::string_view Name) {
+  return !(Name.size() >= 2 && Name[1] == ':') && !(!Name.empty() && (Name[0] == '\\' || Name[0] == '/'));
+}
+
+// The lines of the file open as H, which is closed.
+std::vector<std::string> ReadLines(os::FileHandle H) {
+  std::string text;
+  char buf[4096];
+  std::size_t got = 0;
+  while (os::ReadFile(H, buf, sizeof buf, got) == 0 && got > 0) text.append(buf, got);
+  os::CloseFile(H);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+bool ReadFileLines(std::string_view Name, bool Trusted, std::vector<std::string>& Lines) {
+  os::FileHandle h = os::kNoHandle;
+  const int32_t e = Trusted ? os::OpenTrustedFile(Name, h) : os::OpenFile(Name, os::kModeOpenReadShared, h);
+  if (e == os::ERROR_ACCESS_DENIED && Trusted)
+    LogWrite("List file ignored (not the user's own, or others may change it): " + std::string(Name));
+  if (e != 0) return false;
+  Lines = ReadLines(h);
+  return true;
+}
+
+// The list as given (a relative name in the current directory, where it
+// counts only when the user may trust it), else the home directory's.
+// Given tells which one was read.
+bool ReadListFile(std::string_view Name, std::vector<std::string>& Lines, bool& Given) {
+  Given = true;
+  if (ReadFileLines(Name, IsRelative(Name), Lines)) return true;
+  Given = false;
+  return IsRelative(Name) && ReadFileLines(MakePath(HomeDirPath(), Name).view(), false, Lines);
+}
+
+// The command of the first line whose extensions match NameExt.
+bool FindListedCommand(const std::vector<std::string>& Lines, std::string_view NameExt, std::string& Command) {
+  for (const std::string& raw : Lines) {
+    const std::size_t first = raw.find_first_not_of(' ');
+    if (first == std::string::npos || raw[first] == ';') continue;
+    const std::string line = raw.substr(first);
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    const char sep = line.find(',') != std::string::npos ? ',' : ';';
+    const std::string items = line.substr(0, colon);
+    for (std::size_t from = 0; from <= items.size();) {
+      std::size_t to = items.find(sep, from);
+      if (to == std::string::npos) to = items.size();
+      if (NameFitsMask(NameExt, "*." + std::string(TrimView(std::string_view(items).substr(from, to - from))))) {
+        Command = line.substr(colon + 1);
+        return true;
+      }
+      from = to + 1;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool RunListedProgram(int32_t TitleId, String& FileName, std::string_view ListFile) {
+  std::vector<std::string> lines;
+  bool given = false;
+  if (!ReadListFile(ListFile, lines, given)) return false;
+  const String full = LfnFExpand(FileName.view());
+  String dir, name, ext;
+  LfnFSplit(full.view(), dir, name, ext);
+  const std::string nameExt = name.str() + ext.str();
+  std::string command;
+  bool found = FindListedCommand(lines, nameExt, command);
+  if (!found && given && IsRelative(ListFile) &&
+      ReadFileLines(MakePath(HomeDirPath(), ListFile).view(), false, lines))
+    found = FindListedCommand(lines, nameExt, command);
+  if (!found || !AllViewsAllowQuit()) return false;
+
+  command = std::string(TrimView(command));
+  if (!command.empty() && command[0] == '*') command.erase(0, 1);
+  TMacroText t(command);
+  t.Replace("!!", "!", TMacroText::Kind::kLiteral);
+  t.Replace("~~", "~", TMacroText::Kind::kLiteral);
+  const TMacroValue v = HostPathParts(full.view());
+  bool temporary = false, inFileDir = false;
+  if (!t.Contains("!")) {
+    t.Append(" ", TMacroText::Kind::kText);
+    t.Append(v.Dir + v.Name + v.Ext, TMacroText::Kind::kValue);
+  } else {
+    // The temporary directory (the private one; before the start-up set it,
+    // the swap directory's default).
+    const String temp = TempDir.empty() ? SwapDirPath() : TempDir;
+    const TMacroValue copy = HostPathParts(MakePath(temp.view(), nameExt).view());
+    for (const char* form : {"!%F", "!%f", "~%F", "~%f"}) {
+      temporary = temporary || t.Contains(form);
+      t.Replace(form, copy.Dir + copy.Name + copy.Ext, TMacroText::Kind::kValue);
+    }
+    inFileDir = !t.Contains("!\\");
+    const std::pair<const char*, const std::string*> forms[] = {
+        {"!~\\", &v.Dir}, {"!\\", &v.Dir}, {"!:", &v.Drive}, {".!~", &v.Ext}, {".!", &v.Ext}, {"~!", &v.Name}, {"!", &v.Name},
+    };
+    for (const auto& [form, value] : forms) t.Replace(form, *value, TMacroText::Kind::kValue);
+  }
+  if (inFileDir) {
+    String current;
+    LfnGetDir(0, current);
+    ReturnDir = current;
+    LfnChDir(dir.view());
+  } else {
+    ReturnDir.clear();
+  }
+  if (UserAbort) return false;
+  FreeAndClear(RunState.PendingMessage);
+  RunState.PendingMessage = OpenMessageWindow(" " + GetString(TitleId).str());
+  const bool ran = ExecuteShellCommand(7, t.ForShell());
+  if (temporary && ran) {
+    FileName.clear();
+    return false;
+  }
+  return ran;
+}
+
+}  // namespace qor
