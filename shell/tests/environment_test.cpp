@@ -13,6 +13,7 @@
 #include "core/objects.h"
 #include "platform/keycodes.h"
 #include "shell/environment.h"
+#include "shell/running.h"
 #include "shell/tests/scriptkit.h"
 #include "testkit/testkit.h"
 #include "ui/controls/labels.h"
@@ -107,10 +108,10 @@ TEST_F(EnvDialog, OKWritesWhatChangedAndLeavesTheRestAsTheHostHasIt) {
   EXPECT_EQ(Env("myvar"), "x");
   EXPECT_EQ(Env("QTEST_EMPTY"), "");
   EXPECT_EQ(Env("QTEST_WIDE"), "\xE4\xB8\xAD\xE6\x96\x87");
-  // A program started now sees it.
-  std::string out;
-  ASSERT_EQ(test::RunProgram({"sh", "-c", "echo \"$QTEST_CHANGE:$qtest_lower\""}, test::SandboxDir(), out), 0);
-  EXPECT_EQ(out, "new:/bin\n");
+  // A program the program starts now sees it.
+  const std::string out = test::MakeTempDir("env") + "/out";
+  ASSERT_TRUE(RunCommand("echo \"$QTEST_CHANGE:$qtest_lower\" > " + out, "", false, false));
+  EXPECT_EQ(test::ReadHostFile(out), "new:/bin\n");
 }
 
 TEST_F(EnvDialog, ARenameKeepsTheCaseTypedAndCancelChangesNothing) {
