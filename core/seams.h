@@ -110,6 +110,10 @@ struct TCoreSeams {
     // something new names itself here; the crash tests end a child process
     // there.
     void (*FileStep)(std::string_view Step) = NoFileStep;
+    static void NoType(int32_t) {}
+    // Every stream type number registered (again or anew) names itself
+    // here; the tests of the table of types see who registers what.
+    void (*TypeRegistered)(int32_t ObjType) = NoType;
   } Tests;
 };
 extern TCoreSeams CoreSeams;

@@ -7,6 +7,7 @@
 
 #include "core/memory.h"
 #include "core/runerror.h"
+#include "core/seams.h"
 #include "platform/oserror.h"
 #include "platform/stdcon.h"
 
@@ -25,11 +26,11 @@ bool SameRecord(const TStreamRec& A, const TStreamRec& B) {
 void RegisterType(TStreamRec& R) {
   bool conflict = R.ObjType == 0 || R.VmtLink == nullptr;
   for (TStreamRec* p = gRegistry; p && !conflict; p = p->Next) {
-    if (p == &R) return;
-    if (p->ObjType == R.ObjType) {
-      if (SameRecord(*p, R)) return;
-      conflict = true;
+    if (p == &R || (p->ObjType == R.ObjType && SameRecord(*p, R))) {
+      CoreSeams.Tests.TypeRegistered(R.ObjType);
+      return;
     }
+    if (p->ObjType == R.ObjType) conflict = true;
   }
   if (conflict) {
     os::StdErrLine("RegisterError, ObjType=" + std::to_string(R.ObjType));
@@ -37,7 +38,10 @@ void RegisterType(TStreamRec& R) {
   }
   R.Next = gRegistry;
   gRegistry = &R;
+  CoreSeams.Tests.TypeRegistered(R.ObjType);
 }
+
+const TStreamRec* FirstStreamRec() { return gRegistry; }
 
 const TStreamRec* FindStreamRec(int32_t ObjType) {
   for (TStreamRec* p = gRegistry; p; p = p->Next)

@@ -111,6 +111,8 @@ TStreamRec AbstractStreamRec(int32_t ObjType = T::TypeNumber) {
 void RegisterType(TStreamRec& R);
 const TStreamRec* FindStreamRec(int32_t ObjType);
 const TStreamRec* FindStreamRec(const std::type_info& Type);
+// The record registered last; the others follow through Next.
+const TStreamRec* FirstStreamRec();
 // The 32-bit identity of a type, the ErrorInfo of stPutError.
 int32_t TypeIdentity(const std::type_info& Type);
 

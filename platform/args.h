@@ -13,6 +13,9 @@ void SetProgramArgs(std::vector<std::string> Args);  // already code page 866; [
 int ParamCount();
 // Argument I (1-based); 0 is the program file as it was started.
 std::string ParamStr(int I);
+// Argument I as the host gave it (its bytes; a file name in it is a host
+// path).
+std::string HostParamStr(int I);
 // The full host path of the running executable.
 std::string ExecutablePath();
 

@@ -133,6 +133,12 @@ class ConsoleBackend {
   // passed (below 0: no limit). It may return early; it never reads the
   // input itself.
   virtual void WaitForInput(int64_t TimeoutMs) = 0;
+  // Show: the terminal's own screen, as it was before the program took
+  // it, in place of the program's: the program's modes off, the line still
+  // raw, so that the keys keep coming to the program as they do. Otherwise
+  // the program's screen back, sent again whole (at the terminal's new
+  // size when it changed meanwhile).
+  virtual void ShowTerminalScreen(bool Show) = 0;
 };
 
 // The console in use; SetConsole installs B (not owned), nullptr puts the

@@ -67,6 +67,8 @@ class HeadlessConsole : public ConsoleBackend {
   bool Blink = false;
   bool MouseOpen = false;
   bool MouseMovesTracked = false;
+  // Each switch to the terminal's own screen (true) and back (false).
+  std::vector<bool> TerminalScreen;
   // The idle waits: how many, and the timeout of the last one; OnWait
   // runs as each begins (a test looks at the screen between two polls).
   int Waits = 0;
@@ -112,6 +114,7 @@ class HeadlessConsole : public ConsoleBackend {
   void SetTitle(std::string_view Title) override { Titles.emplace_back(Title); }
   void Flush() override {}
   void WaitForInput(int64_t TimeoutMs) override;
+  void ShowTerminalScreen(bool Show) override { TerminalScreen.push_back(Show); }
 
  private:
   template <class T>

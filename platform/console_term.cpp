@@ -272,6 +272,7 @@ class TerminalConsole final : public ConsoleBackend {
   void SetTitle(std::string_view Title) override { EncodeTitle(Title, Out_); }
   void Flush() override;
   void WaitForInput(int64_t TimeoutMs) override;
+  void ShowTerminalScreen(bool Show) override;
   // Sends the cells of the rectangle as they are in the buffer, straight
   // to the terminal: nothing allocated.
   void EmergencyShow(int Row, int Col, int Rows, int Cols);
@@ -310,6 +311,8 @@ class TerminalConsole final : public ConsoleBackend {
   CursorInfo Cursor_;
   int PtrRow_ = 0, PtrCol_ = 0;
   bool Blink_ = false;
+  // The terminal's own screen is shown (ShowTerminalScreen).
+  bool TerminalShown_ = false;
   uint8_t Dac_[kDacBytes] = {};
   FlushingClock Clock_;
   ClockSource* PrevClock_ = nullptr;
@@ -625,6 +628,19 @@ void TerminalConsole::WaitForInput(int64_t TimeoutMs) {
     while (read(gSig.WakeFd[0], drain, sizeof drain) > 0) {
     }
   }
+}
+
+void TerminalConsole::ShowTerminalScreen(bool Show) {
+  if (Show == TerminalShown_) return;
+  if (Show) {
+    // Not while a program runs: its relay has the terminal.
+    if (gSig.Relay) return;
+    termimpl::BeginRelay(true);
+    TerminalShown_ = gSig.Relay != 0;
+    return;
+  }
+  TerminalShown_ = false;
+  termimpl::EndRelay(true);
 }
 
 bool TerminalConsole::PeekKey(KeyPacket& K) {

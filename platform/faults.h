@@ -18,6 +18,8 @@ enum class FaultCall : uint8_t {
   Open,       // OpenFile, CreateNewFile
   Read,       // ReadFile
   Write,      // WriteFile
+  Flush,      // FlushFile
+  Replace,    // ReplaceFile
   Count
 };
 

@@ -396,6 +396,7 @@ int32_t MoveFile(std::string_view Old, std::string_view New) {
 }
 
 int32_t ReplaceFile(std::string_view Old, std::string_view New) {
+  if (int32_t e = InjectedFault(FaultCall::Replace)) return e;
   Resolved from, to;
   if (int32_t e = ResolveExisting(Old, from, kForChange)) return e;
   if (int32_t e = Resolve(New, to, kForChange)) return e;

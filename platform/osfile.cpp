@@ -133,7 +133,14 @@ int32_t CloseFile(FileHandle Handle) {
 
 int32_t FlushFile(FileHandle Handle) {
   if (Handle < 0) return ERROR_INVALID_HANDLE;
+  if (int32_t e = InjectedFault(FaultCall::Flush)) return e;
   return fsync(Handle) == 0 ? NO_ERROR : LastOsError();
+}
+
+bool FileIsUsersOwn(FileHandle Handle) {
+  struct stat st {};
+  return Handle >= 0 && fstat(Handle, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+         !(st.st_mode & (S_IWGRP | S_IWOTH));
 }
 
 int32_t ReadFile(FileHandle Handle, void* Buf, std::size_t Count, std::size_t& Done) {

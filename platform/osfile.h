@@ -65,5 +65,9 @@ int32_t FilePosition(FileHandle Handle, int64_t& Pos);
 int32_t FileSize(FileHandle Handle, int64_t& Size);
 // Sets the file's size; the position is left where it was.
 int32_t SetFileSize(FileHandle Handle, int64_t Size);
+// The open file is the user's own: a regular file that the user owns and
+// that neither group nor others may write. The program trusts what such a
+// file says about its other files; anybody else's it does not read.
+bool FileIsUsersOwn(FileHandle Handle);
 
 }  // namespace qor::os

@@ -22,6 +22,7 @@
 #include "shell/histories.h"
 #include "shell/seams.h"
 #include "shell/trashcan.h"
+#include "shell/userscreen.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/resources/resources.h"
@@ -96,6 +97,14 @@ void PutAppEvent(const TEvent& Event) {
   if (TShellApp* a = Application()) a->PutEvent(e);
 }
 
+void PutAppCommand(uint32_t Command, void* Info) {
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = Command;
+  e.Message.InfoPtr = Info;
+  PutAppEvent(e);
+}
+
 int32_t SaverMinutes() { return static_cast<int32_t>(std::clamp<int64_t>(StrToSize(ScreenSaverSetup.Time), 0, 255)); }
 
 // ---------------------------------------------------------------- the title line
@@ -138,22 +147,6 @@ void TTitleLine::HandleEvent(TEvent& Event) {
 
 // ---------------------------------------------------------------- the layers
 
-TShellApp::TShellApp() : TGroup(TRect()) {
-  EraseStaleSwapFiles();
-  InitFrameworkLayers();
-  LocaliseHotKeyLetters();
-  // The trash can, hidden, on the desktop; the clock in front of all.
-  if (Framework.Desktop) {
-    TrashCan = new TTrashCan(TrashCanBounds(Framework.Desktop->GetExtent()));
-    Framework.Desktop->Insert(TrashCan);
-  }
-  Clock = NewClock();
-  if (Clock) Insert(Clock);
-  TRect extent = GetExtent();
-  Message(this, evBroadcast, cmScreenChanged, &extent);
-  LoadHistoryFile();
-}
-
 void TShellApp::InitFrameworkLayers() {
   // The application layer.
   Resume();
@@ -184,7 +177,8 @@ void TShellApp::InitFrameworkLayers() {
   // everywhere else: the screen text grabber.
   UiSeams.Shell.UserMenu = [](int32_t) { GrabScreen(true); };
   UiSeams.Shell.UserScreenShown = [] { return AppState.UserScreenShown; };
-  UiSeams.Shell.UserScreenInUse = [] { return AppState.UserScreenShown; };
+  UiSeams.Shell.UserScreenInUse = UserScreenInUse;
+  UiSeams.Shell.IsUserScreenWindow = IsUserScreenWindow;
   UiSeams.Shell.TitleLine = []() -> TView* { return AppState.TitleLine; };
   UiSeams.Shell.CommandLine = [] { return AppState.CmdLine; };
   UiSeams.Shell.SaveConfiguration = [] { SaveConfiguration(); };
@@ -210,9 +204,7 @@ void TShellApp::InitFrameworkLayers() {
   InitMenuBar();
   InitDesktop();
   InitCommandLine();
-  const TRect extent = GetExtent();
-  if (TView* v = ShellSeams.Later.NewUserScreenView(extent)) Insert(v);
-  if (TView* v = ShellSeams.Later.NewBusyIndicator(extent)) Insert(v);
+  if (TView* v = ShellSeams.Later.NewBusyIndicator(GetExtent())) Insert(v);
   const TLayoutRows rows = LayoutRows(Size.Y);
   AppState.TitleLine = new TTitleLine(TRect(0, rows.TitleRow, Size.X, rows.TitleRow + 1));
   Insert(AppState.TitleLine);
@@ -246,6 +238,7 @@ void TShellApp::DoneFrameworkLayers() {
   UiSeams.Shell.UserMenu = none.UserMenu;
   UiSeams.Shell.UserScreenShown = none.UserScreenShown;
   UiSeams.Shell.UserScreenInUse = none.UserScreenInUse;
+  UiSeams.Shell.IsUserScreenWindow = none.IsUserScreenWindow;
   UiSeams.Shell.TitleLine = none.TitleLine;
   UiSeams.Shell.CommandLine = none.CommandLine;
   UiSeams.Shell.SaveConfiguration = none.SaveConfiguration;
@@ -253,14 +246,6 @@ void TShellApp::DoneFrameworkLayers() {
   UiSeams.Shell.PromptDirectory = none.PromptDirectory;
   CoreSeams.Ui.AppIdleEventKey = nullptr;
   if (Framework.Application == this) Framework.Application = nullptr;
-}
-
-void TShellApp::Done(bool Free) {
-  if (ConfigChanged) SaveConfiguration();
-  SaveHistoryFile();
-  DoneFrameworkLayers();
-  FreeHistories();
-  TGroup::Done(Free);
 }
 
 // ---------------------------------------------------------------- the layout

@@ -151,6 +151,8 @@ struct TAppState {
   int32_t IdleState = -3;
   TEventTimer IdleWindowTimer;
   bool UserScreenShown = false;
+  // A user screen window exists (shell/userscreen.h).
+  bool UserScreenExists = false;
   // The keyboard macros: nine slots (nil entries allowed), the buffer being
   // recorded or played, the position in it.
   TCollection* MacroSlots = nullptr;
@@ -174,6 +176,8 @@ TShellApp* Application();
 
 // Puts Event into the application's queue (nothing without one).
 void PutAppEvent(const TEvent& Event);
+// The command {Command, Info} into the application's queue.
+void PutAppCommand(uint32_t Command, void* Info = nullptr);
 
 // The idle command: QORIDLE from the environment runs as command 11011;
 // without one (or forced by command 11051) the topmost modal view ends

@@ -3,6 +3,7 @@
 // the executor (ShellSeams.Later.ExecCommand).
 #include "core/boxhooks.h"
 #include "shell/app.h"
+#include "shell/appinit.h"
 #include "shell/calendar.h"
 #include "shell/clock.h"
 #include "shell/commands.h"
@@ -15,6 +16,7 @@
 #include "shell/running.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
+#include "shell/userscreen.h"
 #include "shell/windowlist.h"
 #include "ui/colours/colordialog.h"
 #include "ui/keys/keyconv.h"
@@ -155,8 +157,16 @@ void TShellApp::ExecCommand(TEvent& Event) {
     case cmScreenGrab:
       GrabScreen(true);
       break;
+    case cmUserScreen:
+      ShowUserScreen();
+      ClearEvent(Event);
+      break;
+    case cmAbout:
+      ClearEvent(Event);
+      ShowAbout();
+      break;
     case cmColours:
-      EditPalette();
+      EditColours();
       ClearEvent(Event);
       break;
     case cmClipboardPut:

@@ -565,7 +565,12 @@ void BlankUntilInput() {
   if (AppState.CmdLine) AppState.CmdLine->SetState(sfDisabled, true);
   SetCursorShape(0);
   app->Insert(cover);
+  // Until a program has run there is no saved screen to show: the terminal
+  // shows its own, as it was before the program started.
+  const bool terminalScreen = !SavedScreenShowsSomething();
+  if (terminalScreen) os::Console().ShowTerminalScreen(true);
   app->WaitForInput();
+  if (terminalScreen) os::Console().ShowTerminalScreen(false);
   if (AppState.CmdLine) AppState.CmdLine->SetState(sfDisabled, false);
   AppState.UserScreenShown = false;
   FreeObject(cover);

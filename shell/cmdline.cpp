@@ -222,7 +222,11 @@ bool TCmdLine::CmdLineActive() {
   if (AppState.CurrentSaver || Size.X <= 0 || Size.Y <= 0) return false;
   TView* current = Framework.Desktop ? Framework.Desktop->Current : nullptr;
   if (!current) return true;
-  if (!UiSeams.Panels.IsPanelWindow(current) && !AppState.UserScreenShown) return false;
+  // The panel window or the user screen window (or the application's
+  // user screen cover) in front: the line takes what is typed.
+  if (!UiSeams.Panels.IsPanelWindow(current) && !UiSeams.Shell.IsUserScreenWindow(current) &&
+      !AppState.UserScreenShown)
+    return false;
   if (current->State & (sfDragging | sfCursorVis | sfModal)) return false;
   return Exposed();
 }

@@ -6,6 +6,7 @@
 #include "platform/cp866.h"
 #include "platform/fs.h"
 #include "platform/osfile.h"
+#include "shell/running.h"
 #include "shell/seams.h"
 
 namespace qor {
@@ -187,7 +188,10 @@ bool ExpandTypedMacros(String& Command) {
   return true;
 }
 
-void InstallMacroSeams() { ShellSeams.Later.ExpandCommandMacros = ExpandTypedMacros; }
+void InstallMacroSeams() {
+  ShellSeams.Later.ExpandCommandMacros = ExpandTypedMacros;
+  ShellSeams.Later.RunListedProgram = RunListedProgram;
+}
 
 void EscapeMacroChars(String& S) {
   std::string out;

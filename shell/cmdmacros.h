@@ -111,7 +111,8 @@ std::string ExpandMacrosForShell(std::string_view S, const TPanelFiles& Files);
 // The command line's macros expanded for showing (the panels asked first);
 // false, and Command as it was, when the result does not fit.
 bool ExpandTypedMacros(String& Command);
-// The seams of the command macros (ShellSeams.Later.ExpandCommandMacros).
+// The seams of the command macros and the listed programs
+// (ShellSeams.Later.ExpandCommandMacros, RunListedProgram).
 void InstallMacroSeams();
 
 // Doubles every "!", "$" and "#" of S, so that a file name put into a

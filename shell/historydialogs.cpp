@@ -17,7 +17,7 @@
 #include "shell/cmdline.h"
 #include "shell/config.h"
 #include "shell/histories.h"
-#include "shell/seams.h"
+#include "shell/openfile.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"
@@ -433,7 +433,7 @@ void EditHistoryDialog() {
       const std::string cut = CutMiddleAnsi(Name, 30);
       if (MessageBoxLng(kFileGoneText, {FmtArg(std::string_view(cut))}, 0xA03) != cmYes) return;
     }
-    ShellSeams.Later.EditFile(true, Name, 0);
+    EditFile(true, Name, 0);
   });
 }
 
@@ -443,7 +443,7 @@ void ViewHistoryDialog() {
     return;
   }
   FileHistoryDialog(ViewHistory, kViewHistoryDialog,
-                    [](const String& Name) { ShellSeams.Later.OpenFileByExtension(true, Name, kModeByExtension, 0); });
+                    [](const String& Name) { OpenFileByExtension(true, Name, kModeByExtension, 0); });
 }
 
 void HexViewHistoryDialog() {
@@ -451,8 +451,7 @@ void HexViewHistoryDialog() {
     ErrorBoxLng(kHexHistoryOffText);
     return;
   }
-  FileHistoryDialog(HexViewHistory, kHexViewHistoryDialog,
-                    [](const String& Name) { ShellSeams.Later.OpenHexViewer(Name); });
+  FileHistoryDialog(HexViewHistory, kHexViewHistoryDialog, [](const String& Name) { OpenHexViewer(Name); });
 }
 
 }  // namespace qor

@@ -6,6 +6,7 @@
 #include "shell/macros.h"
 #include "shell/savedstate.h"
 #include "shell/trashcan.h"
+#include "shell/userscreen.h"
 
 namespace qor {
 
@@ -17,6 +18,10 @@ void RegisterShellTypes() {
   static TStreamRec editHistory = StreamRec<TEditHistory>();
   static TStreamRec viewHistory = StreamRec<TViewHistory>();
   static TStreamRec savedState = StreamRec<TSavedStateView>();
+  static TStreamRec userScreenWindow{TUserScreenWindow::TypeNumber, &typeid(TUserScreenWindow),
+                                     &LoadUserScreenWindow, &StoreAs<TUserScreenWindow>, nullptr,
+                                     &NewBlank<TUserScreenWindow>};
+  static TStreamRec userScreenView = StreamRec<TUserScreenView>();
   static TStreamRec calendarView = StreamRec<TCalendarView>();
   static TStreamRec calendarWindow = WindowStreamRec<TCalendarWindow>();
   RegisterType(trashCan);
@@ -25,6 +30,8 @@ void RegisterShellTypes() {
   RegisterType(editHistory);
   RegisterType(viewHistory);
   RegisterType(savedState);
+  RegisterType(userScreenWindow);
+  RegisterType(userScreenView);
   RegisterType(calendarView);
   RegisterType(calendarWindow);
 }

@@ -5,7 +5,8 @@
 namespace qor {
 
 // The trash can (4090), the keyboard-macro buffer (4091), the file
-// histories (17569-17571) and the saved-state view (20300).
+// histories (17569-17571), the saved-state view (20300), the user screen
+// window (6361) and its view (6362).
 void RegisterShellTypes();
 
 }  // namespace qor

@@ -53,6 +53,13 @@ struct TShellSeams {
     void (*InitTagList)() = Nothing;
     void (*DoneTagList)() = Nothing;
     void (*FreeHighlightGroups)() = Nothing;
+    // The panels' persistent types registered (the table of types).
+    // Default: nothing.
+    void (*RegisterTypes)() = Nothing;
+    // The selection-tag list read from and written to qor.tag (the desktop
+    // file's reading and writing). Defaults: nothing.
+    void (*LoadTags)() = Nothing;
+    void (*SaveTags)() = Nothing;
     // The panel reply block (shell/cmdmacros.h): the two panels' current
     // files and the list files they have just written; false: there are
     // no panels (default). The active panel's current file as broadcast
@@ -102,6 +109,24 @@ struct TShellSeams {
     // changed (an archive member put back from its temporary file).
     // Default: nothing.
     void (*BroadcastFileChanged)(std::string_view FileName) = NoName;
+    // Opening a file in an editor (shell/openfile.h): the editor window on
+    // Bounds for Name (";new;" + a name: a new file), nil when none can be
+    // made; the question before a second window on the file (true: open
+    // it); whether the window's state came from the editor history, or it
+    // shows an extracted temporary file; the window recorded in the editor
+    // history; the position it is to show. Defaults: no window, no second
+    // window, nothing restored, nothing recorded.
+    static TView* NoEditWindow(const TRect&, std::string_view) { return nullptr; }
+    static bool NoSecondWindow(std::string_view) { return false; }
+    static bool NotThat(TView*) { return false; }
+    static void NoRecord(TView*) {}
+    static void NoPos(TView*, int32_t) {}
+    TView* (*NewEditWindow)(const TRect& Bounds, std::string_view Name) = NoEditWindow;
+    bool (*AskOpenAgainEdit)(std::string_view Name) = NoSecondWindow;
+    bool (*RestoredFromHistory)(TView* Window) = NotThat;
+    bool (*ShowsTempFile)(TView* Window) = NotThat;
+    void (*AddEditHistory)(TView* Window) = NoRecord;
+    void (*SetPosToShow)(TView* Window, int32_t Pos) = NoPos;
   } Editor;
 
   // What the archives give the shell. Until they are built there is no
@@ -126,6 +151,9 @@ struct TShellSeams {
     void (*ArchiverSetup)() = Nothing;
     void (*WriteArchiverIni)(TArchiver* Archiver) = NoIni;
     void (*RunPendingArcCommand)(int32_t Mode) = NothingFor;
+    // What the archives keep for the whole run (the archiver menu) freed
+    // at its end.
+    void (*FreeGlobals)() = Nothing;
   } Archives;
 
   // What the calculators and organiser tools give the shell. Defaults:
@@ -136,7 +164,53 @@ struct TShellSeams {
     void (*SchedulerTick)() = Nothing;
     // The screen rulers at the mouse (a right click on the top-left cell).
     void (*ShowMouseRulers)() = Nothing;
+    static TView* NoSheet(const TRect&, std::string_view) { return nullptr; }
+    static void NoFile(std::string_view) {}
+    // The spreadsheet window on Bounds for the file Name; nil: none.
+    TView* (*NewSheetWindow)(const TRect& Bounds, std::string_view Name) = NoSheet;
+    // The event scheduler made and its events read from FileName (the
+    // application's construction); what the tools keep for the whole run
+    // freed (its end). Defaults: nothing.
+    void (*LoadScheduler)(std::string_view FileName) = NoFile;
+    void (*FreeGlobals)() = Nothing;
   } Tools;
+
+  // What the file viewers give the shell for opening files by name
+  // (shell/openfile.h). Until they exist no viewer window is made, no
+  // history is restored or recorded, no mail viewer takes a file.
+  struct TFromViewers {
+    static TView* NoWindow(std::string_view) { return nullptr; }
+    static bool No() { return false; }
+    static bool NotThat(TView*) { return false; }
+    static void NoRecord(TView*) {}
+    static void NoMode(TView*, uint8_t) {}
+    static void NoPos(TView*, int32_t) {}
+    static bool NoMail(std::string_view) { return false; }
+    static bool NoPacket(bool, std::string_view) { return false; }
+    // The text viewer window on Name; nil: none.
+    TView* (*NewViewerWindow)(std::string_view Name) = NoWindow;
+    // Its state restored from the viewer history (true when it was); it
+    // recorded there; shows an extracted temporary file; display mode
+    // Mode (0-3); the position to show.
+    bool (*RestoreViewHistory)(TView* Window) = NotThat;
+    void (*AddViewHistory)(TView* Window) = NoRecord;
+    bool (*ShowsTempFile)(TView* Window) = NotThat;
+    void (*SetViewMode)(TView* Window, uint8_t Mode) = NoMode;
+    void (*SetPosToShow)(TView* Window, int32_t Pos) = NoPos;
+    // The table viewer window on Name; the table viewer's failure flag
+    // (the file could not be opened); its position restored from the
+    // viewer history, or recorded there.
+    TView* (*NewTableWindow)(std::string_view Name) = NoWindow;
+    bool (*TableOpenFailed)() = No;
+    bool (*RestoreTableViewHistory)(TView* Window) = NotThat;
+    void (*AddTableViewHistory)(TView* Window) = NoRecord;
+    // The mail message viewer and the mail packet viewer; true when they
+    // took the file.
+    bool (*ViewFidoMessage)(std::string_view Name) = NoMail;
+    bool (*ViewFidoPacket)(bool Flag, std::string_view Name) = NoPacket;
+    // The hex viewer window on Name; nil: none.
+    TView* (*NewHexViewerWindow)(std::string_view Name) = NoWindow;
+  } Viewers;
 
   // What the help system gives the shell: its catalogue opened and closed
   // with the application. Defaults: nothing.
@@ -147,22 +221,17 @@ struct TShellSeams {
   } Help;
 
   // What the shell's own later parts and the framework's palette files give
-  // the application, the command line and the history dialogs: the command
-  // executor, the command macros, the user-screen view, the busy indicator,
-  // the quick-run file, the opening of files by name, the desktop file's
-  // name and the palette files. Defaults: nothing happens, nothing is made,
-  // nothing opens.
+  // the application and the command line: the command executor, the command
+  // macros, the programs of the viewer and editor lists, the busy
+  // indicator, the quick-run file and the palette files. Defaults: nothing
+  // happens, nothing is made.
   struct TFromLater {
     static void NoCommand(TEvent&) {}
     static void Nothing() {}
-    static void NoEdit(bool, std::string_view, int32_t) {}
-    static void NoViewer(bool, std::string_view, uint8_t, int32_t) {}
-    static void NoHex(std::string_view) {}
     static bool AsTyped(String&) { return true; }
     static TView* NoView(const TRect&) { return nullptr; }
     static bool NoSection(int32_t, String&) { return false; }
     static bool NoAssociation(std::string_view, std::string_view, String&, String&, String&) { return false; }
-    static String NoName() { return String(); }
     static void NoText(std::string_view) {}
     // Carries out a command that the application leaves to the executor
     // (every command without a handler of its own); a handled one is
@@ -172,10 +241,14 @@ struct TShellSeams {
     // current files asked for first); false when the result does not fit,
     // and then nothing runs. Default: the text as typed.
     bool (*ExpandCommandMacros)(String& Command) = AsTyped;
-    // The user-screen view and the busy indicator over the application's
-    // extent: views the application inserts; nil: none.
-    TView* (*NewUserScreenView)(const TRect& Bounds) = NoView;
+    // The busy indicator over the application's extent: a view the
+    // application inserts; nil: none.
     TView* (*NewBusyIndicator)(const TRect& Bounds) = NoView;
+    static bool NoProgram(int32_t, String&, std::string_view) { return false; }
+    // The external program that the list file ListFile names for FileName
+    // runs (a message window titled by language text TitleId); true when
+    // one ran. Default: none runs.
+    bool (*RunListedProgram)(int32_t TitleId, String& FileName, std::string_view ListFile) = NoProgram;
     // Quick-run section Number (1-10): true with its command in Command.
     bool (*QuickRunSection)(int32_t Number, String& Command) = NoSection;
     // The association of the file Name (Ext without its dot): true when it
@@ -183,15 +256,6 @@ struct TShellSeams {
     // files as its arguments. Default: no file has one.
     bool (*FindAssociation)(std::string_view Name, std::string_view Ext, String& Script, String& ActiveList,
                             String& PassiveList) = NoAssociation;
-    // Name opened in the editor (EditFile), by its extension
-    // (OpenFileByExtension: Mode 0-3 the text viewer in that mode, 255 the
-    // extension decides) or in the hex viewer (OpenHexViewer).
-    void (*EditFile)(bool Flag, std::string_view Name, int32_t Pos) = NoEdit;
-    void (*OpenFileByExtension)(bool Flag, std::string_view Name, uint8_t Mode, int32_t Pos) = NoViewer;
-    void (*OpenHexViewer)(std::string_view Name) = NoHex;
-    // The desktop file's name (the start-up's /KILL erases it). Default:
-    // none, nothing is erased.
-    String (*DesktopFileName)() = NoName;
     // The palettes loaded from the palette file Name (the start-up's /P).
     // Default: nothing is loaded.
     void (*LoadPaletteFile)(std::string_view Name) = NoText;

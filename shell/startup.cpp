@@ -34,6 +34,7 @@
 #include "shell/config.h"
 #include "shell/configfile.h"
 #include "shell/crash.h"
+#include "shell/desktopfile.h"
 #include "shell/registry.h"
 #include "shell/seams.h"
 #include "ui/boxes/install.h"
@@ -139,8 +140,7 @@ void SilenceBoxes() {
 
 // "/KILL" on the first pass: the desktop and configuration files go.
 void KillFiles() {
-  const String desktop = ShellSeams.Later.DesktopFileName();
-  if (!desktop.empty()) EraseFile(desktop.view());
+  EraseFile(DesktopFileName().view());
   EraseFile((HomeDirPath() + "qor.ini").view());
 }
 
@@ -194,7 +194,6 @@ int RunPass(bool OnTerminal) {
     }
     os::SetConsole(term);
   }
-  InitSysErrStrings();
   auto* app = new TShellApp;
   if (StartupPass) {
     if (!Message(app, evBroadcast, cmFirstStart, nullptr)) Message(app, evCommand, cmNewPanelWindow, nullptr);

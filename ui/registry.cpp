@@ -53,7 +53,6 @@ TStreamRec RBackground = StreamRec<TBackground>();
 TStreamRec RDesktop = StreamRec<TDesktop>();
 TStreamRec RIconLine = StreamRec<TIconLine>();
 TStreamRec RWindowIconLine = StreamRec<TWindowIconLine>();
-TStreamRec RPanelScrollBar = StreamRec<TPanelScrollBar>();
 TStreamRec RLightScrollBar = StreamRec<TLightScrollBar>();
 TStreamRec RDialog = WindowStreamRec<TDialog>();
 TStreamRec RInputLine = StreamRec<TInputLine>();
@@ -125,7 +124,7 @@ TStreamRec RColorDialog = WindowStreamRec<TColorDialog>();
 
 void RegisterUiTypes() {
   for (TStreamRec* r : {&RView, &RFrame, &RScrollBar, &RScroller, &RListViewer, &RGroup, &RWindow, &RStaticText,
-                        &RBackground, &RDesktop, &RIconLine, &RWindowIconLine, &RPanelScrollBar, &RLightScrollBar,
+                        &RBackground, &RDesktop, &RIconLine, &RWindowIconLine, &RLightScrollBar,
                         &RMenuBar, &RMenuBox, &RStatusLine, &RMenuPopup, &RCheckMenuBar, &RDialog, &RInputLine,
                         &RButton, &RListBox, &RLabel, &RParamText, &RFilterValidator, &RRangeValidator,
                         &RAnimatedDialog, &RPagedDialog, &RExtInputLine, &RHistoryButton, &RExtHistoryButton,

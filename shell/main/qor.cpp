@@ -6,6 +6,7 @@
 #include "fileops/makedir.h"
 #include "games/cpuinfo.h"
 #include "panels/clipboard.h"
+#include "panels/registry.h"
 #include "platform/args.h"
 #include "shell/crash.h"
 #include "shell/seams.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   // reset of the framework.
   qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
+  qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   return qor::MainBody();

@@ -5,6 +5,7 @@
 #include "core/boxhooks.h"
 #include "core/numfmt.h"
 #include "core/progfiles.h"
+#include "core/seams.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
@@ -130,14 +131,17 @@ TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
   Run(50);
   auto* bar = dynamic_cast<TMenuBar*>(Framework.MenuBar);
   ASSERT_TRUE(bar);
-  for (uint32_t c : {3008u, 9u, 3220u, 3551u}) {
+  for (uint32_t c : {3015u, 9u, 3220u, 3551u}) {
     EXPECT_FALSE(CommandEnabled(c)) << c;
     const TMenuItem* item = FindItemByCommand(c, bar->Menu);
     if (item) {
       EXPECT_TRUE(item->Flags & mfDisabled) << c;
     }
   }
-  for (uint32_t c : {1u, 25u, 26u, 10024u}) {
+  // The buttons' commands stay enabled whatever menu item shares them
+  // (restart is 10, OK's number).
+  for (uint32_t c : {10u, 11u, 12u, 13u, 14u}) EXPECT_TRUE(CommandEnabled(c)) << c;
+  for (uint32_t c : {1u, 25u, 26u, 10024u, 3008u, 11015u}) {
     EXPECT_TRUE(CommandEnabled(c)) << c;
     const TMenuItem* item = FindItemByCommand(c, bar->Menu);
     ASSERT_TRUE(item) << c;
@@ -271,12 +275,16 @@ TEST_F(AppTest, AltF5ShowsTheUserScreenUntilTheNextKey) {
 }
 
 TEST_F(AppTest, AClickOnQorInTheTitleLineAsksForTheAboutBox) {
+  AnswerBoxes(os::PcKey::Esc);
   Press(10, 2, 24);
   Con.Mouse(Con.Now() + 20, 2, 24, 0);
   Press(30, 20, 24);
   Con.Mouse(Con.Now() + 40, 20, 24, 0);
   Run(100);
-  EXPECT_EQ(ExecutedCommands(), std::vector<uint32_t>{cmAbout});
+  ASSERT_EQ(BoxTexts.size(), 1u);
+  for (const char* part : {"Qorvanellis's Dos Tessaroth", "Version v3.00.0010v", "24.11.2023 / ", "FREEWARE"})
+    EXPECT_NE(BoxTexts[0].find(part), std::string::npos) << part << " in " << BoxTexts[0];
+  EXPECT_TRUE(ExecutedCommands().empty());
 }
 
 TEST_F(AppTest, TheSystemSetupCommandAppliesAndSavesTheConfiguration) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -16,7 +17,9 @@
 #include "platform/console_headless.h"
 #include "platform/cp866.h"
 #include "platform/environ.h"
+#include "core/fileapi.h"
 #include "shell/app.h"
+#include "shell/desktopfile.h"
 #include "shell/startup.h"
 #include "shell/tests/configkit.h"
 #include "ui/screen/drivers.h"
@@ -57,12 +60,17 @@ class AppTest : public testing::Test {
     Con.Install();
     Con.Clock().SetNow({2024, 3, 5, 2, 12, 34, 56, 0});
     StartFramework();
+    // What an earlier test of this process left is not read.
+    for (const String& f : {DesktopFileName(), SwapDesktopFileName()}) EraseFile(f.view());
     DriverSettings.MouseOptions |= 0x02;
     ExecutedCommands().clear();
     ShellSeams.Later.ExecCommand = [](TEvent& E) { ExecutedCommands().push_back(E.Message.Command); };
     App = new TShellApp;
   }
   void TearDown() override {
+    // The desktop file is written as the application ends: a box about a
+    // view of the test that cannot be stored is answered.
+    AnswerBoxes(os::PcKey::Esc);
     FreeObject(App);
     StopFramework();
     SetSettingTexts(Settings_);
@@ -94,6 +102,28 @@ class AppTest : public testing::Test {
     return s;
   }
   std::string Row(int Y) const { return Glyphs(0, Y, Con.Cols()); }
+
+  // From now on every modal box that comes up is answered with Key; its
+  // rows as shown (trimmed, joined by '|') go into BoxTexts.
+  void AnswerBoxes(os::PcKey Key = os::PcKey::Enter) {
+    BoxTexts.clear();
+    Con.OnWait = [this, Key] {
+      TView* box = Framework.TopView;
+      if (!box || box == App || !Con.ScriptDone()) return;
+      TPoint at;
+      box->MakeGlobal(TPoint{0, 0}, at);
+      std::string text;
+      for (int y = at.Y; y < at.Y + box->Size.Y && y < Con.Rows(); ++y) {
+        std::string row = Glyphs(std::max(at.X, 0), y, std::min(box->Size.X, Con.Cols() - std::max(at.X, 0)));
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        const std::size_t first = row.find_first_not_of(' ');
+        if (first != std::string::npos) text += (text.empty() ? "" : "|") + row.substr(first);
+      }
+      BoxTexts.push_back(text);
+      Con.Key(Con.Now() + 1, Key);
+    };
+  }
+  std::vector<std::string> BoxTexts;
 
   os::HeadlessConsole Con;
   TShellApp* App = nullptr;

@@ -500,7 +500,6 @@ TEST_F(CmdLineTest, ThePromptLanguage) {
       {"$A$B$C$F$L$S$$", "C:\\", "&|()< $"},
       {"$V$X$", "C:\\", ""},
       {"$W", "C:\\WORK\\SUB", "SUB"},
-      {"$M", "C:\\", ""},  // no drive map
   };
   for (const auto& c : cases) EXPECT_EQ(ExpandPromptTemplate(c.Template, c.Dir, 40), c.Want) << c.Template;
   // The date and the time of the clock, the time without its trailing blank.
@@ -515,10 +514,13 @@ TEST_F(CmdLineTest, ThePromptLanguage) {
   CommandLineSetup.Options |= 0x80;
   CommandLineSetup.Appearance = "$N:$W$G";
   EXPECT_EQ(Line()->PromptText(), "W:WORK>");
-  Owned<TDriveMap> map(new TDriveMap);
-  DriveMap = map.get();
+  // The kind of the drive from the application's drive map; none without one.
+  ASSERT_NE(DriveMap, nullptr);
   EXPECT_NE(ExpandPromptTemplate("$M", "W:\\", 40), "");
+  TDriveMap* map = DriveMap;
   DriveMap = nullptr;
+  EXPECT_EQ(ExpandPromptTemplate("$M", "C:\\", 40), "");
+  DriveMap = map;
 }
 
 TEST_F(CmdLineTest, TheRecordInTheDesktopFile) {

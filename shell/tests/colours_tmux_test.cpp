@@ -23,7 +23,10 @@ TEST(Qor, TheColourDialogChangesTheMenuBarsColourInTmux) {
     const std::string s = tmux.Capture(true);
     return s.substr(0, s.find('\n'));
   };
-  ASSERT_TRUE(test::WaitFor([&] { return shows("Files  Commands"); })) << tmux.Capture();
+  // The about box of a first start goes first.
+  ASSERT_TRUE(test::WaitFor([&] { return shows("FREEWARE"); })) << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("Files  Commands") && !shows("FREEWARE"); })) << tmux.Capture();
   // The bar: black on grey (0x70).
   EXPECT_NE(barRow().find("\x1b[30m\x1b[47m"), std::string::npos) << barRow();
   EXPECT_EQ(barRow().find("\x1b[100m"), std::string::npos) << barRow();

@@ -17,6 +17,7 @@
 #include "shell/config.h"
 #include "shell/histories.h"
 #include "shell/historydialogs.h"
+#include "shell/seams.h"
 #include "shell/tests/scriptkit.h"
 #include "testkit/testkit.h"
 #include "ui/tests/modaltexts.h"
@@ -132,16 +133,22 @@ TEST_F(HistoryDialogs, EntriesMoveWithShiftAndEditAndDeleteByTheButtons) {
 TEST_F(HistoryDialogs, FileEntriesOpenGoToTheirPanelOrAreAskedForWhenGone) {
   static std::vector<std::string> opened;
   opened.clear();
-  ShellSeams.Later.EditFile = [](bool, std::string_view Name, int32_t) { opened.emplace_back(Name); };
-  ShellSeams.Later.OpenFileByExtension = [](bool, std::string_view Name, uint8_t Mode, int32_t) {
-    opened.push_back("view " + std::string(Name) + " " + std::to_string(Mode));
+  // The windows asked for, none made.
+  ShellSeams.Editor.AskOpenAgainEdit = [](std::string_view) { return true; };
+  ShellSeams.Editor.NewEditWindow = [](const TRect&, std::string_view Name) -> TView* {
+    opened.emplace_back(Name);
+    return nullptr;
+  };
+  ShellSeams.Viewers.NewViewerWindow = [](std::string_view Name) -> TView* {
+    opened.push_back("view " + std::string(Name));
+    return nullptr;
   };
   AddEditHistory(nullptr, "C:\\NO\\SUCH.TXT", TEditHistoryBlock());
   Press(PcKey::Enter);
   Then([&] { EXPECT_EQ(test::ModalTexts().substr(0, 9), "\x03The file"); });
   Press(PcKey::Enter);  // Yes
   EditHistoryDialog();
-  EXPECT_EQ(opened, (std::vector<std::string>{"C:\\NO\\SUCH.TXT"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{";new;C:\\NO\\SUCH.TXT"}));  // the editor makes it
   Press(PcKey::P, os::kModAlt);
   EditHistoryDialog();
   EXPECT_NE(std::find(test::ExecutedCommands().begin(), test::ExecutedCommands().end(), 10106u),
@@ -152,7 +159,7 @@ TEST_F(HistoryDialogs, FileEntriesOpenGoToTheirPanelOrAreAskedForWhenGone) {
   AddViewHistory(nullptr, "C:\\A.TXT", TViewHistoryBlock());
   Press(PcKey::Enter);
   ViewHistoryDialog();
-  EXPECT_EQ(opened.back(), "view C:\\A.TXT 255");
+  EXPECT_EQ(opened.back(), "view C:\\A.TXT");
   EXPECT_TRUE(Due.empty());
 }
 

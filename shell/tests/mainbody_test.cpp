@@ -29,6 +29,7 @@
 #include "shell/startup.h"
 #include "shell/tests/appkit.h"
 #include "shell/tests/configkit.h"
+#include "ui/boxes/msgbox.h"
 #include "testkit/testkit.h"
 #include "ui/windows/windows.h"
 #include "ui/views/framework.h"
@@ -62,8 +63,10 @@ class MainBodyTest : public test::ConfigTest {
     test::ExecutedCommands().clear();
     ShellSeams.Later.ExecCommand = [](TEvent& E) { test::ExecutedCommands().push_back(E.Message.Command); };
     Tick() = nullptr;
+    // Not while the about box of a first start is up: it goes first.
     ShellSeams.Tools.SchedulerTick = [] {
-      if (Tick()) Tick()();
+      const bool about = Framework.TopView && Framework.TopView->HelpCtx == hcAboutBox;
+      if (Tick() && !about) Tick()();
     };
   }
   void TearDown() override {
@@ -78,6 +81,15 @@ class MainBodyTest : public test::ConfigTest {
   int Run(std::vector<std::string> Args, int64_t EndAfterMs = 100) {
     Args.insert(Args.begin(), "qor");
     os::SetProgramArgs(Args);
+    // The about box of a first start is closed at once.
+    AboutBoxes = 0;
+    Con.OnWait = [this] {
+      const TView* top = Framework.TopView;
+      if (!top || top->HelpCtx != hcAboutBox || top == AnsweredAbout_) return;
+      AnsweredAbout_ = top;
+      ++AboutBoxes;
+      Con.Key(Con.Now() + 1, os::PcKey::Esc);
+    };
     Con.Key(Con.Now() + EndAfterMs, os::PcKey::X, os::kModAlt);
     Con.Key(Con.Now() + EndAfterMs + 20, os::PcKey::Enter);
     testing::internal::CaptureStdout();
@@ -110,19 +122,25 @@ class MainBodyTest : public test::ConfigTest {
   os::HeadlessConsole Con;
   std::string Temp;
   std::string Out;
+  int AboutBoxes = 0;
+
+ private:
+  const TView* AnsweredAbout_ = nullptr;
 };
 
 TEST_F(MainBodyTest, AFirstStartWritesTheConfigurationAndAsksForTheAboutBox) {
   EXPECT_EQ(Run({}), 0);
   EXPECT_NE(test::ReadHostFile(HomeHost + "/qor.ini").find("[System Setup]"), std::string::npos);
   // The first-start broadcast nobody answered, the about box, the first pass.
-  EXPECT_EQ(test::ExecutedCommands(), (std::vector<uint32_t>{3551, cmAbout, 17109}));
+  EXPECT_EQ(test::ExecutedCommands(), (std::vector<uint32_t>{3551, 17109}));
+  EXPECT_EQ(AboutBoxes, 1);
   EXPECT_EQ(Count(Out, "Qorvanellis's Dos Tessaroth v3.00.0010v/OS/2. \n"), 1u);
   // The next start of a program finds the configuration.
   ResetStartupState();
   test::ExecutedCommands().clear();
   EXPECT_EQ(Run({"/QUIET"}), 0);
   EXPECT_EQ(test::ExecutedCommands(), (std::vector<uint32_t>{3551, 17109}));
+  EXPECT_EQ(AboutBoxes, 0);
 }
 
 TEST_F(MainBodyTest, TooLittleMemoryEndsBeforeAnythingIsWritten) {
@@ -178,10 +196,8 @@ TEST_F(MainBodyTest, ARestartRunsASecondPassWithoutTheFirstStartsActions) {
   bool sent = false, swapFileGone = false, breakCarried = true;
   Tick() = [&] {
     if (!Restarted && !sent) {
-      // The swap desktop file a pass leaves for the next.
-      std::string host;
-      ASSERT_EQ(os::ResolveHostPath(SwapDesktopFileName().view(), host), 0);
-      test::WriteHostFile(host, "desk");
+      // The pass leaves the swap desktop file for the next.
+      StartupDefaults.UnLoad &= ~0x02u;
       sent = true;
       Send(cmRestart);
     } else if (Restarted) {
@@ -205,7 +221,6 @@ TEST_F(MainBodyTest, ARestartRunsASecondPassWithoutTheFirstStartsActions) {
 TEST_F(MainBodyTest, KillErasesTheFilesOnTheFirstPassOnly) {
   WriteDefaultIni("Buffer=4096\n", "Buffer=4096\n");
   test::WriteHostFile(HomeHost + "/qor.dsk", "desk");
-  ShellSeams.Later.DesktopFileName = [] { return HomeDirPath() + "qor.dsk"; };
   bool sent = false, killed = false;
   Tick() = [&] {
     if (!Restarted && !sent) {
@@ -221,7 +236,8 @@ TEST_F(MainBodyTest, KillErasesTheFilesOnTheFirstPassOnly) {
   EXPECT_TRUE(killed);
   EXPECT_TRUE(HomeHas("qor.dsk"));
   // The configuration was written anew, as at a first start.
-  EXPECT_EQ(test::ExecutedCommands(), (std::vector<uint32_t>{3551, cmAbout, 17109}));
+  EXPECT_EQ(test::ExecutedCommands(), (std::vector<uint32_t>{3551, 17109}));
+  EXPECT_EQ(AboutBoxes, 1);
 }
 
 TEST_F(MainBodyTest, AMissingTemporaryDirectoryIsMadeAtTheStart) {
@@ -247,7 +263,9 @@ TEST_F(MainBodyTest, AMissingTemporaryDirectoryIsMadeAtTheStart) {
 // A window that writes down the commands it is offered.
 class CommandWatch : public TView {
  public:
-  explicit CommandWatch(std::vector<uint32_t>& Seen) : TView(TRect(0, 0, 1, 1)), Seen_(Seen) {}
+  explicit CommandWatch(std::vector<uint32_t>& Seen) : TView(TRect(0, 0, 1, 1)), Seen_(Seen) {
+    Options |= ofNotStored;
+  }
   void HandleEvent(TEvent& Event) override {
     if (Event.What == evCommand) Seen_.push_back(Event.Message.Command);
   }
@@ -273,7 +291,7 @@ TEST_F(MainBodyTest, TheStartAndTheEndOfARunSendWhatTheyOwe) {
   EXPECT_EQ(Run({"notes.txt", "/Pmy.pal"}), 0);
   EXPECT_EQ(palettes, std::vector<std::string>{"my.pal"});
   EXPECT_EQ(archiverFiles, 1);
-  EXPECT_EQ(test::ExecutedCommands(), (std::vector<uint32_t>{3551, cmAbout, 17109, 3556}));
+  EXPECT_EQ(test::ExecutedCommands(), (std::vector<uint32_t>{3551, 17109, 3556}));
   EXPECT_EQ(std::count(seen.begin(), seen.end(), 3044u), 1);
   // Without the first-start actions no palette is loaded; an archiver
   // file that exists stays.
@@ -312,7 +330,7 @@ TEST_F(MainBodyTest, ARestartFromAModalWindowEndsTheWindowAndTheRun) {
 // A view of the desktop that refuses to let the program quit once.
 class RefusesOnce : public TView {
  public:
-  RefusesOnce() : TView(TRect(0, 0, 1, 1)) {}
+  RefusesOnce() : TView(TRect(0, 0, 1, 1)) { Options |= ofNotStored; }
   bool Valid(uint32_t Command) override { return Command != cmQuit || Refused++ > 0; }
   int Refused = 0;
 };

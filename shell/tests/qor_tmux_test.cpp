@@ -1,7 +1,7 @@
 // QOR itself on a real terminal: started from a shell in a tmux pane with a
 // home of its own, it shows its screen, opens and closes a menu, takes text
 // on its command line, ends with Alt+X and gives the shell its terminal
-// back as it was.
+// back as it was; the user screen and the desktop file across two starts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -19,6 +19,13 @@ using test::Quote;
 using test::TmuxServer;
 using test::WaitFor;
 
+// A first start (no qor.ini yet) shows the about box; Esc closes it.
+bool CloseFirstStartsAboutBox(const TmuxServer& Tmux) {
+  if (!WaitFor([&] { return Tmux.Capture().find("FREEWARE") != std::string::npos; })) return false;
+  Tmux.Keys("Escape");
+  return WaitFor([&] { return Tmux.Capture().find("FREEWARE") == std::string::npos; });
+}
+
 TEST(Qor, RunsInTheTerminalAndGivesItBackInTmux) {
   test::RequireTmux();
   const std::string home = test::MakeTempDir("qor-home");
@@ -31,6 +38,7 @@ TEST(Qor, RunsInTheTerminalAndGivesItBackInTmux) {
     return Y < lines.size() ? lines[Y] : std::u32string();
   };
   const auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  ASSERT_TRUE(CloseFirstStartsAboutBox(tmux)) << tmux.Capture();
   ASSERT_TRUE(WaitFor([&] { return line(0).starts_with(U"  =  Files  Commands"); })) << tmux.Capture();
   EXPECT_TRUE(line(23).starts_with(U"F1 Help F2 User menu F10 Menu")) << tmux.Capture();
   EXPECT_TRUE(line(24).starts_with(U" QOR \u2502")) << tmux.Capture();
@@ -84,6 +92,71 @@ TEST(Qor, AnInvalidResourceFileIsReportedOnTheRestoredTerminalInTmux) {
 namespace qor {
 namespace {
 
+// The terminal's own screen on Alt+F5 before anything ran, the user
+// screen window of Ctrl+O (it enables the Windows menu's Close), and the
+// window back from qor.dsk at the next start.
+TEST(Qor, TheUserScreenAndTheDesktopFileInTmux) {
+  test::RequireTmux();
+  const std::string home = test::MakeTempDir("qor-home");
+  test::TmuxServer tmux;
+  const std::string env = "HOME=" + test::Quote(home) + " QOR=" + test::Quote(home) + " XDG_CONFIG_HOME=" +
+                          test::Quote(home) + " ";
+  const std::string qor = env + test::Quote(QOR_BUILD_DIR "/bin/qor") + " /QUIET";
+  const std::string run =
+      "echo marker-before-qor; " + qor + "; echo first=$?; read go; " + qor + "; echo second=$?; exec sleep 60";
+  ASSERT_TRUE(tmux.Start("sh -c " + test::Quote(run), 80, 25)) << "tmux cannot start";
+  const auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  const auto started = [&] { return test::WaitFor([&] { return shows("Files  Commands") && !shows("marker"); }); };
+  // The Windows menu's line of Close, with its colours.
+  const auto closeItem = [&] {
+    tmux.Keys("M-w");
+    std::string item;
+    test::WaitFor([&] {
+      const std::string screen = tmux.Capture(true);
+      const std::size_t at = screen.find("lose");
+      if (at == std::string::npos) return false;
+      item = screen.substr(screen.rfind('\n', at) + 1, screen.find('\n', at) - screen.rfind('\n', at) - 1);
+      return true;
+    });
+    tmux.Keys("Escape");
+    test::WaitFor([&] { return !shows("lose"); });
+    return item;
+  };
+  ASSERT_TRUE(CloseFirstStartsAboutBox(tmux)) << tmux.Capture();
+  ASSERT_TRUE(started()) << tmux.Capture();
+  // Below the menu bar's row, where the clock ticks.
+  const auto belowRow0 = [&] {
+    const std::string screen = tmux.Capture();
+    return screen.substr(screen.find('\n') + 1);
+  };
+  const std::string qorScreen = belowRow0();
+  tmux.Keys("M-F5");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("marker-before-qor"); })) << tmux.Capture();
+  EXPECT_EQ(tmux.Format("#{alternate_on}"), "0");
+  tmux.Keys("x");
+  ASSERT_TRUE(started()) << tmux.Capture();
+  EXPECT_EQ(belowRow0(), qorScreen);
+  const std::string without = closeItem();
+  ASSERT_FALSE(without.empty()) << tmux.Capture();
+  tmux.Keys("C-o");
+  const std::string with = closeItem();
+  EXPECT_NE(with, without) << "Close is enabled for the user screen window";
+  tmux.Keys("M-x");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("Do you really want to quit QOR?"); })) << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("first=0"); })) << tmux.Capture();
+  struct stat st {};
+  ASSERT_EQ(stat((home + "/qor.dsk").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  tmux.Keys("Enter");
+  ASSERT_TRUE(started()) << tmux.Capture();
+  EXPECT_EQ(closeItem(), with) << "the window came back";
+  tmux.Keys("M-x");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("Do you really want to quit QOR?"); })) << tmux.Capture();
+  tmux.Keys("Enter");
+  EXPECT_TRUE(test::WaitFor([&] { return shows("second=0"); })) << tmux.Capture();
+}
+
 // SIGTERM ends QOR as its own end does: the settings saved, the terminal
 // given back, exit code 143.
 TEST(Qor, SigtermEndsItWithTheSettingsSavedAndTheTerminalBackInTmux) {
@@ -129,6 +202,7 @@ TEST(Qor, TheCommandLineTakesTypedTextAndTheHistoryFileIsWrittenInTmux) {
     const std::vector<std::u32string> lines = test::Lines(tmux.Capture());
     return Y < lines.size() ? lines[Y] : std::u32string();
   };
+  ASSERT_TRUE(CloseFirstStartsAboutBox(tmux)) << tmux.Capture();
   ASSERT_TRUE(test::WaitFor([&] { return line(22) == U"W:\\>"; })) << tmux.Capture();
   tmux.Keys("'echo hi'");
   ASSERT_TRUE(test::WaitFor([&] { return line(22) == U"W:\\>echo hi"; })) << tmux.Capture();
@@ -158,6 +232,7 @@ class RunInTmux : public testing::Test {
                             " /QUIET";
     ASSERT_TRUE(Tmux.Start("sh -c " + test::Quote(run), 80, 25)) << "tmux cannot start";
     ASSERT_TRUE(test::WaitFor([&] { return QorShown(); })) << Tmux.Capture();
+    ASSERT_TRUE(CloseFirstStartsAboutBox(Tmux)) << Tmux.Capture();
   }
   bool QorShown() const { return Line(0).starts_with(U"  =  Files  Commands"); }
   bool Shows(const std::string& Text) const { return Tmux.Capture().find(Text) != std::string::npos; }

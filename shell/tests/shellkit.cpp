@@ -1,7 +1,7 @@
 // What every test of the shell gets: the shell's seams, the bridge's
 // binding, the application's state, the grabber's, the histories, the
-// command line's text, the calendar's place and the start-up's put back
-// first (the directories the
+// command line's text, the calendar's place, the desktop file's values and
+// the start-up's put back first (the directories the
 // start-up sets, its flags and private directories, the end asked for by a
 // signal, the break flag).
 #include "core/boxhooks.h"
@@ -13,6 +13,7 @@
 #include "shell/bridge.h"
 #include "shell/calendar.h"
 #include "shell/cmdline.h"
+#include "shell/desktopfile.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
 #include "shell/running.h"
@@ -37,6 +38,7 @@ const bool kReset = (test::OnEachTest([] {
                        XltDir() = xltDir;
                        FreeHistories();
                        ResetCmdLineState();
+                       ResetDesktopFileState();
                        ResetRunState();
                        CalendarPos = TPoint{1, 1};
                      }),

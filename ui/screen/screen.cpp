@@ -106,6 +106,13 @@ void AdoptCapturedUserScreen() {
   UserCursor.Col = static_cast<uint16_t>(c.CursorCol);
 }
 
+bool SavedScreenShowsSomething() {
+  return SavedScreenWidth > 0 && std::any_of(SavedScreen.begin(), SavedScreen.end(), [](TDrawCell C) {
+           const auto ch = static_cast<uint8_t>(C);
+           return ch != 0 && ch != ' ';
+         });
+}
+
 void ReadScreenMode() {
   const bool first = ScreenMode == -1;
   PrevScreenMode = ScreenMode;

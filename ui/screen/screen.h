@@ -75,6 +75,9 @@ void RestoreUserScreen();
 // position; nothing happens before the first such program ran. Called
 // after a run, between DoneVideo and InitVideo, which then keeps it.
 void AdoptCapturedUserScreen();
+// The saved user screen has something on it: until a program has run,
+// the copy holds nothing but blanks.
+bool SavedScreenShowsSomething();
 // True once after the screen changed size outside the program; the
 // application then reads the mode again.
 bool ScreenResized();

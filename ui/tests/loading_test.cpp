@@ -60,6 +60,8 @@ class Names : public TListViewer {
   }
 };
 TStreamRec RNames = StreamRec<Names>();
+// The file panels register their scroll bar; the scene stores one.
+TStreamRec RPanelScrollBar = StreamRec<TPanelScrollBar>();
 
 // Stream bytes written field by field, little-endian.
 struct Form {
@@ -134,6 +136,7 @@ class DamagedStreams : public ViewTest {
     ViewTest::SetUp();
     RegisterCoreTypes();
     RegisterType(RNames);
+    RegisterType(RPanelScrollBar);
   }
 
   // Shows V in front, draws it (its cells are made even when it is hidden

@@ -17,14 +17,6 @@ constexpr char kBackgroundPalette[] = "\x01";
 
 bool Tileable(const TView* V) { return (V->Options & ofTileable) && (V->State & sfVisible); }
 
-// Until the user screen has been captured its copy holds nothing but blanks.
-bool SavedScreenShowsSomething() {
-  return SavedScreenWidth > 0 && std::any_of(SavedScreen.begin(), SavedScreen.end(), [](TDrawCell C) {
-           const auto ch = static_cast<uint8_t>(C);
-           return ch != 0 && ch != ' ';
-         });
-}
-
 // Divider K of M parts between Lo and Hi.
 int32_t Divider(int32_t Lo, int32_t Hi, int32_t K, int32_t M) { return (Hi - Lo) * K / M + Lo; }
 
