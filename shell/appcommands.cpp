@@ -16,6 +16,7 @@
 #include "shell/running.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
+#include "shell/usermenu.h"
 #include "shell/userscreen.h"
 #include "shell/windowlist.h"
 #include "ui/colours/colordialog.h"
@@ -179,7 +180,7 @@ void TShellApp::ExecCommand(TEvent& Event) {
       if (auto* target = static_cast<String*>(Event.Message.InfoPtr)) PasteFirstClipboardLine(*target);
       break;
     default:
-      if (!ExecRunningCommand(Event)) ShellSeams.Later.ExecCommand(Event);
+      if (!ExecRunningCommand(Event) && !ExecUserMenuCommand(Event)) ShellSeams.Later.ExecCommand(Event);
       break;
   }
 }

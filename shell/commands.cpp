@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "shell/cmdline.h"
+#include "shell/usermenu.h"
 #include "ui/menus/menus.h"
 #include "ui/status/statusline.h"
 #include "ui/views/commands.h"
@@ -18,11 +19,11 @@ namespace {
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
     cmPrev,          cmRestart,       cmTile,           cmCascade,        cmMinimize,      cmCompanion,
-    cmSelectWindowNum, cmWindowList,  cmAbout,          cmBlankScreen,    cmApplySystemSetup, cmRunBox,
-    cmEditHistory,   cmViewHistory,   cmMenuBarOpened,  cmMenuBarClosed,  cmScreenGrab,    cmRunTypedCommand,
-    cmEnterOnFile,   cmRunFile,       cmColours,        cmRunCommandLine, cmUserScreen,    cmClipboardPut,
-    cmClipboardGet,  cmClipboardPutLong, cmRunCommand,  cmUnload,         cmWindowMenu,    cmSwitchWindow,
-    cmSwitchWindow2, cmEnvironment,   cmHexViewHistory,
+    cmSelectWindowNum, cmWindowList,  cmAbout,          cmBlankScreen,    cmLocalUserMenu, cmApplySystemSetup,
+    cmUserMenu,      cmRunBox,        cmEditHistory,    cmViewHistory,    cmMenuBarOpened, cmMenuBarClosed,
+    cmScreenGrab,    cmRunTypedCommand, cmEnterOnFile,  cmRunFile,        cmColours,       cmRunCommandLine,
+    cmUserScreen,    cmClipboardPut,  cmClipboardGet,   cmClipboardPutLong, cmRunCommand,  cmUnload,
+    cmWindowMenu,    cmSwitchWindow,  cmSwitchWindow2,  cmEnvironment,    cmHexViewHistory,
 };
 
 // Interface Setup Options: 17065 is the small calendar's, 27000 the tool's.

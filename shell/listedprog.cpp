@@ -12,10 +12,8 @@
 #include "core/masks.h"
 #include "core/pathnames.h"
 #include "core/progfiles.h"
-#include "core/progutil.h"
 #include "core/strings.h"
-#include "platform/oserror.h"
-#include "platform/osfile.h"
+#include "shell/cmdfiles.h"
 #include "shell/cmdmacros.h"
 #include "shell/histories.h"
 #include "shell/running.h"
@@ -30,43 +28,14 @@ bool IsRelative(std::string_view Name) {
   return !(Name.size() >= 2 && Name[1] == ':') && !(!Name.empty() && (Name[0] == '\\' || Name[0] == '/'));
 }
 
-// The lines of the file open as H, which is closed.
-std::vector<std::string> ReadLines(os::FileHandle H) {
-  std::string text;
-  char buf[4096];
-  std::size_t got = 0;
-  while (os::ReadFile(H, buf, sizeof buf, got) == 0 && got > 0) text.append(buf, got);
-  os::CloseFile(H);
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-bool ReadFileLines(std::string_view Name, bool Trusted, std::vector<std::string>& Lines) {
-  os::FileHandle h = os::kNoHandle;
-  const int32_t e = Trusted ? os::OpenTrustedFile(Name, h) : os::OpenFile(Name, os::kModeOpenReadShared, h);
-  if (e == os::ERROR_ACCESS_DENIED && Trusted)
-    LogWrite("List file ignored (not the user's own, or others may change it): " + std::string(Name));
-  if (e != 0) return false;
-  Lines = ReadLines(h);
-  return true;
-}
-
 // The list as given (a relative name in the current directory, where it
 // counts only when the user may trust it), else the home directory's.
 // Given tells which one was read.
 bool ReadListFile(std::string_view Name, std::vector<std::string>& Lines, bool& Given) {
   Given = true;
-  if (ReadFileLines(Name, IsRelative(Name), Lines)) return true;
+  if (ReadCommandFile(Name, IsRelative(Name), Lines)) return true;
   Given = false;
-  return IsRelative(Name) && ReadFileLines(MakePath(HomeDirPath(), Name).view(), false, Lines);
+  return IsRelative(Name) && ReadCommandFile(MakePath(HomeDirPath(), Name).view(), false, Lines);
 }
 
 // The command of the first line whose extensions match NameExt.
@@ -105,7 +74,7 @@ bool RunListedProgram(int32_t TitleId, String& FileName, std::string_view ListFi
   std::string command;
   bool found = FindListedCommand(lines, nameExt, command);
   if (!found && given && IsRelative(ListFile) &&
-      ReadFileLines(MakePath(HomeDirPath(), ListFile).view(), false, lines))
+      ReadCommandFile(MakePath(HomeDirPath(), ListFile).view(), false, lines))
     found = FindListedCommand(lines, nameExt, command);
   if (!found || !AllViewsAllowQuit()) return false;
 

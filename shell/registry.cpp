@@ -1,6 +1,7 @@
 #include "shell/registry.h"
 
 #include "core/streams.h"
+#include "shell/busyindicator.h"
 #include "shell/calendar.h"
 #include "shell/histories.h"
 #include "shell/macros.h"
@@ -12,6 +13,7 @@ namespace qor {
 
 void RegisterShellTypes() {
   static TStreamRec trashCan = StreamRec<TTrashCan>();
+  static TStreamRec busyIndicator = StreamRec<TBusyIndicator>();
   static TStreamRec macroBuffer{TMacroBuffer::TypeNumber, &typeid(TMacroBuffer), &LoadMacroBuffer,
                                 &StoreAs<TMacroBuffer>, nullptr, &NewBlank<TMacroBuffer>};
   static TStreamRec hexViewHistory = StreamRec<THexViewHistory>();
@@ -32,6 +34,7 @@ void RegisterShellTypes() {
   RegisterType(savedState);
   RegisterType(userScreenWindow);
   RegisterType(userScreenView);
+  RegisterType(busyIndicator);
   RegisterType(calendarView);
   RegisterType(calendarWindow);
 }

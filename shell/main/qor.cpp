@@ -8,6 +8,7 @@
 #include "panels/clipboard.h"
 #include "panels/registry.h"
 #include "platform/args.h"
+#include "shell/cmdfiles.h"
 #include "shell/crash.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
@@ -26,5 +27,7 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
+  // The association file, the quick-run file and the busy indicator.
+  qor::InstallCommandFiles();
   return qor::MainBody();
 }

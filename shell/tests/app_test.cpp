@@ -125,13 +125,13 @@ TEST_F(AppTest, AltXQuitsAfterTheQuestionAndNotWithout) {
 }
 
 // Commands that nothing carries out are disabled from the start: the menu
-// shows them grey, their hot keys (F1 and F2 are both menu and status-line
-// keys) send nothing.
+// shows them grey, their hot keys (F1 is both a menu and a status-line
+// key) send nothing.
 TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
   Run(50);
   auto* bar = dynamic_cast<TMenuBar*>(Framework.MenuBar);
   ASSERT_TRUE(bar);
-  for (uint32_t c : {3015u, 9u, 3220u, 3551u}) {
+  for (uint32_t c : {3015u, 9u, 3551u}) {
     EXPECT_FALSE(CommandEnabled(c)) << c;
     const TMenuItem* item = FindItemByCommand(c, bar->Menu);
     if (item) {
@@ -141,7 +141,7 @@ TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
   // The buttons' commands stay enabled whatever menu item shares them
   // (restart is 10, OK's number).
   for (uint32_t c : {10u, 11u, 12u, 13u, 14u}) EXPECT_TRUE(CommandEnabled(c)) << c;
-  for (uint32_t c : {1u, 25u, 26u, 10024u, 3008u, 11015u}) {
+  for (uint32_t c : {1u, 25u, 26u, 10024u, 3008u, 11015u, 3220u}) {
     EXPECT_TRUE(CommandEnabled(c)) << c;
     const TMenuItem* item = FindItemByCommand(c, bar->Menu);
     ASSERT_TRUE(item) << c;
@@ -150,7 +150,6 @@ TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
   // The dialogs' buttons keep their commands, though Restart shares OK's.
   for (uint32_t c = 10; c <= 14; ++c) EXPECT_TRUE(CommandEnabled(c)) << c;
   Key(10, os::PcKey::F1);
-  Key(30, os::PcKey::F2);
   Run(200);
   EXPECT_TRUE(ExecutedCommands().empty());
   // A key whose command has a handler works: F10 opens the bar.
