@@ -12,7 +12,8 @@
 // button and a hexadecimal line, whose values (the date's first five
 // characters) become the first window's title when it ends with OK; F4
 // runs the standard file dialog on the current directory with its preview
-// on, and the name chosen becomes the first window's title; "q" ends. With --menus a menu bar (File, Window) lies above the desktop and a
+// on, and the name chosen becomes the first window's title; "q" ends.
+// With --menus a menu bar (File, Window) lies above the desktop and a
 // status line (F5 Move, F6 Next, F10 Menu) below it; the application tiles
 // and cascades the windows.
 #include <string>
