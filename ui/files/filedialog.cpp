@@ -58,9 +58,6 @@ enum : int32_t {
 // line ends) holds the dialog up.
 constexpr int32_t kPreviewLines = 256;
 
-// The help button's command.
-constexpr uint32_t kCmHelp = 9;
-
 const uint32_t kShiftRight = os::KeyCodeOf(os::PcKey::Right, os::kModShift);
 const uint32_t kShiftLeft = os::KeyCodeOf(os::PcKey::Left, os::kModShift);
 
@@ -266,7 +263,7 @@ TFileDialog::TFileDialog(std::string_view Mask, std::string_view ATitle, std::st
       {fdReplaceButton, kReplaceText, cmFileReplace, !(AOptions & (fdOKButton | fdOpenButton))},
       {fdClearButton, kClearText, cmFileClear, !(AOptions & (fdOKButton | fdOpenButton | fdReplaceButton))},
       {0, kCancelText, cmCancel, false},
-      {fdHelpButton, kHelpText, kCmHelp, false},
+      {fdHelpButton, kHelpText, cmHelp, false},
   };
   int32_t y = 3;
   for (const ButtonDef& b : buttons) {
