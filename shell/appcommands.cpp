@@ -4,17 +4,21 @@
 #include "core/boxhooks.h"
 #include "shell/app.h"
 #include "shell/appinit.h"
+#include "shell/calendar.h"
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/configfile.h"
+#include "shell/environment.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
+#include "shell/historydialogs.h"
 #include "shell/running.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
-#include "shell/userscreen.h"
 #include "shell/usermenu.h"
+#include "shell/userscreen.h"
+#include "shell/windowlist.h"
 #include "ui/colours/colordialog.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menus.h"
@@ -91,8 +95,33 @@ void TShellApp::HandleEvent(TEvent& Event) {
       }
       break;
     case cmEnvironment:
-      ShellSeams.Later.EditEnvironment();
       ClearEvent(Event);
+      EditEnvironment();
+      break;
+    case cmEditHistory:
+      ClearEvent(Event);
+      EditHistoryDialog();
+      break;
+    case cmViewHistory:
+      ClearEvent(Event);
+      ViewHistoryDialog();
+      break;
+    case cmHexViewHistory:
+      ClearEvent(Event);
+      HexViewHistoryDialog();
+      break;
+    case cmWindowList:
+      ClearEvent(Event);
+      WindowList();
+      break;
+    case cmSmallCalendar:
+    case cmCalendarTool:
+      if (Event.Message.Command != SmallCalendarCommand()) {
+        ExecCommand(Event);
+        break;
+      }
+      ClearEvent(Event);
+      ToggleCalendar();
       break;
     default:
       ExecCommand(Event);

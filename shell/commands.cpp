@@ -13,18 +13,21 @@
 namespace qor {
 namespace {
 
-// Sorted. The application's own commands (10 the restart), then those of
+// Sorted. The application's own commands (10 the restart) and those of
 // the framework's views: the menu bar (3), the windows and the desktop
 // (4-8, 46, 47, 55, the window menu, the window switch).
 constexpr uint16_t kHandledCommands[] = {
     cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
     cmPrev,          cmRestart,       cmTile,           cmCascade,        cmMinimize,      cmCompanion,
-    cmSelectWindowNum, cmAbout,       cmBlankScreen,    cmLocalUserMenu,  cmApplySystemSetup, cmUserMenu,
-    cmRunBox,        cmMenuBarOpened, cmMenuBarClosed,  cmScreenGrab,     cmRunTypedCommand, cmEnterOnFile,
-    cmRunFile,       cmColours,       cmRunCommandLine, cmUserScreen,     cmClipboardPut,  cmClipboardGet,
-    cmClipboardPutLong, cmRunCommand,
-    cmUnload,        cmWindowMenu,    cmSwitchWindow,   cmSwitchWindow2,
+    cmSelectWindowNum, cmWindowList,  cmAbout,          cmBlankScreen,    cmLocalUserMenu, cmApplySystemSetup,
+    cmUserMenu,      cmRunBox,        cmEditHistory,    cmViewHistory,    cmMenuBarOpened, cmMenuBarClosed,
+    cmScreenGrab,    cmRunTypedCommand, cmEnterOnFile,  cmRunFile,        cmColours,       cmRunCommandLine,
+    cmUserScreen,    cmClipboardPut,  cmClipboardGet,   cmClipboardPutLong, cmRunCommand,  cmUnload,
+    cmWindowMenu,    cmSwitchWindow,  cmSwitchWindow2,  cmEnvironment,    cmHexViewHistory,
 };
+
+// Interface Setup Options: 17065 is the small calendar's, 27000 the tool's.
+constexpr uint32_t kCalendarSwap = 0x20000000;
 
 constexpr uint16_t kAtOnce[] = {cmQuit, cmHelp, 3222, 3223, 3227, 10009, 12183, 12184, 17118, 62007};
 
@@ -48,8 +51,13 @@ void DisableMenu(const TMenu* Menu, TCommandBits& Low, int Depth) {
 
 }  // namespace
 
+uint32_t SmallCalendarCommand() {
+  return (UiSettings.InterfaceOptions & kCalendarSwap) ? cmSmallCalendar : cmCalendarTool;
+}
+
 bool CommandHandled(uint32_t Command) {
   static_assert(std::is_sorted(std::begin(kHandledCommands), std::end(kHandledCommands)));
+  if (Command == SmallCalendarCommand()) return true;
   return Command <= 0xFFFF &&
          std::binary_search(std::begin(kHandledCommands), std::end(kHandledCommands), static_cast<uint16_t>(Command));
 }

@@ -39,6 +39,7 @@
 #include "shell/seams.h"
 #include "ui/boxes/install.h"
 #include "ui/boxes/syserror.h"
+#include "ui/files/filedialog.h"
 #include "ui/menus/popups.h"
 #include "ui/registry.h"
 #include "ui/resources/resources.h"
@@ -473,6 +474,7 @@ void StartFramework() {
   InstallResourceHooks();
   InstallMenuHooks();
   InstallBoxHooks();
+  InstallFileDialogHook();
   InstallBridgeSeams();
   InstallMacroSeams();
   ShellSeams.Panels.InstallUiSeams();
