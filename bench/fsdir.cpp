@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 
+#include "bench/seconds.h"
 #include "core/fileapi.h"
 #include "platform/fs.h"
 
@@ -109,12 +110,7 @@ int ReaddirAndStat(const std::string& Dir) {
   return n;
 }
 
-template <typename Fn>
-double Seconds(const Fn& Run) {
-  const auto start = std::chrono::steady_clock::now();
-  Run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using qor::bench::Seconds;
 
 // The first read of a directory the program has not seen, against the
 // reference loop over the same directory in the same round.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <string>
 
+#include "bench/seconds.h"
 #include "platform/internal/runner.h"
 #include "platform/runner.h"
 
@@ -22,12 +23,7 @@ constexpr int kCols = 200;
 constexpr int kRows = 50;
 const char* const kSeq[] = {"/usr/bin/seq", "1", "1000000", nullptr};
 
-template <typename Fn>
-double Seconds(const Fn& Run) {
-  const auto start = std::chrono::steady_clock::now();
-  Run();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using qor::bench::Seconds;
 
 // The reference: seq on a pseudo-terminal of its own, read to the end.
 std::size_t PtyAlone() {

@@ -15,6 +15,7 @@
 #include "shell/cmdline.h"
 #include "shell/config.h"
 #include "shell/drivemap.h"
+#include "shell/environment.h"
 #include "shell/setuprecords.h"
 #include "ui/choices/popupchoice.h"
 #include "ui/colours/colordialog.h"
@@ -99,7 +100,7 @@ TView* BuildStaticText(TLayoutNode& N, TBuildContext& C) {
   return new TStaticText(r, text);
 }
 
-// The fields every dialog type takes: bounds, title, flags, palette.
+// The fields every dialog type takes: bounds, title, flags, palette, link.
 template <class T>
 T* NewDialog(TLayoutNode& N, TBuildContext& C) {
   TRect r;
@@ -111,6 +112,11 @@ T* NewDialog(TLayoutNode& N, TBuildContext& C) {
   auto* d = new T(r, title);
   if (flags >= 0) d->Flags = static_cast<uint8_t>(flags);
   if (palette >= 0) d->Palette = static_cast<int32_t>(palette);
+  // Link 1: a control of the dialog that its code reaches by it.
+  if (!C.Refer(N, "link", [d](TView* V) { d->Links[0] = V; })) {
+    FreeObject(d);
+    return nullptr;
+  }
   return d;
 }
 
@@ -926,6 +932,7 @@ constexpr TRecordType kRecords[] = {
     {"TVolumeLabelData", sizeof(TVolumeLabelData)},
     {"TDriveLetterData", sizeof(TDriveLetterData)},
     {"TAssemblerRec", sizeof(TAssemblerRec)},
+    {"TEnvDialogRec", sizeof(TEnvDialogRec)},
     {"TSystemSetupData", sizeof(TSystemSetupData)},
     {"TSaverSetupRec", sizeof(TSaverSetupRec)},
     {"TColorDialogRec", sizeof(TColorDialogRec)},

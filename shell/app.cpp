@@ -183,6 +183,9 @@ void TShellApp::InitFrameworkLayers() {
   UiSeams.Shell.CommandLine = [] { return AppState.CmdLine; };
   UiSeams.Shell.SaveConfiguration = [] { SaveConfiguration(); };
   UiSeams.Shell.MarkConfigChanged = [] { ConfigChanged = 1; };
+  UiSeams.Shell.PromptDirectory = [] {
+    return CurDirText.empty() ? TUiSeams::TFromShell::CurrentDirectory() : CurDirText;
+  };
   CoreSeams.Ui.AppIdleEventKey = []() -> uint32_t {
     TShellApp* a = Application();
     if (!a) return 0;
@@ -240,6 +243,7 @@ void TShellApp::DoneFrameworkLayers() {
   UiSeams.Shell.CommandLine = none.CommandLine;
   UiSeams.Shell.SaveConfiguration = none.SaveConfiguration;
   UiSeams.Shell.MarkConfigChanged = none.MarkConfigChanged;
+  UiSeams.Shell.PromptDirectory = none.PromptDirectory;
   CoreSeams.Ui.AppIdleEventKey = nullptr;
   if (Framework.Application == this) Framework.Application = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/configfile.h"
+#include "shell/environment.h"
 #include "shell/executor.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
@@ -84,8 +85,8 @@ void TShellApp::HandleEvent(TEvent& Event) {
       }
       break;
     case cmEnvironment:
-      ShellSeams.Later.EditEnvironment();
       ClearEvent(Event);
+      EditEnvironment();
       break;
     default:
       ExecCommand(Event);

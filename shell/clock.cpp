@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/sysinfo.h"
 #include "shell/app.h"
+#include "shell/calendar.h"
 #include "shell/commands.h"
 #include "shell/seams.h"
 #include "ui/screen/drivers.h"
@@ -187,7 +188,7 @@ void TMacroClockView::HandleEvent(TEvent& Event) {
       break;
     case evMouseDown:
       if (Event.Mouse.Double) {
-        ShellSeams.Later.ToggleCalendar();
+        ToggleCalendar();
       } else if (Owner) {
         DragView(Event, dmDragMove | dmLimitAll, Owner->GetExtent(), Size, Size);
         HomeX = -1;

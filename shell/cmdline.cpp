@@ -15,6 +15,7 @@
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/histories.h"
+#include "shell/historydialogs.h"
 #include "shell/seams.h"
 #include "ui/controls/inputline.h"
 #include "ui/resources/resources.h"
@@ -232,7 +233,7 @@ bool TCmdLine::CmdLineActive() {
 
 void TCmdLine::InsertCompletion() {
   int32_t pos = CurPos + 1;
-  const String done = UiSeams.Completion.CompleteFileName(CmdLineText, pos, pos);
+  const String done = UiSeams.Completion.CompleteShellName(CmdLineText, pos, pos);
   if (done == CmdLineText) return;
   CmdLineText = done;
   CurPos = static_cast<uint16_t>(std::clamp<int32_t>(pos - 1, 0, static_cast<int32_t>(done.size())));
@@ -366,7 +367,7 @@ bool TCmdLine::TakeCommand(TEvent& Event, bool& Clear) {
       ClearText();
       break;
     case cmPasteKey: Paste(); break;
-    case cmCmdHistory: ShellSeams.Later.CmdHistoryDialog(); break;
+    case cmCmdHistory: CmdHistoryDialog(); break;
     case cmApplySystemSetup:
       ReadCurrentDir();
       Clear = false;  // the application applies the set-up too

@@ -20,7 +20,11 @@ constexpr uint16_t kHandledCommands[] = {
     cmMenu,           cmClose,         cmZoom,          cmResize,       cmNext,          cmPrev,
     cmTile,           cmCascade,       cmMinimize,      cmCompanion,    cmSelectWindowNum, cmApplySystemSetup,
     cmMenuBarOpened,  cmMenuBarClosed, cmUnload,        cmWindowMenu,   cmSwitchWindow,  cmSwitchWindow2,
+    cmEnvironment,
 };
+
+// Interface Setup Options: 17065 is the small calendar's, 27000 the tool's.
+constexpr uint32_t kCalendarSwap = 0x20000000;
 
 constexpr uint16_t kAtOnce[] = {cmQuit, cmHelp, 3222, 3223, 3227, 10009, 12183, 12184, 17118, 62007};
 
@@ -43,6 +47,10 @@ void DisableMenu(const TMenu* Menu, TCommandBits& Low, int Depth) {
 }
 
 }  // namespace
+
+uint32_t SmallCalendarCommand() {
+  return (UiSettings.InterfaceOptions & kCalendarSwap) ? cmSmallCalendar : cmCalendarTool;
+}
 
 bool CommandHandled(uint32_t Command) {
   static_assert(std::is_sorted(std::begin(kHandledCommands), std::end(kHandledCommands)));

@@ -40,7 +40,17 @@ enum : uint32_t {
   cmUnload = 11051,            // the idle command at once
   cmEnvironment = 16806,       // the name=value editor of the environment
   cmPublishCurrentFile = 19019,  // broadcast: the panels publish their current files
+  cmWindowList = 195,          // the list of the desktop's windows
+  cmEditHistory = 3553,        // the editor's, the viewer's and the hex viewer's history dialogs
+  cmViewHistory = 3554,
+  cmHexViewHistory = 65399,
+  cmSmallCalendar = 17065,     // the small calendar (with Interface Setup Options 0x20000000; else 27000)
+  cmCalendarTool = 27000,      // the calendar tool (with that bit; else 17065)
 };
+
+// The command that toggles the small calendar: 17065 with Interface Setup
+// Options 0x20000000, else 27000 (the other opens the calendar tool).
+uint32_t SmallCalendarCommand();
 
 // Whether something in the program carries Command out: the application,
 // the framework's views (the menu bar, the desktop, the windows), the

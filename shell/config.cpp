@@ -26,6 +26,7 @@ void ApplySettings() {
   u.EditorOptionsE = EditorDefaults.OptionsE;
   u.KeyboardOptions = MiscSetup.KeyboardOptions;
   u.KbdXLAT = CountrySetup.KbdXLAT;
+  u.SystemOptions = SystemSetup.Options;
   u.NameCompPaths = MiscSetup.NameCompPaths;
   u.NameCompOptions = MiscSetup.NameCompOptions;
   u.NameCompTime = MiscSetup.NameCompTime;

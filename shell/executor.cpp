@@ -19,6 +19,7 @@
 #include "platform/keycodes.h"
 #include "shell/app.h"
 #include "shell/appinit.h"
+#include "shell/calendar.h"
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
@@ -28,6 +29,7 @@
 #include "shell/executorparts.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
+#include "shell/historydialogs.h"
 #include "shell/openfile.h"
 #include "shell/running.h"
 #include "shell/seams.h"
@@ -37,8 +39,10 @@
 #include "shell/trashcan.h"
 #include "shell/usermenu.h"
 #include "shell/userscreen.h"
+#include "shell/windowlist.h"
 #include "ui/colours/palettefiles.h"
 #include "ui/controls/inputline.h"
+#include "ui/files/filedialog.h"
 #include "ui/menus/filechoice.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/menus/menus.h"
@@ -335,8 +339,6 @@ void SaverNow(TEvent&) { RunScreenSaver(ScreenSaverList, 0, false, false, true, 
 constexpr int32_t kSavePaletteText = 268, kLoadPaletteText = 269, kPaletteLabelText = 270;
 constexpr uint8_t kPaletteHistory = 125;
 
-bool FileDialogReady() { return CoreSeams.Ui.ExecFileDialog != &TCoreSeams::TFromUi::NoFileDialog; }
-
 String PaletteDir() {
   String dir = StartDirPath();
   dir += "colors\\";
@@ -346,8 +348,7 @@ String PaletteDir() {
 String PaletteFileDialog(int32_t Title) {
   String mask = PaletteDir();
   mask += "*.pal";
-  return CoreSeams.Ui.ExecFileDialog(mask.view(), GetString(Title).view(), GetString(kPaletteLabelText).view(), 0x11,
-                                     kPaletteHistory);
+  return ExecFileDialog(mask.view(), GetString(Title).view(), GetString(kPaletteLabelText).view(), 0x11, kPaletteHistory);
 }
 
 void SavePalette(TEvent&) {
@@ -357,7 +358,7 @@ void SavePalette(TEvent&) {
 // The palette files with their hot keys, and an item that asks the file
 // dialog for another one.
 void LoadPalette(TEvent&) {
-  bool another = FileDialogReady(), back = false;
+  bool another = true, back = false;
   String name = FileChoiceMenu(PaletteDir().view(), "*.pal", {}, true, another, back);
   if (another) name = PaletteFileDialog(kLoadPaletteText);
   if (!name.empty()) LoadPaletteFile(name.view());
@@ -501,20 +502,15 @@ void ClearDialogControls(TEvent& E) {
 
 void Calculator(TEvent& E) { ShellServices.Tools.OpenCalculator(E.Message.Command == 17100); }
 
-// Interface Setup Options 0x20000000: 17065 is the small calendar and
-// 27000 the calendar tool; without it the two swap.
-bool SmallCalendarCommand(uint32_t Command) {
-  return (Command == 17065) == ((InterfaceSetup.Options & 0x20000000) != 0);
-}
-bool SmallCalendarReady() { return ShellSeams.Later.ToggleCalendar != &TShellSeams::TFromLater::Nothing; }
-
+// 17065 and 27000: the small calendar and the calendar tool, which swap
+// by the interface option (SmallCalendarCommand).
 template <uint32_t Command>
 bool CalendarReady() {
-  return SmallCalendarCommand(Command) ? SmallCalendarReady() : ShellServices.Tools.OpenCalendar != nullptr;
+  return Command == SmallCalendarCommand() || ShellServices.Tools.OpenCalendar != nullptr;
 }
 
 void Calendar(TEvent& E) {
-  if (SmallCalendarCommand(E.Message.Command)) ShellSeams.Later.ToggleCalendar();
+  if (E.Message.Command == SmallCalendarCommand()) ToggleCalendar();
   else ShellServices.Tools.OpenCalendar();
 }
 
@@ -542,8 +538,8 @@ constexpr uint8_t kSheetHistory = 114;
 
 void OpenSheet(TEvent&) {
   if (!Desk()) return;
-  const String name = CoreSeams.Ui.ExecFileDialog("*.wkz", GetString(kSheetTitleText).view(),
-                                                  GetString(kSheetLabelText).view(), 0x12, kSheetHistory);
+  const String name =
+      ExecFileDialog("*.wkz", GetString(kSheetTitleText).view(), GetString(kSheetLabelText).view(), 0x12, kSheetHistory);
   if (!name.empty()) InsertWindow(ShellSeams.Tools.NewSheetWindow(DeskExtent(), name.view()));
 }
 
@@ -691,8 +687,6 @@ void Maze(TEvent& E) {
 
 // ---------------------------------------------------------------- the table
 
-bool Waits() { return false; }
-
 constexpr TEntry kTable[] = {
     // Running programs.
     {10501, Clear::Own, nullptr, RunProgram},
@@ -789,7 +783,7 @@ constexpr TEntry kTable[] = {
     {3024, Clear::Never, nullptr, PreferredModeCommand},
     {3025, Clear::Never, nullptr, PreferredModeCommand},
     {10613, Clear::Never, nullptr, VideoModeListCommand},
-    {3031, Clear::Never, FileDialogReady, SavePalette},
+    {3031, Clear::Never, nullptr, SavePalette},
     {3032, Clear::Never, nullptr, LoadPalette},
     {3009, Clear::Never, nullptr, [](TEvent&) { RedrawApplication(); }},
     {3012, Clear::Never, nullptr, [](TEvent&) { BlankUntilInput(); }},
@@ -801,7 +795,7 @@ constexpr TEntry kTable[] = {
     {11015, Clear::Never, nullptr, [](TEvent&) { ShowUserScreen(); }},
     {10024, Clear::Never, nullptr, [](TEvent&) { GrabScreen(true); }},
     // Desktop, windows, histories.
-    {195, Clear::Never, Waits, nullptr},
+    {195, Clear::Never, nullptr, [](TEvent&) { WindowList(); }},
     {196, Clear::Never, nullptr, CloseAllWindows},
     {3023, Clear::Never, nullptr, ToggleTrashCan},
     {3076, Clear::Never, nullptr, ClockHome},
@@ -810,9 +804,9 @@ constexpr TEntry kTable[] = {
     {3561, Clear::Never, nullptr, [](TEvent&) { LoadHistoryFile(); }},
     {3562, Clear::Never, nullptr, [](TEvent&) { SaveHistoryFile(); }},
     {3558, Clear::Never, nullptr, [](TEvent&) { ClearHistories(true); }},
-    {3553, Clear::Never, Waits, nullptr},
-    {3554, Clear::Never, Waits, nullptr},
-    {65399, Clear::Never, Waits, nullptr},
+    {3553, Clear::Never, nullptr, [](TEvent&) { EditHistoryDialog(); }},
+    {3554, Clear::Never, nullptr, [](TEvent&) { ViewHistoryDialog(); }},
+    {65399, Clear::Never, nullptr, [](TEvent&) { HexViewHistoryDialog(); }},
     {3560, Clear::Never, nullptr, StopwatchStart},
     {3556, Clear::Never, nullptr, StopwatchShow},
     // Application.

@@ -2,6 +2,7 @@
 
 #include "core/streams.h"
 #include "shell/busyindicator.h"
+#include "shell/calendar.h"
 #include "shell/histories.h"
 #include "shell/macros.h"
 #include "shell/savedstate.h"
@@ -23,6 +24,8 @@ void RegisterShellTypes() {
                                      &LoadUserScreenWindow, &StoreAs<TUserScreenWindow>, nullptr,
                                      &NewBlank<TUserScreenWindow>};
   static TStreamRec userScreenView = StreamRec<TUserScreenView>();
+  static TStreamRec calendarView = StreamRec<TCalendarView>();
+  static TStreamRec calendarWindow = WindowStreamRec<TCalendarWindow>();
   RegisterType(trashCan);
   RegisterType(macroBuffer);
   RegisterType(hexViewHistory);
@@ -32,6 +35,8 @@ void RegisterShellTypes() {
   RegisterType(userScreenWindow);
   RegisterType(userScreenView);
   RegisterType(busyIndicator);
+  RegisterType(calendarView);
+  RegisterType(calendarWindow);
 }
 
 }  // namespace qor

@@ -10,6 +10,7 @@
 #include "core/langtext.h"
 #include "core/progfiles.h"
 #include "core/streams.h"
+#include "shell/calendar.h"
 #include "shell/config.h"
 #include "shell/seams.h"
 #include "ui/views/framework.h"
@@ -97,6 +98,8 @@ void WriteTempDriveBlock(TStream& S) {
   S.Seek(end);
 }
 
+static_assert(sizeof(TPoint) == 8);
+
 struct TToolBlock {
   uint32_t Tag;
   std::span<uint8_t> Place;
@@ -106,7 +109,7 @@ std::array<TToolBlock, 9> ToolBlocks() {
   TToolStateBlocks& t = ToolState;
   return {{{1, t.CharTablePos},
            {2, t.Reserved2},
-           {3, t.CalendarPos},
+           {3, std::span<uint8_t>(reinterpret_cast<uint8_t*>(&CalendarPos), sizeof CalendarPos)},
            {4, t.CharTableSetting},
            {6, t.Reserved6},
            {7, t.Reserved7},

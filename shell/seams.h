@@ -221,9 +221,9 @@ struct TShellSeams {
   } Help;
 
   // What the shell's own later parts and the framework's palette files give
-  // the application and the command line: the command macros, the command history dialog, the programs of the viewer and
-  // editor lists, the busy indicator, the quick-run file, the environment
-  // editor, the small calendar and the palette files. Defaults: nothing
+  // the application and the command line: the command macros, the
+  // programs of the viewer and editor lists, the busy indicator, the
+  // quick-run file and the palette files. Defaults: nothing
   // happens, nothing is made.
   struct TFromLater {
     static void Nothing() {}
@@ -236,8 +236,6 @@ struct TShellSeams {
     // current files asked for first); false when the result does not fit,
     // and then nothing runs. Default: the text as typed.
     bool (*ExpandCommandMacros)(String& Command) = AsTyped;
-    // The command history dialog of the command line (command 3041).
-    void (*CmdHistoryDialog)() = Nothing;
     // The busy indicator over the application's extent: a view the
     // application inserts; nil: none.
     TView* (*NewBusyIndicator)(const TRect& Bounds) = NoView;
@@ -253,11 +251,6 @@ struct TShellSeams {
     // files as its arguments. Default: no file has one.
     bool (*FindAssociation)(std::string_view Name, std::string_view Ext, String& Script, String& ActiveList,
                             String& PassiveList) = NoAssociation;
-    // The name=value editor of the environment (command 16806).
-    void (*EditEnvironment)() = Nothing;
-    // The small calendar window shown or hidden (a double click on the
-    // clock).
-    void (*ToggleCalendar)() = Nothing;
     // The palettes loaded from the palette file Name (the start-up's /P).
     // Default: nothing is loaded.
     void (*LoadPaletteFile)(std::string_view Name) = NoText;

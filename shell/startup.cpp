@@ -41,6 +41,7 @@
 #include "shell/setup.h"
 #include "ui/boxes/install.h"
 #include "ui/boxes/syserror.h"
+#include "ui/files/filedialog.h"
 #include "ui/menus/popups.h"
 #include "ui/registry.h"
 #include "ui/resources/resources.h"
@@ -475,6 +476,7 @@ void StartFramework() {
   InstallResourceHooks();
   InstallMenuHooks();
   InstallBoxHooks();
+  InstallFileDialogHook();
   InstallBridgeSeams();
   InstallSetupSeams();
   InstallMacroSeams();

@@ -3,7 +3,9 @@
 #include "ui/boxes/msgbox.h"
 #include "ui/boxes/syserror.h"
 #include "ui/colours/palettefiles.h"
+#include "ui/completion/completion.h"
 #include "ui/dialogs/animated.h"
+#include "ui/files/filedialog.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/popups.h"
 #include "ui/resources/resources.h"
@@ -18,6 +20,7 @@
 namespace qor {
 
 void ResetFramework() {
+  ResetCompletion();
   DoneResources();
   ResourceState = TResourceState();
   ResetScreen();
@@ -28,6 +31,7 @@ void ResetFramework() {
   ColourState = TColourState();
   Framework = TFramework();
   UiSettings = TUiSettings();
+  FileDialogPreview = 0;
   UiSeams = TUiSeams();
   UiSeams.Views.ClearShownScreen = ClearShownScreen;
   UiSeams.Shell.OperationDepth = [] { return Framework.OperationDepth; };
@@ -36,6 +40,7 @@ void ResetFramework() {
   UiSeams.Menus.ExecMenuBox = ExecFrameMenuBox;
   UiSeams.Resources.LoadMenuBox = LoadMenuBox;
   UiSeams.Dialogs.ZoomsItself = ZoomsItself;
+  InstallCompletionSeams();
   UiSeams.Resources.ExecResourceDialog = [](int32_t Index, void* Data, bool InApplication) {
     return InApplication ? ExecResourceDialogApp(Index, Data) : ExecResourceDialog(Index, Data);
   };

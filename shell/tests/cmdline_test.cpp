@@ -324,9 +324,14 @@ TEST_F(CmdLineTest, TheClipboardAndTheInsertingCommands) {
 }
 
 TEST_F(CmdLineTest, TheMouseMovesTheCursorAndADoubleClickOpensTheHistory) {
-  static int dialogs = 0;
-  dialogs = 0;
-  ShellSeams.Later.CmdHistoryDialog = [] { ++dialogs; };
+  int dialogs = 0;
+  AddCmdHistory("ls");
+  Watch([&] {
+    if (Framework.TopView && Framework.TopView != App && Framework.TopView != Framework.Desktop && !dialogs) {
+      ++dialogs;
+      Key(0, os::PcKey::Esc);
+    }
+  });
   Set("abcdef", 0);
   const int row = Line()->GetBounds().A.Y + Framework.Desktop->Origin.Y;
   const int prompt = static_cast<int>(Line()->Prompt.size());

@@ -18,6 +18,7 @@
 #include "core/seams.h"
 #include "platform/environ.h"
 #include "platform/keycodes.h"
+#include "shell/calendar.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/executor.h"
@@ -102,7 +103,6 @@ void FillServices() {
   s.Tools.OpenPhoneBook = [] { Call("phone book"); };
   s.Tools.OpenScheduler = [] { Call("scheduler"); };
   s.Tools.OpenCalendar = [] { Call("calendar"); };
-  ShellSeams.Later.ToggleCalendar = [] { Call("small calendar"); };
   s.Help.HelpCanBeWindow = [] { return true; };
   s.Help.NewHelpWindow = [](TStream* S, std::string_view Name, uint16_t, uint16_t Context) -> TView* {
     Call("help window " + std::string(GetFileNameOnly(Name).view()) + " " + std::to_string(Context));
@@ -178,13 +178,9 @@ class ExecutorTest : public test::AppTest {
   // Text typed At ms from now, a key each 10 ms; answers the time after it.
   int64_t Type(int64_t At, std::string_view Text) {
     for (char c : Text) {
-      os::PcKey k = os::PcKey::X;
-      if (c == '0') k = os::PcKey::D0;
-      else if (c >= '1' && c <= '9') k = static_cast<os::PcKey>(static_cast<int>(os::PcKey::D1) + (c - '1'));
-      else if (c == 'a') k = os::PcKey::A;
-      else if (c == 'b') k = os::PcKey::B;
-      else if (c == 'c') k = os::PcKey::C;
-      Key(At, k);
+      bool shifted = false;
+      const os::PcKey k = os::KeyOfChar(static_cast<uint8_t>(c), shifted);
+      Key(At, k, shifted ? os::kModShift : 0);
       At += 10;
     }
     return At;
@@ -234,7 +230,6 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
       {3557, "scheduler", false},
       {17006, "dictionary", false},
       {10901, "sheet ", false},
-      {10905, "file dialog *.wkz 18 114|sheet b.wkz", false},
       {17142, "converter 176", true},
       {3015, "editor", false},
       {3236, "notepad", false},
@@ -274,7 +269,7 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
       {9, "box " + T(17), true},
       {10500, "", false},  // nothing typed: nothing ran
       {17065, "calendar", false},
-      {27000, "small calendar", false},
+      {27000, "", false},  // the small calendar
       {3220, noMenu, true},  // no user menu anywhere
       {3026, noMenu, true},
   };
@@ -291,12 +286,21 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
     if (c.Command == 24418) FreeObject(static_cast<TMessageWindow*>(Info_));
   }
   LfnChDir(saved.view());
-  // The calendars swap with the interface option.
-  InterfaceSetup.Options |= 0x20000000;
+  // The calendars swap with the interface option: 27000 opened the small
+  // one, 17065 closes it now.
+  EXPECT_NE(CalendarWindow, nullptr);
+  UiSettings.InterfaceOptions |= 0x20000000;
   Calls().clear();
-  Exec(17065);
   Exec(27000);
-  EXPECT_EQ(Calls(), (std::vector<std::string>{"small calendar", "calendar"}));
+  EXPECT_EQ(Calls(), std::vector<std::string>{"calendar"});
+  Exec(17065);
+  EXPECT_EQ(CalendarWindow, nullptr);
+  // The sheet named in the file dialog.
+  Calls().clear();
+  Key(Type(20, "b.wkz") + 10, os::PcKey::Enter);
+  Exec(10905);
+  ASSERT_EQ(Calls().size(), 1u);
+  EXPECT_TRUE(Calls()[0].ends_with("\\B.WKZ") || Calls()[0].ends_with("\\b.wkz")) << Calls()[0];
   // The tag list is made anew only while it holds entries.
   ShellServices.Panels.TagCount = [] { return 0; };
   Calls().clear();

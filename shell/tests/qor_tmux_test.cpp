@@ -349,5 +349,30 @@ TEST(Qor, ASetupDialogChangesASettingThatTheNextStartShowsInTmux) {
   }
 }
 
+// With NameCompNPHotkeys 6 two Tabs in the command line complete the name
+// typed there: its host path, as the shell reads it.
+TEST(Qor, ADoubleTabCompletesANameOnTheCommandLineInTmux) {
+  test::RequireTmux();
+  const std::string home = test::MakeTempDir("qor-home");
+  const std::string work = test::MakeTempDir("tabs");
+  test::WriteHostFile(work + "/README.txt", "x");
+  test::WriteHostFile(home + "/qor.ini", "[Miscellaneous]\nNameCompNPHotkeys=6\nNameCompPaths=\n");
+  test::TmuxServer tmux;
+  const std::string run = "cd " + test::Quote(work) + " && HOME=" + test::Quote(home) + " QOR=" + test::Quote(home) +
+                          " XDG_CONFIG_HOME=" + test::Quote(home) + " " + test::Quote(QOR_BUILD_DIR "/bin/qor") +
+                          " /QUIET; exec sleep 30";
+  ASSERT_TRUE(tmux.Start("sh -c " + test::Quote(run), 80, 25)) << "tmux cannot start";
+  const auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  ASSERT_TRUE(test::WaitFor([&] { return shows("Commands"); })) << tmux.Capture();
+  tmux.Keys("-l 'cat rea'");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("cat rea"); })) << tmux.Capture();
+  tmux.Keys("Tab Tab");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("/README.txt"); })) << tmux.Capture();
+  EXPECT_FALSE(shows("cat rea")) << tmux.Capture();
+  tmux.Keys("M-x");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("Do you really want to quit QOR?"); })) << tmux.Capture();
+  tmux.Keys("Enter");
+}
+
 }  // namespace
 }  // namespace qor

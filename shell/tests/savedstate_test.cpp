@@ -14,6 +14,7 @@
 #include "core/streams.h"
 #include "platform/fs.h"
 #include "platform/osfile.h"
+#include "shell/calendar.h"
 #include "shell/config.h"
 #include "shell/registry.h"
 #include "shell/savedstate.h"
@@ -161,7 +162,7 @@ TEST_F(SavedStateTest, StoredLengthsAreOutsideInput) {
 
 TEST_F(SavedStateTest, ToolStateBlocksRunToTheEndAndADamagedOneEndsTheReading) {
   Pattern(ToolState.CharTablePos, 1);
-  Pattern(ToolState.CalendarPos, 2);
+  CalendarPos = TPoint{7, 9};
   Pattern(ToolState.FindFileOptions, 3);
   ToolState.CharTableSetting[0] = 0x42;
   const TToolStateBlocks stored = ToolState;
@@ -169,9 +170,11 @@ TEST_F(SavedStateTest, ToolStateBlocksRunToTheEndAndADamagedOneEndsTheReading) {
   StoreToolState(s);
   EXPECT_EQ(s.GetSize(), 9 * 8 + 8 + 8 + 8 + 1 + 16 + 8 + 8 + 6 + 608);
   ToolState = TToolStateBlocks();
+  CalendarPos = TPoint{};
   s.Seek(0);
   LoadToolState(s);
   EXPECT_EQ(s.Status, stOk);
+  EXPECT_EQ(CalendarPos, (TPoint{7, 9}));
   EXPECT_EQ(ToolState.CharTablePos, stored.CharTablePos);
   EXPECT_EQ(ToolState.FindFileOptions, stored.FindFileOptions);
   EXPECT_EQ(ToolState.CharTableSetting, stored.CharTableSetting);
@@ -190,7 +193,7 @@ TEST_F(SavedStateTest, ToolStateBlocksRunToTheEndAndADamagedOneEndsTheReading) {
   d.Seek(0);
   ToolState = TToolStateBlocks();
   LoadToolState(d);
-  EXPECT_EQ(ToolState.CalendarPos, (std::array<uint8_t, 8>{17, 17, 17, 17, 17, 17, 17, 17}));
+  EXPECT_EQ(CalendarPos, (TPoint{0x11111111, 0x11111111}));
   EXPECT_EQ(ToolState.CharTablePos, (std::array<uint8_t, 8>{}));
 }
 

@@ -1,7 +1,7 @@
 // What every test of the shell gets: the shell's seams, the bridge's
 // binding, the application's state, the grabber's, the histories, the
-// command line's text, the desktop file's values and the start-up's put
-// back first (the directories the
+// command line's text, the calendar's place, the desktop file's values and
+// the start-up's put back first (the directories the
 // start-up sets, its flags and private directories, the end asked for by a
 // signal, the break flag).
 #include "core/boxhooks.h"
@@ -11,6 +11,7 @@
 #include "platform/fs.h"
 #include "shell/app.h"
 #include "shell/bridge.h"
+#include "shell/calendar.h"
 #include "shell/cmdline.h"
 #include "shell/desktopfile.h"
 #include "shell/executor.h"
@@ -43,6 +44,7 @@ const bool kReset = (test::OnEachTest([] {
                        ResetCmdLineState();
                        ResetDesktopFileState();
                        ResetRunState();
+                       CalendarPos = TPoint{1, 1};
                      }),
                      true);
 

@@ -386,7 +386,9 @@ bool TLineEditor<TText>::TypeChar(char Ch, bool FromModifier, const TText& Befor
 template <class TText>
 bool TLineEditor<TText>::HandleKey(TEvent& E, const TText& Before) {
   uint32_t code = E.Key.KeyCode;
-  if (code == os::kbTab || code == os::kbShiftTab) return false;
+  // The completion key comes first: it may be a double Tab.
+  const bool completes = UiSeams.Completion.IsNameCompletionKey(E);
+  if (!completes && (code == os::kbTab || code == os::kbShiftTab)) return false;
   if (code != kAltBack && !Data.empty() && std::string_view(UndoCopy) != std::string_view(Data)) UndoCopy = Data;
   const auto ch = static_cast<char>(E.Key.CharCode());
   const uint8_t scan = E.Key.ScanCode();
@@ -403,7 +405,7 @@ bool TLineEditor<TText>::HandleKey(TEvent& E, const TText& Before) {
     code &= ~os::kbShiftBits;
   }
 
-  if (UiSeams.Completion.IsNameCompletionKey(E)) {
+  if (completes) {
     // The completion sees the first 255 characters. The short line takes
     // its result cut to MaxLen; in the long line it replaces those
     // characters and the rest follows (GetData cuts to MaxLen).

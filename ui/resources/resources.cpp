@@ -145,7 +145,9 @@ void TIdxResource::Done(bool Free) {
   TBaseObject::Done(Free);
 }
 
-TBaseObject* TIdxResource::Get(int32_t Number) {
+TBaseObject* TIdxResource::Get(int32_t Number) { return Get(Number, 0, nullptr); }
+
+TBaseObject* TIdxResource::Get(int32_t Number, int32_t StoredType, TBaseObject* (*Loader)(TStream& S)) {
   if (Number < 0 || Number >= Count) return nullptr;
   auto check = [this](TBaseObject* Read) {
     if (Stream->Status == stOk) return;
@@ -155,7 +157,8 @@ TBaseObject* TIdxResource::Get(int32_t Number) {
   check(nullptr);
   Stream->Seek(static_cast<int64_t>(kDialogsSignature.size()) + Index[Number]);
   check(nullptr);
-  TBaseObject* p = Stream->Get();
+  const auto type = Stream->ReadNum<int32_t>();
+  TBaseObject* p = Loader && type == StoredType && Stream->Status == stOk ? Loader(*Stream) : Stream->LoadOfType(type);
   check(p);
   if (p) p->AfterLoad(true);
   return p;
@@ -212,7 +215,9 @@ void OpenResource() {
   st.Dialogs = new TIdxResource(s);
 }
 
-TBaseObject* LoadResourceObject(int32_t Index) {
+TBaseObject* LoadResourceObject(int32_t Index) { return LoadResourceObjectAs(Index, 0, nullptr); }
+
+TBaseObject* LoadResourceObjectAs(int32_t Index, int32_t StoredType, TBaseObject* (*Loader)(TStream& S)) {
   OpenResource();
   TIdxResource* r = State().Dialogs;
   if (!r) return nullptr;
@@ -220,7 +225,7 @@ TBaseObject* LoadResourceObject(int32_t Index) {
     LogWrite("LoadResourceObject(): no dialog " + std::to_string(Index));
     return nullptr;
   }
-  return r->Get(Index);
+  return r->Get(Index, StoredType, Loader);
 }
 
 namespace {

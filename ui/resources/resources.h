@@ -76,6 +76,9 @@ class TIdxResource : public TBaseObject {
   // Count (or negative) or the object stored is nil. A stream error on the
   // way is fatal (219).
   TBaseObject* Get(int32_t Index);
+  // The same, but an object stored as StoredType is made by Loader: a
+  // descendant of that type the caller runs it as.
+  TBaseObject* Get(int32_t Index, int32_t StoredType, TBaseObject* (*Loader)(TStream& S));
 };
 
 // The dialogs file's stream failed with status Code: "ResourceAccessError(
@@ -97,6 +100,8 @@ void OpenResource();
 // Dialog Index of the dialogs file; nil (and a line in the program log)
 // for a number outside the file.
 TBaseObject* LoadResourceObject(int32_t Index);
+// The same, an object stored as StoredType made by Loader (TIdxResource).
+TBaseObject* LoadResourceObjectAs(int32_t Index, int32_t StoredType, TBaseObject* (*Loader)(TStream& S));
 // Runs dialog Index modally on the desktop (ExecResourceDialogApp: in the
 // application) with the record Data (nil: none): the record is put in,
 // DialogSetupHook runs once, and unless the dialog ended with 11 (cancel)

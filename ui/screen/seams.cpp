@@ -1,8 +1,16 @@
 #include "ui/screen/seams.h"
 
+#include "core/fileapi.h"
+
 namespace qor {
 
 TUiSeams UiSeams;
+
+String TUiSeams::TFromShell::CurrentDirectory() {
+  String dir;
+  LfnGetDir(0, dir);
+  return dir;
+}
 
 void TUiSeams::TFromPanels::KeepLines(const std::vector<std::string>& Lines) { UiSeams.Panels.KeptLines = Lines; }
 

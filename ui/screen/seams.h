@@ -92,6 +92,10 @@ struct TUiSeams {
     // The minutes without input before the screen saver starts, which the
     // Screen Savers dialog sets as it closes. Default: nothing.
     void (*SetSaverMinutes)(uint8_t Minutes) = NoMinutes;
+    // The directory the command line's prompt shows. Default: the current
+    // directory.
+    static String CurrentDirectory();
+    String (*PromptDirectory)() = CurrentDirectory;
   } Shell;
 
   // What the panels give the framework.
@@ -216,12 +220,16 @@ struct TUiSeams {
   // S with the file name at WordPos completed (WordPos enters as the
   // 1-based position under the cursor and leaves as the first of the name
   // replaced, CursorPos as the position behind the inserted text).
-  // Defaults: no key completes; S unchanged.
+  // CompleteShellName does the same for the command line, whose text the
+  // host shell reads (the name's host path, quoted for the shell).
+  // Defaults: no key completes; S unchanged. ResetFramework sets the
+  // completion room's (ui/completion/completion.h).
   struct TFromCompletion {
     static bool NoKey(const TEvent&) { return false; }
     static String Unchanged(std::string_view S, int32_t&, int32_t&) { return String(S); }
     bool (*IsNameCompletionKey)(const TEvent& Event) = NoKey;
     String (*CompleteFileName)(std::string_view S, int32_t& WordPos, int32_t& CursorPos) = Unchanged;
+    String (*CompleteShellName)(std::string_view S, int32_t& WordPos, int32_t& CursorPos) = Unchanged;
   } Completion;
 
   // The key conversions: the keyboard setting that makes Ctrl letters

@@ -2,6 +2,7 @@
 // of its own server; what the pane shows is read back with capture-pane
 // and keys are typed with send-keys.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -301,6 +302,36 @@ TEST(TerminalConsole, ADialogOfClustersAndAHistoryListRunsInTmux) {
   ASSERT_TRUE(WaitFor([&] { return shows("abc") && !shows("\u25A0abc"); })) << tmux.Capture();
   tmux.Keys("Escape");
   ASSERT_TRUE(WaitFor([&] { return !shows(" Controls "); })) << tmux.Capture();
+  tmux.Keys("q");
+}
+
+// The standard file dialog on a directory that holds a FIFO, with the
+// preview on: the focus moves over the FIFO (its row stays empty, nothing
+// waits on it) and on to the next file, whose first line shows; the FIFO
+// can still be chosen.
+TEST(TerminalConsole, TheFileDialogPassesOverAFifoWithThePreviewInTmux) {
+  RequireTmux();
+  const std::string dir = test::MakeTempDir("fifo");
+  test::WriteHostFile(dir + "/a.txt", "alpha line\n");
+  ASSERT_EQ(mkfifo((dir + "/b.pipe").c_str(), 0600), 0);
+  test::WriteHostFile(dir + "/c.txt", "\n  charlie line\n");
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.Start("sh -c " + Quote("cd " + Quote(dir) + " && exec " + Quote(QOR_DESKCHECK)), 80, 24))
+      << "tmux cannot start";
+  auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  ASSERT_TRUE(WaitFor([&] { return shows("Please wait..."); })) << tmux.Capture();
+  tmux.Keys("Down");
+  ASSERT_TRUE(WaitFor([&] { return !shows("Please wait..."); })) << tmux.Capture();
+  tmux.Keys("F4");
+  ASSERT_TRUE(WaitFor([&] { return shows(" Open ") && shows("b.pipe"); })) << tmux.Capture();
+  tmux.Keys("Tab");
+  ASSERT_TRUE(WaitFor([&] { return shows("alpha line"); })) << tmux.Capture();
+  tmux.Keys("Down");
+  ASSERT_TRUE(WaitFor([&] { return !shows("alpha line"); })) << tmux.Capture();
+  tmux.Keys("Down");
+  ASSERT_TRUE(WaitFor([&] { return shows("charlie line"); })) << tmux.Capture();
+  tmux.Keys("Up Enter");
+  ASSERT_TRUE(WaitFor([&] { return !shows(" Open "); })) << tmux.Capture();
   tmux.Keys("q");
 }
 

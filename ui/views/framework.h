@@ -150,6 +150,8 @@ struct TUiSettings {
   // Country Setup KbdXLAT: pairs of a typed character and the hot-key
   // letter it stands for.
   String KbdXLAT = "QQWWEERRTTYYUUIIOOPP[[]]AASSDDFFGGHHJJKKLL;;''ZZXXCCVVBBNNMM,,..//";
+  // System Setup Options: 0x08 hidden files are listed.
+  uint16_t SystemOptions = 79;
   // Miscellaneous: the name completion's directories, options and delay.
   String NameCompPaths = "%PATH%";
   uint16_t NameCompOptions = 3;

@@ -78,6 +78,12 @@ int16_t AllocWindowNumber() {
   return 0;
 }
 
+void GiveWindowNumber(TWindow& W) {
+  if (W.Number != 0) return;
+  W.Number = AllocWindowNumber();
+  MarkNumber(W.Number, true);
+}
+
 void PopupWindowMenu(TWindow* Window, bool AtMouse) { RunPopupMenu(kWindowMenu, 27, 11, Window, Window, AtMouse); }
 
 void PopupIconMenu(TWindowIconLine* Line, bool AtMouse) { RunPopupMenu(kIconLineMenu, 27, 7, Line, Line, AtMouse); }

@@ -139,6 +139,9 @@ TWindow* OwnerDialog(const TView* V);
 
 // The lowest free window number 1-9; 0 when all are in use.
 int16_t AllocWindowNumber();
+// W, made without a number, takes the lowest free one (0 when all nine
+// are in use).
+void GiveWindowNumber(TWindow& W);
 
 // The window menu (resource 148) and the icon-line menu (147), placed at
 // the window's or line's origin or, AtMouse, where the mouse button is

@@ -10,8 +10,10 @@
 // a message box, F3 shows the system-error box of a drive not ready over
 // the windows; F9 runs a dialog of a date line, a number line with its spin
 // button and a hexadecimal line, whose values (the date's first five
-// characters) become the first window's title when it ends with OK; "q"
-// ends. With --menus a menu bar (File, Window) lies above the desktop and a
+// characters) become the first window's title when it ends with OK; F4
+// runs the standard file dialog on the current directory with its preview
+// on, and the name chosen becomes the first window's title; "q" ends.
+// With --menus a menu bar (File, Window) lies above the desktop and a
 // status line (F5 Move, F6 Next, F10 Menu) below it; the application tiles
 // and cascades the windows.
 #include <string>
@@ -38,6 +40,7 @@
 #include "ui/controls/sitems.h"
 #include "ui/controls/validators.h"
 #include "ui/dialogs/dialogs.h"
+#include "ui/files/filedialog.h"
 #include "ui/lists/listviewer.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/menus/menuboxes.h"
@@ -257,6 +260,11 @@ int main(int argc, char** argv) {
       continue;
     } else if (e.What == evKeyDown && e.Key.KeyCode == os::KeyCodeOf(os::PcKey::F9)) {
       RunMasksDialog(first);
+      continue;
+    } else if (e.What == evKeyDown && e.Key.KeyCode == os::kbF4) {
+      FileDialogPreview = 1;
+      const String name = ExecFileDialog("*.*", "Open", "~N~ame", fdOKButton | fdPreview, 1);
+      if (!name.empty()) first->SetTitle(name);
       continue;
     } else if (e.What == evKeyDown && e.Key.CharCode() == 'q') {
       done = true;
