@@ -5,6 +5,7 @@
 
 #include "core/arrays.h"
 #include "core/memory.h"
+#include "platform/console.h"
 #include "shell/bridge.h"
 #include "shell/clipfile.h"
 #include "shell/config.h"
@@ -40,6 +41,11 @@ bool ExportToSysClipboard(bool SingleLine, TStreamList* Lines) {
     used += need;
   }
   const bool done = used > 0 && Bridge.XClipCopy(buf, static_cast<int32_t>(used));
+  // Without the library the terminal's clipboard escape carries the copy
+  // too (the library sends it itself where no clipboard program takes
+  // one); it is never taken for done, since nobody answers it.
+  if (!done && used > 0 && Bridge.XClipCopy == BridgeSubstitutes().XClipCopy)
+    os::Console().CopyToTerminalClipboard(std::string_view(buf, static_cast<std::size_t>(used)));
   FreeMem(buf);
   return done;
 }

@@ -3,7 +3,10 @@
 // paste from) carried to and from the outside, by the desktop's clipboard
 // (the bridge's clipboard entries, shell/bridge.h) and by the clipboard
 // file (shell/clipfile.h), as System Setup switches them on: Options bit
-// 0x4 the desktop's clipboard, Advanced bit 0x2 the file.
+// 0x4 the desktop's clipboard, Advanced bit 0x2 the file. Without the
+// bridge library a copy for the desktop's clipboard also goes to the
+// terminal's clipboard (os::Console().CopyToTerminalClipboard); nothing is
+// pasted from there.
 #pragma once
 
 #include <string>

@@ -139,6 +139,10 @@ class ConsoleBackend {
   // the program's screen back, sent again whole (at the terminal's new
   // size when it changed meanwhile).
   virtual void ShowTerminalScreen(bool Show) = 0;
+  // Text (code page 866, CR LF line ends) onto the terminal's own
+  // clipboard by its clipboard escape (OSC 52), for a terminal that takes
+  // it; a console without a terminal ignores it.
+  virtual void CopyToTerminalClipboard(std::string_view Text) { (void)Text; }
 };
 
 // The console in use; SetConsole installs B (not owned), nullptr puts the

@@ -64,6 +64,8 @@ class HeadlessConsole : public ConsoleBackend {
   std::vector<std::pair<std::size_t, std::size_t>> ShownSpans;
   std::vector<std::pair<int, int>> Beeps;
   std::vector<std::string> Titles;
+  // The texts given to the terminal's clipboard.
+  std::vector<std::string> TerminalClipboard;
   bool Blink = false;
   bool MouseOpen = false;
   bool MouseMovesTracked = false;
@@ -115,6 +117,7 @@ class HeadlessConsole : public ConsoleBackend {
   void Flush() override {}
   void WaitForInput(int64_t TimeoutMs) override;
   void ShowTerminalScreen(bool Show) override { TerminalScreen.push_back(Show); }
+  void CopyToTerminalClipboard(std::string_view Text) override { TerminalClipboard.emplace_back(Text); }
 
  private:
   template <class T>

@@ -270,6 +270,7 @@ class TerminalConsole final : public ConsoleBackend {
   void SetPointer(int, int) override {}  // a terminal's pointer cannot be moved
   void Beep(int, int) override { Out_ += '\a'; }
   void SetTitle(std::string_view Title) override { EncodeTitle(Title, Out_); }
+  void CopyToTerminalClipboard(std::string_view Text) override { Out_ += ClipboardEscape(ToDesktopText(Text)); }
   void Flush() override;
   void WaitForInput(int64_t TimeoutMs) override;
   void ShowTerminalScreen(bool Show) override;

@@ -44,4 +44,14 @@ int32_t DecodeUtf8(std::string_view S, std::size_t& Pos);
 std::string Cp866ToUtf8(std::string_view S);
 std::string Utf8ToCp866(std::string_view S);
 
+// Code page 866 text with CR LF line ends as the desktop's text, UTF-8
+// with LF line ends (zero bytes left out), and back; characters code page
+// 866 cannot hold arrive as '?'.
+std::string ToDesktopText(std::string_view Cp866);
+std::string FromDesktopText(std::string_view Utf8);
+
+// The terminal's clipboard escape (OSC 52) for UTF-8 Text: the text
+// base64-encoded.
+std::string ClipboardEscape(std::string_view Utf8);
+
 }  // namespace qor::os

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp866.h"
+
 namespace qor::gate {
 
 // The session mode, decided when the library is loaded (qorgate.h).
@@ -17,13 +19,10 @@ int64_t NowMs();
 // when it does not take them; false without a controlling terminal.
 bool WriteTerminal(std::string_view Bytes);
 
-// Code page 866 text with CR LF line ends as UTF-8 with LF line ends (zero
-// bytes left out), and back; characters code page 866 cannot hold arrive
-// as '?'.
-std::string ToDesktopText(std::string_view Cp866);
-std::string FromDesktopText(std::string_view Utf8);
-
-// The terminal's clipboard escape (OSC 52) for UTF-8 Text.
-std::string ClipboardEscape(std::string_view Utf8);
+// The desktop's text and the terminal's clipboard escape (platform/cp866.h,
+// compiled into the library).
+using os::ClipboardEscape;
+using os::FromDesktopText;
+using os::ToDesktopText;
 
 }  // namespace qor::gate

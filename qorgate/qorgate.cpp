@@ -1,5 +1,5 @@
-// libqorgate.so: the session mode, the terminal's title and the text
-// conversions of the clipboard (clipboard.cpp runs the clipboard programs).
+// libqorgate.so: the session mode and the terminal's title (clipboard.cpp
+// runs the clipboard programs; the text conversions are platform/cp866's).
 #include "qorgate/qorgate.h"
 
 #include <fcntl.h>
@@ -7,7 +7,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -100,45 +99,6 @@ bool WriteTerminal(std::string_view Bytes) {
   }
   close(fd);
   return Bytes.empty();
-}
-
-std::string ToDesktopText(std::string_view Cp866) {
-  std::string out;
-  out.reserve(Cp866.size());
-  for (std::size_t i = 0; i < Cp866.size(); ++i) {
-    const auto b = static_cast<uint8_t>(Cp866[i]);
-    if (b == 0 || (b == '\r' && i + 1 < Cp866.size() && Cp866[i + 1] == '\n')) continue;
-    os::AppendUtf8(out, os::Cp866ToUnicode(b));
-  }
-  return out;
-}
-
-std::string FromDesktopText(std::string_view Utf8) {
-  std::string out;
-  out.reserve(Utf8.size() + Utf8.size() / 16);
-  bool afterCr = false;
-  for (std::size_t pos = 0; pos < Utf8.size();) {
-    const int32_t ch = os::DecodeUtf8(Utf8, pos);
-    if (ch == 0) continue;
-    if (ch == '\n' && !afterCr) out += '\r';
-    afterCr = ch == '\r';
-    const int b = ch < 0 ? -1 : os::UnicodeToCp866(static_cast<char32_t>(ch));
-    out += b < 0 ? '?' : static_cast<char>(b);
-  }
-  return out;
-}
-
-std::string ClipboardEscape(std::string_view Utf8) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out = "\x1b]52;c;";
-  out.reserve(out.size() + (Utf8.size() + 2) / 3 * 4 + 2);
-  for (std::size_t i = 0; i < Utf8.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, Utf8.size() - i);
-    uint32_t v = 0;
-    for (std::size_t k = 0; k < 3; ++k) v = v << 8 | (k < n ? static_cast<uint8_t>(Utf8[i + k]) : 0);
-    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 0x3F] : '=';
-  }
-  return out + "\x1b\\";
 }
 
 }  // namespace qor::gate

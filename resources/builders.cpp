@@ -13,8 +13,10 @@
 #include "core/collect.h"
 #include "resources/compiler.h"
 #include "shell/cmdline.h"
+#include "shell/config.h"
 #include "shell/drivemap.h"
 #include "shell/environment.h"
+#include "shell/setuprecords.h"
 #include "ui/choices/popupchoice.h"
 #include "ui/colours/colordialog.h"
 #include "ui/colours/colorviews.h"
@@ -934,6 +936,29 @@ constexpr TRecordType kRecords[] = {
     {"TSystemSetupData", sizeof(TSystemSetupData)},
     {"TSaverSetupRec", sizeof(TSaverSetupRec)},
     {"TColorDialogRec", sizeof(TColorDialogRec)},
+    // The setup dialogs' (shell/setuprecords.h).
+    {"TConfirmSetupRec", sizeof(TConfirmSetupRec)},
+    {"TCommandLineSetup", sizeof(TCommandLineSetup)},
+    {"TConfigNamesRec", sizeof(TConfigNamesRec)},
+    {"TLongNamesRec", sizeof(TLongNamesRec)},
+    {"TMiscOptionsRec", sizeof(TMiscOptionsRec)},
+    {"TStartupDefaults", sizeof(TStartupDefaults)},
+    {"TMouseSetup", sizeof(TMouseSetup)},
+    {"TCountrySetupRec", sizeof(TCountrySetupRec)},
+    {"TPanelDefaultsRec", sizeof(TPanelDefaultsRec)},
+    {"TNetworkSetupRec", sizeof(TNetworkSetupRec)},
+    {"TFileManagerSetup", sizeof(TFileManagerSetup)},
+    {"TInfoPanelRec", sizeof(TInfoPanelRec)},
+    {"TEditorSetupRec", sizeof(TEditorSetupRec)},
+    {"TViewerSetupRec", sizeof(TViewerSetupRec)},
+    {"TTableViewerRec", sizeof(TTableViewerRec)},
+    {"TDisassemblerSetup", sizeof(TDisassemblerSetup)},
+    {"TAttrTagsRec", sizeof(TAttrTagsRec)},
+    {"TArchiveSetupRec", sizeof(TArchiveSetupRec)},
+    {"TColumnDefaults", sizeof(TColumnDefaults)},
+    {"TInterfaceSetupRec", sizeof(TInterfaceSetupRec)},
+    {"TVideoModeEditRec", sizeof(TVideoModeEditRec)},
+    {"TColumnLayoutRec", sizeof(TColumnLayoutRec)},
 };
 
 }  // namespace

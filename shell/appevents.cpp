@@ -14,6 +14,7 @@
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/executor.h"
 #include "shell/grabber.h"
 #include "shell/macros.h"
 #include "shell/seams.h"
@@ -511,7 +512,7 @@ void RunScreenSaver(TCollection* List, int32_t Index, bool OfferSetup, bool HotC
       TEvent setup;
       setup.What = evCommand;
       setup.Message.Command = cmSaverSetup;
-      ShellSeams.Later.ExecCommand(setup);
+      ExecuteAppCommand(setup);
       AppState.SaverSetupRunning = false;
       List = ScreenSaverList;
       Index = -1;

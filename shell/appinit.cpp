@@ -25,9 +25,11 @@
 #include "ui/boxes/msgbox.h"
 #include "ui/boxes/syserror.h"
 #include "ui/colours/colordialog.h"
+#include "ui/controls/kbdbutton.h"
 #include "ui/keys/keyconv.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/screen.h"
+#include "ui/screen/seams.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 
@@ -88,6 +90,9 @@ TShellApp::TShellApp() : TGroup(TRect()) {
   if (StartupPass && (StartupDefaults.Load & 0x04)) ClearHistories(false);
   if (StartupPass) OpenStartupArguments();
   if (RunAfterStart) PutAppCommand(cmRunAfterStart);
+  // The keyboard button's one action is the keyboard test: without it no
+  // button covers the status line's first cell.
+  if (UiSeams.Games.KeyboardTestDialog != &TUiSeams::TFromGames::NoDialog) InsertKeyboardButton(this);
 }
 
 void TShellApp::Done(bool Free) {

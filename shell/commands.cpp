@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "shell/cmdline.h"
-#include "shell/usermenu.h"
+#include "shell/executor.h"
 #include "ui/menus/menus.h"
 #include "ui/status/statusline.h"
 #include "ui/views/commands.h"
@@ -13,17 +12,15 @@
 namespace qor {
 namespace {
 
-// Sorted. The application's own commands (10 the restart) and those of
-// the framework's views: the menu bar (3), the windows and the desktop
-// (4-8, 46, 47, 55, the window menu, the window switch).
+// Sorted. The application's own commands, then those of the framework's
+// views: the menu bar (3), the windows and the desktop (4-8, 46, 47, 55,
+// the window menu, the window switch). The executor's are its table's
+// (shell/executor.h).
 constexpr uint16_t kHandledCommands[] = {
-    cmQuit,          cmMenu,          cmClose,          cmZoom,           cmResize,        cmNext,
-    cmPrev,          cmRestart,       cmTile,           cmCascade,        cmMinimize,      cmCompanion,
-    cmSelectWindowNum, cmWindowList,  cmAbout,          cmBlankScreen,    cmLocalUserMenu, cmApplySystemSetup,
-    cmUserMenu,      cmRunBox,        cmEditHistory,    cmViewHistory,    cmMenuBarOpened, cmMenuBarClosed,
-    cmScreenGrab,    cmRunTypedCommand, cmEnterOnFile,  cmRunFile,        cmColours,       cmRunCommandLine,
-    cmUserScreen,    cmClipboardPut,  cmClipboardGet,   cmClipboardPutLong, cmRunCommand,  cmUnload,
-    cmWindowMenu,    cmSwitchWindow,  cmSwitchWindow2,  cmEnvironment,    cmHexViewHistory,
+    cmMenu,           cmClose,         cmZoom,          cmResize,       cmNext,          cmPrev,
+    cmTile,           cmCascade,       cmMinimize,      cmCompanion,    cmSelectWindowNum, cmApplySystemSetup,
+    cmMenuBarOpened,  cmMenuBarClosed, cmUnload,        cmWindowMenu,   cmSwitchWindow,  cmSwitchWindow2,
+    cmEnvironment,
 };
 
 // Interface Setup Options: 17065 is the small calendar's, 27000 the tool's.
@@ -57,9 +54,9 @@ uint32_t SmallCalendarCommand() {
 
 bool CommandHandled(uint32_t Command) {
   static_assert(std::is_sorted(std::begin(kHandledCommands), std::end(kHandledCommands)));
-  if (Command == SmallCalendarCommand()) return true;
   return Command <= 0xFFFF &&
-         std::binary_search(std::begin(kHandledCommands), std::end(kHandledCommands), static_cast<uint16_t>(Command));
+         (std::binary_search(std::begin(kHandledCommands), std::end(kHandledCommands), static_cast<uint16_t>(Command)) ||
+          ExecutorCarriesOut(Command));
 }
 
 bool RunsAtOnce(uint32_t Command) { return std::find(std::begin(kAtOnce), std::end(kAtOnce), Command) != std::end(kAtOnce); }

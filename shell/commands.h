@@ -53,7 +53,8 @@ enum : uint32_t {
 uint32_t SmallCalendarCommand();
 
 // Whether something in the program carries Command out: the application,
-// the framework's views (the menu bar, the desktop, the windows); later
+// the framework's views (the menu bar, the desktop, the windows), the
+// executor (its table, for the commands whose service is there); later
 // subsystems add theirs to the table (shell/commands.cpp).
 bool CommandHandled(uint32_t Command);
 

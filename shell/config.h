@@ -318,13 +318,19 @@ struct TFileSizeFormat {
 static_assert(sizeof(TFileSizeFormat) == 69);
 
 // A panel's column layout: a title, the column letters (upper case) and a
-// width per letter.
+// width per letter; the panels' three fields of Flags1 (bits 0-2, 3-5,
+// 6-7), the field of Flags2 (bits 0-3) and Value, which the file does not
+// keep; the place of each column letter (of kColumnLetters) in Letters.
 struct TColumnLayout {
   ShortStr<40> Title;
   ShortStr<27> Letters;
   uint8_t Widths[27] = {};
+  uint8_t Flags1 = 0;
+  uint8_t Flags2 = 0;
+  uint32_t Value = 0;
+  uint8_t Positions[24] = {};
 };
-static_assert(sizeof(TColumnLayout) == 96);
+static_assert(sizeof(TColumnLayout) == 126);
 
 #pragma pack(pop)
 

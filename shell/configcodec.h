@@ -58,9 +58,11 @@ String UpCaseTblText();
 void SetUpCaseTbl(std::string_view Text);
 
 // Title + "|" + letters + "|" + two hexadecimal digits per letter. Decoding
-// upper-cases the letters and cuts to the record's capacities; a missing
-// width is 0.
+// upper-cases the letters, cuts to the record's capacities and places the
+// letters (ParseColumnLayout); a missing width is 0.
 String EncodeColumnLayout(const TColumnLayout& L);
 TColumnLayout DecodeColumnLayout(std::string_view Text);
+// The place of every column letter in L.Letters (0 when it is not there).
+void ParseColumnLayout(TColumnLayout& L);
 
 }  // namespace qor

@@ -221,22 +221,17 @@ struct TShellSeams {
   } Help;
 
   // What the shell's own later parts and the framework's palette files give
-  // the application and the command line: the command executor, the command
-  // macros, the programs of the viewer and editor lists, the busy
-  // indicator, the quick-run file and the palette files. Defaults: nothing
+  // the application and the command line: the command macros, the
+  // programs of the viewer and editor lists, the busy indicator, the
+  // quick-run file and the palette files. Defaults: nothing
   // happens, nothing is made.
   struct TFromLater {
-    static void NoCommand(TEvent&) {}
     static void Nothing() {}
     static bool AsTyped(String&) { return true; }
     static TView* NoView(const TRect&) { return nullptr; }
     static bool NoSection(int32_t, String&) { return false; }
     static bool NoAssociation(std::string_view, std::string_view, String&, String&, String&) { return false; }
     static void NoText(std::string_view) {}
-    // Carries out a command that the application leaves to the executor
-    // (every command without a handler of its own); a handled one is
-    // cleared.
-    void (*ExecCommand)(TEvent& Event) = NoCommand;
     // Expands the command macros of a typed command in place (the panels'
     // current files asked for first); false when the result does not fit,
     // and then nothing runs. Default: the text as typed.
@@ -260,6 +255,13 @@ struct TShellSeams {
     // Default: nothing is loaded.
     void (*LoadPaletteFile)(std::string_view Name) = NoText;
   } Later;
+
+  // Probes for the tests; the program leaves them empty.
+  struct TForTests {
+    // A command the executor was handed and did not carry out (outside its
+    // table, or its service missing).
+    void (*CommandLeft)(uint32_t Command) = nullptr;
+  } Tests;
 };
 extern TShellSeams ShellSeams;
 

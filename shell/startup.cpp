@@ -35,8 +35,10 @@
 #include "shell/configfile.h"
 #include "shell/crash.h"
 #include "shell/desktopfile.h"
+#include "shell/executor.h"
 #include "shell/registry.h"
 #include "shell/seams.h"
+#include "shell/setup.h"
 #include "ui/boxes/install.h"
 #include "ui/boxes/syserror.h"
 #include "ui/files/filedialog.h"
@@ -265,8 +267,6 @@ void ResetStartupState() {
   TempDirMissing = 0;
   RunAfterStart = 0;
   RunStartTime = 0;
-  Mode1Text = "80x30";
-  Mode2Text = "94x34";
 }
 
 // ---------------------------------------------------------------- directories
@@ -348,7 +348,8 @@ void StartupConfigSwitches() {
 void ApplySystemSetup() {
   SetupTempAndSwap();
   const TVideoModeRec* mode3 = FindVideoMode(kMode80x25);
-  for (auto [setting, text] : {std::pair{&SystemSetup.Mode1, &Mode1Text}, std::pair{&SystemSetup.Mode2, &Mode2Text}}) {
+  for (auto [setting, text] : {std::pair{&SystemSetup.Mode1, &ExecutorState.Mode1Text},
+                                 std::pair{&SystemSetup.Mode2, &ExecutorState.Mode2Text}}) {
     *text = *setting;
     if (text->empty() && mode3) text->assign(mode3->Name.view());
     *setting = *text;
@@ -468,6 +469,7 @@ int MainBody(bool UseTerminal) {
 void StartFramework() {
   ResetFramework();
   ResetAppState();
+  ResetExecutorState();
   RegisterCoreTypes();
   RegisterUiTypes();
   RegisterShellTypes();
@@ -476,6 +478,7 @@ void StartFramework() {
   InstallBoxHooks();
   InstallFileDialogHook();
   InstallBridgeSeams();
+  InstallSetupSeams();
   InstallMacroSeams();
   ShellSeams.Panels.InstallUiSeams();
   InitScreenUnit();
@@ -483,6 +486,7 @@ void StartFramework() {
 
 void StopFramework() {
   ResetAppState();
+  ResetExecutorState();
   ShellSeams.Panels.FreeGlobals();
   DoneConfiguration();
   DoneSysErrStrings();

@@ -58,12 +58,9 @@ inline uint8_t TempDirMissing = 0;
 // Startup Defaults Load bit 0x01: the application queues command 3026.
 inline uint8_t RunAfterStart = 0;
 
-// Placeholders of the command executor's state until it exists: the start
-// of the last timed command in hundredths of a second (0: none), and the
-// working copies of the two preferred video-mode names.
+// A placeholder of the runs' state until they exist: the start of the last
+// timed command in hundredths of a second (0: none).
 inline int32_t RunStartTime = 0;
-inline ShortStr<10> Mode1Text = "80x30";
-inline ShortStr<10> Mode2Text = "94x34";
 
 // Every flag and name above back to its state at load (tests).
 void ResetStartupState();

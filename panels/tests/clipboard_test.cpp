@@ -12,6 +12,9 @@
 #include "core/memory.h"
 #include "core/progfiles.h"
 #include "panels/clipboard.h"
+#include "platform/console.h"
+#include "platform/console_headless.h"
+#include "platform/cp866.h"
 #include "platform/fs.h"
 #include "shell/bridge.h"
 #include "shell/clipfile.h"
@@ -208,6 +211,36 @@ TEST_F(Clipboard, TheFileServesWhereTheDesktopDoesNot) {
     FreeObject(lines);
     EXPECT_EQ(ClipboardCanPaste(), p.CanPaste);
   }
+}
+
+// Without the bridge library the copy also goes to the terminal's
+// clipboard, and the file still carries it; with the library the library
+// answers for the terminal itself.
+TEST_F(Clipboard, WithoutTheLibraryTheTerminalsClipboardGetsTheCopyToo) {
+  os::HeadlessConsole con;
+  con.Install();
+  Use(true, true);
+  Owned<TStreamList> lines(ListOf({"a", "\xA0\xE1"}));
+  Desk.Takes = false;
+  EXPECT_TRUE(CopyToClipboard(false, false, lines.get()));
+  EXPECT_EQ(Desk.Copies.size(), 1u);
+  EXPECT_TRUE(con.TerminalClipboard.empty());
+  ResetBridge();
+  std::remove(FilePath().c_str());
+  EXPECT_TRUE(CopyToClipboard(false, false, lines.get()));
+  EXPECT_EQ(con.TerminalClipboard, std::vector<std::string>{"a\r\n\xA0\xE1"});
+  EXPECT_EQ(FileText(), "a\r\n\xA0\xE1\r\n");
+  // The desktop's clipboard switched off: nothing for the terminal.
+  Use(false, true);
+  EXPECT_TRUE(CopyToClipboard(false, false, lines.get()));
+  EXPECT_EQ(con.TerminalClipboard.size(), 1u);
+}
+
+// The escape the terminal gets: UTF-8 with LF line ends, base64-encoded.
+TEST(TerminalClipboard, TheEscapeCarriesTheTextAsUtf8InBase64) {
+  EXPECT_EQ(os::ClipboardEscape(os::ToDesktopText("a\r\n\xA0")), "\x1b]52;c;YQrQsA==\x1b\\");
+  EXPECT_EQ(os::ClipboardEscape("abc"), "\x1b]52;c;YWJj\x1b\\");
+  EXPECT_EQ(os::ClipboardEscape(""), "\x1b]52;c;\x1b\\");
 }
 
 TEST_F(Clipboard, TheFileKeepsLinesAsTheyAre) {

@@ -11,6 +11,7 @@
 #include "shell/cmdfiles.h"
 #include "shell/crash.h"
 #include "shell/seams.h"
+#include "shell/services.h"
 #include "shell/startup.h"
 #include "ui/colours/palettefiles.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
+  // The services of the subsystems that the executor calls.
+  qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
   // The association file, the quick-run file and the busy indicator.
   qor::InstallCommandFiles();
   return qor::MainBody();

@@ -12,6 +12,7 @@
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
+#include "shell/services.h"
 #include "shell/tests/appkit.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/screen/screen.h"
@@ -152,6 +153,8 @@ TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
   Key(10, os::PcKey::F1);
   Run(200);
   EXPECT_TRUE(ExecutedCommands().empty());
+  // A disabled command that arrives all the same does nothing.
+  EXPECT_EQ(Message(App, evCommand, 3551, nullptr), nullptr);
   // A key whose command has a handler works: F10 opens the bar.
   bool opened = false;
   Watch([&] { opened |= Framework.TopView == Framework.MenuBar; });
@@ -162,9 +165,15 @@ TEST_F(AppTest, CommandsWithoutAHandlerAreDisabled) {
 }
 
 TEST_F(AppTest, OtherCommandsGoToTheExecutor) {
+  static int made;
+  made = 0;
+  ShellServices.Panels.NewPanelWindow = [](const TRect&, int32_t) -> TView* {
+    ++made;
+    return nullptr;
+  };
   Message(App, evCommand, 3551, nullptr);
   Message(App, evCommand, cmTile, nullptr);
-  EXPECT_EQ(ExecutedCommands(), std::vector<uint32_t>{3551});
+  EXPECT_EQ(made, 1);
 }
 
 TEST_F(AppTest, TheClipboardCommandsGoThroughTheClipboardSeams) {

@@ -20,6 +20,7 @@
 #include "core/fileapi.h"
 #include "shell/app.h"
 #include "shell/desktopfile.h"
+#include "shell/seams.h"
 #include "shell/startup.h"
 #include "shell/tests/configkit.h"
 #include "ui/screen/drivers.h"
@@ -27,10 +28,15 @@
 
 namespace qor::test {
 
-// Writes down the commands the executor is left.
+// Writes down the commands the executor is handed and does not carry out
+// (ShellSeams.Tests.CommandLeft).
 inline std::vector<uint32_t>& ExecutedCommands() {
   static std::vector<uint32_t> commands;
   return commands;
+}
+inline void RecordLeftCommands() {
+  ExecutedCommands().clear();
+  ShellSeams.Tests.CommandLeft = [](uint32_t C) { ExecutedCommands().push_back(C); };
 }
 
 // Runs its function in every idle pass of the application: a hidden view
@@ -63,8 +69,7 @@ class AppTest : public testing::Test {
     // What an earlier test of this process left is not read.
     for (const String& f : {DesktopFileName(), SwapDesktopFileName()}) EraseFile(f.view());
     DriverSettings.MouseOptions |= 0x02;
-    ExecutedCommands().clear();
-    ShellSeams.Later.ExecCommand = [](TEvent& E) { ExecutedCommands().push_back(E.Message.Command); };
+    RecordLeftCommands();
     App = new TShellApp;
   }
   void TearDown() override {

@@ -239,6 +239,7 @@ void ScrambleSettings() {
       l.Title = "Mode " + std::to_string(k) + "." + std::to_string(i);
       l.Letters = "NSD";
       l.Widths[0] = static_cast<uint8_t>(k), l.Widths[1] = static_cast<uint8_t>(i), l.Widths[2] = 0xFE;
+      ParseColumnLayout(l);
     }
   }
   UpCaseTbl[0x71] = 0xF0;  // the pair the default table lacks
@@ -480,6 +481,9 @@ TEST_F(ConfigTest, ColumnLayoutsRoundTripAndStopAtTheFirstEmptyKey) {
   l.Letters = "NSD";
   l.Widths[0] = 12, l.Widths[1] = 0xA0, l.Widths[2] = 1;
   EXPECT_EQ(EncodeColumnLayout(l), "Brief|NSD|0CA001");
+  ParseColumnLayout(l);
+  EXPECT_EQ(l.Positions[1], 1);  // S
+  EXPECT_EQ(l.Positions[2], 2);  // D
   const TColumnLayout back = DecodeColumnLayout(EncodeColumnLayout(l));
   EXPECT_EQ(std::memcmp(&back, &l, sizeof l), 0);
 

@@ -32,11 +32,18 @@
 namespace qor {
 namespace {
 
-// The commands the executor got, with the short string their info names.
-std::vector<std::pair<uint32_t, std::string>>& Executed() {
-  static std::vector<std::pair<uint32_t, std::string>> executed;
-  return executed;
-}
+// Takes command 150 from the desktop (as a panel takes a directory to
+// show), and writes down the short string its info names.
+class OpenProbe : public TView {
+ public:
+  OpenProbe() : TView(TRect()) { Options |= ofPostProcess; }
+  void HandleEvent(TEvent& E) override {
+    if (E.What != evCommand || E.Message.Command != 150) return;
+    Taken.push_back(E.Message.InfoPtr ? static_cast<const String*>(E.Message.InfoPtr)->str() : "");
+    ClearEvent(E);
+  }
+  std::vector<std::string> Taken;
+};
 
 class DesktopTest : public test::AppTest {
  protected:
@@ -46,12 +53,6 @@ class DesktopTest : public test::AppTest {
     SavedHome_ = HomeDir;
     HomeDir = "H:\\";
     AppTest::SetUp();
-    Executed().clear();
-    ShellSeams.Later.ExecCommand = [](TEvent& E) {
-      const bool named = E.Message.Command == 150;
-      Executed().emplace_back(E.Message.Command,
-                              named && E.Message.InfoPtr ? static_cast<const String*>(E.Message.InfoPtr)->str() : "");
-    };
   }
   void TearDown() override {
     AppTest::TearDown();
@@ -275,10 +276,12 @@ TEST_F(DesktopTest, APendingActionQueuesItsCommandInsteadOfTheStartCommand) {
   FreeObject(App);
   test::WriteHostFile(DeskHost(), bytes);
   App = new TShellApp;
+  auto* probe = new OpenProbe;
+  Framework.Desktop->Insert(probe);
   EXPECT_FALSE(RunAfterStart);
   EXPECT_FALSE(Queued(3026));
   Run(20);
-  EXPECT_EQ(Executed(), (std::vector<std::pair<uint32_t, std::string>>{{150, "H:\\SUBDIR"}}));
+  EXPECT_EQ(probe->Taken, std::vector<std::string>{"H:\\SUBDIR"});
   EXPECT_EQ(PendingActionCommand('*'), 10501u);
   EXPECT_EQ(PendingActionCommand('}'), 151u);
   EXPECT_EQ(PendingActionCommand('a'), 0u);

@@ -14,7 +14,9 @@
 #include "shell/config.h"
 #include "shell/tests/appkit.h"
 #include "testkit/testkit.h"
+#include "ui/dialogs/setupdialogs.h"
 #include "ui/views/commands.h"
+#include "ui/views/framework.h"
 
 namespace qor {
 namespace {
@@ -153,8 +155,11 @@ TEST_F(SaverTest, InactivityStartsTheSaver) {
 
 TEST_F(SaverTest, AnEmptyListOffersTheSetupFirst) {
   ScreenSaverList->FreeAll();
+  bool offered = false;
+  Watch([&] { offered |= dynamic_cast<TSaverSetupDialog*>(Framework.TopView) != nullptr; });
+  Key(50, os::PcKey::Esc);
   RunScreenSaver(ScreenSaverList, -1, true, false, true, false);
-  EXPECT_EQ(ExecutedCommands(), std::vector<uint32_t>{cmSaverSetup});
+  EXPECT_TRUE(offered);
   EXPECT_EQ(Savers().Letters, "");
 }
 

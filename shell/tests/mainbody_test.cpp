@@ -60,8 +60,7 @@ class MainBodyTest : public test::ConfigTest {
     for (const char* v : {"QORLNG", "QORIDLE", "QORSWP", "QORCLP", "QORDSK"}) os::Environment().Unset(v);
     Con.Install();
     Con.Clock().SetNow({2024, 3, 5, 2, 12, 34, 56, 0});
-    test::ExecutedCommands().clear();
-    ShellSeams.Later.ExecCommand = [](TEvent& E) { test::ExecutedCommands().push_back(E.Message.Command); };
+    test::RecordLeftCommands();
     Tick() = nullptr;
     // Not while the about box of a first start is up: it goes first.
     ShellSeams.Tools.SchedulerTick = [] {
@@ -288,10 +287,12 @@ TEST_F(MainBodyTest, TheStartAndTheEndOfARunSendWhatTheyOwe) {
     inserted = true;
   };
   RunStartTime = 5;
+  // The run time's box is answered first.
+  Con.Key(Con.Now() + 50, os::PcKey::Enter);
   EXPECT_EQ(Run({"notes.txt", "/Pmy.pal"}), 0);
   EXPECT_EQ(palettes, std::vector<std::string>{"my.pal"});
   EXPECT_EQ(archiverFiles, 1);
-  EXPECT_EQ(test::ExecutedCommands(), (std::vector<uint32_t>{3551, 17109, 3556}));
+  EXPECT_EQ(test::ExecutedCommands(), (std::vector<uint32_t>{3551, 17109}));
   EXPECT_EQ(std::count(seen.begin(), seen.end(), 3044u), 1);
   // Without the first-start actions no palette is loaded; an archiver
   // file that exists stays.

@@ -278,6 +278,77 @@ TEST_F(RunInTmux, AResizeReachesTheProgramAndItsOutputStaysOnTheDesktop) {
 namespace qor {
 namespace {
 
+// A setup dialog from the Options menu: a check box changed and OK; at the
+// end qor.ini holds the new value and after a new start the dialog shows
+// it. The video-mode list opens from the Screen submenu and lists the modes.
+TEST(Qor, ASetupDialogChangesASettingThatTheNextStartShowsInTmux) {
+  test::RequireTmux();
+  const std::string home = test::MakeTempDir("qor-home");
+  const std::string run = "HOME=" + test::Quote(home) + " QOR=" + test::Quote(home) + " XDG_CONFIG_HOME=" +
+                          test::Quote(home) + " " + test::Quote(QOR_BUILD_DIR "/bin/qor") +
+                          " /QUIET; echo rc=$?; exec sleep 30";
+  const auto start = [&](test::TmuxServer& Tmux) {
+    return Tmux.Start("sh -c " + test::Quote(run), 80, 25) &&
+           test::WaitFor([&] { return Tmux.Capture().find("F1 Help") != std::string::npos; });
+  };
+  const auto shows = [](test::TmuxServer& Tmux, const std::string& Text) {
+    return Tmux.Capture().find(Text) != std::string::npos;
+  };
+  // The line of the screen that holds Text.
+  const auto lineOf = [](test::TmuxServer& Tmux, const std::string& Text) {
+    const std::string s = Tmux.Capture();
+    const std::size_t at = s.find(Text);
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = s.rfind('\n', at);
+    return s.substr(from == std::string::npos ? 0 : from + 1, s.find('\n', at) - (from == std::string::npos ? 0 : from + 1));
+  };
+  const auto openConfirmations = [&](test::TmuxServer& Tmux) {
+    Tmux.Keys("M-o");
+    EXPECT_TRUE(test::WaitFor([&] { return shows(Tmux, "Confirmations..."); })) << Tmux.Capture();
+    Tmux.Keys("Home Down Down Down Down Down Down Enter");
+    return test::WaitFor([&] { return shows(Tmux, "Erasing a file"); });
+  };
+  {
+    test::TmuxServer tmux;
+    ASSERT_TRUE(start(tmux)) << tmux.Capture();
+    ASSERT_TRUE(CloseFirstStartsAboutBox(tmux)) << tmux.Capture();
+    ASSERT_TRUE(openConfirmations(tmux)) << tmux.Capture();
+    EXPECT_NE(lineOf(tmux, "Erasing a file").find("[X]"), std::string::npos) << tmux.Capture();
+    tmux.Keys("Space");
+    ASSERT_TRUE(test::WaitFor([&] { return lineOf(tmux, "Erasing a file").find("[ ]") != std::string::npos; }))
+        << tmux.Capture();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(test::WaitFor([&] { return !shows(tmux, "Erasing a file"); })) << tmux.Capture();
+    tmux.Keys("M-x");
+    ASSERT_TRUE(test::WaitFor([&] { return shows(tmux, "quit QOR?"); })) << tmux.Capture();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(test::WaitFor([&] { return shows(tmux, "rc=0"); })) << tmux.Capture();
+  }
+  EXPECT_NE(test::ReadHostFile(home + "/qor.ini").find("ConfirmOptions=31854\n"), std::string::npos);
+  {
+    test::TmuxServer tmux;
+    ASSERT_TRUE(start(tmux)) << tmux.Capture();
+    ASSERT_TRUE(openConfirmations(tmux)) << tmux.Capture();
+    EXPECT_NE(lineOf(tmux, "Erasing a file").find("[ ]"), std::string::npos) << tmux.Capture();
+    tmux.Keys("Escape");
+    ASSERT_TRUE(test::WaitFor([&] { return !shows(tmux, "Erasing a file"); })) << tmux.Capture();
+    // Options, Screen, Video modes.
+    tmux.Keys("M-o");
+    ASSERT_TRUE(test::WaitFor([&] { return shows(tmux, "Confirmations..."); })) << tmux.Capture();
+    tmux.Keys("Home Down Down Down Down Down Down Down Down Down Down Enter");
+    ASSERT_TRUE(test::WaitFor([&] { return shows(tmux, "Video modes..."); })) << tmux.Capture();
+    tmux.Keys("Up Enter");
+    ASSERT_TRUE(test::WaitFor([&] { return shows(tmux, "Video Modes") && shows(tmux, "80 x 25"); })) << tmux.Capture();
+    EXPECT_TRUE(shows(tmux, "94 x 34")) << tmux.Capture();
+    tmux.Keys("Escape");
+    ASSERT_TRUE(test::WaitFor([&] { return !shows(tmux, "Video Modes"); })) << tmux.Capture();
+    tmux.Keys("M-x");
+    ASSERT_TRUE(test::WaitFor([&] { return shows(tmux, "quit QOR?"); })) << tmux.Capture();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(test::WaitFor([&] { return shows(tmux, "rc=0"); })) << tmux.Capture();
+  }
+}
+
 // With NameCompNPHotkeys 6 two Tabs in the command line complete the name
 // typed there: its host path, as the shell reads it.
 TEST(Qor, ADoubleTabCompletesANameOnTheCommandLineInTmux) {

@@ -17,6 +17,7 @@
 #include "core/fileapi.h"
 #include "core/progfiles.h"
 #include "core/progutil.h"
+#include "core/boxhooks.h"
 #include "core/seams.h"
 #include "platform/environ.h"
 #include "platform/fs.h"
@@ -33,6 +34,7 @@
 #include "ui/screen/drivers.h"
 #include "ui/windows/desktop.h"
 #include "testkit/testkit.h"
+#include "ui/resources/resources.h"
 #include "ui/screen/screen.h"
 
 namespace qor {
@@ -245,15 +247,20 @@ TEST_F(RunTest, TheUserScreenHoldsThePromptLineAndTheOutput) {
   EXPECT_EQ(SavedScreen[red] >> 8, 0x04);      // red on black
   EXPECT_EQ(SavedScreen[red - 1] >> 8, 0x07);  // the plain text before it
   // The application is back and hears of the run; a timed run reports
-  // its time.
+  // its time (the box of text 781 that command 3556 shows).
   EXPECT_TRUE(UserScreenSaved);
   PromptBraced = true;
   Run(50);
   ASSERT_TRUE(RunCommand("true", "", false, true));
   EXPECT_NE(RunStartTime, 0);
+  static std::vector<std::string> boxes;
+  boxes.clear();
+  CoreSeams.Ui.MessageBox = [](std::string_view Text, std::span<const FmtArg>, uint32_t Options) {
+    boxes.emplace_back(Text);
+    return DefaultBoxAnswer(Options);
+  };
   Run(100);
-  EXPECT_NE(std::find(test::ExecutedCommands().begin(), test::ExecutedCommands().end(), 3556u),
-            test::ExecutedCommands().end());
+  EXPECT_EQ(boxes, std::vector<std::string>{GetString(781).str()});
 }
 
 TEST_F(RunTest, AFreshLineKeepsTheLastOutputAboveTheShellsLines) {

@@ -14,10 +14,12 @@
 #include "shell/calendar.h"
 #include "shell/cmdline.h"
 #include "shell/desktopfile.h"
+#include "shell/executor.h"
 #include "shell/grabber.h"
 #include "shell/histories.h"
 #include "shell/running.h"
 #include "shell/seams.h"
+#include "shell/services.h"
 #include "shell/startup.h"
 #include "testkit/testkit.h"
 
@@ -26,6 +28,8 @@ namespace {
 
 const bool kReset = (test::OnEachTest([] {
                        ShellSeams = TShellSeams();
+                       ShellServices = TShellServices();
+                       ResetExecutorState();
                        ResetBridge();
                        ResetAppState();
                        GrabState = TGrabState();

@@ -23,6 +23,7 @@
 #include "platform/fs.h"
 #include "platform/sysinfo.h"
 #include "shell/config.h"
+#include "shell/executor.h"
 #include "shell/seams.h"
 #include "shell/startup.h"
 #include "shell/tests/configkit.h"
@@ -288,8 +289,8 @@ TEST_F(StartupTest, TheSystemSetupIsAppliedAgain) {
   os::Environment().Set("TEMP", test::MakeTempDir("temp"));
   ApplySystemSetup();
   EXPECT_EQ(SystemSetup.Mode1.str(), "  80 x 25 ");
-  EXPECT_EQ(Mode1Text.str(), "  80 x 25 ");
-  EXPECT_EQ(Mode2Text.str(), "94x30");
+  EXPECT_EQ(ExecutorState.Mode1Text.str(), "  80 x 25 ");
+  EXPECT_EQ(ExecutorState.Mode2Text.str(), "94x30");
   EXPECT_TRUE(MouseReverse);
   EXPECT_TRUE(con.Blink);
   EXPECT_FALSE(SwapDir.empty());

@@ -1,0 +1,7 @@
+#include "shell/services.h"
+
+namespace qor {
+
+TShellServices ShellServices;
+
+}  // namespace qor
