@@ -174,7 +174,8 @@ bool EmergencyWaitKey(std::string_view Prompt = {});
 // SIGTERM and SIGHUP ask the program to end instead of ending it: from
 // InstallEndRequest on such a signal is noted and wakes the console's
 // wait for input, and the terminal console leaves these two signals to
-// it. EndRequest answers the first one noted, 0 while none came.
+// it. A terminal console whose terminal went away notes SIGHUP itself.
+// EndRequest answers the first one noted, 0 while none came.
 // ResetEndRequest forgets it and gives both signals their default
 // action again (tests).
 void InstallEndRequest();

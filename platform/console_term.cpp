@@ -165,6 +165,10 @@ void OnEndSignal(int Sig) {
   errno = saved;
 }
 
+void NoteTerminalGone() {
+  if (!gEndSignal) gEndSignal = SIGHUP;
+}
+
 void OnWinchSignal(int) {
   const int saved = errno;
   gSig.Winch = 1;
@@ -587,9 +591,17 @@ void TerminalConsole::Pump() {
   const int64_t now = os::Clock().MonotonicMs();
   for (;;) {
     pollfd pfd{InFd_, POLLIN, 0};
-    if (poll(&pfd, 1, 0) <= 0 || !(pfd.revents & POLLIN)) break;
+    if (poll(&pfd, 1, 0) <= 0) break;
+    // A terminal that went away (its window closed, the line dropped) is
+    // the end of the program, as its hang-up signal would be: nothing else
+    // will ever come, and the wait for input would return at once for ever.
+    if (!(pfd.revents & POLLIN)) {
+      if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) NoteTerminalGone();
+      break;
+    }
     char buf[4096];
     const ssize_t n = read(InFd_, buf, sizeof buf);
+    if (n == 0 || (n < 0 && errno == EIO)) NoteTerminalGone();
     if (n <= 0) break;
     if (uint16_t held = 0; Vt_ && ReadVtShift(held)) Dec_.SetHostShift(held);
     Dec_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), evs);

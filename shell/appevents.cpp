@@ -215,9 +215,18 @@ void TShellApp::RefreshCommandLine() {
 }
 
 void TShellApp::GetEvent(TEvent& Event) {
-  // A signal asked the program to end: the topmost modal view ends.
+  // A signal asked the program to end: the topmost modal view ends. Views
+  // that run loops of their own (menus, the grabber, the blank screen, the
+  // completion list) end on Esc, which they get until the application's own
+  // loop is the one asking; without it they would ask again for ever. That
+  // loop never asks once its end is set, so a loop that asks then is another.
   if (TakeEndRequest()) {
     Event.What = evNothing;
+    if (const TView* top = TopView(); EndSignal() != 0 && (EndState != 0 || (top && top != this))) {
+      Event.What = evKeyDown;
+      Event.Key = TKeyEventData{};
+      Event.Key.KeyCode = os::kbEsc;
+    }
     return;
   }
   FetchEvent(Event);

@@ -1,6 +1,11 @@
 // SIGTERM and SIGHUP as requests to end: noted, not fatal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/console.h"
 
@@ -23,6 +28,47 @@ TEST(EndRequest, TheFirstSignalIsNotedUntilReset) {
   EXPECT_EQ(EndRequest(), 0);
   EXPECT_TRUE(DefaultAction(SIGTERM));
   EXPECT_TRUE(DefaultAction(SIGHUP));
+}
+
+// A terminal that goes away is noted as its hang-up would be, even when the
+// signal itself never arrives (here it is blocked): the console's wait for
+// input would otherwise return at once for ever.
+TEST(EndRequest, ATerminalThatWentAwayIsAnEndRequest) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(master);
+    setsid();
+    const int fd = open(slave.c_str(), O_RDWR);
+    if (fd < 0 || ioctl(fd, TIOCSCTTY, 0) != 0) _exit(3);
+    dup2(fd, 0), dup2(fd, 1);
+    sigset_t hup;
+    sigemptyset(&hup);
+    sigaddset(&hup, SIGHUP);
+    sigprocmask(SIG_BLOCK, &hup, nullptr);
+    InstallEndRequest();
+    ConsoleBackend* con = OpenTerminalConsole();
+    if (!con) _exit(4);
+    for (int i = 0; i < 200 && EndRequest() == 0; ++i) con->WaitForInput(100);
+    _exit(EndRequest() == SIGHUP ? 0 : 6);
+  }
+  // The console asks the terminal what it can do: answering nothing, the
+  // terminal closes once the child has read the question.
+  char buf[256];
+  for (int i = 0; i < 50 && read(master, buf, sizeof buf) <= 0; ++i) usleep(20000);
+  close(master);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 300 && (done = waitpid(child, &status, WNOHANG)) == 0; ++i) usleep(50000);
+  if (done == 0) kill(child, SIGKILL), waitpid(child, &status, 0);
+  ASSERT_EQ(done, child) << "the console kept waiting on a terminal that went away";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "shell/tests/appkit.h"
 #include "shell/tests/configkit.h"
 #include "ui/boxes/msgbox.h"
+#include "ui/menus/menuboxes.h"
 #include "testkit/testkit.h"
 #include "ui/windows/windows.h"
 #include "ui/views/framework.h"
@@ -360,6 +361,34 @@ TEST_F(MainBodyTest, GrabWorksOnlyAsTheFirstArgument) {
   ResetStartupState();
   EXPECT_EQ(Run({"/grab"}), 0);
   EXPECT_EQ(test::HostDirNames(cwd), std::vector<std::string>{"PALLETE.PAS"});
+}
+
+// Views with loops of their own leave them when the end is asked for inside
+// them: a terminal that went away must not leave QOR spinning in a menu.
+TEST_F(MainBodyTest, SigtermEndsTheRunFromInsideViewsWithTheirOwnLoops) {
+  const std::vector<std::pair<const char*, std::function<void()>>> loops = {
+      {"a menu box",
+       [] {
+         TMenu* m = NewMenu(NewItem("~O~ne", "", 0, 10, 0, nullptr));
+         auto* box = new TMenuBox(TRect(10, 5, 40, 20), m, nullptr);
+         EXPECT_EQ(Framework.Desktop->ExecView(box), 0u);
+         FreeObject(box);
+         DisposeMenu(m);
+       }},
+      {"the blank screen", [] { Send(cmBlankScreen); }},
+  };
+  for (const auto& [name, open] : loops) {
+    SCOPED_TRACE(name);
+    ResetStartupState();
+    int ticks = 0;
+    Tick() = [&, open = open] {
+      if (++ticks == 1) open();
+      else if (ticks == 2) raise(SIGTERM);  // inside the view's loop
+    };
+    EXPECT_EQ(Run({}, 60000), 128 + SIGTERM);
+    EXPECT_GE(ticks, 2);
+    os::ResetEndRequest();
+  }
 }
 
 TEST_F(MainBodyTest, SigtermEndsTheRunWithTheSettingsSaved) {
