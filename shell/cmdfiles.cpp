@@ -69,6 +69,10 @@ bool ParentDir(String& Dir) {
   return true;
 }
 
+bool IsRelativeName(std::string_view Name) {
+  return !(Name.size() >= 2 && Name[1] == ':') && !(!Name.empty() && IsPathSep(Name[0]));
+}
+
 bool ReadCommandFile(std::string_view Name, bool Local, std::vector<std::string>& Lines) {
   os::FileHandle h = os::kNoHandle;
   const int32_t e = Local ? os::OpenTrustedFile(Name, h) : os::OpenFile(Name, os::kModeOpenReadShared, h);

@@ -38,6 +38,9 @@ String CurrentDir();
 // a root.
 bool ParentDir(String& Dir);
 
+// Neither a drive nor a root in front: Name is read from a directory.
+bool IsRelativeName(std::string_view Name);
+
 // The lines of the file Name (a line ends at CR LF, LF or CR). With Local
 // the file counts only when the user may trust it; one that does not is
 // logged and treated as missing.

@@ -24,18 +24,14 @@
 namespace qor {
 namespace {
 
-bool IsRelative(std::string_view Name) {
-  return !(Name.size() >= 2 && Name[1] == ':') && !(!Name.empty() && (Name[0] == '\\' || Name[0] == '/'));
-}
-
 // The list as given (a relative name in the current directory, where it
 // counts only when the user may trust it), else the home directory's.
 // Given tells which one was read.
 bool ReadListFile(std::string_view Name, std::vector<std::string>& Lines, bool& Given) {
   Given = true;
-  if (ReadCommandFile(Name, IsRelative(Name), Lines)) return true;
+  if (ReadCommandFile(Name, IsRelativeName(Name), Lines)) return true;
   Given = false;
-  return IsRelative(Name) && ReadCommandFile(MakePath(HomeDirPath(), Name).view(), false, Lines);
+  return IsRelativeName(Name) && ReadCommandFile(MakePath(HomeDirPath(), Name).view(), false, Lines);
 }
 
 // The command of the first line whose extensions match NameExt.
@@ -73,7 +69,7 @@ bool RunListedProgram(int32_t TitleId, String& FileName, std::string_view ListFi
   const std::string nameExt = name.str() + ext.str();
   std::string command;
   bool found = FindListedCommand(lines, nameExt, command);
-  if (!found && given && IsRelative(ListFile) &&
+  if (!found && given && IsRelativeName(ListFile) &&
       ReadCommandFile(MakePath(HomeDirPath(), ListFile).view(), false, lines))
     found = FindListedCommand(lines, nameExt, command);
   if (!found || !AllViewsAllowQuit()) return false;

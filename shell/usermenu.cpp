@@ -52,10 +52,6 @@ uint16_t HelpCtxOf(uint32_t Kind) {
   return Kind == cmLocalUserMenu ? hcLocalUserMenu : Kind == cmAssociationMenu ? hcAssociationMenu : hcUserMenu;
 }
 
-bool IsRelative(std::string_view Name) {
-  return !(Name.size() >= 2 && Name[1] == ':') && !(!Name.empty() && IsPathSep(Name[0]));
-}
-
 // An include directive: the file it names and its format.
 bool IncludeOf(std::string_view Line, String& Name, bool& Simple) {
   if (Line.empty() || Line[0] != '{') return false;
@@ -185,7 +181,7 @@ class TMenuLoader {
   // The file an include names, looked for from its own directory (and
   // upwards for the simple format, or with Interface Setup Options bit 19).
   void Include(int64_t Base, const String& From, std::string_view Name, bool Simple, bool Local) {
-    const String full = LfnFExpand(IsRelative(Name) ? MakePath(GetPathDir(From.view()).view(), Name).view() : Name);
+    const String full = LfnFExpand(IsRelativeName(Name) ? MakePath(GetPathDir(From.view()).view(), Name).view() : Name);
     String dir = GetPathDir(full.view());
     DelBackslash(dir);
     const String file = GetFileNameOnly(full.view());
