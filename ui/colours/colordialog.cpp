@@ -221,11 +221,12 @@ void UpdateControls(TColorDialog* Dialog) {
 
 void EditPalette() {
   TBaseObject* o = LoadResourceObject(kColorDialog);
-  if (!dynamic_cast<TColorDialog*>(o)) {
+  auto* loaded = dynamic_cast<TColorDialog*>(o);
+  if (!loaded) {
     FreeObject(o);
     return;
   }
-  auto* d = dynamic_cast<TColorDialog*>(UiSeams.Shell.VerifyNewView(static_cast<TView*>(static_cast<TColorDialog*>(o))));
+  auto* d = dynamic_cast<TColorDialog*>(UiSeams.Shell.VerifyNewView(loaded));
   if (!d) return;
   TColorDialogRec rec;
   rec.Palette = AppPalette();

@@ -96,10 +96,7 @@ TWindow::TWindow(const TRect& Bounds, std::string_view ATitle, int32_t ANumber, 
   GrowMode = gfGrowAll | gfGrowRel | gfAnimated;
   Flags = wfMove | wfGrow | wfClose | wfZoom | wfMinimize;
   Title = NewStr(ATitle);
-  if (ANumber != wnNoNumber) {
-    Number = AllocWindowNumber();
-    MarkNumber(Number, true);
-  }
+  if (ANumber != wnNoNumber) GiveWindowNumber(*this);
   ZoomRect = GetBounds();
 }
 
