@@ -138,14 +138,9 @@ TRect DeskExtent() {
 // The short string an event's info points to; nil without one.
 const String* InfoText(const TEvent& E) { return static_cast<const String*>(E.Message.InfoPtr); }
 
-// The game (or tool) window opened by Open goes into the desktop, selected.
-void InsertNew(TView* Window) {
-  if (Window) InsertWindow(Window);
-}
-
 template <auto Slot>
 void OpenWindow(TEvent&) {
-  InsertNew(Get<Slot>()());
+  InsertWindow(Get<Slot>()());
 }
 template <auto Slot>
 void CallSlot(TEvent&) {
@@ -715,11 +710,11 @@ constexpr TEntry kTable[] = {
      }},
     {236, Clear::Never, TableViewerReady,
      [](TEvent& E) {
-       if (const String* s = InfoText(E)) InsertNew(ShellSeams.Viewers.NewTableWindow(s->view()));
+       if (const String* s = InfoText(E)) InsertWindow(ShellSeams.Viewers.NewTableWindow(s->view()));
      }},
     {237, Clear::Never, SheetReady,
      [](TEvent& E) {
-       if (const String* s = InfoText(E); s && Desk()) InsertNew(ShellSeams.Tools.NewSheetWindow(DeskExtent(), s->view()));
+       if (const String* s = InfoText(E); s && Desk()) InsertWindow(ShellSeams.Tools.NewSheetWindow(DeskExtent(), s->view()));
      }},
     // The program's data files in the editor.
     {3060, Clear::Never, nullptr, EditDataFile<&TConfigSet::QuickRun>},
