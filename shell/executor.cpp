@@ -138,14 +138,9 @@ TRect DeskExtent() {
 // The short string an event's info points to; nil without one.
 const String* InfoText(const TEvent& E) { return static_cast<const String*>(E.Message.InfoPtr); }
 
-// The game (or tool) window opened by Open goes into the desktop, selected.
-void InsertNew(TView* Window) {
-  if (Window) InsertWindow(Window);
-}
-
 template <auto Slot>
 void OpenWindow(TEvent&) {
-  InsertNew(Get<Slot>()());
+  InsertWindow(Get<Slot>()());
 }
 template <auto Slot>
 void CallSlot(TEvent&) {
@@ -689,12 +684,12 @@ void Maze(TEvent& E) {
 
 constexpr TEntry kTable[] = {
     // Running programs.
-    {10501, Clear::Own, nullptr, RunProgram},
-    {10512, Clear::Own, nullptr, RunProgram},
-    {11011, Clear::Own, nullptr, RunProgram},
-    {11050, Clear::Own, nullptr, RunProgram},
+    {cmEnterOnFile, Clear::Own, nullptr, RunProgram},
+    {cmRunFile, Clear::Own, nullptr, RunProgram},
+    {cmRunCommandLine, Clear::Own, nullptr, RunProgram},
+    {cmRunCommand, Clear::Own, nullptr, RunProgram},
     {10500, Clear::Own, nullptr, RunProgram},
-    {3244, Clear::Own, nullptr, RunProgram},
+    {cmRunBox, Clear::Own, nullptr, RunProgram},
     {3220, Clear::Own, nullptr, UserMenu},
     {3026, Clear::Own, nullptr, UserMenu},
     // Opening files named by the info.
@@ -715,11 +710,11 @@ constexpr TEntry kTable[] = {
      }},
     {236, Clear::Never, TableViewerReady,
      [](TEvent& E) {
-       if (const String* s = InfoText(E)) InsertNew(ShellSeams.Viewers.NewTableWindow(s->view()));
+       if (const String* s = InfoText(E)) InsertWindow(ShellSeams.Viewers.NewTableWindow(s->view()));
      }},
     {237, Clear::Never, SheetReady,
      [](TEvent& E) {
-       if (const String* s = InfoText(E); s && Desk()) InsertNew(ShellSeams.Tools.NewSheetWindow(DeskExtent(), s->view()));
+       if (const String* s = InfoText(E); s && Desk()) InsertWindow(ShellSeams.Tools.NewSheetWindow(DeskExtent(), s->view()));
      }},
     // The program's data files in the editor.
     {3060, Clear::Never, nullptr, EditDataFile<&TConfigSet::QuickRun>},
@@ -774,8 +769,8 @@ constexpr TEntry kTable[] = {
     {10600, Clear::Never, nullptr, RunSetupCommand},
     {10610, Clear::Never, nullptr, RunSetupCommand},
     {10611, Clear::Never, nullptr, RunSetupCommand},
-    {10612, Clear::Never, nullptr, RunSetupCommand},
-    {10601, Clear::Never, nullptr, [](TEvent&) { EditColours(); }},
+    {cmSaverSetup, Clear::Never, nullptr, RunSetupCommand},
+    {cmColours, Clear::Never, nullptr, [](TEvent&) { EditColours(); }},
     {12188, Clear::Never, nullptr, [](TEvent&) { SaveConfiguration(); }},
     {12228, Clear::Never, nullptr, RereadConfiguration},
     // Screen.
@@ -786,16 +781,16 @@ constexpr TEntry kTable[] = {
     {3031, Clear::Never, nullptr, SavePalette},
     {3032, Clear::Never, nullptr, LoadPalette},
     {3009, Clear::Never, nullptr, [](TEvent&) { RedrawApplication(); }},
-    {3012, Clear::Never, nullptr, [](TEvent&) { BlankUntilInput(); }},
+    {cmBlankScreen, Clear::Never, nullptr, [](TEvent&) { BlankUntilInput(); }},
     {10606, Clear::Never, nullptr, [](TEvent&) { StartScreenSaver(); }},
     {17118, Clear::After, nullptr, SaverNow},
     {3084, Clear::Never, ScreenBmpReady, ScreenToBitmap},
     {3085, Clear::Never, ScreenBmpReady, ScreenToBitmap},
     {235, Clear::Never, Has<&TGames::ScreenshotDialog>, CallSlot<&TGames::ScreenshotDialog>},
-    {11015, Clear::Never, nullptr, [](TEvent&) { ShowUserScreen(); }},
-    {10024, Clear::Never, nullptr, [](TEvent&) { GrabScreen(true); }},
+    {cmUserScreen, Clear::Never, nullptr, [](TEvent&) { ShowUserScreen(); }},
+    {cmScreenGrab, Clear::Never, nullptr, [](TEvent&) { GrabScreen(true); }},
     // Desktop, windows, histories.
-    {195, Clear::Never, nullptr, [](TEvent&) { WindowList(); }},
+    {cmWindowList, Clear::Never, nullptr, [](TEvent&) { WindowList(); }},
     {196, Clear::Never, nullptr, CloseAllWindows},
     {3023, Clear::Never, nullptr, ToggleTrashCan},
     {3076, Clear::Never, nullptr, ClockHome},
@@ -804,24 +799,24 @@ constexpr TEntry kTable[] = {
     {3561, Clear::Never, nullptr, [](TEvent&) { LoadHistoryFile(); }},
     {3562, Clear::Never, nullptr, [](TEvent&) { SaveHistoryFile(); }},
     {3558, Clear::Never, nullptr, [](TEvent&) { ClearHistories(true); }},
-    {3553, Clear::Never, nullptr, [](TEvent&) { EditHistoryDialog(); }},
-    {3554, Clear::Never, nullptr, [](TEvent&) { ViewHistoryDialog(); }},
-    {65399, Clear::Never, nullptr, [](TEvent&) { HexViewHistoryDialog(); }},
+    {cmEditHistory, Clear::Never, nullptr, [](TEvent&) { EditHistoryDialog(); }},
+    {cmViewHistory, Clear::Never, nullptr, [](TEvent&) { ViewHistoryDialog(); }},
+    {cmHexViewHistory, Clear::Never, nullptr, [](TEvent&) { HexViewHistoryDialog(); }},
     {3560, Clear::Never, nullptr, StopwatchStart},
     {3556, Clear::Never, nullptr, StopwatchShow},
     // Application.
-    {1, Clear::Own, nullptr, Quit},
-    {9, Clear::Own, HelpReady, Help},
-    {10, Clear::Never, nullptr, Restart},
-    {3255, Clear::First, nullptr, LanguageMenuCommand},
-    {3008, Clear::First, nullptr, [](TEvent&) { ShowAbout(); }},
+    {cmQuit, Clear::Own, nullptr, Quit},
+    {cmHelp, Clear::Own, HelpReady, Help},
+    {cmRestart, Clear::Never, nullptr, Restart},
+    {cmLanguage, Clear::First, nullptr, LanguageMenuCommand},
+    {cmAbout, Clear::First, nullptr, [](TEvent&) { ShowAbout(); }},
     {3227, Clear::Never, Has<&TPanels::NewScrollingTextView>, AboutText},
     {65398, Clear::Never, Has<&TPanels::AskGenerateException>, CallSlot<&TPanels::AskGenerateException>},
     {3073, Clear::After, nullptr, ResetMouse},
     {3021, Clear::Never, nullptr, VolumeLabel},
-    {11027, Clear::Never, nullptr, ClipboardPut},
-    {11028, Clear::Never, nullptr, ClipboardGet},
-    {11049, Clear::Never, nullptr, ClipboardPutLong},
+    {cmClipboardPut, Clear::Never, nullptr, ClipboardPut},
+    {cmClipboardGet, Clear::Never, nullptr, ClipboardGet},
+    {cmClipboardPutLong, Clear::Never, nullptr, ClipboardPutLong},
     {24001, Clear::Own, nullptr, NewStringCollection},
     {24418, Clear::Own, nullptr, NewMessageWindow},
     {3222, Clear::After, nullptr, ClearDialogControls},
@@ -832,8 +827,8 @@ constexpr TEntry kTable[] = {
     {3042, Clear::Never, CharTableReady, CharTable},
     {3557, Clear::Never, Has<&TTools::OpenScheduler>, CallSlot<&TTools::OpenScheduler>},
     {17006, Clear::Never, Has<&TTools::NewWordDictWindow>, WordDictionary},
-    {17065, Clear::Never, CalendarReady<17065>, Calendar},
-    {27000, Clear::Never, CalendarReady<27000>, Calendar},
+    {cmSmallCalendar, Clear::Never, CalendarReady<cmSmallCalendar>, Calendar},
+    {cmCalendarTool, Clear::Never, CalendarReady<cmCalendarTool>, Calendar},
     {10901, Clear::Never, SheetReady, NewSheet},
     {10905, Clear::Never, SheetReady, OpenSheet},
     {17142, Clear::First, Has<&TViewers::LoadConverterDialog>, NumberConverter},

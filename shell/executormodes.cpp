@@ -99,6 +99,19 @@ void SetItemName(TMenuItem* Item, std::string_view Name) {
 
 void ReportMode(int32_t Text, std::string_view Mode) { ShowMessageBox(GetString(Text).view(), {Mode}, kErrorOK); }
 
+// A typed mode "columns x rows" whose sizes a mode can hold.
+bool ParseModeSize(std::string_view Text, int32_t& Cols, int32_t& Rows) {
+  return ParseVideoModeStr(Text, Cols, Rows) && Cols > 0 && Rows > 0 && Cols <= 0xFFFF && Rows <= 0xFFFF;
+}
+
+// The item of a mode added or edited in the list: no hot key, no mark.
+String ListedModeText(int32_t Cols, int32_t Rows) {
+  String text = " ";
+  text += MakeVideoModeName(static_cast<uint16_t>(Cols), static_cast<uint16_t>(Rows)).view();
+  AddChar(text, ' ');
+  return text;
+}
+
 // 3068: a mode typed as "wwxhh" gets the first free identifier.
 void AddModeItem(TMenu* Menu) {
   TVideoModeEditRec rec;
@@ -106,7 +119,7 @@ void AddModeItem(TMenu* Menu) {
   if (ExecResourceDialog(kModeDialog, &rec) != cmOK) return;
   const uint16_t id = FirstFreeVideoModeId();
   int32_t cols = 0, rows = 0;
-  if (!ParseVideoModeStr(rec.Text.view(), cols, rows) || cols <= 0 || rows <= 0 || cols > 0xFFFF || rows > 0xFFFF) {
+  if (!ParseModeSize(rec.Text.view(), cols, rows)) {
     ReportMode(kBadModeText, rec.Text.view());
     return;
   }
@@ -115,12 +128,9 @@ void AddModeItem(TMenu* Menu) {
     return;
   }
   if (!AddVideoMode(id, static_cast<uint16_t>(cols), static_cast<uint16_t>(rows), 0, 1, 0)) return;
-  String text = " ";
-  text += MakeVideoModeName(static_cast<uint16_t>(cols), static_cast<uint16_t>(rows)).view();
-  AddChar(text, ' ');
   TMenuItem** tail = &Menu->Items;
   while (*tail) tail = &(*tail)->Next;
-  if ((*tail = NewItem(text.view(), {}, 0, id, 0, nullptr))) (*tail)->Flags &= ~mfDisabled;
+  if ((*tail = NewItem(ListedModeText(cols, rows).view(), {}, 0, id, 0, nullptr))) (*tail)->Flags &= ~mfDisabled;
 }
 
 // 3072: the current item's mode gets another size, and the identifier
@@ -141,17 +151,12 @@ void EditModeItem(TMenu* Menu) {
   AddChar(rec.Text, 'x');
   rec.Text += IntToStr(rows).view();
   if (ExecResourceDialog(kModeDialog, &rec) != cmOK) return;
-  if (FindVideoModeByName(rec.Text.view()) || !ParseVideoModeStr(rec.Text.view(), cols, rows) || cols <= 0 ||
-      rows <= 0 || cols > 0xFFFF || rows > 0xFFFF)
-    return;
+  if (FindVideoModeByName(rec.Text.view()) || !ParseModeSize(rec.Text.view(), cols, rows)) return;
   if (mode) DeleteVideoMode(mode);
   const auto id = static_cast<uint16_t>((cols + rows) * 256 + 255);
   if (!AddVideoMode(id, static_cast<uint16_t>(cols), static_cast<uint16_t>(rows), 0, 1, 0)) return;
   item->Command = id;
-  String text = " ";
-  text += MakeVideoModeName(static_cast<uint16_t>(cols), static_cast<uint16_t>(rows)).view();
-  AddChar(text, ' ');
-  SetItemName(item, text.view());
+  SetItemName(item, ListedModeText(cols, rows).view());
 }
 
 // 3064: the marks and flags of the items become the modes' and the two

@@ -337,8 +337,6 @@ void PlaceBottomRows() {
   }
 }
 
-String DigitText(int32_t V) { return IntToStr(V); }
-
 void InterfaceSetupDialog() {
   const TSettingsRun run("Interface Setup", "DriveInfo", 7);
   std::vector<uint8_t> rec(sizeof(TInterfaceSetupRec), 0);
@@ -346,10 +344,10 @@ void InterfaceSetupDialog() {
   std::copy(head.begin(), head.end(), rec.begin());
   TInterfaceSetupRec texts;
   std::memcpy(&texts, rec.data(), sizeof texts);
-  texts.ShadowX = DigitText(InterfaceSetup.ShadowX).view().substr(0, 1);
-  texts.ShadowY = DigitText(InterfaceSetup.ShadowY).view().substr(0, 1);
-  texts.ShadowAttribute = DigitText(InterfaceSetup.ShadowAttribute).view().substr(0, 3);
-  texts.FadeDelay = DigitText(InterfaceSetup.FadeDelay).view().substr(0, 1);
+  texts.ShadowX = IntToStr(InterfaceSetup.ShadowX).view().substr(0, 1);
+  texts.ShadowY = IntToStr(InterfaceSetup.ShadowY).view().substr(0, 1);
+  texts.ShadowAttribute = IntToStr(InterfaceSetup.ShadowAttribute).view().substr(0, 3);
+  texts.FadeDelay = IntToStr(InterfaceSetup.FadeDelay).view().substr(0, 1);
   texts.CheckMark = Framework.CheckMenuMark;
   std::memcpy(rec.data(), &texts, sizeof texts);
   const uint32_t advBefore = InterfaceSetup.AdvOptions;
