@@ -139,8 +139,7 @@ int32_t FlushFile(FileHandle Handle) {
 
 bool FileIsUsersOwn(FileHandle Handle) {
   struct stat st {};
-  return Handle >= 0 && fstat(Handle, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-         !(st.st_mode & (S_IWGRP | S_IWOTH));
+  return Handle >= 0 && fstat(Handle, &st) == 0 && fsimpl::TrustedFileStatus(st) && st.st_uid == geteuid();
 }
 
 int32_t ReadFile(FileHandle Handle, void* Buf, std::size_t Count, std::size_t& Done) {

@@ -346,9 +346,7 @@ bool MayExecute(std::string_view Name) {
 bool IsHostDocument(std::string_view HostPath, std::string& Absolute) {
   if (HostPath.empty()) return false;
   const std::string dir = HostPath.front() == '/' ? std::string() : CurrentHostDir();
-  Absolute = HostPath.front() == '/' ? std::string(HostPath)
-             : dir.empty()           ? fsimpl::AbsoluteHost(HostPath)
-                                     : fsimpl::JoinHost(dir, HostPath);
+  Absolute = dir.empty() ? fsimpl::AbsoluteHost(HostPath) : fsimpl::JoinHost(dir, HostPath);
   struct stat st {};
   return stat(Absolute.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(Absolute.c_str(), X_OK) != 0;
 }

@@ -100,9 +100,7 @@ bool RunListedProgram(int32_t TitleId, String& FileName, std::string_view ListFi
     for (const auto& [form, value] : forms) t.Replace(form, *value, TMacroText::Kind::kValue);
   }
   if (inFileDir) {
-    String current;
-    LfnGetDir(0, current);
-    ReturnDir = current;
+    ReturnDir = CurrentDir();
     LfnChDir(dir.view());
   } else {
     ReturnDir.clear();

@@ -17,6 +17,7 @@
 #include "platform/runner.h"
 #include "shell/app.h"
 #include "shell/bridge.h"
+#include "shell/cmdfiles.h"
 #include "shell/cmdmacros.h"
 #include "shell/cmdline.h"
 #include "shell/commands.h"
@@ -62,20 +63,7 @@ constexpr char kLineEnd[] = "\r\n";
 constexpr char kScriptHeader[] = "#!/bin/sh\n";
 constexpr char kDocumentOpener[] = "xdg-open";
 
-std::string TrimBlanks(std::string_view S) {
-  const auto first = S.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return std::string(S.substr(first, S.find_last_not_of(" \t") - first + 1));
-}
-
 void DisposePendingMessage() { FreeAndClear(RunState.PendingMessage); }
-
-// The current directory as the program names it ("C:\DIR").
-std::string CurrentDirText() {
-  String dir;
-  LfnGetDir(0, dir);
-  return dir.str();
-}
 
 // The first word of a command: up to the quote that closes a leading
 // quote (without the quotes), else up to the first blank; Rest what
@@ -91,7 +79,7 @@ std::string FirstWord(std::string_view S, std::string& Rest) {
     end = std::min(S.find_first_of(" \t"), S.size());
     word = std::string(S.substr(0, end));
   }
-  Rest = TrimBlanks(S.substr(end));
+  Rest = TrimAnsi(S.substr(end));
   return word;
 }
 
@@ -183,7 +171,7 @@ void ResetRunState() {
 
 bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, bool SeparatePM) {
   (void)SeparatePM;  // no program here gets a session of its own
-  std::string s = TrimBlanks(Line);
+  std::string s = TrimAnsi(Line);
   if (s.empty()) return false;
   std::string scriptHost;
   String script;
@@ -209,7 +197,7 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
   if (app) app->Suspend(false);
   const TProgram program = PrepareProgram(s, scriptHost);
   RunStartTime = PromptBraced ? static_cast<int32_t>(ClockHundredths()) : 0;
-  if (!Title.empty()) os::WriteUserScreen("\r" + os::Cp866ToUtf8(CurrentDirText() + ">" + std::string(Title)) + kLineEnd);
+  if (!Title.empty()) os::WriteUserScreen("\r" + os::Cp866ToUtf8(CurrentDir().str() + ">" + std::string(Title)) + kLineEnd);
 
   RunState.ChildRunning = true;
   LogWriteClass1(LogText(program.Argv));

@@ -215,6 +215,14 @@ class TMenuLoader {
   std::vector<String> Chain_;
 };
 
+// A menu file read with the panels' files Files for its macros.
+bool LoadMenu(TUserMenuItems& Items, uint8_t BaseLevel, std::string_view FileName, bool Simple,
+              const TPanelFiles& Files, String& LoadedName) {
+  TMenuLoader loader(Items, Files);
+  return FileName.empty() ? loader.LoadDefault(BaseLevel, Simple, LoadedName)
+                          : loader.LoadNamed(BaseLevel, FileName, Simple, LoadedName);
+}
+
 // ---------------------------------------------------------------- the menu box
 
 // The scrolling menu box of the user menus; F1 ends it (and every box of
@@ -354,17 +362,11 @@ void TUserMenuItems::FreeItem(void* Item) {
 }
 
 bool LoadMenuFile(TUserMenuItems& Items, uint8_t BaseLevel, std::string_view FileName, String& LoadedName) {
-  const TPanelFiles files = QueryPanelsCurrentFiles();
-  TMenuLoader loader(Items, files);
-  return FileName.empty() ? loader.LoadDefault(BaseLevel, false, LoadedName)
-                          : loader.LoadNamed(BaseLevel, FileName, false, LoadedName);
+  return LoadMenu(Items, BaseLevel, FileName, false, QueryPanelsCurrentFiles(), LoadedName);
 }
 
 bool LoadSimpleMenuFile(TUserMenuItems& Items, uint8_t BaseLevel, std::string_view FileName, String& LoadedName) {
-  const TPanelFiles files = QueryPanelsCurrentFiles();
-  TMenuLoader loader(Items, files);
-  return FileName.empty() ? loader.LoadDefault(BaseLevel, true, LoadedName)
-                          : loader.LoadNamed(BaseLevel, FileName, true, LoadedName);
+  return LoadMenu(Items, BaseLevel, FileName, true, QueryPanelsCurrentFiles(), LoadedName);
 }
 
 uint32_t HotKeyOf(std::string_view Text) {
@@ -386,7 +388,7 @@ bool ExecUserMenu(uint32_t Command, String& Script) {
   items.MenuKind = Command;
   String loaded;
   bool chosen = false;
-  if (LoadMenuFile(items, 0, "", loaded) && items.Count > 0 && Framework.Desktop) {
+  if (LoadMenu(items, 0, "", false, files, loaded) && items.Count > 0 && Framework.Desktop) {
     uint32_t ended = 0;
     const int32_t index = ChooseItem(items, ended);
     if (index < 0) {
