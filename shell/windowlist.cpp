@@ -66,12 +66,6 @@ int32_t FirstFocus(TWindowListBox* Box) {
 
 }  // namespace
 
-uint32_t TWindowListDialog::Execute() {
-  UiSettings.WinExplodeDelay = 0;
-  UiSettings.ExtExplodeValue = 0;
-  return TDialog::Execute();
-}
-
 void TWindowListDialog::HandleEvent(TEvent& E) {
   TDialog::HandleEvent(E);
   if (E.What == evCommand && E.Message.Command == cmWindowMinimize && (State & sfModal)) {

@@ -23,11 +23,11 @@ enum : uint32_t {
   cmWindowMinimize = 16,
 };
 
-// Dialog 87 as it runs: window animation off for its modal run.
+// Dialog 87 as it runs (WindowList turns window animation off for the
+// whole time it is open).
 class TWindowListDialog : public TDialog {
  public:
   using TDialog::TDialog;
-  uint32_t Execute() override;
   // Command 16 ends the run too.
   void HandleEvent(TEvent& E) override;
 };

@@ -53,16 +53,6 @@ void SplitAtDot(std::string_view S, std::string_view& Name, std::string_view& Ex
   }
 }
 
-// The two names compared upper-cased, without copying them.
-int32_t CompareUpper(std::string_view A, std::string_view B) {
-  const std::size_t n = std::min(A.size(), B.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto a = static_cast<uint8_t>(UpCaseChar(A[i])), b = static_cast<uint8_t>(UpCaseChar(B[i]));
-    if (a != b) return a < b ? -1 : 1;
-  }
-  return A.size() == B.size() ? 0 : A.size() < B.size() ? -1 : 1;
-}
-
 // The patterns of a mask list, split once for all the names they test.
 struct TPatterns {
   struct Part {
@@ -120,7 +110,7 @@ int32_t TSearchRecCollection::Compare(void* Key1, void* Key2) {
   const auto* a = static_cast<const TSearchRec*>(Key1);
   const auto* b = static_cast<const TSearchRec*>(Key2);
   const std::string_view na = a->Name.view(), nb = b->Name.view();
-  const int32_t order = CompareUpper(na, nb);
+  const int32_t order = CompareStrAnsi(na, nb, true);
   if (order == 0) return 0;
   if (!na.empty() && na[0] == '[') return 1;
   if (!nb.empty() && nb[0] == '[') return -1;
