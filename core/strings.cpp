@@ -172,6 +172,10 @@ int32_t CompareStrAnsi(std::string_view S1, std::string_view S2, bool IgnoreCase
   return static_cast<int32_t>(S1.size()) - static_cast<int32_t>(S2.size());
 }
 
+bool StartsWithNoCase(std::string_view S, std::string_view Prefix) {
+  return S.size() >= Prefix.size() && CompareStrAnsi(S.substr(0, Prefix.size()), Prefix, true) == 0;
+}
+
 bool CompareMem(const void* A, const void* B, std::size_t Len) {
   return Len == 0 || std::memcmp(A, B, Len) == 0;
 }

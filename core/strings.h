@@ -128,6 +128,8 @@ bool IsMixedCase(std::string_view S);
 // The difference of the first differing characters (both upper-cased when
 // IgnoreCase), else the difference of the lengths.
 int32_t CompareStrAnsi(std::string_view S1, std::string_view S2, bool IgnoreCase);
+// True when S begins with Prefix, letters compared in upper case.
+bool StartsWithNoCase(std::string_view S, std::string_view Prefix);
 // True when the Len bytes at A and B are equal.
 bool CompareMem(const void* A, const void* B, std::size_t Len);
 

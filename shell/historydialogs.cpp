@@ -101,10 +101,6 @@ std::string_view LastName(std::string_view Path) {
   return sep == std::string_view::npos ? Path : Path.substr(sep + 1);
 }
 
-bool BeginsNoCase(std::string_view S, std::string_view Prefix) {
-  return S.size() >= Prefix.size() && CompareStrAnsi(S.substr(0, Prefix.size()), Prefix, true) == 0;
-}
-
 // Runs D on the desktop; the focused entry when it ended.
 uint32_t RunHistoryDialog(TDialog* D, THistoryListBox* Box, int32_t& Focused) {
   Focused = -1;
@@ -224,7 +220,7 @@ void THistoryListBox::DeleteFocused() {
 void THistoryListBox::FindPrefix(std::string_view Text) {
   if (!List) return;
   for (int32_t i = 0; i < List->Count; ++i) {
-    if (BeginsNoCase(LastName(EntryText(EntryName(i))), Text)) {
+    if (StartsWithNoCase(LastName(EntryText(EntryName(i))), Text)) {
       FocusItemNum(i);
       return;
     }

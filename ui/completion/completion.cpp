@@ -74,13 +74,6 @@ bool ListKey(uint32_t Code) {
 
 bool SameUpper(char A, char B) { return UpCaseChar(A) == UpCaseChar(B); }
 
-bool BeginsWith(std::string_view S, std::string_view Prefix) {
-  if (S.size() < Prefix.size()) return false;
-  for (std::size_t i = 0; i < Prefix.size(); ++i)
-    if (!SameUpper(S[i], Prefix[i])) return false;
-  return true;
-}
-
 // The first characters the texts share, compared upper-cased column by
 // column (up to 255), in the spelling of the text at which the scan
 // stopped; Stop := that text's index.
@@ -320,7 +313,7 @@ String CollectCompletion(std::string_view Dir, std::string_view Prefix) {
   }
   std::vector<TCandidate> found;
   for (const TCandidate& c : listing.Entries)
-    if (!c.Name.empty() && BeginsWith(c.Name, Prefix)) found.push_back(c);
+    if (!c.Name.empty() && StartsWithNoCase(c.Name, Prefix)) found.push_back(c);
   if (found.empty()) return {};
   std::stable_sort(found.begin(), found.end(),
                    [](const TCandidate& A, const TCandidate& B) { return UpStr(A.Name).view() < UpStr(B.Name).view(); });
@@ -405,7 +398,7 @@ std::string CompleteFromList(TCollection* Words, std::string_view Prefix) {
   if (!Words) return {};
   int32_t first = -1, last = -1;
   for (int32_t i = 0; i < Words->Count; ++i) {
-    const bool match = BeginsWith(PStrView(static_cast<PString>(Words->At(i))), Prefix);
+    const bool match = StartsWithNoCase(PStrView(static_cast<PString>(Words->At(i))), Prefix);
     if (match && first < 0) first = i;
     if (first >= 0) {
       if (!match) break;

@@ -79,10 +79,6 @@ bool Agrees(char P, char T) {
   return P == '?' || P == T || T == '?';
 }
 
-bool StartsWithNoCase(std::string_view S, std::string_view Prefix) {
-  return S.size() >= Prefix.size() && CompareStrAnsi(S.substr(0, Prefix.size()), Prefix, true) == 0;
-}
-
 bool IsLetter(char C) { return UpCaseChar(C) != C || LoCaseChar(C) != C; }
 
 // A listing cut short for want of memory; the records read so far stay.
