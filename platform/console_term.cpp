@@ -4,9 +4,10 @@
 // or flow control from keys) and the alternate screen while the program
 // owns it; everything is put back in reverse at the end, on suspend and
 // from the fatal-signal path. The program writes a logical buffer;
-// ShowBuf copies spans of it to the screen image, and a flush (at every
-// poll and sleep) sends only the cells in which the image differs from
-// what the terminal shows.
+// ShowBuf copies spans of it to the screen image, and a flush (before
+// every wait for input and every sleep) sends only the cells in which the
+// image differs from what the terminal shows, so all that one key changes
+// goes out in one write.
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <poll.h>
@@ -45,6 +46,10 @@ constexpr int64_t kResizeWaitMs = 500;
 // The Linux console tells its shift keys only when asked: the idle wait
 // asks this often.
 constexpr int64_t kVtShiftPollMs = 50;
+// The rows on which the start-up writes its repeat probes, of a character
+// of one byte and of one of three (not row 1, where a cursor report would
+// read as Shift+F3).
+constexpr int kRepeatAsciiProbeRow = 2, kRepeatProbeRow = 3;
 
 // What the signal path needs, kept ready so that it only writes.
 struct SignalState {
@@ -210,13 +215,6 @@ void RemoveSignals() {
 
 bool TermStartsWith(std::string_view T, std::string_view P) { return T.substr(0, P.size()) == P; }
 
-PaletteKind PaletteOf(std::string_view Term) {
-  if (Term == "linux") return PaletteKind::kLinux;
-  for (std::string_view p : {"xterm", "kitty", "alacritty", "foot", "vte", "gnome", "konsole", "rxvt", "st-", "wezterm"})
-    if (TermStartsWith(Term, p)) return PaletteKind::kXterm;
-  return PaletteKind::kNone;
-}
-
 // The terminal colour that shows PC text colour C.
 int TerminalColorOf(int C) { return C < 8 ? AnsiColor(C) : 8 + AnsiColor(C - 8); }
 
@@ -300,6 +298,8 @@ class TerminalConsole final : public ConsoleBackend {
   bool AllMoves_ = false;  // any-motion tracking instead of drags alone
   PaletteKind Palette_ = PaletteKind::kNone;
   bool PaletteChanged_ = false;
+  // The terminal repeats characters (REP): of one byte, all.
+  bool RepeatAscii_ = false, Repeat_ = false;
   TermDecoder Dec_;
   TermInput Input_;
   std::deque<MouseEventInfo> Mice_;
@@ -356,9 +356,9 @@ bool TerminalConsole::Open() {
   if (tcgetattr(InFd_, &gSig.Saved) != 0) return false;
   const char* term = std::getenv("TERM");
   Term_ = term ? term : "";
-  Palette_ = PaletteOf(Term_);
   char vtState = 6;  // TIOCL_GETSHIFTSTATE
   Vt_ = ioctl(InFd_, TIOCLINUX, &vtState) == 0;
+  Palette_ = Vt_ ? PaletteKind::kLinux : PaletteKind::kNone;
   gSig.InFd = InFd_;
   gSig.OutFd = OutFd_;
   termios raw = gSig.Saved;
@@ -379,10 +379,19 @@ bool TerminalConsole::Open() {
   InstallSignals();
   EnterTerminal();
 
-  // Which keyboard protocol: the kitty query is answered only by terminals
-  // that speak it, the device-attributes query by all.
-  static constexpr char kQuery[] = "\x1b[?u\x1b[c";
-  WriteAll(OutFd_, kQuery, sizeof kQuery - 1);
+  // What the terminal can do, asked of it: the kitty keyboard protocol is
+  // answered only by terminals that speak it, a colour of the palette
+  // (OSC 4) only by those that can set it, and a character written once
+  // and repeated moves the cursor by two only where the terminal repeats
+  // (REP), which some do for characters of one byte only. The Linux
+  // console, known by its ioctl, takes its own palette form and is not
+  // asked for colours. The device-attributes query, last, is answered by
+  // all: its answer ends the wait.
+  std::string query = "\x1b[?u";
+  if (!Vt_) query += "\x1b]4;1;?\x1b\\";
+  query += "\x1b[" + std::to_string(kRepeatAsciiProbeRow) + ";1Hx\x1b[1b\x1b[6n";
+  query += "\x1b[" + std::to_string(kRepeatProbeRow) + ";1H\xe2\x94\x80\x1b[1b\x1b[6n\x1b[c";
+  WriteAll(OutFd_, query.data(), query.size());
   const int64_t until = os::Clock().MonotonicMs() + kQueryWaitMs;
   bool answered = false;
   while (!answered) {
@@ -397,6 +406,9 @@ bool TerminalConsole::Open() {
     Dec_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), evs);
     for (const TermEvent& e : evs) {
       if (e.What == TermEvent::kKittyReply) Kitty_ = true;
+      if (e.What == TermEvent::kPaletteReply) Palette_ = PaletteKind::kXterm;
+      if (e.What == TermEvent::kCursorReply && e.Row == kRepeatAsciiProbeRow) RepeatAscii_ = e.Col == 3;
+      if (e.What == TermEvent::kCursorReply && e.Row == kRepeatProbeRow) Repeat_ = e.Col == 3;
       if (e.What == TermEvent::kDeviceReply) answered = true;
     }
     Take(evs);
@@ -561,6 +573,8 @@ void TerminalConsole::Flush() {
   if (Dirty_) {
     Dirty_ = false;
     St_.Blink = Blink_;
+    St_.RepeatAscii = RepeatAscii_;
+    St_.Repeat = Repeat_;
     EncodeCells(Screen_.data(), Shown_.data(), Cols_, Rows_, TermCols_, TermRows_, St_, Out_);
     const int shape = Cursor_.Attr == -1 ? 0 : (Cursor_.Start <= 1 ? 2 : 1);
     const bool inside = CurRow_ >= 0 && CurRow_ < std::min(Rows_, TermRows_) && CurCol_ >= 0 &&
@@ -612,7 +626,6 @@ void TerminalConsole::Pump() {
 }
 
 bool TerminalConsole::ReadKey(KeyPacket& K) {
-  Flush();
   Pump();
   return Input_.ReadKey(K);
 }

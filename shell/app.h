@@ -98,12 +98,10 @@ class TShellApp : public TGroup {
   void SetBusy() { Busy = 1; }
   void ClearBusy() { Busy = 0; }
 
-  // How long the idle pass may wait for input: until the first timer is
-  // due, at most kMaxIdleWaitMs; 0 when work is waiting.
+  // How long the idle pass may wait for input: until the first thing that
+  // is due, -1 (until input) when nothing is; 0 when work is waiting.
   int64_t IdleWaitMs();
-  // The idle pass waits this long at most, and this long per pass while a
-  // view wants every pass.
-  static constexpr int32_t kMaxIdleWaitMs = 500;
+  // The idle pass waits this long per pass while a view wants every pass.
   static constexpr int32_t kIdlePassMs = 10;
 
   // The commands the application carries out itself and the executor's:
@@ -150,6 +148,10 @@ struct TAppState {
   bool HelpHoldsCommandLine = false;
   int32_t IdleState = -3;
   TEventTimer IdleWindowTimer;
+  // The last fetch gave an event: the next one that finds nothing neither
+  // waits nor sends the screen, so that the views that handled the event
+  // draw all of its answer first.
+  bool AnswerPending = false;
   bool UserScreenShown = false;
   // A user screen window exists (shell/userscreen.h).
   bool UserScreenExists = false;

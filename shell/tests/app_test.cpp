@@ -9,16 +9,19 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
+#include "shell/busyindicator.h"
 #include "shell/clock.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/services.h"
 #include "shell/tests/appkit.h"
+#include "ui/controls/kbdbutton.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/screen/screen.h"
 #include "ui/screen/seams.h"
 #include "ui/status/statusline.h"
 #include "ui/views/commands.h"
+#include "ui/views/framework.h"
 #include "ui/windows/desktop.h"
 
 namespace qor {
@@ -191,15 +194,27 @@ TEST_F(AppTest, TheClipboardCommandsGoThroughTheClipboardSeams) {
   EXPECT_EQ(got, "");
 }
 
-// An idle program waits for input until the next timer is due, so it
-// wakes about once a second with the clock shown, not every 10 ms.
-TEST_F(AppTest, TheIdlePassWaitsUntilTheNextTimer) {
-  Run(100);
-  const int waits = Con.Waits;
-  Run(10000);
-  EXPECT_GE(Con.Waits - waits, 10);
-  EXPECT_LE(Con.Waits - waits, 3 * 10);
-  EXPECT_LE(Con.LastWaitTimeout, TShellApp::kMaxIdleWaitMs);
+// An idle program sleeps until the next thing it shows changes: with the
+// clock shown it wakes about once a second, with it hidden only for the
+// drive poller (about every 3.3 s); the keyboard button and the hidden busy
+// indicator, which only follow the settings, wake nothing.
+TEST_F(AppTest, TheIdleProgramSleepsUntilTheNextVisibleChange) {
+  InsertKeyboardButton(App);
+  App->Insert(CreateBusyIndicator(App->GetExtent()));
+  struct Case {
+    bool ClockShown;
+    int MinWaits, MaxWaits;  // in 20 s
+  };
+  for (const Case& c : {Case{true, 20, 20 + 7}, Case{false, 5, 7}}) {
+    SCOPED_TRACE(c.ClockShown);
+    if (c.ClockShown) App->Clock->Show();
+    else App->Clock->Hide();
+    Run(100);
+    const int waits = Con.Waits;
+    Run(20000);
+    EXPECT_GE(Con.Waits - waits, c.MinWaits);
+    EXPECT_LE(Con.Waits - waits, c.MaxWaits);
+  }
   // A key that comes during a wait is taken at once.
   int64_t openedAt = -1;
   Watch([&] {
@@ -211,6 +226,45 @@ TEST_F(AppTest, TheIdlePassWaitsUntilTheNextTimer) {
   Run(400);
   EXPECT_GE(openedAt, at);
   EXPECT_LE(openedAt, at + TShellApp::kIdlePassMs);
+}
+
+// All that a key changes is on the screen when the program next waits:
+// the pulled-down menu with its highlighted item and its counter, the
+// moved highlight, the closed menu (Esc in a pulled-down menu closes the
+// bar too). Row 0 is left out: the clock ticks there.
+TEST_F(AppTest, TheAnswerToAKeyIsWholeBeforeTheNextWait) {
+  Run(100);
+  const auto screen = [&] {
+    std::string s;
+    for (int y = 1; y < Con.Rows(); ++y)
+      for (int x = 0; x < Con.Cols(); ++x) s += static_cast<char>(Con.CharAt(x, y)), s += static_cast<char>(Con.AttrAt(x, y));
+    return s;
+  };
+  std::vector<std::pair<int64_t, std::string>> atWaits;
+  const int64_t start = Con.Now();
+  Con.OnWait = [&] { atWaits.emplace_back(Con.Now(), screen()); };
+  const std::vector<int64_t> times = {100, 200, 300, 400, 600};
+  Key(100, os::PcKey::W, os::kModAlt);
+  Key(200, os::PcKey::Down);
+  Key(300, os::PcKey::End);
+  Key(400, os::PcKey::Esc);
+  Run(600);
+  Con.OnWait = nullptr;
+  for (std::size_t k = 0; k + 1 < times.size(); ++k) {
+    SCOPED_TRACE(k);
+    // The waits between this key and the next all show the same screen,
+    // and it is not the one before the key.
+    std::vector<std::string> between, before;
+    for (const auto& [at, shown] : atWaits) {
+      if (at > start + times[k] && at <= start + times[k + 1]) between.push_back(shown);
+      if (at <= start + times[k]) before.push_back(shown);
+    }
+    ASSERT_FALSE(between.empty());
+    ASSERT_FALSE(before.empty());
+    EXPECT_NE(between.front(), before.back());
+    for (const std::string& s : between) EXPECT_EQ(s, between.front());
+  }
+  EXPECT_EQ(Framework.TopView, nullptr);
 }
 
 TEST_F(AppTest, AResizedScreenIsFollowed) {

@@ -640,6 +640,7 @@ void TimerPass() {
 int32_t TimerViewsDueMs(int32_t EveryPassMs) {
   int32_t due = -1;
   for (TView* v : Framework.TimerViews) {
+    if (!v->TimerWakes()) continue;
     const int32_t ms = v->TimerInterval == 0 ? EveryPassMs : TimerRemainingMs(v->Timer);
     if (due < 0 || ms < due) due = ms;
   }
