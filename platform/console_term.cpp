@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -305,11 +306,14 @@ class TerminalConsole final : public ConsoleBackend {
   std::deque<MouseEventInfo> Mice_;
   int64_t LastInputMs_ = 0;
   int64_t LastReportMs_ = 0;
+  int64_t QuietPumpMs_ = -1;  // the millisecond of a look that found no input
   int Cols_ = 0, Rows_ = 0;          // the buffer
   int TermCols_ = 0, TermRows_ = 0;  // the terminal
   bool Resized_ = false;
   std::vector<uint8_t> Buf_, Screen_, Shown_;
   bool Dirty_ = true;
+  // The bytes of Screen_ shown (ShowBuf) since the last flush.
+  std::size_t ChangedFrom_ = SIZE_MAX, ChangedTo_ = 0;
   TermScreenState St_;
   std::string Out_;
   int CurRow_ = 0, CurCol_ = 0;
@@ -442,6 +446,7 @@ void TerminalConsole::Suspend() {
 }
 
 void TerminalConsole::Resume() {
+  QuietPumpMs_ = -1;
   EnterTerminal();
   gSig.Winch = 1;
   Dirty_ = true;
@@ -528,6 +533,8 @@ void TerminalConsole::ShowBuf(std::size_t Offset, std::size_t Length) {
   if (Offset >= Buf_.size()) return;
   Length = std::min(Length, Buf_.size() - Offset);
   std::memcpy(Screen_.data() + Offset, Buf_.data() + Offset, Length);
+  ChangedFrom_ = std::min(ChangedFrom_, Offset);
+  ChangedTo_ = std::max(ChangedTo_, Offset + Length);
   Dirty_ = true;
 }
 
@@ -568,6 +575,8 @@ void TerminalConsole::Flush() {
     Out_ += "\x1b[0m\x1b[2J";
     St_ = TermScreenState{};
     for (std::size_t i = 1; i < Shown_.size(); i += 2) Shown_[i] = static_cast<uint8_t>(~Screen_[i]);
+    ChangedFrom_ = 0;
+    ChangedTo_ = Screen_.size();
     Dirty_ = true;
   }
   if (Dirty_) {
@@ -575,7 +584,14 @@ void TerminalConsole::Flush() {
     St_.Blink = Blink_;
     St_.RepeatAscii = RepeatAscii_;
     St_.Repeat = Repeat_;
-    EncodeCells(Screen_.data(), Shown_.data(), Cols_, Rows_, TermCols_, TermRows_, St_, Out_);
+    if (ChangedFrom_ < ChangedTo_ && Cols_ > 0) {
+      // Only the rows that were shown since are compared.
+      const auto rowBytes = static_cast<std::size_t>(Cols_) * 2;
+      EncodeCells(Screen_.data(), Shown_.data(), Cols_, Rows_, TermCols_, TermRows_, St_, Out_,
+                  static_cast<int>(ChangedFrom_ / rowBytes), static_cast<int>((ChangedTo_ + rowBytes - 1) / rowBytes));
+    }
+    ChangedFrom_ = SIZE_MAX;
+    ChangedTo_ = 0;
     const int shape = Cursor_.Attr == -1 ? 0 : (Cursor_.Start <= 1 ? 2 : 1);
     const bool inside = CurRow_ >= 0 && CurRow_ < std::min(Rows_, TermRows_) && CurCol_ >= 0 &&
                         CurCol_ < std::min(Cols_, TermCols_);
@@ -603,9 +619,15 @@ void TerminalConsole::Take(std::vector<TermEvent>& Evs) {
 void TerminalConsole::Pump() {
   std::vector<TermEvent> evs;
   const int64_t now = os::Clock().MonotonicMs();
-  for (;;) {
+  // The reads of one pass (keyboard, shift state, mouse) ask the terminal
+  // once: a look that found nothing holds for the rest of its millisecond,
+  // unless a wait saw input come since.
+  for (bool first = true; now != QuietPumpMs_; first = false) {
     pollfd pfd{InFd_, POLLIN, 0};
-    if (poll(&pfd, 1, 0) <= 0) break;
+    if (poll(&pfd, 1, 0) <= 0) {
+      if (first) QuietPumpMs_ = now;
+      break;
+    }
     // A terminal that went away (its window closed, the line dropped) is
     // the end of the program, as its hang-up signal would be: nothing else
     // will ever come, and the wait for input would return at once for ever.
@@ -649,6 +671,8 @@ void TerminalConsole::WaitForInput(int64_t TimeoutMs) {
     cap(LastReportMs_ + kPlainModifierHoldMs + 1 - now);
   pollfd fds[2] = {{InFd_, POLLIN, 0}, {gSig.WakeFd[0], POLLIN, 0}};
   const int n = poll(fds, gSig.WakeFd[0] >= 0 ? 2 : 1, wait < 0 ? -1 : static_cast<int>(std::min<int64_t>(wait, INT32_MAX)));
+  // A wait that ended by its time saw no input either.
+  QuietPumpMs_ = n == 0 ? os::Clock().MonotonicMs() : -1;
   if (n > 0 && (fds[1].revents & POLLIN)) {
     char drain[64];
     while (read(gSig.WakeFd[0], drain, sizeof drain) > 0) {

@@ -1,5 +1,6 @@
 #include "platform/internal/termkeys.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -714,11 +715,11 @@ void EncodeAttr(uint8_t Attr, bool Blink, std::string& Out) {
 }
 
 void EncodeCells(const uint8_t* Want, uint8_t* Shown, int Stride, int Rows, int Cols, int VisRows,
-                 TermScreenState& St, std::string& Out) {
+                 TermScreenState& St, std::string& Out, int FromRow, int ToRow) {
   const GlyphTable& g = Glyphs();
   const int cols = Cols < Stride ? Cols : Stride;
-  const int rows = VisRows < Rows ? VisRows : Rows;
-  for (int r = 0; r < rows; ++r) {
+  const int rows = std::min({VisRows, Rows, ToRow});
+  for (int r = std::max(FromRow, 0); r < rows; ++r) {
     const std::size_t rowOff = static_cast<std::size_t>(r) * static_cast<std::size_t>(Stride) * 2;
     const uint8_t* w = Want + rowOff;
     uint8_t* s = Shown + rowOff;

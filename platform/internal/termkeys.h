@@ -122,8 +122,9 @@ struct TermScreenState {
 // cells of character and attribute) over the visible Cols x VisRows, and
 // updates Shown. Every character goes out as its code page 866 glyph; where
 // St allows the repeat, a run of one cell goes out as the cell and a count.
+// Only the rows [FromRow, ToRow) are looked at.
 void EncodeCells(const uint8_t* Want, uint8_t* Shown, int Stride, int Rows, int Cols, int VisRows,
-                 TermScreenState& St, std::string& Out);
+                 TermScreenState& St, std::string& Out, int FromRow = 0, int ToRow = INT32_MAX);
 // Appends the move of the terminal cursor to (Row, Col) with Shape (0
 // hidden, 1 underline, 2 block), sending only what changed.
 void EncodeCursor(int Row, int Col, int Shape, TermScreenState& St, std::string& Out);

@@ -195,9 +195,10 @@ TEST_F(AppTest, TheClipboardCommandsGoThroughTheClipboardSeams) {
 }
 
 // An idle program sleeps until the next thing it shows changes: with the
-// clock shown it wakes about once a second, with it hidden only for the
-// drive poller (about every 3.3 s); the keyboard button and the hidden busy
-// indicator, which only follow the settings, wake nothing.
+// clock shown it wakes once a second (the drive poller rides on one of
+// those), with it hidden only for the drive poller (about every 3.3 s);
+// the keyboard button and the hidden busy indicator, which only follow the
+// settings, wake nothing.
 TEST_F(AppTest, TheIdleProgramSleepsUntilTheNextVisibleChange) {
   InsertKeyboardButton(App);
   App->Insert(CreateBusyIndicator(App->GetExtent()));
@@ -205,7 +206,7 @@ TEST_F(AppTest, TheIdleProgramSleepsUntilTheNextVisibleChange) {
     bool ClockShown;
     int MinWaits, MaxWaits;  // in 20 s
   };
-  for (const Case& c : {Case{true, 20, 20 + 7}, Case{false, 5, 7}}) {
+  for (const Case& c : {Case{true, 20, 22}, Case{false, 5, 7}}) {
     SCOPED_TRACE(c.ClockShown);
     if (c.ClockShown) App->Clock->Show();
     else App->Clock->Hide();

@@ -190,6 +190,10 @@ class TView : public TBaseObject {
   // settings, the screen's size) answers false: it runs in the idle pass
   // after each event, and an idle program is not woken for it.
   virtual bool TimerWakes() { return true; }
+  // How much earlier than its interval the periodic Update may come, so
+  // that it rides on a pass that runs anyway instead of waking the program
+  // on its own; 0: on time.
+  virtual int32_t TimerSlackMs() { return 0; }
   virtual int32_t GetMouseShape(TEvent& Event);
   virtual int32_t GetKind();
   virtual void Refocus();
@@ -303,9 +307,9 @@ void* Message(TView* Receiver, uint32_t What, uint32_t Command, void* InfoPtr);
 void* MessageInt(TView* Receiver, uint32_t What, uint32_t Command, int32_t Info);
 void* MessageMarked(TView* Receiver, uint32_t What, uint32_t Command, void* InfoPtr, uint32_t Reserved);
 
-// Every timer view whose interval is 0 or whose timer expired gets Update
-// and its timer restarted; then the screen is brought up to date. Run by
-// the application's idle processing.
+// Every timer view whose interval is 0 or whose timer expired (or is due
+// within its slack) gets Update and its timer restarted; then the screen is
+// brought up to date. Run by the application's idle processing.
 void TimerPass();
 // The milliseconds until TimerPass has a view to update that wakes the
 // program (TimerWakes), 0 when it has one now: EveryPassMs while such a
