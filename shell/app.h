@@ -68,6 +68,14 @@ class TShellApp : public TGroup {
   // screen saver.
   void EventError(TEvent& Event) override;
   void Redraw() override;
+  // The group's change, then the application's own rows laid out again as
+  // a start at the new size lays them out (PlaceOwnViews): a screen made
+  // tiny and large again loses none of them.
+  void ChangeBounds(const TRect& Bounds) override;
+  // The menu bar, the desktop, the status line, the title line, the
+  // keyboard button and the command line (the desktop's last row) in the
+  // places of the layout for the application's size.
+  void PlaceOwnViews();
 
   // The idle work: the scheduler, the delayed message, the sleep heuristic,
   // the posted event, the status line and the enabled commands, the timed

@@ -280,6 +280,48 @@ TEST_F(AppTest, AResizedScreenIsFollowed) {
   EXPECT_EQ(Glyphs(0, 29, 6), " QOR │");
 }
 
+// A screen made tiny (3 rows, 1 x 1, ...) and large again shows what a
+// start at the final size shows: the command line, the status and title
+// lines are back in their rows, and typed text reaches the command line.
+TEST_F(AppTest, AnySizeAndBackIsTheScreenOfAStartAtTheFinalSize) {
+  ClockOpts &= ~0x1;  // the clock's time would differ
+  App->Clock->Hide();
+  struct Case {
+    std::vector<std::pair<int, int>> Sizes;  // the last one is the final size
+  };
+  const auto screen = [&] {
+    std::vector<std::string> rows;
+    for (int y = 0; y < Con.Rows(); ++y) {
+      std::string r;
+      for (int x = 0; x < Con.Cols(); ++x) r += Con.CharAt(x, y) < 0x80 ? static_cast<char>(Con.CharAt(x, y)) : '#';
+      rows.push_back(r);
+    }
+    return rows;
+  };
+  for (const Case& c : {Case{{{80, 3}, {80, 25}}}, Case{{{1, 1}, {80, 25}}}, Case{{{80, 2}, {3, 40}, {100, 30}}},
+                        Case{{{2, 1}, {1, 2}, {90, 20}}}}) {
+    SCOPED_TRACE(testing::PrintToString(c.Sizes));
+    for (const auto& [cols, rows] : c.Sizes) {
+      Con.Resize(cols, rows);
+      Run(50);
+    }
+    const std::vector<std::string> resized = screen();
+    Key(10, os::PcKey::A);
+    Run(50);
+    const TRect cmd = AppState.CmdLine->GetBounds();
+    const int cmdRow = Framework.Desktop->Origin.Y + cmd.A.Y;
+    EXPECT_NE(Row(cmdRow).find(">a"), std::string::npos) << Row(cmdRow);
+    Key(10, os::PcKey::Backspace);
+    Run(50);
+    FreeObject(App);
+    App = new TShellApp;
+    Run(50);
+    const std::vector<std::string> started = screen();
+    ASSERT_EQ(resized.size(), started.size());
+    for (std::size_t y = 0; y < started.size(); ++y) EXPECT_EQ(resized[y], started[y]) << "row " << y;
+  }
+}
+
 // The panels' refresh mark is a time of day: one set before midnight is
 // due shortly after it.
 TEST_F(AppTest, TheRefreshMarkIsDueAcrossMidnight) {
