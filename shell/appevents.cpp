@@ -208,7 +208,13 @@ void TShellApp::FetchEvent(TEvent& Event) {
     return;
   }
   RefreshCommandLine();
-  if (Event.What != evNothing) AppState.AnswerPending = true;
+  if (Event.What != evNothing) {
+    // A resize that landed while the event was read (its signal comes with
+    // the bytes) is followed before the event is handled, so that nothing
+    // opens against the size before it.
+    FollowScreenResize();
+    AppState.AnswerPending = true;
+  }
 }
 
 void TShellApp::RefreshCommandLine() {

@@ -2,6 +2,8 @@
 // the idle work's waits, quitting and the commands without a handler.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "core/boxhooks.h"
 #include "core/numfmt.h"
 #include "core/progfiles.h"
@@ -15,6 +17,7 @@
 #include "shell/config.h"
 #include "shell/services.h"
 #include "shell/tests/appkit.h"
+#include "testkit/testkit.h"
 #include "ui/controls/kbdbutton.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/screen/screen.h"
@@ -278,6 +281,36 @@ TEST_F(AppTest, AResizedScreenIsFollowed) {
   EXPECT_EQ(App->Clock->GetBounds().B.X, 100);
   EXPECT_EQ(App->Clock->GetBounds().A.Y, 0);
   EXPECT_EQ(Glyphs(0, 29, 6), " QOR │");
+}
+
+// A key read together with a resize (the terminal's signal lands while
+// the key's bytes are read) is handled at the new size: the user menu that
+// F2 opens at once is centred on the new desktop, as it is without the
+// race, not on the narrow one before.
+TEST_F(AppTest, AKeyThatComesWithAResizeIsHandledAtTheNewSize) {
+  test::WriteHostFile(std::string(std::getenv("QOR")) + "/qor.mnu", ">1 First item\ntrue\n");
+  std::vector<TRect> opened;
+  Watch([&] {
+    if (Framework.TopView && opened.empty()) opened.push_back(Framework.TopView->GetBounds());
+  });
+  const auto openUserMenu = [&](bool Race) {
+    opened.clear();
+    Con.Resize(30, 25);
+    Run(50);
+    if (Race) {
+      Con.ResizeWithKey(Con.Now() + 10, 120, 40);
+    } else {
+      Con.Resize(120, 40);
+      Run(50);
+    }
+    Key(10, os::PcKey::F2);
+    Key(100, os::PcKey::Esc);
+    Run(200);
+    return opened.empty() ? TRect() : opened.front();
+  };
+  const TRect plain = openUserMenu(false);
+  ASSERT_GT(plain.A.X, 30);
+  EXPECT_EQ(openUserMenu(true), plain);
 }
 
 // A screen made tiny (3 rows, 1 x 1, ...) and large again shows what a
