@@ -2,6 +2,7 @@
 // the idle work's waits, quitting and the commands without a handler.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/boxhooks.h"
@@ -288,7 +289,8 @@ TEST_F(AppTest, AResizedScreenIsFollowed) {
 // F2 opens at once is centred on the new desktop, as it is without the
 // race, not on the narrow one before.
 TEST_F(AppTest, AKeyThatComesWithAResizeIsHandledAtTheNewSize) {
-  test::WriteHostFile(std::string(std::getenv("QOR")) + "/qor.mnu", ">1 First item\ntrue\n");
+  const std::string menu = std::string(std::getenv("QOR")) + "/qor.mnu";
+  test::WriteHostFile(menu, ">1 First item\ntrue\n");
   std::vector<TRect> opened;
   Watch([&] {
     if (Framework.TopView && opened.empty()) opened.push_back(Framework.TopView->GetBounds());
@@ -309,8 +311,10 @@ TEST_F(AppTest, AKeyThatComesWithAResizeIsHandledAtTheNewSize) {
     return opened.empty() ? TRect() : opened.front();
   };
   const TRect plain = openUserMenu(false);
-  ASSERT_GT(plain.A.X, 30);
-  EXPECT_EQ(openUserMenu(true), plain);
+  const TRect raced = openUserMenu(true);
+  std::remove(menu.c_str());  // the later tests of this program have no user menu
+  EXPECT_GT(plain.A.X, 30);
+  EXPECT_EQ(raced, plain);
 }
 
 // A screen made tiny (3 rows, 1 x 1, ...) and large again shows what a
