@@ -349,7 +349,7 @@ void TShellApp::PlaceOwnViews() {
 
 void TShellApp::Redraw() {
   if (Size.X != ScreenWidth || Size.Y != ScreenHeight) ChangeBounds(TRect(0, 0, ScreenWidth, ScreenHeight));
-  else TGroup::Redraw();
+  else RedrawAll();
 }
 
 void TShellApp::OutOfMemory() { ShowMessageBox(GetString(kOutOfMemoryText).view(), {}, kErrorOK); }

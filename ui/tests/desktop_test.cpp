@@ -206,7 +206,9 @@ TEST_F(Desktop, CyclingByKindSkipsTheOtherWindows) {
 
 // The background shows the saved screen while the user screen is in use
 // (its window, the blank screen), once it holds something; otherwise,
-// whatever Interface Setup AdvOptions 0x04 says, its own pattern.
+// whatever Interface Setup AdvOptions 0x04 says, its own pattern, in the
+// colour of its palette entry (the identity palette's 1 here, then the
+// colour a changed palette gives it).
 TEST_F(Desktop, BackgroundShowsTheUserScreenOnlyWhileInUseAndOnceItHoldsSomething) {
   ASSERT_TRUE(UiSettings.InterfaceAdvOptions & 0x04);
   UiSeams.Shell.UserScreenInUse = [] { return true; };
@@ -215,7 +217,7 @@ TEST_F(Desktop, BackgroundShowsTheUserScreenOnlyWhileInUseAndOnceItHoldsSomethin
   SavedScreenWidth = 80;
   Desk->Background->DrawView();
   EXPECT_EQ(Glyphs(0, 1, 1), "░");
-  EXPECT_EQ(Con.AttrAt(0, 1), 0x07);
+  EXPECT_EQ(Con.AttrAt(0, 1), 0x01);
   // Captured: the saved rows over black; the desktop is lower than the
   // application, so the first saved row is skipped.
   const std::string text = "C:\\>dir";
@@ -233,8 +235,11 @@ TEST_F(Desktop, BackgroundShowsTheUserScreenOnlyWhileInUseAndOnceItHoldsSomethin
     if (!bit) UiSettings.InterfaceAdvOptions &= ~0x04u;
     Desk->Background->DrawView();
     EXPECT_EQ(Glyphs(0, 1, 1), "░") << bit;
-    EXPECT_EQ(Con.AttrAt(0, 1), 0x07) << bit;
+    EXPECT_EQ(Con.AttrAt(0, 1), 0x01) << bit;
   }
+  App->Palette[0] = '\x1E';
+  Desk->Background->DrawView();
+  EXPECT_EQ(Con.AttrAt(0, 1), 0x1E);
 }
 
 // ---------------------------------------------------------------- the screen's size

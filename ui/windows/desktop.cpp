@@ -56,7 +56,8 @@ void TBackground::Draw() {
   // never left behind on the desktop by a closed view or a run.
   const bool wanted = UiSeams.Shell.UserScreenInUse();
   if (!wanted || !SavedScreenShowsSomething()) {
-    MoveChar(b.Data(), static_cast<uint8_t>(Pattern), 0x07, Size.X);
+    // In the colour of its palette entry, which the colour dialog edits.
+    MoveChar(b.Data(), static_cast<uint8_t>(Pattern), static_cast<uint8_t>(GetColor(1)), Size.X);
     WriteLine(0, 0, Size.X, Size.Y, b.Data());
     return;
   }
