@@ -520,7 +520,7 @@ void TGroup::RedrawAll() {
     });
   };
   drop(this, drop);
-  Redraw();
+  TGroup::Redraw();
 }
 
 void TGroup::UseScreenBuffer() {
