@@ -426,6 +426,11 @@ TEST_F(AppTest, AClickOnQorInTheTitleLineAsksForTheAboutBox) {
   ASSERT_EQ(BoxTexts.size(), 1u);
   for (const char* part : {"Qorvanellis's Dos Tessaroth", "Version v3.00.0010v", "24.11.2023 / ", "FREEWARE"})
     EXPECT_NE(BoxTexts[0].find(part), std::string::npos) << part << " in " << BoxTexts[0];
+  // The picture in the band left of the text, and the list of lines with
+  // its counter.
+  EXPECT_NE(BoxTexts[0].find("\u2584\u2580\u2580\u2580\u2580\u2584"), std::string::npos) << BoxTexts[0];
+  EXPECT_NE(BoxTexts[0].find(" 1 / 3 "), std::string::npos) << BoxTexts[0];
+  EXPECT_EQ(BoxTexts[0].find(" 1 / 0 "), std::string::npos) << BoxTexts[0];
   EXPECT_TRUE(ExecutedCommands().empty());
 }
 
