@@ -349,6 +349,16 @@ int32_t SameFile(std::string_view A, std::string_view B, bool& Same) {
   return NO_ERROR;
 }
 
+int32_t QueryFileId(std::string_view Name, FileId& Id) {
+  Id = FileId{};
+  Resolved r;
+  if (int32_t e = ResolveExisting(Name, r)) return e;
+  struct stat st {};
+  if (stat(r.Host.c_str(), &st) != 0) return LastOsError();
+  Id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return NO_ERROR;
+}
+
 // ---------------------------------------------------------------- changes
 
 int32_t DeleteFile(std::string_view Name) {

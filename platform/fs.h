@@ -93,6 +93,14 @@ int32_t SetPathTimes(std::string_view Name, uint32_t Creation, uint32_t LastAcce
 // Same is true when both names exist and are one directory entry (a
 // case-only rename of a name is a rename in place, not onto another file).
 int32_t SameFile(std::string_view A, std::string_view B, bool& Same);
+// The identity of the file or directory an existing Name leads to, its
+// symbolic links followed: two names of one identity are one file (a
+// directory reached as "/bin" and as "/usr/bin").
+struct FileId {
+  uint64_t Dev = 0, Ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+int32_t QueryFileId(std::string_view Name, FileId& Id);
 
 int32_t DeleteFile(std::string_view Name);
 // Renames or moves a file or directory; an existing other target is never
