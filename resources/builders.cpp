@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/collect.h"
+#include "help/topicview.h"
 #include "resources/compiler.h"
 #include "shell/cmdline.h"
 #include "shell/config.h"
@@ -959,6 +960,9 @@ constexpr TRecordType kRecords[] = {
     {"TInterfaceSetupRec", sizeof(TInterfaceSetupRec)},
     {"TVideoModeEditRec", sizeof(TVideoModeEditRec)},
     {"TColumnLayoutRec", sizeof(TColumnLayoutRec)},
+    // The help window's search and go-to dialogs (help/topicview.h).
+    {"THelpSearchRec", sizeof(THelpSearchRec)},
+    {"THelpGoToRec", sizeof(THelpGoToRec)},
 };
 
 }  // namespace

@@ -218,6 +218,24 @@ struct TCompileSetup {
 // before it takes the place of an older one. Notes: what was written.
 bool CompileResources(const TCompileSetup& Setup, TDiagnostics& Diag, std::vector<std::string>& Notes);
 
+// A help context that the layouts or the code set, and where.
+struct TUsedContext {
+  int32_t Context;
+  std::string File;
+  int Line;
+};
+// The help contexts the layouts give their views and menu items.
+std::vector<TUsedContext> LayoutHelpContexts(const std::vector<TLayout>& Layouts);
+// Whether the sources hold the help (a folder help/; the tests' small
+// trees have none).
+bool HasHelpSources(const std::string& SourceDir);
+// Compiles help/english.txt and help/russian.txt into english.hlp and
+// russian.hlp. Every context of Used and of help/contexts.txt (the
+// contexts the code sets) must have a topic in both, both must have the
+// same contexts, and every link must lead to a topic of its file.
+bool CompileHelp(const TCompileSetup& Setup, const std::vector<TUsedContext>& Used, TDiagnostics& Diag,
+                 std::vector<std::string>& Notes);
+
 // Small valid files of both languages for the framework's tests: text n
 // "T<n>", hints "H<n>" at 0..446, dialog n a static text "D<n>".
 bool WriteFixtureFiles(const std::string& OutDir, TDiagnostics& Diag);

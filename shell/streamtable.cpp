@@ -41,12 +41,14 @@ constexpr TStreamTypeEntry kTable[] = {
 static_assert(std::size(kTable) == 191);
 
 void RegisterPanelTypes() { ShellSeams.Panels.RegisterTypes(); }
+void RegisterHelpTypes() { ShellSeams.Help.RegisterTypes(); }
 
 // The subsystems built so far.
 constexpr TTypeRegistration kRegistrations[] = {
     {TTypeOwner::Shell, &RegisterShellTypes},
     {TTypeOwner::Ui, &RegisterUiTypes},
     {TTypeOwner::Panels, &RegisterPanelTypes},
+    {TTypeOwner::Help, &RegisterHelpTypes},
     {TTypeOwner::Core, &RegisterCoreTypes},
 };
 

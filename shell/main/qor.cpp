@@ -5,6 +5,7 @@
 #include "core/runerror.h"
 #include "fileops/makedir.h"
 #include "games/cpuinfo.h"
+#include "help/helpwindow.h"
 #include "panels/clipboard.h"
 #include "panels/registry.h"
 #include "platform/args.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
+  // The help window and context help.
+  qor::InstallHelp();
   // The association file, the quick-run file and the busy indicator.
   qor::InstallCommandFiles();
   return qor::MainBody();
