@@ -189,8 +189,11 @@ int32_t THelpTopic::WrapLength(const THelpParagraph& P, int32_t Offset, int32_t 
   const char* t = P.Text();
   const int32_t size = P.Size;
   const int32_t look = std::min(size - Offset, kLineScan);
+  // A wrapped line breaks by its width once it holds W bytes, so only a CR
+  // among them ends it: the rest of the look need not be read.
+  const int32_t scan = P.Wrap ? std::min(look, W) : look;
   int32_t n = look;
-  for (int32_t k = 0; k < look; ++k)
+  for (int32_t k = 0; k < scan; ++k)
     if (t[Offset + k] == kCR) {
       n = k + 1;
       break;

@@ -162,9 +162,9 @@ TEST_F(HelpFileTest, EveryColumnOfEveryLineMapsBackToItself) {
   std::mt19937 rng(20240611);
   const char pieces[] = "abc de  fghij\r\n   klmnopqrstuvwxyz-";
   std::vector<HelpPara> paragraphs;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 8; ++i) {
     std::string text;
-    const std::size_t size = rng() % 450;
+    const std::size_t size = rng() % 600;
     while (text.size() < size) {
       const std::size_t run = rng() % 40 == 0 ? 300 : 1 + rng() % 6;
       text.append(run, pieces[rng() % (sizeof pieces - 1)]);
@@ -172,7 +172,7 @@ TEST_F(HelpFileTest, EveryColumnOfEveryLineMapsBackToItself) {
     paragraphs.push_back({text.substr(0, size), rng() % 3 != 0});
   }
   Owned<THelpTopic> t = Topic(paragraphs);
-  for (int32_t w = 1; w <= 255; w += (w < 10 ? 1 : 9)) {
+  for (int32_t w = 1; w <= 255; w += (w < 40 ? 1 : 7)) {
     t->SetWidth(w);
     const std::vector<PlainLine> plain = PlainWrap(*t, w);
     ASSERT_EQ(t->NumLines(), static_cast<int32_t>(plain.size())) << "width " << w;
@@ -183,10 +183,7 @@ TEST_F(HelpFileTest, EveryColumnOfEveryLineMapsBackToItself) {
                                                            std::min(static_cast<std::size_t>(pl.Length), std::size_t{255}));
       if (shown.ends_with('\r')) shown.remove_suffix(1);
       ASSERT_EQ(t->GetLine(line).view(), shown) << "width " << w << " line " << line;
-      // The first and the last columns, and a few between.
-      std::vector<int32_t> columns = {1, pl.Length};
-      for (int i = 0; i < 2; ++i) columns.push_back(1 + static_cast<int32_t>(rng() % static_cast<uint32_t>(pl.Length)));
-      for (int32_t col : columns) {
+      for (int32_t col = 1; col <= pl.Length; ++col) {
         THelpParagraph* p = nullptr;
         int32_t offset = -1, backLine = -1, backCol = -1;
         t->LineToTextPos(line, col, p, offset);
