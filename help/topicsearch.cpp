@@ -41,10 +41,27 @@ struct TFound {
   int32_t Length = 0;
 };
 
+// A line is a piece of its paragraph's text: a text without the pattern
+// has no line with it, and its lines need not be made.
+bool MayHold(const THelpTopic& Topic, std::string_view Pattern, bool CaseSensitive) {
+  static std::string folded;
+  for (const THelpParagraph* p = Topic.Paragraphs; p; p = p->Next) {
+    std::string_view text = p->View();
+    if (!CaseSensitive) {
+      folded.resize(text.size());
+      for (std::size_t i = 0; i < text.size(); ++i) folded[i] = UpCaseChar(text[i]);
+      text = folded;
+    }
+    if (text.find(Pattern) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 // Searches Topic from line FirstLine, skipping the first Skip characters
 // of that line.
 bool SearchTopic(THelpTopic& Topic, int32_t FirstLine, int32_t Skip, std::string_view Pattern, TRegExp* Re,
                  uint32_t How, TFound& Found) {
+  if (!Re && !MayHold(Topic, Pattern, How & kHelpCaseSensitive)) return false;
   const int32_t lines = Topic.NumLines();
   for (int32_t l = std::max(FirstLine, 1); l <= lines; ++l) {
     String line(TrimRightView(Topic.GetLine(l)));

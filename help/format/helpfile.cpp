@@ -79,9 +79,12 @@ void THelpTopic::Done(bool Free) {
 
 void THelpTopic::Load(TStream& S) {
   TBaseObject::Load(S);
+  // What the stream holds behind the record, asked once (a file's size is
+  // a system call) and counted down as the fields are read.
+  int64_t left = BytesLeft(S) - 2;
   const auto count = S.ReadNum<uint16_t>();
   // Each paragraph takes at least its five bytes of sizes and flag.
-  if (S.Status != stOk || int64_t{count} * 5 > BytesLeft(S)) return Refuse(S);
+  if (S.Status != stOk || int64_t{count} * 5 > left) return Refuse(S);
   std::vector<uint8_t> scratch;
   THelpParagraph** tail = &Paragraphs;
   int64_t text = 0;
@@ -89,11 +92,13 @@ void THelpTopic::Load(TStream& S) {
     const auto a = S.ReadNum<uint16_t>();
     const auto b = S.ReadNum<uint16_t>();
     const auto wrap = S.ReadNum<uint8_t>();
+    left -= 5;
     const uint16_t size = a > 0 ? a : b;
     const bool packed = a > 0 && b < a;
     const uint16_t stored = packed || a == 0 ? b : a;
     text += size;
-    if (S.Status != stOk || stored > BytesLeft(S) || text > kMaxTopicText) return Refuse(S);
+    if (S.Status != stOk || stored > left || text > kMaxTopicText) return Refuse(S);
+    left -= stored;
     THelpParagraph* p = THelpParagraph::New(size, wrap != 0);
     if (!p) return Refuse(S);
     *tail = p;
@@ -112,7 +117,8 @@ void THelpTopic::Load(TStream& S) {
       return Refuse(S);
   }
   const auto n = S.ReadNum<int32_t>();
-  if (S.Status != stOk || n < 0 || int64_t{n} * 9 > BytesLeft(S)) return Refuse(S);
+  left -= 4;
+  if (S.Status != stOk || n < 0 || int64_t{n} * 9 > left) return Refuse(S);
   std::vector<THelpCrossRef> refs(static_cast<std::size_t>(n));
   S.Read(refs.data(), refs.size() * sizeof(THelpCrossRef));
   if (S.Status != stOk) return Refuse(S);
@@ -390,6 +396,23 @@ void TNativeHelpFile::Open(std::string_view AFileName) {
     Stream = unpacked;
   } else {
     FreeObject(unpacked);
+    // A plain file is read into memory whole, so that a topic (and each
+    // topic of a search) costs no system calls; a larger one stays where
+    // it is.
+    const int64_t size = Stream->GetSize();
+    if (!ForWriting && Stream->Status == stOk && size > 0 && size <= kMaxTopicText &&
+        !dynamic_cast<TMemoryStream*>(Stream)) {
+      auto* copy = new TMemoryStream();
+      Stream->Seek(0);
+      copy->CopyFrom(*Stream, size);
+      if (copy->Status == stOk && Stream->Status == stOk) {
+        FreeObject(Stream);
+        Stream = copy;
+      } else {
+        FreeObject(copy);
+        Stream->Reset();
+      }
+    }
   }
   Stream->Seek(0);
   char header[kHelpSignature.size()] = {};
