@@ -192,9 +192,12 @@ String THelpWindow::GetTitle(int32_t MaxLength) {
   const int32_t entry = index ? index->Search(TopicView->CurrentContext) : 0;
   const std::string tail = " " + IntToStr(file->CurrentTopic).str() + " (" + IntToStr(entry).str() + "/" +
                            IntToStr(highest).str() + ")";
-  const int32_t room = std::max(MaxLength - static_cast<int32_t>(tail.size()) - 3, 12);
+  // The name takes what the title, " | " and the tail leave of the frame.
+  const int32_t room =
+      std::max(MaxLength - static_cast<int32_t>(title.size()) - static_cast<int32_t>(tail.size()) - 3, 12);
   title += " | " + CutMiddleAnsi(file->Name(), room) + tail;
-  return String(title);
+  // A frame too narrow for the twelve characters of the name cuts the end.
+  return String(std::string_view(title).substr(0, static_cast<std::size_t>(std::max(MaxLength, 0))));
 }
 
 // ---------------------------------------------------------------- context help

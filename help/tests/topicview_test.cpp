@@ -388,6 +388,54 @@ TEST_F(HelpViewTest, CopyTakesTheSelectedColumnsOrTheCursorLine) {
   EXPECT_EQ(InternalClipboard->GetStr(0), kWords);
 }
 
+TEST_F(HelpViewTest, TheMouseMovesTheCursorSelectsAndFollowsLinks) {
+  THelpTopicView* v = Open(30);
+  TPoint o;
+  v->MakeGlobal(TPoint{0, 0}, o);
+  // A press puts the cursor there; a drag selects.
+  Click(100, o.X + 4, o.Y + 2);
+  RunApp();
+  EXPECT_EQ(v->CursorColumn(), 5);
+  EXPECT_EQ(v->CursorLine(), 3);
+  EXPECT_FALSE(v->Selected);
+  Con.Mouse(300, o.X + 1, o.Y + 1, os::kMouB1);
+  Con.Mouse(320, o.X + 6, o.Y + 3, os::kMouB1Move);
+  Con.Mouse(340, o.X + 6, o.Y + 3, 0);
+  RunApp();
+  EXPECT_TRUE(v->Selected);
+  EXPECT_EQ(v->SelStartLine, 2);
+  EXPECT_EQ(v->SelStartCol, 2);
+  EXPECT_EQ(v->SelEndLine, 4);
+  EXPECT_EQ(v->SelEndCol, 7);
+  // The wheel scrolls as the cursor keys do.
+  for (int i = 0; i < 20; ++i) Con.Mouse(500 + 10 * i, o.X + 2, o.Y + 2, os::kMouWheelFwd);
+  RunApp();
+  EXPECT_EQ(v->CursorLine(), 24);
+  EXPECT_GT(v->Delta.Y, 0);
+  // A double click on a link follows it; a right double click comes back.
+  v->SwitchTopic(2);
+  v->DrawView();
+  Click(1000, o.X + 4, o.Y + 2);
+  Click(1100, o.X + 4, o.Y + 2);
+  RunApp();
+  EXPECT_EQ(v->CurrentContext, 10);
+  Click(1500, o.X + 4, o.Y + 2, os::kMouB2);
+  Click(1600, o.X + 4, o.Y + 2, os::kMouB2);
+  RunApp();
+  EXPECT_EQ(v->CurrentContext, 2);
+  // The indicator: the right button sets bookmark 4, the left goes to it.
+  TPoint i;
+  v->Indicator->MakeGlobal(TPoint{6, 0}, i);
+  Click(2000, i.X, i.Y, os::kMouB2);
+  RunApp();
+  EXPECT_TRUE(HelpBookmarkSet(GetHelpBookmark(4)));
+  EXPECT_EQ(GetHelpBookmark(4).Position.Context, 2);
+  v->SwitchTopic(30);
+  Click(2500, i.X, i.Y);
+  RunApp();
+  EXPECT_EQ(v->CurrentContext, 2);
+}
+
 TEST_F(HelpViewTest, TheWindowTitleAndTheHelpRequestWhileItIsOpen) {
   THelpTopicView* v = Open(10);
   EXPECT_TRUE(AppState.HelpHoldsCommandLine);
