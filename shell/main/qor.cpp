@@ -4,7 +4,8 @@
 #include "core/crc32c.h"
 #include "core/runerror.h"
 #include "fileops/makedir.h"
-#include "games/cpuinfo.h"
+#include "games/sysinfo/cpudialog.h"
+#include "games/sysinfo/cpuinfo.h"
 #include "panels/clipboard.h"
 #include "panels/registry.h"
 #include "platform/args.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
+  qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
   // The association file, the quick-run file and the busy indicator.
   qor::InstallCommandFiles();
   return qor::MainBody();

@@ -16,7 +16,7 @@
 #include "core/progfiles.h"
 #include "core/progutil.h"
 #include "core/regexp.h"
-#include "games/cpuinfo.h"
+#include "games/sysinfo/cpuinfo.h"
 #include "platform/args.h"
 #include "platform/console_headless.h"
 #include "platform/environ.h"
