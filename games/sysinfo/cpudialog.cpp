@@ -63,8 +63,7 @@ std::string ReportBlock(std::string_view Block) {
 // one.
 std::string ReportSummary(std::string_view Summary) {
   std::string s;
-  for (char c : TrimView(Summary))
-    if (c != ' ' || s.empty() || s.back() != ' ') s += c;
+  ChangeTextCase(s, TrimView(Summary), 1, 0, kCaseSqueezeSpaces, false);
   return ReportBlock(s);
 }
 

@@ -40,6 +40,23 @@ os::CpuidResult Leaf(uint32_t L, uint32_t Sub = 0) { return CpuProbe().Cpuid(L, 
 
 void PutWord(char* To, uint32_t W) { std::memcpy(To, &W, 4); }
 
+void PutWords(uint32_t (&To)[4], uint32_t A, uint32_t B, uint32_t C, uint32_t D) {
+  To[0] = A;
+  To[1] = B;
+  To[2] = C;
+  To[3] = D;
+}
+
+// The 16 bytes of EAX, EBX, ECX and EDX in that order.
+std::string RegisterBytes(const os::CpuidResult& R) {
+  char b[16];
+  PutWord(b, R.Eax);
+  PutWord(b + 4, R.Ebx);
+  PutWord(b + 8, R.Ecx);
+  PutWord(b + 12, R.Edx);
+  return std::string(b, 16);
+}
+
 // The vendor string of leaf 0 as EBX, EDX, ECX give it.
 std::string VendorOf(const os::CpuidResult& R) {
   char v[12];
@@ -230,10 +247,7 @@ void CpuDetect() {
     const uint32_t max = l0.Eax;
     if (max >= 2) {
       const os::CpuidResult l2 = Leaf(2);
-      r.Leaf2[0] = l2.Eax;
-      r.Leaf2[1] = l2.Edx;
-      r.Leaf2[2] = l2.Ebx;
-      r.Leaf2[3] = l2.Ecx;
+      PutWords(r.Leaf2, l2.Eax, l2.Edx, l2.Ebx, l2.Ecx);
     }
     const os::CpuidResult l1 = Leaf(1);
     r.Signature = r.Signature2 = l1.Eax;
@@ -246,10 +260,7 @@ void CpuDetect() {
     r.ProcType = static_cast<uint8_t>(Bits(l1.Eax, 12, 4));
     if (max >= 3) {
       const os::CpuidResult l3 = Leaf(3);
-      r.Leaf3[0] = l3.Edx;
-      r.Leaf3[1] = l3.Ecx;
-      r.Leaf3[2] = l3.Ebx;
-      r.Leaf3[3] = l3.Eax;
+      PutWords(r.Leaf3, l3.Edx, l3.Ecx, l3.Ebx, l3.Eax);
     }
   } else {
     // A processor without CPUID: a 386 unless the machine status word's
@@ -344,27 +355,14 @@ String CpuVendorString() { return String(VendorOf(Leaf(0))); }
 String CpuBrandString() {
   if (Leaf(kExtLeaves).Eax < 0x80000004u) return String();
   std::string s;
-  for (uint32_t l = 0x80000002u; l <= 0x80000004u; ++l) {
-    const os::CpuidResult r = Leaf(l);
-    char b[16];
-    PutWord(b, r.Eax);
-    PutWord(b + 4, r.Ebx);
-    PutWord(b + 8, r.Ecx);
-    PutWord(b + 12, r.Edx);
-    s.append(b, 16);
-  }
+  for (uint32_t l = 0x80000002u; l <= 0x80000004u; ++l) s += RegisterBytes(Leaf(l));
   return String(s);
 }
 
 String CpuMysteryString() {
   const os::CpuidResult r = Leaf(0x8FFFFFFFu);
   if ((r.Eax | r.Ebx | r.Ecx | r.Edx) == 0) return String();
-  char b[16];
-  PutWord(b, r.Eax);
-  PutWord(b + 4, r.Ebx);
-  PutWord(b + 8, r.Ecx);
-  PutWord(b + 12, r.Edx);
-  return String(std::string_view(b, 16));
+  return String(RegisterBytes(r));
 }
 
 String CpuModelName() {

@@ -25,6 +25,7 @@
 #include "testkit/testkit.h"
 #include "ui/controls/buttons.h"
 #include "ui/controls/statictext.h"
+#include "ui/tests/modaltexts.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/windows/windows.h"
@@ -88,15 +89,7 @@ class CpuDialog : public test::ScriptedAppTest {
     App->ExecCommand(e);
   }
   static TCpuInfoDialog* Dialog() { return dynamic_cast<TCpuInfoDialog*>(Framework.TopView); }
-  // The running box's static texts and the number of its buttons.
-  static std::string BoxText() {
-    std::string s;
-    if (auto* box = dynamic_cast<TGroup*>(Framework.TopView))
-      box->ForEach([&](TView* V) {
-        if (auto* t = dynamic_cast<TStaticText*>(V)) s += t->GetText().str();
-      });
-    return s;
-  }
+  // The number of the running box's buttons.
   static int BoxButtons() {
     int n = 0;
     if (auto* box = dynamic_cast<TGroup*>(Framework.TopView))
@@ -193,7 +186,7 @@ TEST_F(CpuDialog, TheLevelsBoxShowsTheLevelsAndOnlyOk) {
                                     test::WordOf("TIME", 0)};
   Press(PcKey::D, os::kModAlt);
   Then([&] {
-    EXPECT_EQ(BoxText(),
+    EXPECT_EQ(test::ModalTexts(),
               "\x03Maximal supported CPUID level is 0x16.\r\x03Maximal CPUID extended level is 0x80000008.\r"
               "\x03Mystery level returns string \"IT'S HAMMER TIME\".");
     EXPECT_EQ(BoxButtons(), 1);
@@ -218,12 +211,12 @@ TEST_F(CpuDialog, WithFullPrivilegeTheCapIsLiftedAndEverythingReadAgain) {
   });
   Press(PcKey::D, os::kModAlt);
   Then([&] {
-    EXPECT_NE(BoxText().find("level is 0x2."), std::string::npos) << BoxText();
+    EXPECT_NE(test::ModalTexts().find("level is 0x2."), std::string::npos) << test::ModalTexts();
     EXPECT_EQ(BoxButtons(), 2);
   });
   Press(PcKey::U, os::kModAlt);
   Then([&] {
-    EXPECT_NE(BoxText().find("level is 0x16."), std::string::npos) << BoxText();
+    EXPECT_NE(test::ModalTexts().find("level is 0x16."), std::string::npos) << test::ModalTexts();
     EXPECT_EQ(BoxButtons(), 1);
   });
   Press(PcKey::Enter);
@@ -343,7 +336,7 @@ TEST_F(CpuDialog, AnExistingFileIsReplacedOnlyAfterYes) {
     test::WriteHostFile(Dir + "/old.txt", "the old report");
     if (c.Asked) {
       SaveAs("R:\\old.txt");
-      Then([&] { EXPECT_NE(BoxText().find("exists already. Overwrite it?"), std::string::npos) << BoxText(); });
+      Then([&] { EXPECT_NE(test::ModalTexts().find("exists already. Overwrite it?"), std::string::npos) << test::ModalTexts(); });
       Press(c.Answer, c.Answer == PcKey::Esc ? 0 : os::kModAlt);
     } else {
       Press(PcKey::R, os::kModAlt);
@@ -381,7 +374,7 @@ TEST_F(CpuDialog, AFailingWriteIsReportedAndLeavesTheOldFile) {
   Framework.Desktop->Insert(watch);
   SaveAs("R:\\full.txt");
   Press(PcKey::Y, os::kModAlt);
-  Then([&] { EXPECT_NE(BoxText().find("Cannot write the file R:\\full.txt."), std::string::npos) << BoxText(); });
+  Then([&] { EXPECT_NE(test::ModalTexts().find("Cannot write the file R:\\full.txt."), std::string::npos) << test::ModalTexts(); });
   Press(PcKey::Enter);
   Then([&] { EXPECT_NE(Dialog(), nullptr); });
   Press(PcKey::Esc);
