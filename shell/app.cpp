@@ -1,38 +1,28 @@
-// The application object: its framework layers, the screen layout of its
-// own views, the palettes, the title line, the screen mode, suspend and
-// resume. The event fetch and the idle work are in appevents.cpp, the
-// commands in appcommands.cpp.
+// The application object: the screen layout of its own views, the
+// palettes, the title line, the screen mode, suspend and resume. Its
+// construction and end with the framework layers are in appinit.cpp, the
+// event fetch and the idle work in appevents.cpp, the commands in
+// appcommands.cpp.
 #include "shell/app.h"
 
 #include <algorithm>
 
 #include "core/boxhooks.h"
 #include "core/collect.h"
-#include "core/history.h"
 #include "core/memory.h"
 #include "core/progutil.h"
-#include "core/seams.h"
 #include "platform/console.h"
-#include "shell/clock.h"
-#include "shell/cmdline.h"
 #include "shell/commands.h"
 #include "shell/config.h"
-#include "shell/configfile.h"
-#include "shell/grabber.h"
-#include "shell/histories.h"
 #include "shell/seams.h"
-#include "shell/trashcan.h"
-#include "shell/userscreen.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/palette.h"
 #include "ui/screen/screen.h"
-#include "ui/screen/seams.h"
 #include "ui/screen/videomodes.h"
 #include "ui/status/statusline.h"
-#include "ui/views/application.h"
 #include "ui/views/commands.h"
 #include "ui/views/drawing.h"
 #include "ui/views/framework.h"
@@ -49,8 +39,6 @@ constexpr int32_t kMenuBarObject = 61;
 constexpr int32_t kStatusLineObject = 62;
 constexpr std::string_view kInvalidResourceFile = "Invalid resource file.";
 constexpr int32_t kOutOfMemoryText = 15;
-// The application's state: visible, selected, focused, modal, exposed.
-constexpr uint32_t kApplicationState = sfVisible | sfSelected | sfFocused | sfModal | sfExposed;
 // The commands of the panels' window that wait for its issue.
 constexpr uint8_t kFirstPanelCommand = 200, kLastPanelCommand = 219;
 // The title line: "~QOR~", the separator, the hint.
@@ -145,109 +133,6 @@ void TTitleLine::HandleEvent(TEvent& Event) {
   Message(Framework.Application, evCommand, cmAbout, nullptr);
 }
 
-// ---------------------------------------------------------------- the layers
-
-void TShellApp::InitFrameworkLayers() {
-  // The application layer.
-  Resume();
-  InitHistoryStore();
-  ShellSeams.Help.OpenCatalog();
-  ShellSeams.Panels.InitTagList();
-  // The program layer.
-  Framework.Application = this;
-  UiSeams.Shell.VerifyNewView = [](TView* View) -> TView* {
-    if (!View) return nullptr;
-    if (IsLowMemory()) {
-      FreeObject(View);
-      if (TShellApp* a = Application()) a->OutOfMemory();
-      return nullptr;
-    }
-    return DefaultVerifyNewView(View);
-  };
-  UiSeams.Shell.Idle = [] {
-    if (TShellApp* a = Application()) a->Idle();
-  };
-  UiSeams.Shell.RunScreenSaver = RunScreenSaver;
-  UiSeams.Shell.CurrentSaver = [] { return AppState.CurrentSaver; };
-  UiSeams.Shell.TakeQueuedEvent = [](TEvent& E) {
-    TShellApp* a = Application();
-    return a && a->TakeQueued(E);
-  };
-  // The system-error box's Shift+Alt+Ins does what that key does
-  // everywhere else: the screen text grabber.
-  UiSeams.Shell.UserMenu = [](int32_t) { GrabScreen(true); };
-  UiSeams.Shell.UserScreenShown = [] { return AppState.UserScreenShown; };
-  UiSeams.Shell.UserScreenInUse = UserScreenInUse;
-  UiSeams.Shell.IsUserScreenWindow = IsUserScreenWindow;
-  UiSeams.Shell.TitleLine = []() -> TView* { return AppState.TitleLine; };
-  UiSeams.Shell.CommandLine = [] { return AppState.CmdLine; };
-  UiSeams.Shell.SaveConfiguration = [] { SaveConfiguration(); };
-  UiSeams.Shell.MarkConfigChanged = [] { ConfigChanged = 1; };
-  UiSeams.Shell.PromptDirectory = [] {
-    return CurDirText.empty() ? TUiSeams::TFromShell::CurrentDirectory() : CurDirText;
-  };
-  CoreSeams.Ui.AppIdleEventKey = []() -> uint32_t {
-    TShellApp* a = Application();
-    if (!a) return 0;
-    a->Idle();
-    TEvent e;
-    a->GetEvent(e);
-    return e.What == evKeyDown ? e.Key.KeyCode : 0;
-  };
-  InitScreen();
-  SetBounds(TRect(0, 0, ScreenWidth, ScreenHeight));
-  Clip = GetExtent();
-  State = kApplicationState;
-  Options = 0;
-  UseScreenBuffer();
-  InitStatusLine();
-  InitMenuBar();
-  InitDesktop();
-  InitCommandLine();
-  if (TView* v = ShellSeams.Later.NewBusyIndicator(GetExtent())) Insert(v);
-  const TLayoutRows rows = LayoutRows(Size.Y);
-  AppState.TitleLine = new TTitleLine(TRect(0, rows.TitleRow, Size.X, rows.TitleRow + 1));
-  Insert(AppState.TitleLine);
-  NewTimer(AppState.ScreenSaverTimer, 0);
-  NewTimer(InactivityTimer, 0);
-  DisableUnhandledCommands(Framework.MenuBar, Framework.StatusLine);
-}
-
-void TShellApp::DoneFrameworkLayers() {
-  // The views go while the whole group is there, the current one first.
-  SetCurrent(nullptr, NormalSelect);
-  while (Last) FreeObject(Last);
-  Clock = nullptr;
-  AppState.CmdLine = nullptr;
-  AppState.TitleLine = nullptr;
-  Framework.Desktop = nullptr;
-  Framework.MenuBar = nullptr;
-  Framework.StatusLine = nullptr;
-  ShellSeams.Panels.DoneTagList();
-  DoneHistoryStore();
-  ShellSeams.Help.CloseCatalog();
-  Suspend(true);
-  ShellSeams.Panels.FreeHighlightGroups();
-  // The seams of the application lead nowhere any more.
-  const TUiSeams::TFromShell none;
-  UiSeams.Shell.VerifyNewView = DefaultVerifyNewView;
-  UiSeams.Shell.Idle = none.Idle;
-  UiSeams.Shell.RunScreenSaver = none.RunScreenSaver;
-  UiSeams.Shell.CurrentSaver = none.CurrentSaver;
-  UiSeams.Shell.TakeQueuedEvent = none.TakeQueuedEvent;
-  UiSeams.Shell.UserMenu = none.UserMenu;
-  UiSeams.Shell.UserScreenShown = none.UserScreenShown;
-  UiSeams.Shell.UserScreenInUse = none.UserScreenInUse;
-  UiSeams.Shell.IsUserScreenWindow = none.IsUserScreenWindow;
-  UiSeams.Shell.TitleLine = none.TitleLine;
-  UiSeams.Shell.CommandLine = none.CommandLine;
-  UiSeams.Shell.SaveConfiguration = none.SaveConfiguration;
-  UiSeams.Shell.MarkConfigChanged = none.MarkConfigChanged;
-  UiSeams.Shell.PromptDirectory = none.PromptDirectory;
-  CoreSeams.Ui.AppIdleEventKey = nullptr;
-  if (Framework.Application == this) Framework.Application = nullptr;
-}
-
 // ---------------------------------------------------------------- the layout
 
 void TShellApp::InitStatusLine() {
@@ -293,12 +178,10 @@ void TShellApp::InitDesktop() {
   InsertOnce(this, Framework.Desktop);
 }
 
-void TShellApp::InitCommandLine() {
-  TGroup* desk = Framework.Desktop;
-  if (AppState.CmdLine || !desk) return;
-  const TRect e = desk->GetExtent();
-  AppState.CmdLine = new TCmdLine(TRect(0, e.B.Y - 1, e.B.X, e.B.Y));
-  desk->Insert(AppState.CmdLine);
+void TShellApp::InitTitleLine() {
+  const TLayoutRows rows = LayoutRows(Size.Y);
+  AppState.TitleLine = new TTitleLine(TRect(0, rows.TitleRow, Size.X, rows.TitleRow + 1));
+  Insert(AppState.TitleLine);
 }
 
 void TShellApp::GetTileRect(TRect& R) { R = Framework.Desktop ? Framework.Desktop->GetExtent() : GetExtent(); }

@@ -1,6 +1,8 @@
 // The application's event fetch, its key and macro handling, the idle
 // work with its wait for input, the sleep heuristic, the idle command and
 // the screen savers.
+#include "shell/appevents.h"
+
 #include <algorithm>
 
 #include "core/collect.h"
@@ -16,8 +18,10 @@
 #include "shell/config.h"
 #include "shell/executor.h"
 #include "shell/grabber.h"
+#include "shell/handled.h"
 #include "shell/macros.h"
 #include "shell/seams.h"
+#include "shell/startstate.h"
 #include "shell/startup.h"
 #include "ui/keys/keyconv.h"
 #include "ui/screen/drivers.h"

@@ -12,7 +12,7 @@
 #include "shell/cmdfiles.h"
 #include "shell/cmdline.h"
 #include "shell/cmdmacros.h"
-#include "shell/startup.h"
+#include "shell/startstate.h"
 #include "shell/usermenu.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"

@@ -1,10 +1,4 @@
-// The command numbers of the application and the table of the commands
-// that something in the program carries out.
-//
-// A command of the menu bar or the status line that nothing carries out
-// is disabled when the application starts (DisableUnhandledCommands), so
-// the user sees it grey and its hot key does nothing; a subsystem that
-// brings a command adds it to the table.
+// The command numbers of the application.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +6,6 @@
 #include "ui/views/commands.h"
 
 namespace qor {
-
-class TView;
 
 // Commands the application sends, handles or passes on (besides the
 // framework's, ui/views/commands.h: cmQuit, cmHelp, ...).
@@ -51,20 +43,5 @@ enum : uint32_t {
 // The command that toggles the small calendar: 17065 with Interface Setup
 // Options 0x20000000, else 27000 (the other opens the calendar tool).
 uint32_t SmallCalendarCommand();
-
-// Whether something in the program carries Command out: the application,
-// the framework's views (the menu bar, the desktop, the windows), the
-// executor (its table, for the commands whose service is there); later
-// subsystems add theirs to the table (shell/commands.cpp).
-bool CommandHandled(uint32_t Command);
-
-// Disables every command of the menu bar's tree and the status line's
-// definitions that CommandHandled does not know, except the commands of
-// the dialogs' buttons (10-14).
-void DisableUnhandledCommands(TView* MenuBar, TView* StatusLine);
-
-// The commands the executor carries out at once from the event fetch,
-// even while a modal view runs.
-bool RunsAtOnce(uint32_t Command);
 
 }  // namespace qor

@@ -29,7 +29,7 @@
 #include "shell/openfile.h"
 #include "shell/savedstate.h"
 #include "shell/seams.h"
-#include "shell/startup.h"
+#include "shell/startstate.h"
 #include "shell/trashcan.h"
 #include "shell/userscreen.h"
 #include "ui/boxes/msgbox.h"

@@ -1,6 +1,7 @@
 // The command executor's table and the operations of its groups; the video
 // modes are in executormodes.cpp, the language menu in executorlang.cpp,
 // the setup dialogs in setup.cpp.
+#include "shell/appevents.h"
 #include "shell/executor.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include "shell/seams.h"
 #include "shell/services.h"
 #include "shell/setup.h"
+#include "shell/startstate.h"
 #include "shell/startup.h"
 #include "shell/trashcan.h"
 #include "shell/usermenu.h"

@@ -17,7 +17,7 @@
 #include "shell/cmdmacros.h"
 #include "shell/histories.h"
 #include "shell/running.h"
-#include "shell/startup.h"
+#include "shell/startstate.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/resources.h"
 

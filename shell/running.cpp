@@ -25,7 +25,7 @@
 #include "shell/configfile.h"
 #include "shell/histories.h"
 #include "shell/seams.h"
-#include "shell/startup.h"
+#include "shell/startstate.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/resources.h"

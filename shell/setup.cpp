@@ -18,7 +18,7 @@
 #include "shell/seams.h"
 #include "shell/services.h"
 #include "shell/setuprecords.h"
-#include "shell/startup.h"
+#include "shell/startstate.h"
 #include "ui/dialogs/setupdialogs.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"

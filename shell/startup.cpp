@@ -27,6 +27,7 @@
 #include "platform/stdcon.h"
 #include "platform/sysinfo.h"
 #include "shell/app.h"
+#include "shell/appevents.h"
 #include "shell/bridge.h"
 #include "shell/clock.h"
 #include "shell/cmdmacros.h"
@@ -39,6 +40,7 @@
 #include "shell/registry.h"
 #include "shell/seams.h"
 #include "shell/setup.h"
+#include "shell/startstate.h"
 #include "ui/boxes/install.h"
 #include "ui/boxes/syserror.h"
 #include "ui/files/filedialog.h"
@@ -245,29 +247,6 @@ int RunPass(bool OnTerminal) {
 }
 
 }  // namespace
-
-String SwapDesktopFileName() { return SwapDirPath() + "qor" + std::string(1, kInstanceDigit) + ".swp"; }
-
-void ResetStartupState() {
-  TempParentDir.clear();
-  SwapParentDir.clear();
-  TempDir.clear();
-  XltMask.clear();
-  StartCurDir.clear();
-  TempCmdName.clear();
-  TempMenuName.clear();
-  SwapFileName.clear();
-  TempList0Name.clear();
-  TempList1Name.clear();
-  HideHiddenFiles = 0;
-  StartupPass = 1;
-  Restarted = 0;
-  RestartRequested = 0;
-  ConfigWasMissing = 0;
-  TempDirMissing = 0;
-  RunAfterStart = 0;
-  RunStartTime = 0;
-}
 
 // ---------------------------------------------------------------- directories
 

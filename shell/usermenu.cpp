@@ -20,7 +20,7 @@
 #include "shell/cmdmacros.h"
 #include "shell/config.h"
 #include "shell/running.h"
-#include "shell/startup.h"
+#include "shell/startstate.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/screen.h"

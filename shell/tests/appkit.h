@@ -21,6 +21,7 @@
 #include "shell/app.h"
 #include "shell/desktopfile.h"
 #include "shell/seams.h"
+#include "shell/startstate.h"
 #include "shell/startup.h"
 #include "shell/tests/configkit.h"
 #include "ui/screen/drivers.h"

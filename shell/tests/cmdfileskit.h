@@ -23,7 +23,7 @@
 #include "shell/cmdfiles.h"
 #include "shell/cmdmacros.h"
 #include "shell/seams.h"
-#include "shell/startup.h"
+#include "shell/startstate.h"
 #include "shell/tests/appkit.h"
 #include "testkit/testkit.h"
 

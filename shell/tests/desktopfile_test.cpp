@@ -21,7 +21,7 @@
 #include "shell/desktopfile.h"
 #include "shell/macros.h"
 #include "shell/openfile.h"
-#include "shell/startup.h"
+#include "shell/startstate.h"
 #include "shell/tests/appkit.h"
 #include "shell/trashcan.h"
 #include "testkit/testkit.h"

@@ -24,7 +24,7 @@
 #include "shell/executor.h"
 #include "shell/seams.h"
 #include "shell/services.h"
-#include "shell/startup.h"
+#include "shell/startstate.h"
 #include "shell/tests/appkit.h"
 #include "testkit/testkit.h"
 #include "ui/menus/menuboxes.h"

@@ -10,6 +10,7 @@
 #include "core/collect.h"
 #include "core/timers.h"
 #include "platform/keycodes.h"
+#include "shell/appevents.h"
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/tests/appkit.h"

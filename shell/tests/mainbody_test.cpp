@@ -26,6 +26,7 @@
 #include "shell/config.h"
 #include "shell/configfile.h"
 #include "shell/seams.h"
+#include "shell/startstate.h"
 #include "shell/startup.h"
 #include "shell/tests/appkit.h"
 #include "shell/tests/configkit.h"

@@ -26,7 +26,7 @@
 #include "shell/commands.h"
 #include "shell/config.h"
 #include "shell/seams.h"
-#include "shell/startup.h"
+#include "shell/startstate.h"
 #include "shell/cmdline.h"
 #include "shell/histories.h"
 #include "shell/tests/appkit.h"

@@ -16,7 +16,7 @@
 #include "shell/config.h"
 #include "shell/setup.h"
 #include "shell/setuprecords.h"
-#include "shell/startup.h"
+#include "shell/startstate.h"
 #include "shell/tests/appkit.h"
 #include "ui/dialogs/setupdialogs.h"
 #include "ui/resources/resources.h"

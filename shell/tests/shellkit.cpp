@@ -20,7 +20,7 @@
 #include "shell/running.h"
 #include "shell/seams.h"
 #include "shell/services.h"
-#include "shell/startup.h"
+#include "shell/startstate.h"
 #include "testkit/testkit.h"
 
 namespace qor {

@@ -16,7 +16,6 @@
 #include "core/progfiles.h"
 #include "core/progutil.h"
 #include "core/regexp.h"
-#include "games/cpuinfo.h"
 #include "platform/args.h"
 #include "platform/console_headless.h"
 #include "platform/environ.h"
@@ -25,6 +24,7 @@
 #include "shell/config.h"
 #include "shell/executor.h"
 #include "shell/seams.h"
+#include "shell/startstate.h"
 #include "shell/startup.h"
 #include "shell/tests/configkit.h"
 #include "testkit/testkit.h"
@@ -54,8 +54,12 @@ const char kUsage[] =
 
 const char kFirstLine[] = "Qorvanellis's Dos Tessaroth v3.00.0010v/OS/2. \n";
 
+// The define line the system-information tools give the banner
+// (ShellSeams.Games).
+String TestDefines() { return String("[DEFINES/TEST]"); }
+
 std::string FullBanner() {
-  return std::string(kFirstLine) + CompilerDefines().str() + "\n" + "* " + os::OsName() + " (v" +
+  return std::string(kFirstLine) + TestDefines().str() + "\n" + "* " + os::OsName() + " (v" +
          OsVersionStr().str() + ") detected...\n" + "* Process ID = " + std::to_string(os::ProcessId()) +
          " ...\n" + "* PCRE Version " + PcreVersionStr().str() + "\n\n";
 }
@@ -69,7 +73,7 @@ struct Outcome {
 Outcome RunMain(std::vector<std::string> Args) {
   Args.insert(Args.begin(), "qor");
   os::SetProgramArgs(Args);
-  ShellSeams.Games.CompilerDefines = &CompilerDefines;
+  ShellSeams.Games.CompilerDefines = &TestDefines;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   const int code = MainBody();
@@ -106,7 +110,6 @@ TEST(Startup, UsageRequestPrintsBannerAndUsage) {
 TEST(Startup, BannerLinesComeFromTheSystem) {
   EXPECT_TRUE(std::regex_match(OsVersionStr().str(), std::regex(R"(\d+\.\d+ rev\. \d+)")));
   EXPECT_TRUE(std::regex_match(PcreVersionStr().str(), std::regex(R"(10\.\d+ .+)")));
-  EXPECT_TRUE(std::regex_match(CompilerDefines().str(), std::regex(R"(\[DEFINES(/\w+)+\])")));
 }
 
 // The tests run without a terminal: the reason on the error stream and
