@@ -9,7 +9,7 @@
 //
 // The groups, as the table lists them (shell/executor.cpp): running
 // programs, opening files, the program's data files in the editor, panels
-// and directories, the setup dialogs (shell/setup.h), the screen and its
+// and directories, the setup dialogs (shell/setup/setup.h), the screen and its
 // video modes, desktop, windows and histories, the application, the tools,
 // editor and help, the archives, system information and games.
 #pragma once

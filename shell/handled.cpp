@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "shell/commands.h"
+#include "shell/base/commands.h"
 #include "shell/executor.h"
 #include "ui/menus/menus.h"
 #include "ui/status/statusline.h"

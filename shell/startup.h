@@ -1,5 +1,5 @@
 // The main program: the passes of the main body and its restart, the
-// program's directories and temporary names (shell/startstate.h holds
+// program's directories and temporary names (shell/host/startstate.h holds
 // them), the start-up switches, the system set-up that the setup dialog
 // applies again, the usage text and the banner.
 #pragma once
@@ -52,7 +52,7 @@ bool TakeEndRequest();
 
 // ---- The program ---------------------------------------------------------------------
 
-// The banner; its define line comes through ShellSeams.Games (shell/seams.h).
+// The banner; its define line comes through ShellSeams.Games (shell/base/seams.h).
 void ShowBanner(bool Quiet);
 void ShowUsage();
 

@@ -1,9 +1,9 @@
 // The application object: the screen layout of its own views, the
 // palettes, the title line, the screen mode, suspend and resume. Its
-// construction and end with the framework layers are in appinit.cpp, the
-// event fetch and the idle work in appevents.cpp, the commands in
-// appcommands.cpp.
-#include "shell/app.h"
+// construction and end with the framework layers are in shell/appinit.cpp,
+// the event fetch and the idle work in shell/appevents.cpp, the commands
+// in shell/appcommands.cpp: they reach every room of the shell.
+#include "shell/app/app.h"
 
 #include <algorithm>
 
@@ -12,9 +12,9 @@
 #include "core/memory.h"
 #include "core/progutil.h"
 #include "platform/console.h"
-#include "shell/commands.h"
-#include "shell/config.h"
-#include "shell/seams.h"
+#include "shell/base/commands.h"
+#include "shell/base/seams.h"
+#include "shell/config/config.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/resources/resources.h"

@@ -10,6 +10,11 @@
 // The idle pass waits for input (os::ConsoleBackend::WaitForInput) until
 // the next timer is due instead of sleeping a fixed time, so an idle
 // program wakes only when something is to be done.
+//
+// Every room of the shell sees the application here; its construction and
+// end, its event fetch and idle work and its commands reach every room and
+// lie at the top of the shell (shell/appinit.cpp, shell/appevents.cpp,
+// shell/appcommands.cpp).
 #pragma once
 
 #include <cstdint>
@@ -152,7 +157,7 @@ struct TAppState {
   int32_t IdleState = -3;
   TEventTimer IdleWindowTimer;
   bool UserScreenShown = false;
-  // A user screen window exists (shell/userscreen.h).
+  // A user screen window exists (shell/windows/userscreen.h).
   bool UserScreenExists = false;
   // The keyboard macros: nine slots (nil entries allowed), the buffer being
   // recorded or played, the position in it.

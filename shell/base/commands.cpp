@@ -1,4 +1,4 @@
-#include "shell/commands.h"
+#include "shell/base/commands.h"
 
 #include "ui/views/framework.h"
 

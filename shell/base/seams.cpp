@@ -1,4 +1,4 @@
-#include "shell/seams.h"
+#include "shell/base/seams.h"
 
 namespace qor {
 

@@ -60,7 +60,7 @@ struct TShellSeams {
     // file's reading and writing). Defaults: nothing.
     void (*LoadTags)() = Nothing;
     void (*SaveTags)() = Nothing;
-    // The panel reply block (shell/cmdmacros.h): the two panels' current
+    // The panel reply block (shell/running/cmdmacros.h): the two panels' current
     // files and the list files they have just written; false: there are
     // no panels (default). The active panel's current file as broadcast
     // 19019 publishes it; empty: none (default).
@@ -109,7 +109,7 @@ struct TShellSeams {
     // changed (an archive member put back from its temporary file).
     // Default: nothing.
     void (*BroadcastFileChanged)(std::string_view FileName) = NoName;
-    // Opening a file in an editor (shell/openfile.h): the editor window on
+    // Opening a file in an editor (shell/windows/openfile.h): the editor window on
     // Bounds for Name (";new;" + a name: a new file), nil when none can be
     // made; the question before a second window on the file (true: open
     // it); whether the window's state came from the editor history, or it
@@ -176,7 +176,7 @@ struct TShellSeams {
   } Tools;
 
   // What the file viewers give the shell for opening files by name
-  // (shell/openfile.h). Until they exist no viewer window is made, no
+  // (shell/windows/openfile.h). Until they exist no viewer window is made, no
   // history is restored or recorded, no mail viewer takes a file.
   struct TFromViewers {
     static TView* NoWindow(std::string_view) { return nullptr; }

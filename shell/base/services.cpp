@@ -1,4 +1,4 @@
-#include "shell/services.h"
+#include "shell/base/services.h"
 
 namespace qor {
 

@@ -1,6 +1,6 @@
 // The command line view: its prompt, drawing, cursor, and the mouse,
 // commands and keys it takes.
-#include "shell/cmdline.h"
+#include "shell/cmdline/cmdline.h"
 
 #include <algorithm>
 #include <string>
@@ -11,12 +11,12 @@
 #include "core/strings.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
-#include "shell/app.h"
-#include "shell/commands.h"
-#include "shell/config.h"
-#include "shell/histories.h"
-#include "shell/historydialogs.h"
-#include "shell/seams.h"
+#include "shell/app/app.h"
+#include "shell/base/commands.h"
+#include "shell/base/seams.h"
+#include "shell/cmdline/histories.h"
+#include "shell/cmdline/historydialogs.h"
+#include "shell/config/config.h"
 #include "ui/controls/inputline.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/screen.h"

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "core/pathnames.h"
-#include "core/strings.h"
 #include "core/streams.h"
+#include "core/strings.h"
 #include "platform/keycodes.h"
-#include "shell/cmdline.h"
-#include "shell/config.h"
-#include "shell/drivemap.h"
-#include "shell/seams.h"
+#include "shell/base/seams.h"
+#include "shell/cmdline/cmdline.h"
+#include "shell/config/config.h"
+#include "shell/host/drivemap.h"
 
 namespace qor {
 namespace {

@@ -1,7 +1,7 @@
 // The five histories in memory: adding, stepping, restoring, trimming and
 // clearing. The history file and the small routines beside it are in
 // historyfile.cpp.
-#include "shell/histories.h"
+#include "shell/cmdline/histories.h"
 
 #include <algorithm>
 #include <string>
@@ -14,8 +14,8 @@
 #include "core/streams.h"
 #include "core/strings.h"
 #include "platform/clock.h"
-#include "shell/config.h"
-#include "shell/savedstate.h"
+#include "shell/config/config.h"
+#include "shell/windows/savedstate.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
 #include "ui/views/views.h"

@@ -1,4 +1,4 @@
-#include "shell/historydialogs.h"
+#include "shell/cmdline/historydialogs.h"
 
 #include <cstddef>
 #include <cstring>
@@ -14,10 +14,10 @@
 #include "core/strings.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
-#include "shell/cmdline.h"
-#include "shell/config.h"
-#include "shell/histories.h"
-#include "shell/openfile.h"
+#include "shell/cmdline/cmdline.h"
+#include "shell/cmdline/histories.h"
+#include "shell/config/config.h"
+#include "shell/windows/openfile.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/controls/inputline.h"
 #include "ui/controls/labels.h"

@@ -1,4 +1,4 @@
-#include "shell/macros.h"
+#include "shell/cmdline/macros.h"
 
 #include <cstring>
 

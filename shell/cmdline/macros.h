@@ -1,6 +1,6 @@
 // The keyboard-macro buffer: the keys of one recorded macro with the shift
 // state at each key. The application's event fetch records into it and
-// plays from it (shell/app.h: Alt+Shift+1-9 record, Ctrl+Alt+1-9 play).
+// plays from it (shell/app/app.h: Alt+Shift+1-9 record, Ctrl+Alt+1-9 play).
 //
 // An entry: bits 0-15 the key code's character and scan code, bits 16-23
 // the keyboard's shift byte, bits 24-31 the high byte of the console's

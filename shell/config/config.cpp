@@ -1,4 +1,4 @@
-#include "shell/config.h"
+#include "shell/config/config.h"
 
 #include "core/collect.h"
 #include "core/seams.h"

@@ -1,5 +1,5 @@
 // The configuration: the settings records, one per section of qor.ini, and
-// the file that keeps them (shell/configfile.h reads and writes it).
+// the file that keeps them (shell/config/configfile.h reads and writes it).
 //
 // Every record is packed, its fields in the order of the file's key table
 // (fixed-width integers, byte flags, ShortStr texts), so a setup dialog

@@ -1,4 +1,4 @@
-#include "shell/configcodec.h"
+#include "shell/config/configcodec.h"
 
 #include <algorithm>
 

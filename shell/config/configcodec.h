@@ -2,7 +2,7 @@
 // and back: palettes and colour values as hexadecimal digits, the drive
 // flags, the extended palettes over several keys, the national upper-case
 // table and the panel column layouts. Pure routines: the reader and the
-// writer (shell/configfile.h) move their texts to and from the file.
+// writer (shell/config/configfile.h) move their texts to and from the file.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/strtypes.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 #include "ui/screen/screen.h"
 
 namespace qor {

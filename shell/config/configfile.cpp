@@ -1,4 +1,4 @@
-#include "shell/configfile.h"
+#include "shell/config/configfile.h"
 
 #include <charconv>
 #include <cstddef>
@@ -16,9 +16,9 @@
 #include "core/progutil.h"
 #include "core/regexp.h"
 #include "core/strings.h"
-#include "shell/config.h"
-#include "shell/configcodec.h"
-#include "shell/seams.h"
+#include "shell/base/seams.h"
+#include "shell/config/config.h"
+#include "shell/config/configcodec.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/screen/screen.h"
 #include "ui/views/framework.h"

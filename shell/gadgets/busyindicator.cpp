@@ -1,7 +1,7 @@
-#include "shell/busyindicator.h"
+#include "shell/gadgets/busyindicator.h"
 
-#include "shell/app.h"
-#include "shell/config.h"
+#include "shell/app/app.h"
+#include "shell/config/config.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
 

@@ -1,4 +1,4 @@
-#include "shell/calendar.h"
+#include "shell/gadgets/calendar.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/clock.h"
+#include "shell/gadgets/clock.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 #include "core/numfmt.h"
 #include "platform/clock.h"
 #include "platform/sysinfo.h"
-#include "shell/app.h"
-#include "shell/calendar.h"
-#include "shell/commands.h"
-#include "shell/seams.h"
+#include "shell/app/app.h"
+#include "shell/base/commands.h"
+#include "shell/base/seams.h"
+#include "shell/gadgets/calendar.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/screen.h"
 #include "ui/screen/seams.h"

@@ -1,4 +1,4 @@
-#include "shell/environment.h"
+#include "shell/gadgets/environment.h"
 
 #include <algorithm>
 

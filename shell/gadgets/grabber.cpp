@@ -1,4 +1,4 @@
-#include "shell/grabber.h"
+#include "shell/gadgets/grabber.h"
 
 #include <algorithm>
 #include <string>
@@ -7,8 +7,8 @@
 #include "core/boxhooks.h"
 #include "core/memory.h"
 #include "platform/keycodes.h"
-#include "shell/app.h"
-#include "shell/config.h"
+#include "shell/app/app.h"
+#include "shell/config/config.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/screen.h"
 #include "ui/screen/seams.h"

@@ -1,7 +1,7 @@
-#include "shell/trashcan.h"
+#include "shell/gadgets/trashcan.h"
 
-#include "shell/commands.h"
-#include "shell/config.h"
+#include "shell/base/commands.h"
+#include "shell/config/config.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
 

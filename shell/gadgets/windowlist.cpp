@@ -1,4 +1,4 @@
-#include "shell/windowlist.h"
+#include "shell/gadgets/windowlist.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "core/objects.h"
 #include "core/streams.h"
 #include "core/strings.h"
-#include "shell/trashcan.h"
+#include "shell/gadgets/trashcan.h"
 #include "ui/controls/labels.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/resources/resources.h"

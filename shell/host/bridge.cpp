@@ -1,4 +1,4 @@
-#include "shell/bridge.h"
+#include "shell/host/bridge.h"
 
 #include <cstddef>
 

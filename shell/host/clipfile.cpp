@@ -1,4 +1,4 @@
-#include "shell/clipfile.h"
+#include "shell/host/clipfile.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "core/fileapi.h"
 #include "core/pathnames.h"
 #include "core/progfiles.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/crash.h"
+#include "shell/host/crash.h"
 
 #include <csignal>
 #include <exception>
@@ -14,7 +14,7 @@
 #include "platform/emergency.h"
 #include "platform/fs.h"
 #include "platform/sysinfo.h"
-#include "shell/seams.h"
+#include "shell/base/seams.h"
 #include "ui/screen/screen.h"
 
 namespace qor {

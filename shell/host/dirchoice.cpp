@@ -1,4 +1,4 @@
-#include "shell/dirchoice.h"
+#include "shell/host/dirchoice.h"
 
 #include "core/boxhooks.h"
 #include "core/fileapi.h"

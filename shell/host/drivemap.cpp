@@ -1,4 +1,4 @@
-#include "shell/drivemap.h"
+#include "shell/host/drivemap.h"
 
 #include <string>
 
@@ -12,7 +12,7 @@
 #include "core/textreader.h"
 #include "core/timers.h"
 #include "platform/oserror.h"
-#include "shell/seams.h"
+#include "shell/base/seams.h"
 #include "ui/resources/resources.h"
 #include "ui/views/callbackview.h"
 #include "ui/views/commands.h"

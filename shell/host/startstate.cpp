@@ -1,4 +1,4 @@
-#include "shell/startstate.h"
+#include "shell/host/startstate.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "shell/assoc.h"
+#include "shell/running/assoc.h"
 
 #include <string>
 #include <vector>
@@ -9,11 +9,11 @@
 #include "core/pathnames.h"
 #include "core/progfiles.h"
 #include "core/strings.h"
-#include "shell/cmdfiles.h"
-#include "shell/cmdline.h"
-#include "shell/cmdmacros.h"
-#include "shell/startstate.h"
-#include "shell/usermenu.h"
+#include "shell/cmdline/cmdline.h"
+#include "shell/host/startstate.h"
+#include "shell/running/cmdfiles.h"
+#include "shell/running/cmdmacros.h"
+#include "shell/running/usermenu.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/views/framework.h"

@@ -12,10 +12,10 @@
 // An entry whose header holds {EDITOR} or {VIEWER} (in its brackets) opens
 // the file in the built-in editor or viewer instead (commands 151 and 150
 // to the desktop); one whose first command line begins with ">" is a menu
-// in the user menu's format (shell/usermenu.h).
+// in the user menu's format (shell/running/usermenu.h).
 //
 // The current directory's file counts first (when the user may trust it,
-// shell/cmdfiles.h); the home directory's is read when there is none there
+// shell/running/cmdfiles.h); the home directory's is read when there is none there
 // or it has no complete entry for the file. The command line reads the
 // current directory first.
 #pragma once

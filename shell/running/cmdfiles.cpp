@@ -1,4 +1,4 @@
-#include "shell/cmdfiles.h"
+#include "shell/running/cmdfiles.h"
 
 #include "core/fileapi.h"
 #include "core/pathnames.h"
@@ -10,11 +10,11 @@
 #include "platform/oserror.h"
 #include "platform/osfile.h"
 #include "platform/runner.h"
-#include "shell/assoc.h"
-#include "shell/busyindicator.h"
-#include "shell/cmdmacros.h"
-#include "shell/quickrun.h"
-#include "shell/seams.h"
+#include "shell/base/seams.h"
+#include "shell/gadgets/busyindicator.h"
+#include "shell/running/assoc.h"
+#include "shell/running/cmdmacros.h"
+#include "shell/running/quickrun.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/resources/resources.h"
 

@@ -1,6 +1,6 @@
 // What the user's command files share: the association file (qor.ext,
-// shell/assoc.h), the quick-run file (qor.xrn, shell/quickrun.h) and the
-// user menus (qor.mnu, shell/usermenu.h); the lists of external viewers
+// shell/running/assoc.h), the quick-run file (qor.xrn, shell/running/quickrun.h) and the
+// user menus (qor.mnu, shell/running/usermenu.h); the lists of external viewers
 // and editors read their files here too. Each is read from the current
 // directory first and then from the home directory; a local file counts
 // only when the user may trust it (os::OpenTrustedFile: not reached through
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "core/strtypes.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 
 namespace qor {
 

@@ -1,4 +1,4 @@
-#include "shell/cmdmacros.h"
+#include "shell/running/cmdmacros.h"
 
 #include "core/pathnames.h"
 #include "core/shellquote.h"
@@ -6,8 +6,8 @@
 #include "platform/cp866.h"
 #include "platform/fs.h"
 #include "platform/osfile.h"
-#include "shell/running.h"
-#include "shell/seams.h"
+#include "shell/base/seams.h"
+#include "shell/running/running.h"
 
 namespace qor {
 namespace {

@@ -2,7 +2,7 @@
 // "extensions: command", where the extensions are items separated by ","
 // (or by ";" in a line without ","), each taken as the mask "*." + item;
 // empty lines and lines beginning with ";" are comments. In the command
-// "!" names the file (forms as for the command macros, shell/cmdmacros.h),
+// "!" names the file (forms as for the command macros, shell/running/cmdmacros.h),
 // "!%F" its copy in the temporary directory; a command without "!" gets
 // the file's full name appended.
 #include <vector>
@@ -13,11 +13,11 @@
 #include "core/pathnames.h"
 #include "core/progfiles.h"
 #include "core/strings.h"
-#include "shell/cmdfiles.h"
-#include "shell/cmdmacros.h"
-#include "shell/histories.h"
-#include "shell/running.h"
-#include "shell/startstate.h"
+#include "shell/cmdline/histories.h"
+#include "shell/host/startstate.h"
+#include "shell/running/cmdfiles.h"
+#include "shell/running/cmdmacros.h"
+#include "shell/running/running.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/resources.h"
 

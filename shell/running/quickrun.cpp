@@ -1,4 +1,4 @@
-#include "shell/quickrun.h"
+#include "shell/running/quickrun.h"
 
 #include <limits>
 #include <string>
@@ -10,9 +10,9 @@
 #include "core/shellquote.h"
 #include "core/strings.h"
 #include "platform/cp866.h"
-#include "shell/cmdfiles.h"
-#include "shell/cmdmacros.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
+#include "shell/running/cmdfiles.h"
+#include "shell/running/cmdmacros.h"
 
 namespace qor {
 namespace {

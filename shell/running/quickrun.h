@@ -15,7 +15,7 @@
 // temporary batch file; with one it is a script of its own (the first free
 // z<k>.sh of the swap directory, k from 1 to 99) that first changes into
 // the current directory. The current directory's file counts first (when
-// the user may trust it, shell/cmdfiles.h), then the home directory's.
+// the user may trust it, shell/running/cmdfiles.h), then the home directory's.
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 //
 // A command that reaches the shell is the line the shell reads: typed text
 // in UTF-8 as typed (os::Cp866ToUtf8), file names as their host paths,
-// quoted for where they land (core/shellquote.h, shell/cmdmacros.h).
+// quoted for where they land (core/shellquote.h, shell/running/cmdmacros.h).
 #pragma once
 
 #include <cstdint>

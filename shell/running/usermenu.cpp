@@ -1,4 +1,4 @@
-#include "shell/usermenu.h"
+#include "shell/running/usermenu.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,13 +14,13 @@
 #include "core/strings.h"
 #include "platform/fs.h"
 #include "platform/keycodes.h"
-#include "shell/app.h"
-#include "shell/bridge.h"
-#include "shell/cmdfiles.h"
-#include "shell/cmdmacros.h"
-#include "shell/config.h"
-#include "shell/running.h"
-#include "shell/startstate.h"
+#include "shell/app/app.h"
+#include "shell/config/config.h"
+#include "shell/host/bridge.h"
+#include "shell/host/startstate.h"
+#include "shell/running/cmdfiles.h"
+#include "shell/running/cmdmacros.h"
+#include "shell/running/running.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/screen.h"

@@ -2,7 +2,7 @@
 // file. Each item carries command lines that go into a script when it is
 // chosen. The main menu lies in the home directory, a local menu in the
 // directory worked in (with Interface Setup Options bit 19 also in a
-// parent); an association can offer a menu too (shell/assoc.h).
+// parent); an association can offer a menu too (shell/running/assoc.h).
 //
 // The own format: lines trimmed, empty ones and those beginning with ";"
 // comments. ">" (">>" marked) + level + blank + text is an item (its text
@@ -21,7 +21,7 @@
 // with "}" or has a colon at positions 2-9; lines beginning with "'" or
 // ";" are skipped.
 //
-// A local file counts only when the user may trust it (shell/cmdfiles.h),
+// A local file counts only when the user may trust it (shell/running/cmdfiles.h),
 // and so do the files it includes. An include that repeats a file of its
 // chain, or lies 16 files deep, is skipped with a log line.
 #pragma once

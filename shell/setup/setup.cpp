@@ -1,5 +1,5 @@
 // The setup dialogs' operations.
-#include "shell/setup.h"
+#include "shell/setup/setup.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,15 +10,15 @@
 #include "core/progutil.h"
 #include "core/strings.h"
 #include "platform/environ.h"
-#include "shell/app.h"
-#include "shell/clock.h"
-#include "shell/cmdline.h"
-#include "shell/commands.h"
-#include "shell/drivemap.h"
-#include "shell/seams.h"
-#include "shell/services.h"
-#include "shell/setuprecords.h"
-#include "shell/startstate.h"
+#include "shell/app/app.h"
+#include "shell/base/commands.h"
+#include "shell/base/seams.h"
+#include "shell/base/services.h"
+#include "shell/cmdline/cmdline.h"
+#include "shell/gadgets/clock.h"
+#include "shell/host/drivemap.h"
+#include "shell/host/startstate.h"
+#include "shell/setup/setuprecords.h"
 #include "ui/dialogs/setupdialogs.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"

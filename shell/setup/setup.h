@@ -1,5 +1,5 @@
 // The setup dialogs: one operation per setup command of the application,
-// each editing its run of settings (shell/setuprecords.h) with a dialog of
+// each editing its run of settings (shell/setup/setuprecords.h) with a dialog of
 // the dialogs file, then applying what must change at once and setting
 // ConfigChanged, so that the next save (the end of the run, command 12188)
 // writes the file. Cancel leaves the settings and ConfigChanged as they
@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/config.h"
-#include "shell/configfile.h"
+#include "shell/config/config.h"
+#include "shell/config/configfile.h"
 
 namespace qor {
 

@@ -5,9 +5,9 @@
 
 #include "core/numfmt.h"
 #include "core/strings.h"
-#include "shell/configcodec.h"
-#include "shell/setup.h"
-#include "shell/setuprecords.h"
+#include "shell/config/configcodec.h"
+#include "shell/setup/setup.h"
+#include "shell/setup/setuprecords.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/resources.h"

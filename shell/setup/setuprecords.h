@@ -1,6 +1,6 @@
 // The records of the setup dialogs. A dialog edits a run of settings: the
 // settings from its first key on, in the order of the configuration's key
-// table (shell/configfile.h), each as its variable holds it (an integer in
+// table (shell/config/configfile.h), each as its variable holds it (an integer in
 // its own width, a text as a short string of its capacity), one after the
 // other; some records add fields after the run. The dialogs file is made
 // from layouts on these records (resources/dialogs/setup*.layout).
@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/strtypes.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 #include "ui/controls/labels.h"
 
 namespace qor {

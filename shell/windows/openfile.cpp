@@ -1,4 +1,4 @@
-#include "shell/openfile.h"
+#include "shell/windows/openfile.h"
 
 #include <algorithm>
 #include <array>
@@ -9,9 +9,9 @@
 #include "core/pathnames.h"
 #include "core/progfiles.h"
 #include "core/strings.h"
-#include "shell/config.h"
-#include "shell/savedstate.h"
-#include "shell/seams.h"
+#include "shell/base/seams.h"
+#include "shell/config/config.h"
+#include "shell/windows/savedstate.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/resources/resources.h"
 #include "ui/views/application.h"

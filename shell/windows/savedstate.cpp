@@ -1,4 +1,4 @@
-#include "shell/savedstate.h"
+#include "shell/windows/savedstate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,9 +10,9 @@
 #include "core/langtext.h"
 #include "core/progfiles.h"
 #include "core/streams.h"
-#include "shell/calendar.h"
-#include "shell/config.h"
-#include "shell/seams.h"
+#include "shell/base/seams.h"
+#include "shell/config/config.h"
+#include "shell/gadgets/calendar.h"
 #include "ui/views/framework.h"
 #include "ui/windows/windows.h"
 

@@ -48,7 +48,7 @@ inline TCollection* TempDriveCompanion = nullptr;
 // The tool-state blocks: the character table's position (1) and setting
 // (4), the completion dialog's settings (5), the find-file options (10),
 // and reserved values (2, 6, 7, 8) kept as they were read. The calendar's
-// position (3) is CalendarPos itself (shell/calendar.h).
+// position (3) is CalendarPos itself (shell/gadgets/calendar.h).
 struct TToolStateBlocks {
   std::array<uint8_t, 8> CharTablePos{};
   std::array<uint8_t, 8> Reserved2{};

@@ -1,11 +1,11 @@
-#include "shell/userscreen.h"
+#include "shell/windows/userscreen.h"
 
 #include <algorithm>
 
 #include "core/streams.h"
-#include "shell/app.h"
-#include "shell/commands.h"
-#include "shell/grabber.h"
+#include "shell/app/app.h"
+#include "shell/base/commands.h"
+#include "shell/gadgets/grabber.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/screen.h"
