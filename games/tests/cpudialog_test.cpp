@@ -20,7 +20,7 @@
 #include "games/tests/cpukit.h"
 #include "platform/faults.h"
 #include "platform/keycodes.h"
-#include "shell/services.h"
+#include "shell/base/services.h"
 #include "shell/tests/scriptkit.h"
 #include "testkit/testkit.h"
 #include "ui/controls/buttons.h"

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -387,6 +388,10 @@ TEST_F(CpuIdentification, TheCounterAndTheLeafCapGoThroughTheProbe) {
   EXPECT_EQ(Probe.Msrs[0x1A0], 0x0000000000800089ull);
   Probe.Privilege = 0;
   EXPECT_EQ(CpuPrivilegeLevel(), 0u);
+}
+
+TEST(CpuInfo, DefinesLineNamesTheBuildsSymbols) {
+  EXPECT_TRUE(std::regex_match(CompilerDefines().str(), std::regex(R"(\[DEFINES(/\w+)+\])")));
 }
 
 // ---- The processor these tests run on -------------------------------------
