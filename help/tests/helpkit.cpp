@@ -4,11 +4,11 @@
 #include "core/progfiles.h"
 #include "help/format/helpfile.h"
 #include "help/topicview.h"
-#include "shell/app.h"
-#include "shell/config.h"
+#include "shell/app/app.h"
+#include "shell/config/config.h"
 #include "shell/desktopfile.h"
-#include "shell/seams.h"
-#include "shell/services.h"
+#include "shell/base/seams.h"
+#include "shell/base/services.h"
 #include "testkit/testkit.h"
 
 namespace qor {

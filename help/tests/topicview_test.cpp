@@ -15,8 +15,8 @@
 #include "help/tests/helpkit.h"
 #include "panels/clipboard.h"
 #include "platform/environ.h"
-#include "shell/app.h"
-#include "shell/config.h"
+#include "shell/app/app.h"
+#include "shell/config/config.h"
 #include "ui/tests/dialogkit.h"
 
 namespace qor {
