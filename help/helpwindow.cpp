@@ -102,11 +102,7 @@ void THelpBookmarkIndicator::HandleEvent(TEvent& E) {
   else if ((E.Mouse.Buttons & mbLeftButton) && HelpBookmarkSet(GetHelpBookmark(d)))
     command = cmHelpGoToBookmark + static_cast<uint32_t>(d);
   if (!command) return;
-  TEvent c;
-  c.What = evCommand;
-  c.Message.Command = command;
-  c.Message.InfoPtr = this;
-  PutEvent(c);
+  PostHelpCommand(this, command, this);
   ClearEvent(E);
 }
 

@@ -66,6 +66,14 @@ bool IsHelpSeparator(char C) {
   return std::string_view(" \"'()*+,-/:;<=>?[\\]^{|}~").find(C) != std::string_view::npos;
 }
 
+void PostHelpCommand(TView* View, uint32_t Command, void* Info) {
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = Command;
+  e.Message.InfoPtr = Info;
+  View->PutEvent(e);
+}
+
 // ---------------------------------------------------------------- bookmarks
 
 THelpBookmark GetHelpBookmark(int32_t D) {
@@ -340,8 +348,10 @@ void THelpTopicView::RestorePosition(bool KeepBounds, const THelpPosition& P) {
     TRect r(P.OriginX, P.OriginY, P.OriginX + P.Width, P.OriginY + P.Height);
     if (desk) {
       const TPoint s = desk->Size;
-      const int32_t w = std::clamp(P.Width, 1, std::max(s.X, 1)), h = std::clamp(P.Height, 1, std::max(s.Y, 1));
-      const int32_t x = std::clamp(P.OriginX, 0, s.X - w), y = std::clamp(P.OriginY, 0, s.Y - h);
+      // The record is packed: its fields are taken by value.
+      const int32_t width = P.Width, height = P.Height, originX = P.OriginX, originY = P.OriginY;
+      const int32_t w = std::clamp(width, 1, std::max(s.X, 1)), h = std::clamp(height, 1, std::max(s.Y, 1));
+      const int32_t x = std::clamp(originX, 0, s.X - w), y = std::clamp(originY, 0, s.Y - h);
       r.Assign(x, y, x + w, y + h);
     }
     window->Locate(r);
@@ -533,10 +543,7 @@ bool THelpTopicView::HandleKey(uint32_t Code, uint8_t Char) {
     ClearSelection();
     SetSelection(1, lines + 1, 1, 1);
   } else if (Code == os::kbEsc) {
-    TEvent e;
-    e.What = evCommand;
-    e.Message.Command = cmClose;
-    PutEvent(e);
+    PostHelpCommand(this, cmClose, nullptr);
   } else if (Code == os::kbCtrlIns) {
     Message(this, evCommand, cmHelpCopy, nullptr);
   } else if (Code == kbAltG) {

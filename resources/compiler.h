@@ -80,6 +80,10 @@ std::string ProgramPathOf(std::string_view Host);
 // The whole of a host file; false when it cannot be read.
 bool ReadWholeFile(std::string_view Host, std::string& Data);
 
+// The lines of a source file without their line ends (LF or CR LF), a
+// UTF-8 byte order mark dropped.
+std::vector<std::string_view> SplitLines(std::string_view Data);
+
 // Decodes the escapes and converts to code page 866; false (with a
 // message) for a bad escape, bytes that are not UTF-8, a character that
 // code page 866 cannot hold or a text of more than 255 bytes.

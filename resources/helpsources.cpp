@@ -24,20 +24,6 @@ constexpr std::size_t kMaxParagraph = 0xFFFF;
 // Paragraphs of this many bytes and more are stored packed.
 constexpr uint16_t kPackFrom = 256;
 
-std::vector<std::string_view> Lines(std::string_view Data) {
-  if (Data.starts_with("\xEF\xBB\xBF")) Data.remove_prefix(3);
-  std::vector<std::string_view> out;
-  while (!Data.empty()) {
-    const std::size_t end = Data.find('\n');
-    std::string_view line = Data.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    out.push_back(line);
-    if (end == std::string_view::npos) break;
-    Data.remove_prefix(end + 1);
-  }
-  return out;
-}
-
 bool Context(std::string_view Word, int32_t& Value) {
   int64_t v = 0;
   if (!ParseNumber(Word, v) || v < 1 || v > kMaxContext) return false;
@@ -61,6 +47,12 @@ std::string SplitMarks(std::string_view Line, std::vector<TPiece>& Pieces) {
   std::string target;
   for (std::size_t i = 0; i < Line.size(); ++i) {
     const char c = Line[i];
+    if (c == '\\' && i + 1 < Line.size() && Line[i + 1] == '\\') {
+      // An escaped backslash stays for the texts' escapes.
+      (inTarget ? target : Pieces.back().Raw) += "\\\\";
+      ++i;
+      continue;
+    }
     if (c == '\\' && i + 1 < Line.size() && std::string_view("{}|").find(Line[i + 1]) != std::string_view::npos) {
       (inTarget ? target : Pieces.back().Raw) += Line[++i];
       continue;
@@ -141,7 +133,7 @@ class THelpReader {
       return;
     }
     Topics_ = &Topics;
-    const std::vector<std::string_view> lines = Lines(data);
+    const std::vector<std::string_view> lines = SplitLines(data);
     for (std::size_t k = 0; k < lines.size(); ++k) Line(static_cast<int>(k + 1), lines[k]);
     Flush();
     for (const TSourceTopic& t : Topics)

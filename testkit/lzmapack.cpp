@@ -14,6 +14,9 @@ bool PackLzmaBody(std::string_view Data, std::vector<uint8_t>& Body) {
   opt.lp = 0;
   opt.pb = 2;
   opt.ext_flags = 0;
+  // The decoder takes any dictionary; a small one keeps the encoder's
+  // memory small (the tests cap every allocation).
+  opt.dict_size = 1u << 20;
   lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
   std::vector<uint8_t> out(Data.size() + Data.size() / 2 + 1024);
   std::size_t n = 0;

@@ -123,7 +123,7 @@ TEST_F(HelpFileTest, ReferencesAreSortedByOffsetAndThoseOutsideTheTextDropped) {
   Owned<THelpTopic> t(m.GetAs<THelpTopic>());
   ASSERT_NE(t, nullptr);
   std::vector<int32_t> targets;
-  for (const THelpCrossRef& r : t->CrossRefs) targets.push_back(r.Target);
+  for (const THelpCrossRef& r : t->CrossRefs) targets.push_back(int32_t{r.Target});
   EXPECT_EQ(targets, (std::vector<int32_t>{10, 20, 30, 14}));
 }
 

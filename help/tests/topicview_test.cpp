@@ -241,8 +241,8 @@ TEST_F(HelpViewTest, TheHistoryKeeps199PositionsAndGoesBack) {
     v->PushHistory(p);
   }
   EXPECT_EQ(v->HistoryCount, 200);
-  EXPECT_EQ(v->History[0].Context, 2);
-  EXPECT_EQ(v->History[198].Context, 200);
+  EXPECT_EQ(int32_t{v->History[0].Context}, 2);
+  EXPECT_EQ(int32_t{v->History[198].Context}, 200);
 
   FreeObject(Window);
   v = Open(30);
@@ -429,7 +429,7 @@ TEST_F(HelpViewTest, TheMouseMovesTheCursorSelectsAndFollowsLinks) {
   Click(2000, i.X, i.Y, os::kMouB2);
   RunApp();
   EXPECT_TRUE(HelpBookmarkSet(GetHelpBookmark(4)));
-  EXPECT_EQ(GetHelpBookmark(4).Position.Context, 2);
+  EXPECT_EQ(int32_t{GetHelpBookmark(4).Position.Context}, 2);
   v->SwitchTopic(30);
   Click(2500, i.X, i.Y);
   RunApp();

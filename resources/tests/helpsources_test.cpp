@@ -3,7 +3,6 @@
 // file and line, and the program's own sources, in which every help
 // context that the layouts and the code set has its topic.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <map>
 #include <set>
@@ -15,6 +14,7 @@
 #include "core/strings.h"
 #include "help/format/helpfile.h"
 #include "resources/compiler.h"
+#include "resources/tests/compiledkit.h"
 #include "testkit/testkit.h"
 #include "ui/registry.h"
 #include "ui/views/framework.h"
@@ -47,7 +47,7 @@ const std::map<std::string, std::string> kHelpTree = {
      "and {marked} text in {colour 2|#2}.\n"
      "\n"
      "  a fixed line\n"
-     "  and another \\{not a mark\\}\n"
+     "  and another \\{not a mark\\} \\\\{marked}\n"
      "\n"
      ".topic 6\n"
      ".title Other\n" +
@@ -71,13 +71,7 @@ class HelpSources : public testing::Test {
   void TearDown() override { ResetFramework(); }
 
   std::string Tree(const std::map<std::string, std::string>& Changes = {}) {
-    const std::string dir = test::MakeTempDir("src");
-    for (const char* sub : {"texts", "hints", "dialogs", "help"}) mkdir((dir + "/" + sub).c_str(), 0755);
-    std::map<std::string, std::string> files = kHelpTree;
-    for (const auto& [name, text] : Changes) files[name] = text;
-    for (const auto& [name, text] : files)
-      if (text != "-") test::WriteHostFile(dir + "/" + name, text);
-    return dir;
+    return test::WriteSourceTree(kHelpTree, Changes);
   }
   static bool Compile(const std::string& Src, const std::string& Out, TDiagnostics& Diag) {
     res::TCompileSetup setup{Src, Out};
@@ -106,7 +100,7 @@ TEST_F(HelpSources, TopicsCompileIntoBothHelpFiles) {
   t->SetWidth(255);
   EXPECT_EQ(Lines(*t), (std::vector<std::string>{"", "  The box  ", "",
                                                   "A wrapped paragraph with a link and marked text in colour 2.", "",
-                                                  "  a fixed line", "  and another {not a mark}"}));
+                                                  "  a fixed line", "  and another {not a mark} \\marked"}));
   t->SetWidth(30);
   EXPECT_EQ(t->GetLine(4), "A wrapped paragraph with a ");
   // The title marked whole, the link, the mark and the colour mark.
@@ -114,9 +108,9 @@ TEST_F(HelpSources, TopicsCompileIntoBothHelpFiles) {
   std::string all;
   for (const THelpParagraph* p = t->Paragraphs; p; p = p->Next) all += p->View();
   for (const THelpCrossRef& r : t->CrossRefs)
-    refs.emplace_back(r.Target, all.substr(static_cast<std::size_t>(r.Offset - 1), r.Length));
+    refs.emplace_back(int32_t{r.Target}, all.substr(static_cast<std::size_t>(r.Offset - 1), r.Length));
   EXPECT_EQ(refs, (std::vector<std::pair<int32_t, std::string>>{
-                      {0xFFFF, "The box"}, {6, "link"}, {0xFFFF, "marked"}, {0xFFF2, "colour 2"}}));
+                      {0xFFFF, "The box"}, {6, "link"}, {0xFFFF, "marked"}, {0xFFF2, "colour 2"}, {0xFFFF, "marked"}}));
   EXPECT_TRUE(t->HasLinks());
   // A paragraph of 256 bytes and more is stored packed and reads as it was.
   Owned<THelpTopic> other(f.GetTopic(6));
