@@ -40,6 +40,7 @@ uint32_t ZipCrc32(std::string_view Data) {
 
 struct TZipExtra {
   bool Zip64 = false;        // a record 1 is there
+  bool UnixHost = false;     // a record only Unix hosts write
   bool UnicodeName = false;  // a Unicode path record for this name
   std::string Utf8Name;
 };
@@ -71,6 +72,8 @@ TZipExtra ReadExtra(std::string_view X, std::string_view Name, bool Local, uint6
         }
         if (headerPacked == kUnknown32 && f + 8 <= len) Packed = Le64(d + f);
       }
+    } else if (id == 0x7875 || id == 0x5855 || id == 0x000D) {
+      r.UnixHost = true;
     } else if (id == 0x7075 && len >= 5 && d[0] == 1 && Le32(d + 1) == ZipCrc32(Name)) {
       r.UnicodeName = true;
       r.Utf8Name.assign(reinterpret_cast<const char*>(d + 5), len - 5);
@@ -101,7 +104,7 @@ void ReadCentral(TArchiveScan& S) {
   e.Size = Le32(h + 24);
   const TZipExtra x = ReadExtra(extra, name, false, e.Size, e.PackedSize);
   e.Attributes = (Le32(h + 38) & ~0x02u) | ((flags & 0x01) ? 0x02 : 0);
-  const bool unixHost = h[5] == 3;
+  const bool unixHost = h[5] == 3 || x.UnixHost;
   SetZipName(e, name, x, (flags & 0x800) || (unixHost && IsUtf8Text(name)));
 }
 
@@ -135,7 +138,8 @@ void ReadLocal(TArchiveScan& S) {
   e.Size = Le32(h + 22);
   const TZipExtra x = ReadExtra(extra, name, true, e.Size, e.PackedSize);
   e.Attributes = (flags & 0x01) ? 0x02 : 0;
-  SetZipName(e, name, x, flags & 0x800);
+  // The local header names no host: its Unix records stand for one.
+  SetZipName(e, name, x, (flags & 0x800) || (x.UnixHost && IsUtf8Text(name)));
   const int64_t dataStart = S.Pos();
   if ((flags & 0x08) && e.PackedSize == 0) {
     // The sizes follow the data: they stand just before the next header.
