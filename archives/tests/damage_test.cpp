@@ -10,6 +10,11 @@
 
 #include "archives/tests/fixtures.h"
 
+// Under the address sanitizer no single allocation of this program may
+// pass 64 MB: a length a reader trusted would fail the test at once.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=64:allocator_may_return_null=0"; }
+
 namespace qor {
 namespace {
 
