@@ -4,8 +4,8 @@
 #include "core/ini.h"
 #include "core/langtext.h"
 #include "core/progfiles.h"
-#include "shell/config.h"
-#include "shell/seams.h"
+#include "shell/config/config.h"
+#include "shell/base/seams.h"
 #include "ui/resources/msgwindow.h"
 
 namespace qor {

@@ -11,7 +11,7 @@
 #include "core/progfiles.h"
 #include "core/strings.h"
 #include "platform/keycodes.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 
 namespace qor {
 namespace {

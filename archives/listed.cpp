@@ -19,9 +19,9 @@
 #include "core/strings.h"
 #include "platform/cp866.h"
 #include "platform/osfile.h"
-#include "shell/config.h"
-#include "shell/running.h"
-#include "shell/startup.h"
+#include "shell/config/config.h"
+#include "shell/running/running.h"
+#include "shell/host/startstate.h"
 
 namespace qor {
 namespace {

@@ -10,9 +10,9 @@
 #include "core/fileapi.h"
 #include "core/ini.h"
 #include "core/objects.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 #include "shell/executor.h"
-#include "shell/seams.h"
+#include "shell/base/seams.h"
 
 namespace qor {
 namespace {

@@ -7,9 +7,9 @@
 #include "core/ini.h"
 #include "core/progfiles.h"
 #include "platform/osfile.h"
-#include "shell/config.h"
-#include "shell/seams.h"
-#include "shell/startup.h"
+#include "shell/config/config.h"
+#include "shell/base/seams.h"
+#include "shell/host/startstate.h"
 #include "testkit/testkit.h"
 
 namespace qor {

@@ -9,7 +9,7 @@
 #include "archives/tests/fixtures.h"
 #include "core/progfiles.h"
 #include "platform/keycodes.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 
 namespace qor {
 namespace {

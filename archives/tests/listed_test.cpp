@@ -10,8 +10,8 @@
 #include "core/boxhooks.h"
 #include "core/ini.h"
 #include "core/seams.h"
-#include "shell/config.h"
-#include "shell/startup.h"
+#include "shell/config/config.h"
+#include "shell/host/startstate.h"
 
 namespace qor {
 namespace {
