@@ -15,6 +15,7 @@
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/windows/frames.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 namespace {
@@ -102,7 +103,7 @@ void THelpBookmarkIndicator::HandleEvent(TEvent& E) {
   else if ((E.Mouse.Buttons & mbLeftButton) && HelpBookmarkSet(GetHelpBookmark(d)))
     command = cmHelpGoToBookmark + static_cast<uint32_t>(d);
   if (!command) return;
-  PostHelpCommand(this, command, this);
+  PostCommand(this, command, this);
   ClearEvent(E);
 }
 

@@ -66,14 +66,6 @@ bool IsHelpSeparator(char C) {
   return std::string_view(" \"'()*+,-/:;<=>?[\\]^{|}~").find(C) != std::string_view::npos;
 }
 
-void PostHelpCommand(TView* View, uint32_t Command, void* Info) {
-  TEvent e;
-  e.What = evCommand;
-  e.Message.Command = Command;
-  e.Message.InfoPtr = Info;
-  View->PutEvent(e);
-}
-
 // ---------------------------------------------------------------- bookmarks
 
 THelpBookmark GetHelpBookmark(int32_t D) {
@@ -543,7 +535,7 @@ bool THelpTopicView::HandleKey(uint32_t Code, uint8_t Char) {
     ClearSelection();
     SetSelection(1, lines + 1, 1, 1);
   } else if (Code == os::kbEsc) {
-    PostHelpCommand(this, cmClose, nullptr);
+    PostCommand(this, cmClose, nullptr);
   } else if (Code == os::kbCtrlIns) {
     Message(this, evCommand, cmHelpCopy, nullptr);
   } else if (Code == kbAltG) {

@@ -99,10 +99,6 @@ static_assert(sizeof(HelpBookmarks) == 10 * sizeof(THelpBookmark));
 // for whole words.
 bool IsHelpSeparator(char C);
 
-// Command posted from View, with Info: it reaches the focused view from the
-// application's queue.
-void PostHelpCommand(TView* View, uint32_t Command, void* Info);
-
 // Bookmark D (0-9) as the desktop file holds it; a record whose flag is
 // not 0 or 1, whose configuration is not 0 or 1 or whose topic is a colour
 // mark counts as not set.
