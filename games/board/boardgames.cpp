@@ -1,6 +1,10 @@
 #include "games/board/boardgames.h"
 
 #include "games/board/gomoku.h"
+#include "games/board/life.h"
+#include "games/board/maxit.h"
+#include "games/board/memory.h"
+#include "games/board/puzzle.h"
 #include "games/board/mines.h"
 #include "shell/services.h"
 
@@ -10,6 +14,10 @@ void InstallBoardGames() {
   TShellServices::TGames& g = ShellServices.Games;
   g.OpenGomoku = OpenGomoku;
   g.NewMinesWindow = NewMinesWindow;
+  g.OpenLife = OpenLife;
+  g.OpenMaxit = OpenMaxit;
+  g.OpenMemoryGame = OpenMemory;
+  g.OpenPuzzle = OpenPuzzle;
 }
 
 }  // namespace qor

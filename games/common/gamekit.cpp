@@ -1,5 +1,7 @@
 #include "games/common/gamekit.h"
 
+#include <algorithm>
+
 #include "core/strtypes.h"
 #include "platform/clock.h"
 #include "ui/controls/buttons.h"
@@ -28,21 +30,20 @@ TWindow* WindowOf(TView* V) {
   return nullptr;
 }
 
-void CloseWindowOf(TView* V) {
-  TWindow* w = WindowOf(V);
-  if (!w) return;
-  // A modal window ends its run; any other would free the board under
-  // its own handler, so the close waits in the queue.
-  if (w->State & sfModal) {
-    Message(w, evCommand, cmClose, w);
+void PostClose(TWindow* W) {
+  if (!W) return;
+  if (W->State & sfModal) {
+    Message(W, evCommand, cmClose, W);
     return;
   }
   TEvent e;
   e.What = evCommand;
   e.Message.Command = cmClose;
-  e.Message.InfoPtr = w;
-  w->PutEvent(e);
+  e.Message.InfoPtr = W;
+  W->PutEvent(e);
 }
+
+void CloseWindowOf(TView* V) { PostClose(WindowOf(V)); }
 
 bool PassToCommandLine(TEvent& E) {
   if (E.What != evKeyDown || E.Key.CharCode() == 0) return false;
@@ -59,6 +60,44 @@ TButton* NewKeyButton(const TRect& Bounds, std::string_view Title, uint32_t Key)
 std::string KeyButtonTitle(char Glyph, int Pad) {
   std::string s(static_cast<std::size_t>(Pad), ' ');
   return s + Glyph + s;
+}
+
+namespace {
+
+// Text cut or padded with blanks to Width shown columns ("~" not counted).
+std::string FitShown(std::string_view Text, int32_t Width) {
+  std::string out;
+  int32_t shown = 0;
+  for (char c : Text) {
+    if (c != '~') {
+      if (shown == Width) break;
+      ++shown;
+    }
+    out += c;
+  }
+  // A cut inside a highlight closes it.
+  if (std::count(out.begin(), out.end(), '~') % 2) out += '~';
+  return out + std::string(static_cast<std::size_t>(Width - shown), ' ');
+}
+
+}  // namespace
+
+std::string PanelTop(std::string_view Heading, int32_t Width) {
+  const int32_t inside = std::max(Width - 2, 0);
+  std::string title = " " + std::string(Heading) + " ";
+  if (static_cast<int32_t>(title.size()) > inside) title.resize(static_cast<std::size_t>(inside));
+  const std::size_t left = (static_cast<std::size_t>(inside) - title.size()) / 2;
+  std::string row(static_cast<std::size_t>(inside), '\xC4');
+  row.replace(left, title.size(), title);
+  return "\xDA" + row + "\xBF";
+}
+
+std::string PanelRow(std::string_view Text, int32_t Width) {
+  return "\xB3" + FitShown(Text, std::max(Width - 2, 0)) + "\xB3";
+}
+
+std::string PanelBottom(int32_t Width) {
+  return "\xC0" + std::string(static_cast<std::size_t>(std::max(Width - 2, 0)), '\xC4') + "\xD9";
 }
 
 }  // namespace qor

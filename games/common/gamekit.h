@@ -55,8 +55,10 @@ bool BoardMayStep();
 bool AnswerTitle(const TEvent& E, std::string_view Title);
 // The window that holds V, nil when none does.
 TWindow* WindowOf(TView* V);
-// Sends the close command to the window that holds V: at once to a modal
-// one, through the event queue to any other.
+// Sends the close command to W: at once to a modal window, through the
+// event queue to any other (which would be freed under its own handler).
+void PostClose(TWindow* W);
+// The same for the window that holds V.
 void CloseWindowOf(TView* V);
 // A key with a character that the board does not use goes to the command
 // line view; true when it took it (E is then handled).
@@ -65,5 +67,12 @@ bool PassToCommandLine(TEvent& E);
 TButton* NewKeyButton(const TRect& Bounds, std::string_view Title, uint32_t Key);
 // The text of a key button: the glyph between Pad blanks on either side.
 std::string KeyButtonTitle(char Glyph, int Pad);
+
+// The rows of a side panel's single-line box Width wide, for MoveCStr:
+// the top border with Heading centred, a row of Text (its "~" marks kept,
+// cut or padded to the inside) between the sides, the bottom border.
+std::string PanelTop(std::string_view Heading, int32_t Width);
+std::string PanelRow(std::string_view Text, int32_t Width);
+std::string PanelBottom(int32_t Width);
 
 }  // namespace qor

@@ -1,5 +1,5 @@
 // The fixture of the board games' tests: the application of the shell's
-// tests with the games' slots filled and the games bit set, a random
+// tests (with its scripted modal runs) with the games' slots filled and the games bit set, a random
 // source of the test's own, every message box written down and answered
 // from a list (then with its default button), and the commands handed to
 // the executor as the application hands them on.
@@ -18,7 +18,7 @@
 #include "core/seams.h"
 #include "games/board/boardgames.h"
 #include "shell/config.h"
-#include "shell/tests/appkit.h"
+#include "shell/tests/scriptkit.h"
 #include "ui/views/framework.h"
 #include "ui/windows/desktop.h"
 
@@ -51,10 +51,10 @@ inline std::deque<int32_t>& BoxAnswers() {
   return answers;
 }
 
-class BoardTest : public AppTest {
+class BoardTest : public ScriptedAppTest {
  protected:
   void SetUp() override {
-    AppTest::SetUp();
+    ScriptedAppTest::SetUp();
     InstallBoardGames();
     SystemSetup.Advanced |= 0x10;
     SetRandomSource(&Rand);

@@ -4,6 +4,7 @@
 #include "core/crc32c.h"
 #include "core/runerror.h"
 #include "fileops/makedir.h"
+#include "games/board/boardgames.h"
 #include "games/cpuinfo.h"
 #include "panels/clipboard.h"
 #include "panels/registry.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
+  qor::InstallBoardGames();
   // The association file, the quick-run file and the busy indicator.
   qor::InstallCommandFiles();
   return qor::MainBody();
