@@ -240,8 +240,8 @@ void TMemoryStatus::Draw() {
     rows[1] = PanelRow(time + ": ~" + Clock(Board->Elapsed()) + "~", Size.X);
     rows[2] = PanelRow(std::string(LangText(kCardsText).view()) + ":~" + std::to_string(Board->Moves) + "~", Size.X);
     const TMemoryFame& best = Board->Fame[0];
-    rows[5] = PanelRow(std::string(LangText(kGameLeaderText).view()) + std::string(best.Name.view()), Size.X);
-    rows[6] = PanelRow(time + ": ~" + (UsedTime(best.Time) ? Clock(best.Time) : std::string()) + "~", Size.X);
+    rows[5] = PanelRow(std::string(LangText(kGameLeaderText).view()) + ShownFameName(best.Name.view()), Size.X);
+    rows[6] = PanelRow(time + ":" + (UsedTime(best.Time) ? " ~" + Clock(best.Time) + "~" : std::string()), Size.X);
   }
   TDrawBuffer b(Size.X);
   for (int32_t y = 0; y < Size.Y; ++y) {

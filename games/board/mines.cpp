@@ -278,7 +278,7 @@ bool TMinesField::HandleKey(TEvent& E) {
 }
 
 void TMinesField::HandleEvent(TEvent& E) {
-  if (E.What == evKeyDown && !(State & sfSelected)) {
+  if (E.What == evKeyDown && !(TView::State & sfSelected)) {
     switch (E.Key.KeyCode) {
       case os::kbLeft:
       case os::kbRight:
@@ -386,6 +386,10 @@ void TMinesWindow::PlaceField() {
     r.Grow(1, 1);
     Field->Frame->SetBounds(r);
   }
+  // The group's cells are drawn anew round the views at their new places.
+  g->Lock();
+  g->Redraw();
+  g->Unlock();
   DrawView();
   Field->Select();
 }

@@ -60,9 +60,15 @@ TFameName AskFameName(std::string_view Preset) {
   return rec.Name;
 }
 
+std::string ShownFameName(std::string_view Name) {
+  std::string name;
+  for (char c : Name) name += c == '~' ? std::string("~~") : std::string(1, c);
+  return name;
+}
+
 String FameNameColumn(std::string_view Name, bool Highlight) {
-  const std::string shown = Highlight ? "~" + std::string(Name) + "~" : std::string(Name);
-  return DotsRight(shown, kFameNameWidth);
+  const std::string name = ShownFameName(Name);
+  return DotsRight(Highlight ? "~" + name + "~" : name, kFameNameWidth);
 }
 
 String DotsLeft(std::string_view S, int32_t Width) { return PadShown(S, Width, true); }

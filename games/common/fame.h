@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/strtypes.h"
@@ -100,6 +101,8 @@ void FameMakeRoom(Rec* Records, std::size_t Count, std::size_t Place) {
 // cancelled.
 TFameName AskFameName(std::string_view Preset);
 
+// A name for a "~"-marked text: its own "~" shows as typed.
+std::string ShownFameName(std::string_view Name);
 // Table lines: the name, between "~" marks when highlighted, padded with
 // "." to the name's 30 shown columns; a text padded with "." on its left
 // or right to Width shown columns ("~" not counted).

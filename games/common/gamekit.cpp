@@ -68,15 +68,21 @@ namespace {
 std::string FitShown(std::string_view Text, int32_t Width) {
   std::string out;
   int32_t shown = 0;
-  for (char c : Text) {
-    if (c != '~') {
-      if (shown == Width) break;
-      ++shown;
+  bool high = false;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const bool doubled = Text[i] == '~' && i + 1 < Text.size() && Text[i + 1] == '~';
+    if (Text[i] == '~' && !doubled) {
+      high = !high;
+      out += '~';
+      continue;
     }
-    out += c;
+    if (shown == Width) break;
+    ++shown;
+    out += Text[i];
+    if (doubled) out += Text[++i];
   }
   // A cut inside a highlight closes it.
-  if (std::count(out.begin(), out.end(), '~') % 2) out += '~';
+  if (high) out += '~';
   return out + std::string(static_cast<std::size_t>(Width - shown), ' ');
 }
 
