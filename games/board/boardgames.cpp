@@ -20,4 +20,6 @@ void InstallBoardGames() {
   g.OpenPuzzle = OpenPuzzle;
 }
 
+void ResetBoardGames() { MaxitSetupRec = TMaxitSetupRec(); }
+
 }  // namespace qor

@@ -6,5 +6,8 @@ namespace qor {
 // Fills ShellServices.Games with Gomoku, Minesweeper, Life, Maxit, Memory
 // and Puzzle.
 void InstallBoardGames();
+// Puts back what the board games keep while the program runs (Maxit's
+// setup).
+void ResetBoardGames();
 
 }  // namespace qor

@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "core/boxhooks.h"
+#include "core/progfiles.h"
 #include "core/random.h"
 #include "core/seams.h"
 #include "games/board/boardgames.h"
+#include "platform/fs.h"
 #include "shell/config.h"
 #include "shell/tests/scriptkit.h"
+#include "testkit/testkit.h"
 #include "ui/views/framework.h"
 #include "ui/windows/desktop.h"
 
@@ -55,6 +58,11 @@ class BoardTest : public ScriptedAppTest {
  protected:
   void SetUp() override {
     ScriptedAppTest::SetUp();
+    HostHome = MakeTempDir("home");
+    std::string home;
+    ASSERT_EQ(os::HostToProgramPath(HostHome, home), 0);
+    HomeDir = home + "\\";
+    ResetBoardGames();
     InstallBoardGames();
     SystemSetup.Advanced |= 0x10;
     SetRandomSource(&Rand);
@@ -105,7 +113,11 @@ class BoardTest : public ScriptedAppTest {
     return Con.AttrAt(p.X, p.Y);
   }
 
+  // A file of the home directory, where the halls of fame lie.
+  std::string HomeFile(std::string_view Name) const { return HostHome + "/" + std::string(Name); }
+
   SeededRandom Rand;
+  std::string HostHome;
 };
 
 }  // namespace qor::test
