@@ -14,11 +14,11 @@
 #include "games/board/maxit.h"
 #include "games/common/fame.h"
 #include "resources/compiler.h"
-#include "shell/cmdline.h"
-#include "shell/config.h"
-#include "shell/drivemap.h"
-#include "shell/environment.h"
-#include "shell/setuprecords.h"
+#include "shell/cmdline/cmdline.h"
+#include "shell/config/config.h"
+#include "shell/gadgets/environment.h"
+#include "shell/host/drivemap.h"
+#include "shell/setup/setuprecords.h"
 #include "ui/choices/popupchoice.h"
 #include "ui/colours/colordialog.h"
 #include "ui/colours/colorviews.h"
@@ -941,7 +941,7 @@ constexpr TRecordType kRecords[] = {
     // The games' (games/).
     {"TFameNameRec", sizeof(TFameNameRec)},
     {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},
-    // The setup dialogs' (shell/setuprecords.h).
+    // The setup dialogs' (shell/setup/setuprecords.h).
     {"TConfirmSetupRec", sizeof(TConfirmSetupRec)},
     {"TCommandLineSetup", sizeof(TCommandLineSetup)},
     {"TConfigNamesRec", sizeof(TConfigNamesRec)},

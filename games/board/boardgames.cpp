@@ -6,7 +6,7 @@
 #include "games/board/memory.h"
 #include "games/board/puzzle.h"
 #include "games/board/mines.h"
-#include "shell/services.h"
+#include "shell/base/services.h"
 
 namespace qor {
 

@@ -15,7 +15,7 @@
 #include "games/common/gamekit.h"
 #include "games/tests/boardkit.h"
 #include "platform/keycodes.h"
-#include "shell/cmdline.h"
+#include "shell/cmdline/cmdline.h"
 #include "ui/screen/seams.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"

@@ -19,7 +19,7 @@
 #include "core/seams.h"
 #include "games/board/boardgames.h"
 #include "platform/fs.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 #include "shell/tests/scriptkit.h"
 #include "testkit/testkit.h"
 #include "ui/views/framework.h"
