@@ -322,19 +322,15 @@ TGomokuWindow::TGomokuWindow() : TDialog(TRect(1, 1, 73, 24), "Gomoku") {
   Insert(NewKeyButton(TRect(48, 10, 59, 12), KeyButtonTitle('\x11', 2), os::kbLeft));
   Insert(NewKeyButton(TRect(59, 10, 70, 12), KeyButtonTitle('\x10', 2), os::kbRight));
   Insert(NewKeyButton(TRect(52, 12, 65, 14), KeyButtonTitle('\x1F', 2), os::kbDown));
-  Insert(new TButton(TRect(48, 14, 70, 16), LangText(kPlaceText).view(), cmGamePlace, 0));
-  Insert(new TButton(TRect(48, 16, 70, 18), LangText(kAutoPlayText).view(), cmGameFame, 0));
-  Insert(new TButton(TRect(48, 18, 70, 20), LangText(kGameNewText).view(), cmGameNew, 0));
-  Insert(new TButton(TRect(48, 20, 70, 22), LangText(kHintText).view(), cmGameSetup, 0));
+  Insert(NewTextButton(TRect(48, 14, 70, 16), kPlaceText, cmGamePlace));
+  Insert(NewTextButton(TRect(48, 16, 70, 18), kAutoPlayText, cmGameFame));
+  Insert(NewTextButton(TRect(48, 18, 70, 20), kGameNewText, cmGameNew));
+  Insert(NewTextButton(TRect(48, 20, 70, 22), kHintText, cmGameSetup));
   Board->Select();
 }
 
 TView* OpenGomoku() {
-  if (GomokuBoard) {
-    if (TWindow* w = WindowOf(GomokuBoard)) w->Select();
-    return nullptr;
-  }
-  return new TGomokuWindow;
+  return SelectOpenGame(GomokuBoard) ? nullptr : new TGomokuWindow;
 }
 
 }  // namespace qor

@@ -356,17 +356,13 @@ TMaxitWindow::TMaxitWindow() : TDialog(TRect(1, 1, 80, 23), "Maxit") {
   status->Board = Board;
   Insert(Board);
   Insert(status);
-  Insert(new TButton(TRect(62, 17, 76, 19), LangText(kGameSetupText).view(), cmGameSetup, 0));
-  Insert(new TButton(TRect(62, 19, 76, 21), LangText(kGameNewText).view(), cmGameNew, 0));
+  Insert(NewTextButton(TRect(62, 17, 76, 19), kGameSetupText, cmGameSetup));
+  Insert(NewTextButton(TRect(62, 19, 76, 21), kGameNewText, cmGameNew));
   Board->Select();
 }
 
 TView* OpenMaxit() {
-  if (MaxitBoard) {
-    if (TWindow* w = WindowOf(MaxitBoard)) w->Select();
-    return nullptr;
-  }
-  return new TMaxitWindow;
+  return SelectOpenGame(MaxitBoard) ? nullptr : new TMaxitWindow;
 }
 
 }  // namespace qor

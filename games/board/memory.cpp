@@ -262,17 +262,13 @@ TMemoryWindow::TMemoryWindow() : TDialog(TRect(1, 1, 66, 23), "Memory Game") {
   status->Board = Board;
   Insert(Board);
   Insert(status);
-  Insert(new TButton(TRect(43, 17, 63, 19), LangText(kGameFameText).view(), cmGameFame, 0));
-  Insert(new TButton(TRect(43, 19, 63, 21), LangText(kGameNewText).view(), cmGameNew, 0));
+  Insert(NewTextButton(TRect(43, 17, 63, 19), kGameFameText, cmGameFame));
+  Insert(NewTextButton(TRect(43, 19, 63, 21), kGameNewText, cmGameNew));
   Board->Select();
 }
 
 TView* OpenMemory() {
-  if (MemoryBoard) {
-    if (TWindow* w = WindowOf(MemoryBoard)) w->Select();
-    return nullptr;
-  }
-  return new TMemoryWindow;
+  return SelectOpenGame(MemoryBoard) ? nullptr : new TMemoryWindow;
 }
 
 }  // namespace qor

@@ -374,12 +374,8 @@ void TPuzzleWindow::HandleEvent(TEvent& E) {
 }
 
 void OpenPuzzle() {
-  if (PuzzleWindow) {
-    PuzzleWindow->Select();
-    return;
-  }
   TGroup* desk = Framework.Desktop;
-  if (!desk) return;
+  if (SelectOpenGame(PuzzleWindow) || !desk) return;
   InsertWindow(new TPuzzleWindow(desk->GetExtent()));
 }
 

@@ -75,12 +75,8 @@ String DotsLeft(std::string_view S, int32_t Width) { return PadShown(S, Width, t
 String DotsRight(std::string_view S, int32_t Width) { return PadShown(S, Width, false); }
 
 TDialog* NewFameDialog(int32_t Index) {
-  TBaseObject* o = LoadResourceObject(Index);
-  auto* d = dynamic_cast<TDialog*>(o);
-  if (!d) {
-    FreeObject(o);
-    return nullptr;
-  }
+  auto* d = LoadResourceObjectOf<TDialog>(Index);
+  if (!d) return nullptr;
   auto* frame = new TView(TRect(2, kFameFirstLine, d->Size.X - 2, kFameFirstLine + kFameLines));
   frame->Options |= ofFramed;
   d->Insert(frame);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/langtext.h"
 #include "core/strtypes.h"
 #include "platform/clock.h"
 #include "ui/controls/buttons.h"
@@ -55,6 +56,18 @@ bool PassToCommandLine(TEvent& E) {
 
 TButton* NewKeyButton(const TRect& Bounds, std::string_view Title, uint32_t Key) {
   return new TButton(Bounds, Title, Key, bfKey);
+}
+
+TButton* NewTextButton(const TRect& Bounds, int32_t Text, uint32_t Command) {
+  return new TButton(Bounds, LangText(Text).view(), Command, 0);
+}
+
+bool SelectOpenGame(TView* V) {
+  if (!V) return false;
+  auto* w = dynamic_cast<TWindow*>(V);
+  if (!w) w = WindowOf(V);
+  if (w) w->Select();
+  return true;
 }
 
 std::string KeyButtonTitle(char Glyph, int Pad) {

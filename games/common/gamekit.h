@@ -65,6 +65,11 @@ void CloseWindowOf(TView* V);
 bool PassToCommandLine(TEvent& E);
 // A button whose press puts the key Key (bfKey).
 TButton* NewKeyButton(const TRect& Bounds, std::string_view Title, uint32_t Key);
+// A button titled by language text Text that sends Command.
+TButton* NewTextButton(const TRect& Bounds, int32_t Text, uint32_t Command);
+// A game that exists once: while its board (or window) V is open, its
+// window is selected and the answer is true.
+bool SelectOpenGame(TView* V);
 // The text of a key button: the glyph between Pad blanks on either side.
 std::string KeyButtonTitle(char Glyph, int Pad);
 
