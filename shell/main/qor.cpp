@@ -5,7 +5,8 @@
 #include "core/runerror.h"
 #include "fileops/makedir.h"
 #include "games/board/boardgames.h"
-#include "games/cpuinfo.h"
+#include "games/sysinfo/cpudialog.h"
+#include "games/sysinfo/cpuinfo.h"
 #include "panels/clipboard.h"
 #include "panels/registry.h"
 #include "platform/args.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
+  qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
   qor::InstallBoardGames();
   // The association file, the quick-run file and the busy indicator.
   qor::InstallCommandFiles();
