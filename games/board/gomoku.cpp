@@ -315,7 +315,7 @@ void TGomokuBoard::HandleEvent(TEvent& E) {
 
 TGomokuWindow::TGomokuWindow() : TDialog(TRect(1, 1, 73, 24), "Gomoku") {
   HelpCtx = hcGomoku;
-  Options |= ofCentered;
+  Options |= ofCentered | ofNotStored;
   Board = new TGomokuBoard(TRect(2, 1, 47, 22));
   Insert(Board);
   Insert(NewKeyButton(TRect(52, 8, 65, 10), KeyButtonTitle('\x1E', 2), os::kbUp));

@@ -335,6 +335,7 @@ void TMinesFrame::SizeLimits(TPoint& Min, TPoint& Max) {
 
 TMinesWindow::TMinesWindow() : TScrollDialog(TRect(0, 0, 72, 22), "Minesweeper", ofHScrollBar, false) {
   HelpCtx = hcMines;
+  Options |= ofNotStored;
   Field = new TMinesField(TRect(0, 0, TMinesField::kMaxWidth, TMinesField::kMaxHeight));
   Field->Frame = new TMinesFrame(TRect(-1, -1, TMinesField::kMaxWidth + 1, TMinesField::kMaxHeight + 1));
   InsertControl(Field->Frame);
