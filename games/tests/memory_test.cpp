@@ -165,8 +165,8 @@ TEST_F(Memory, AGameOverTheTurnOfAMonthRecordsTwoMinutes) {
   EXPECT_EQ(B->Elapsed(), 12000);
   ASSERT_FALSE(test::ShownBoxes().empty());
   EXPECT_EQ(test::ShownBoxes()[0].Text, "\x03" "All pairs found! Time: 00:02:00.00");
-  EXPECT_EQ(B->Fame[0].Time, 12000);
-  EXPECT_EQ(B->Fame[0].Cards, 2);
+  EXPECT_EQ(int32_t{B->Fame[0].Time}, 12000);
+  EXPECT_EQ(int32_t{B->Fame[0].Cards}, 2);
   EXPECT_EQ(B->Fame[0].Name.view(), "Anonymous");
   // The whole file, all twenty records.
   const std::string file = test::ReadHostFile(HomeFile("qor.meg"));
@@ -191,7 +191,7 @@ TEST_F(Memory, AnEqualTimeGoesBelowAndTheLastRecordDropsOut) {
   std::vector<std::string> names;
   for (int i = 0; i < 10; ++i) names.push_back(std::string(B->Fame[i].Name.view()));
   EXPECT_EQ(names, (std::vector<std::string>{"r0", "r1", "Anonymous", "r2", "r3", "r4", "r5", "r6", "r7", "r8"}));
-  EXPECT_EQ(B->Fame[2].Cards, 44);
+  EXPECT_EQ(int32_t{B->Fame[2].Cards}, 44);
   // Slower than all ten: no entry.
   B->PauseStart = 100000;
   B->FameEntry();
@@ -234,12 +234,12 @@ TEST_F(Memory, DamagedHallsOfFameLeaveTheDefaultsAndTheFileAsItIs) {
     }
     if (c.Damaged || !c.Exists) {
       EXPECT_EQ(B->Fame[0].Name.view(), "Anonymous");
-      EXPECT_EQ(B->Fame[0].Time, kUnused);
+      EXPECT_EQ(int32_t{B->Fame[0].Time}, kUnused);
     } else {
       // The name is cut to the 30 characters of its record.
       EXPECT_EQ(B->Fame[0].Name.size(), 30u);
       EXPECT_EQ(B->Fame[0].Name.view().substr(0, 5), "alice");
-      EXPECT_EQ(B->Fame[0].Time, 4500);
+      EXPECT_EQ(int32_t{B->Fame[0].Time}, 4500);
     }
     CloseWindow();
     if (c.Exists) EXPECT_EQ(test::ReadHostFile(path), c.Bytes);
@@ -261,7 +261,7 @@ TEST_F(Memory, AFailedWriteSaysSoAndKeepsTheOldFile) {
   EXPECT_NE(test::ShownBoxes()[0].Text.find("Cannot write the file"), std::string::npos) << test::ShownBoxes()[0].Text;
   EXPECT_NE(test::ShownBoxes()[0].Text.find("qor.meg"), std::string::npos);
   EXPECT_EQ(test::ReadHostFile(HomeFile("qor.meg")), old);
-  EXPECT_EQ(B->Fame[0].Time, 3000);
+  EXPECT_EQ(int32_t{B->Fame[0].Time}, 3000);
 }
 
 }  // namespace
