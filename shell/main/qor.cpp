@@ -1,6 +1,7 @@
 // The deliverable QOR.
 #include <new>
 
+#include "archives/archiver.h"
 #include "core/crc32c.h"
 #include "core/runerror.h"
 #include "fileops/makedir.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
   qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
+  qor::InstallArchiveSeams();
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
