@@ -41,12 +41,14 @@ constexpr TStreamTypeEntry kTable[] = {
 static_assert(std::size(kTable) == 191);
 
 void RegisterPanelTypes() { ShellSeams.Panels.RegisterTypes(); }
+void RegisterEditorTypes() { ShellSeams.Editor.RegisterTypes(); }
 
 // The subsystems built so far.
 constexpr TTypeRegistration kRegistrations[] = {
     {TTypeOwner::Shell, &RegisterShellTypes},
     {TTypeOwner::Ui, &RegisterUiTypes},
     {TTypeOwner::Panels, &RegisterPanelTypes},
+    {TTypeOwner::Editor, &RegisterEditorTypes},
     {TTypeOwner::Core, &RegisterCoreTypes},
 };
 

@@ -3,6 +3,7 @@
 
 #include "core/crc32c.h"
 #include "core/runerror.h"
+#include "editor/registry.h"
 #include "fileops/makedir.h"
 #include "games/cpuinfo.h"
 #include "panels/clipboard.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
   qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
+  qor::ShellSeams.Editor.RegisterTypes = qor::RegisterEditorTypes;
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   // The services of the subsystems that the executor calls.
