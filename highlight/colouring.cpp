@@ -29,7 +29,20 @@ struct TToken {
 class TColourer {
  public:
   TColourer(THighlightRec& R, int32_t Line, const char* T, int32_t Len, bool Fold)
-      : R_(R), Line_(Line), T_(T), Len_(Len), Fold_(Fold) {}
+      : R_(R), Line_(Line), T_(T), Len_(Len), Fold_(Fold) {
+    const uint32_t gf = R.GeneralFlags;
+    if (gf & kHgDollarHex) NumberStarts_.Add('$');
+    if ((gf & kHgFloat) && (gf & kHgFloatDot)) NumberStarts_.Add('.');
+    NumberStarts_.AddRange('0', '9');
+    for (const auto& [flags, letter] : {std::pair{R.HexFlags, 'H'}, std::pair{R.DecFlags, 'D'}, std::pair{R.OctQFlags, 'Q'},
+                                         std::pair{R.OctOFlags, 'O'}, std::pair{R.OctBFlags, 'B'}, std::pair{R.BinFlags, 'B'}}) {
+      if (flags & (kNfAmpersand | kNfAmpQuoted)) NumberStarts_.Add('&');
+      if (flags & (kNfQuote | kNfQuoted)) {
+        NumberStarts_.Add(static_cast<uint8_t>(letter));
+        NumberStarts_.Add(static_cast<uint8_t>(letter | 0x20));
+      }
+    }
+  }
 
   uint8_t Normal() const { return R_.Colors[hcNormal]; }
 
@@ -51,7 +64,7 @@ class TColourer {
     }
     if (Pos == 0 || Delim(Pos - 1)) {
       TToken t2 = t;
-      if (!(gf & kHgNoNumbers)) {
+      if (!(gf & kHgNoNumbers) && NumberStarts_.Has(Ch(Pos))) {
         number = NumberLen(Pos);
         if (number >= t2.Len) Take(t2, number, R_.Colors[hcNumber]);
       }
@@ -94,12 +107,31 @@ class TColourer {
     return static_cast<uint8_t>((Normal() & 0xF0) | (Attr & 0x0F));
   }
 
+  // The tracker's answer for a column, asked once for each stretch of the
+  // line over which it stays the same.
+  struct TStretch {
+    int32_t From = -1;
+    int32_t To = -1;
+    bool Inside = false;
+    int32_t Len = 0;
+  };
+  bool Tracked(TStretch& S, bool Comment, int32_t Pos, int32_t& Len) {
+    if (Pos < S.From || Pos >= S.To) {
+      S.From = Pos;
+      S.Inside = Comment ? R_.Tracker->CommentStateAt(S.Len, Pos, Line_) : R_.Tracker->StringStateAt(S.Len, Pos, Line_);
+      S.To = R_.Tracker->NextChange(Line_, Pos);
+    }
+    Len = S.Len < 0 ? -1 : S.Len - (Pos - S.From);
+    return S.Inside;
+  }
+
   int32_t CommentLen(int32_t Pos, int32_t Limit, bool& Cut) {
     if (!R_.Delimiters) return 0;
     if (R_.Tracker) {
       int32_t len = 0;
-      if (R_.Tracker->CommentStateAt(len, Pos, Line_)) return len < 0 ? Len_ - Pos + 1 : len;
+      if (Tracked(Comments_, true, Pos, len)) return len < 0 ? Len_ - Pos + 1 : len;
     }
+    if (!R_.Delimiters->StartChars.Has(R_.Delimiters->Fold(T_[Pos]))) return 0;
     int32_t end = 0;
     return R_.Delimiters->MatchComment(T_, Len_, Pos, true, end, true, Limit, &Cut) ? end - Pos : 0;
   }
@@ -108,7 +140,7 @@ class TColourer {
     const uint32_t sf = R_.StringFlags;
     const bool spans = R_.Tracker && R_.Tracker->StringsSpanLines;
     int32_t len = 0;
-    if (spans && R_.Tracker->StringStateAt(len, Pos, Line_)) return len < 0 ? Len_ - Pos : len;
+    if (spans && Tracked(Strings_, false, Pos, len)) return len < 0 ? Len_ - Pos : len;
     int32_t total = 0;
     for (int32_t p = Pos; p < Len_;) {
       int32_t piece = 0;
@@ -116,7 +148,7 @@ class TColourer {
       const uint8_t c = Ch(p);
       if ((c == '\'' && !(sf & kHsNoSingle)) || (c == '"' && !(sf & kHsNoDouble))) {
         if (spans)
-          piece = R_.Tracker->StringStateAt(len, p, Line_) ? (len < 0 ? Len_ - p : len) : 0;
+          piece = Tracked(Strings_, false, p, len) ? (len < 0 ? Len_ - p : len) : 0;
         else
           piece = QuotedLen(p, Limit, Cut, last);
       } else if (c == '#' && (sf & kHsHashChar)) {
@@ -258,6 +290,9 @@ class TColourer {
   const char* T_;
   int32_t Len_;
   bool Fold_;
+  TStretch Comments_, Strings_;
+  // The characters a number may begin with.
+  TCharSet NumberStarts_;
 };
 
 void Paint(THighlightCell* Cells, int32_t First, int32_t From, int32_t To, uint8_t Attr) {

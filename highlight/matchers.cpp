@@ -7,32 +7,35 @@
 namespace qor {
 namespace {
 
-// The index after the last item whose text is not above T (the items are
-// sorted by their bytes); the items that T begins with lie before it.
+// The longest item text of Items[Lo .. Hi) (sorted by their bytes, all
+// beginning with T's first byte) that T begins with; -1 when none. Such a
+// text is not above T, and the longer of two sorts after the shorter.
+// A is not above B, byte by byte (the texts are short: no library call).
+inline bool NotAbove(std::string_view A, std::string_view B) {
+  const std::size_t n = std::min(A.size(), B.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (A[i] != B[i]) return static_cast<uint8_t>(A[i]) < static_cast<uint8_t>(B[i]);
+  return A.size() <= B.size();
+}
+inline bool BeginsWith(std::string_view T, std::string_view K) {
+  if (K.size() > T.size()) return false;
+  for (std::size_t i = 0; i < K.size(); ++i)
+    if (T[i] != K[i]) return false;
+  return true;
+}
+
 template <class TextOf>
-int32_t UpperBound(TSortedCollection& C, std::string_view T, TextOf Text) {
-  int32_t lo = 0, hi = C.Count;
+int32_t LongestPrefix(void* const* Items, int32_t Lo, int32_t Hi, std::string_view T, TextOf Text) {
+  int32_t lo = Lo, hi = Hi;
   while (lo < hi) {
     const int32_t mid = lo + (hi - lo) / 2;
-    if (Text(C.Items[mid]) <= T)
+    if (NotAbove(Text(Items[mid]), T))
       lo = mid + 1;
     else
       hi = mid;
   }
-  return lo;
-}
-
-// The longest item text that T begins with, searched backwards from the
-// upper bound while the texts begin with T's first character; -1 when
-// none.
-template <class TextOf>
-int32_t LongestPrefix(TSortedCollection& C, std::string_view T, TextOf Text) {
-  if (T.empty()) return -1;
-  for (int32_t i = UpperBound(C, T, Text) - 1; i >= 0; --i) {
-    const std::string_view k = Text(C.Items[i]);
-    if (k.empty() || k.front() != T.front()) break;
-    if (T.starts_with(k)) return i;
-  }
+  for (int32_t i = lo; i-- > Lo;)
+    if (BeginsWith(T, Text(Items[i]))) return i;
   return -1;
 }
 
@@ -54,6 +57,8 @@ bool TKeywordCollection::Add(std::string_view Text, uint8_t Attr, int32_t Mode) 
     return false;
   }
   MaxKeyLen_ = std::max(MaxKeyLen_, static_cast<int32_t>(k->Text.size()));
+  const auto first = static_cast<uint8_t>(k->Text[0]);
+  for (int c = first + 1; c <= 256; ++c) ++Starts_[static_cast<std::size_t>(c)];
   return true;
 }
 
@@ -62,11 +67,17 @@ int32_t TKeywordCollection::MatchKeyword(const char* P, int32_t Avail, int32_t M
   if (MaxLen > 0) Avail = std::min(Avail, MaxLen);
   const int32_t n = std::min(Avail, MaxKeyLen_);
   if (n <= 0 || Count == 0) return 0;
+  const uint8_t first = FoldCase ? UpCaseTable[static_cast<uint8_t>(P[0])] : static_cast<uint8_t>(P[0]);
+  const int32_t lo = Starts_[first], hi = Starts_[first + 1u];
+  if (lo == hi) return 0;
+  std::string_view text(P, static_cast<std::size_t>(n));
   char window[256];
-  for (int32_t i = 0; i < n; ++i) window[i] = FoldCase ? UpCaseChar(P[i]) : P[i];
-  const int32_t i =
-      LongestPrefix(*this, std::string_view(window, static_cast<std::size_t>(n)),
-                    [](void* Item) { return std::string_view(static_cast<TKeyword*>(Item)->Text); });
+  if (FoldCase) {
+    for (int32_t i = 0; i < n; ++i) window[i] = UpCaseChar(P[i]);
+    text = std::string_view(window, static_cast<std::size_t>(n));
+  }
+  const int32_t i = LongestPrefix(Items, lo, hi, text,
+                                  [](void* Item) { return std::string_view(static_cast<TKeyword*>(Item)->Text); });
   if (i < 0) return 0;
   const TKeyword* k = KeywordAt(i);
   Attr = k->Attr;
@@ -143,7 +154,9 @@ bool TDelimiterCollection::AddItem(uint8_t Group, std::string_view Text, uint8_t
     delete d;
     return false;
   }
-  StartChars.Add(static_cast<uint8_t>(d->Text[0]));
+  const auto first = static_cast<uint8_t>(d->Text[0]);
+  StartChars.Add(first);
+  for (int c = first + 1; c <= 256; ++c) ++Starts_[static_cast<std::size_t>(c)];
   return true;
 }
 
@@ -172,7 +185,8 @@ bool TDelimiterCollection::Lookup(const char* S, int32_t Len, int32_t Pos, int32
   const int32_t n = std::min(Len - Pos, kMaxDelimiterLen);
   char window[kMaxDelimiterLen];
   for (int32_t i = 0; i < n; ++i) window[i] = static_cast<char>(Fold(S[Pos + i]));
-  Index = LongestPrefix(*this, std::string_view(window, static_cast<std::size_t>(n)),
+  const auto first = static_cast<uint8_t>(window[0]);
+  Index = LongestPrefix(Items, Starts_[first], Starts_[first + 1u], std::string_view(window, static_cast<std::size_t>(n)),
                         [](void* Item) { return static_cast<TDelimiter*>(Item)->Text.view(); });
   return Index >= 0;
 }

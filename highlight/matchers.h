@@ -10,6 +10,7 @@
 // upper-case table, character by character, so no line is copied for it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,7 +37,7 @@ struct TKeyword {
 };
 
 // Keywords sorted by their bytes, without repeats: a word already there
-// keeps its first colour.
+// keeps its first colour. Keywords go in through Add.
 class TKeywordCollection : public TSortedCollection {
  public:
   uint8_t FoldCase = 0;
@@ -55,6 +56,8 @@ class TKeywordCollection : public TSortedCollection {
 
  private:
   int32_t MaxKeyLen_ = 0;
+  // Starts_[c] .. Starts_[c + 1]: the keywords that begin with byte c.
+  std::array<int32_t, 257> Starts_{};
 };
 
 // The sixteen colour names: a name, or a name, "/" and a second name,
@@ -175,6 +178,8 @@ class TDelimiterCollection : public TSortedCollection {
   const char* Text_ = nullptr;
   int32_t Pos_ = 0;
   int32_t Len_ = 0;
+  // Starts_[c] .. Starts_[c + 1]: the delimiters that begin with byte c.
+  std::array<int32_t, 257> Starts_{};
 };
 
 }  // namespace qor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/strings.h"
 #include "highlight/matchers.h"
 
 namespace qor {
@@ -28,10 +29,12 @@ int32_t TMultiLineTracker::Compare(void* Key1, void* Key2) {
 void TMultiLineTracker::FreeItem(void* Item) { delete static_cast<TOccurrence*>(Item); }
 
 int32_t TMultiLineTracker::FirstOfLine(int32_t Line) {
+  // Lines are mostly added at the end.
+  if (Count == 0 || Occ(Count - 1).Line < Line) return Count;
   int32_t lo = 0, hi = Count;
   while (lo < hi) {
     const int32_t mid = lo + (hi - lo) / 2;
-    if (OccurrenceAt(mid)->Line < Line)
+    if (Occ(mid).Line < Line)
       lo = mid + 1;
     else
       hi = mid;
@@ -40,11 +43,15 @@ int32_t TMultiLineTracker::FirstOfLine(int32_t Line) {
 }
 
 int32_t TMultiLineTracker::LineStart(int32_t Line) {
-  if (Line != CachedLine_) {
-    CachedFirst_ = FirstOfLine(Line);
-    CachedLine_ = Line;
-  }
-  return CachedFirst_;
+  if (Line == CachedLine_) return CachedFirst_;
+  // The lines of a view are asked for in order: a few steps on from the
+  // last one before a search.
+  int32_t at = CachedLine_ >= 0 && Line > CachedLine_ ? CachedFirst_ : Count;
+  for (int32_t steps = 0; at < Count && Occ(at).Line < Line && steps < 8; ++steps) ++at;
+  if (at >= Count || Occ(at).Line < Line || (at > 0 && Occ(at - 1).Line >= Line)) at = FirstOfLine(Line);
+  CachedLine_ = Line;
+  CachedFirst_ = at;
+  return at;
 }
 
 void TMultiLineTracker::AddOccurrence(std::string_view Text, uint8_t Group, uint8_t Length, int32_t Line,
@@ -59,8 +66,9 @@ void TMultiLineTracker::AddOccurrence(std::string_view Text, uint8_t Group, uint
   o->EndColumn = Column + Length - 1;
   o->IsStart = IsStart ? 1 : 0;
   o->IsQuote = IsQuote ? 1 : 0;
-  int32_t at = 0;
-  if (Search(o, at)) {
+  int32_t at = Count;
+  // Most occurrences are recorded in order, after every other one.
+  if (Count > 0 && Compare(OccurrenceAt(Count - 1), o) >= 0 && Search(o, at)) {
     if (OccurrenceAt(at)->IsStart == o->IsStart) {
       delete o;
       return;
@@ -74,7 +82,7 @@ void TMultiLineTracker::AddOccurrence(std::string_view Text, uint8_t Group, uint
 void TMultiLineTracker::RemoveLine(int32_t Line) {
   const int32_t first = FirstOfLine(Line);
   int32_t end = first;
-  while (end < Count && OccurrenceAt(end)->Line == Line) ++end;
+  while (end < Count && Occ(end).Line == Line) ++end;
   if (end == first) return;
   Changed();
   for (int32_t i = end; i-- > first;) AtFree(i);
@@ -88,7 +96,13 @@ void TMultiLineTracker::ScanLine(std::string_view S, int32_t Len, int32_t Line, 
   const char* p = S.data();
   Len = std::clamp<int32_t>(Len, 0, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)));
   for (int32_t column = 0; Delims.Count > 0 && column < Len;) {
+    const TCharSet& starts = Delims.StartChars;
+    if (Delims.FoldCase)
+      while (column < Len && !starts.Has(UpCaseTable[static_cast<uint8_t>(p[column])])) ++column;
+    else
+      while (column < Len && !starts.Has(p[column])) ++column;
     int32_t index = 0;
+    if (column >= Len) break;
     if (!Delims.FindAt(p, Len, column, index)) {
       ++column;
       continue;
@@ -133,7 +147,7 @@ void TMultiLineTracker::ScanLine(std::string_view S, int32_t Len, int32_t Line, 
 void TMultiLineTracker::InsertLineScan(std::string_view S, int32_t Line, TDelimiterCollection& Delims,
                                        bool MarkDirty, bool CountDepth) {
   Changed();
-  for (int32_t i = Count; i-- > 0 && OccurrenceAt(i)->Line >= Line;) ++OccurrenceAt(i)->Line;
+  for (int32_t i = Count; i-- > 0 && Occ(i).Line >= Line;) ++OccurrenceAt(i)->Line;
   ScanLine(S, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)), Line, Delims, MarkDirty,
            CountDepth);
 }
@@ -141,7 +155,7 @@ void TMultiLineTracker::InsertLineScan(std::string_view S, int32_t Line, TDelimi
 void TMultiLineTracker::DeleteLineScan(int32_t Line) {
   RemoveLine(Line);
   Changed();
-  for (int32_t i = Count; i-- > 0 && OccurrenceAt(i)->Line > Line;) --OccurrenceAt(i)->Line;
+  for (int32_t i = Count; i-- > 0 && Occ(i).Line > Line;) --OccurrenceAt(i)->Line;
 }
 
 void TMultiLineTracker::Recompute() {
@@ -191,27 +205,36 @@ void TMultiLineTracker::Recompute() {
 
 int32_t TMultiLineTracker::Locate(int32_t Line, int32_t Column) {
   int32_t at = LineStart(Line);
-  while (at < Count && OccurrenceAt(at)->Line == Line && OccurrenceAt(at)->Column < Column) ++at;
-  if (at < Count && OccurrenceAt(at)->Line == Line && OccurrenceAt(at)->Column == Column) return at;
+  while (at < Count && Occ(at).Line == Line && Occ(at).Column < Column) ++at;
+  if (at < Count && Occ(at).Line == Line && Occ(at).Column == Column) return at;
   for (int32_t i = at; i-- > 0;) {
-    const TOccurrence& o = *OccurrenceAt(i);
+    const TOccurrence& o = Occ(i);
     if (o.Line < Line || o.EndColumn <= Column) return i;
   }
   return -1;
 }
 
 int32_t TMultiLineTracker::NextEvent(int32_t Line, int32_t From) {
-  for (int32_t i = LineStart(Line); i < Count && OccurrenceAt(i)->Line == Line; ++i) {
-    const TOccurrence& o = *OccurrenceAt(i);
+  for (int32_t i = LineStart(Line); i < Count && Occ(i).Line == Line; ++i) {
+    const TOccurrence& o = Occ(i);
     if (o.EndColumn < From) continue;
     return o.Column <= From ? From : o.Column;
   }
   return INT32_MAX;
 }
 
+int32_t TMultiLineTracker::NextChange(int32_t Line, int32_t Column) {
+  for (int32_t i = LineStart(Line); i < Count && Occ(i).Line == Line; ++i) {
+    const TOccurrence& o = Occ(i);
+    for (const int32_t c : {o.Column, o.Column + 1, o.EndColumn, o.EndColumn + 1})
+      if (c > Column) return c;
+  }
+  return INT32_MAX;
+}
+
 int32_t TMultiLineTracker::RunLength(int32_t Index, int32_t Line, int32_t Column) {
   for (int32_t i = Index; i < Count; ++i) {
-    const TOccurrence& o = *OccurrenceAt(i);
+    const TOccurrence& o = Occ(i);
     if (o.Line > Line) break;
     if (o.IsStart == 0 && o.State == 1 && o.Line == Line) return o.EndColumn - Column + 1;
   }
@@ -223,11 +246,11 @@ bool TMultiLineTracker::CommentStateAt(int32_t& Length, int32_t Column, int32_t 
   Length = 0;
   const int32_t at = Locate(Line, Column);
   if (at < 0) return false;
-  const TOccurrence& o = *OccurrenceAt(at);
+  const TOccurrence& o = Occ(at);
   if (o.IsQuote && o.State > 0) return false;
   int32_t from = at;
   if (o.IsQuote) {
-    while (from >= 0 && OccurrenceAt(from)->IsQuote) --from;
+    while (from >= 0 && Occ(from).IsQuote) --from;
     if (from < 0) return false;
   }
   const bool inside = o.State == -1 || (!o.IsQuote && o.IsStart && o.State >= 1) ||
@@ -243,11 +266,11 @@ bool TMultiLineTracker::StringStateAt(int32_t& Length, int32_t Column, int32_t L
   Length = 0;
   int32_t at = Locate(Line, Column);
   if (at < 0) return false;
-  if (!OccurrenceAt(at)->IsQuote && OccurrenceAt(at)->State <= 0) {
-    while (at >= 0 && OccurrenceAt(at)->State <= 0) --at;
+  if (!Occ(at).IsQuote && Occ(at).State <= 0) {
+    while (at >= 0 && Occ(at).State <= 0) --at;
     if (at < 0) return false;
   }
-  const TOccurrence& o = *OccurrenceAt(at);
+  const TOccurrence& o = Occ(at);
   if (!o.IsQuote && o.State > 0) return false;
   if (o.IsQuote && o.State <= 0) return false;
   if (o.IsQuote && !o.IsStart && !(o.Line == Line && o.Column == Column)) return false;

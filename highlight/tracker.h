@@ -50,6 +50,8 @@ class TMultiLineTracker : public TSortedCollection {
   int32_t Compare(void* Key1, void* Key2) override;
   void FreeItem(void* Item) override;
   TOccurrence* OccurrenceAt(int32_t Index) { return static_cast<TOccurrence*>(At(Index)); }
+  // Index within 0 .. Count-1, unchecked.
+  const TOccurrence& Occ(int32_t Index) const { return *static_cast<const TOccurrence*>(Items[Index]); }
 
   // Forgets the occurrences of Line and records those of the Len
   // characters of S. MarkDirty: the states are to be recomputed when
@@ -80,6 +82,11 @@ class TMultiLineTracker : public TSortedCollection {
   // From itself when an occurrence covers it, else the column of the next
   // occurrence on Line; INT32_MAX when there is none.
   int32_t NextEvent(int32_t Line, int32_t From);
+  // The first column after Column where an answer for Line may differ
+  // from the one at Column other than by the length's shortening by one
+  // per column (a start, second, last or following column of an
+  // occurrence); INT32_MAX when there is none.
+  int32_t NextChange(int32_t Line, int32_t Column);
 
  private:
   // The index of the first occurrence of Line or after it.
