@@ -9,7 +9,7 @@
 #include "core/memory.h"
 #include "core/strings.h"
 #include "editor/editor.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 
 namespace qor {
 namespace {

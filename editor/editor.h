@@ -15,7 +15,7 @@
 #include "core/strtypes.h"
 #include "editor/hooks.h"
 #include "highlight/definitions.h"
-#include "shell/savedstate.h"
+#include "shell/windows/savedstate.h"
 #include "ui/views/views.h"
 
 namespace qor {

@@ -11,7 +11,7 @@
 #include "core/memory.h"
 #include "editor/editor.h"
 #include "editor/tests/editorkit.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 #include "ui/lists/scrollbars.h"
 
 namespace qor {

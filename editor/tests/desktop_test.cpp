@@ -12,8 +12,8 @@
 #include "editor/editor.h"
 #include "editor/registry.h"
 #include "editor/tests/editorkit.h"
-#include "shell/config.h"
-#include "shell/seams.h"
+#include "shell/config/config.h"
+#include "shell/base/seams.h"
 #include "shell/streamtable.h"
 #include "testkit/testkit.h"
 

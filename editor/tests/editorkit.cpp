@@ -9,9 +9,9 @@
 #include "core/progfiles.h"
 #include "core/registry.h"
 #include "editor/registry.h"
-#include "shell/config.h"
-#include "shell/savedstate.h"
-#include "shell/seams.h"
+#include "shell/config/config.h"
+#include "shell/windows/savedstate.h"
+#include "shell/base/seams.h"
 #include "testkit/testkit.h"
 #include "ui/views/framework.h"
 
