@@ -37,8 +37,10 @@ const std::string* TEditor::LinePtr(int32_t Index) {
   return Lines->GetPLongStr(Index);
 }
 
-void TEditor::SetLine(int32_t Index, std::string_view S) {
+void TEditor::SetLine(int32_t Index, std::string_view Text) {
   if (!Lines || Index < 0 || Index >= Lines->Count) return;
+  // Text may be the working copy itself.
+  const std::string S(Text);
   if (Index == EditLineIndex) {
     EditLine = S;
     EditLineOrig = EditLine;
@@ -56,9 +58,10 @@ void TEditor::SetLine(int32_t Index, std::string_view S) {
   CompactWhenWasteful();
 }
 
-void TEditor::InsertLine(int32_t Index, std::string_view S) {
+void TEditor::InsertLine(int32_t Index, std::string_view Text) {
   if (!Lines || Index > Lines->Count) return;
   if (Index < 0) Index = Lines->Count;
+  const std::string S(Text);
   if (Index == EditLineIndex) {
     // The line the working copy belongs to moves down: its changes go
     // with it, and the new line becomes the working one.

@@ -29,20 +29,7 @@ struct TToken {
 class TColourer {
  public:
   TColourer(THighlightRec& R, int32_t Line, const char* T, int32_t Len, bool Fold)
-      : R_(R), Line_(Line), T_(T), Len_(Len), Fold_(Fold) {
-    const uint32_t gf = R.GeneralFlags;
-    if (gf & kHgDollarHex) NumberStarts_.Add('$');
-    if ((gf & kHgFloat) && (gf & kHgFloatDot)) NumberStarts_.Add('.');
-    NumberStarts_.AddRange('0', '9');
-    for (const auto& [flags, letter] : {std::pair{R.HexFlags, 'H'}, std::pair{R.DecFlags, 'D'}, std::pair{R.OctQFlags, 'Q'},
-                                         std::pair{R.OctOFlags, 'O'}, std::pair{R.OctBFlags, 'B'}, std::pair{R.BinFlags, 'B'}}) {
-      if (flags & (kNfAmpersand | kNfAmpQuoted)) NumberStarts_.Add('&');
-      if (flags & (kNfQuote | kNfQuoted)) {
-        NumberStarts_.Add(static_cast<uint8_t>(letter));
-        NumberStarts_.Add(static_cast<uint8_t>(letter | 0x20));
-      }
-    }
-  }
+      : R_(R), Line_(Line), T_(T), Len_(Len), Fold_(Fold) {}
 
   uint8_t Normal() const { return R_.Colors[hcNormal]; }
 
@@ -50,11 +37,12 @@ class TColourer {
     TToken t;
     const uint32_t gf = R_.GeneralFlags;
     const bool delim = Delim(Pos);
+    const uint8_t kinds = R_.CharKinds[Ch(Pos)];
     t.Attr = delim && !(gf & kHgPlainDelimiters) ? R_.Colors[hcSymbol] : Normal();
     bool cutComment = false, cutString = false;
-    const int32_t comment = CommentLen(Pos, Limit, cutComment);
+    const int32_t comment = CommentLen(Pos, Limit, cutComment, kinds & kCkComment);
     if (comment >= t.Len) Take(t, comment, R_.Colors[hcComment]);
-    const int32_t string = (gf & kHgNoStrings) ? 0 : StringLen(Pos, Limit, cutString);
+    const int32_t string = (gf & kHgNoStrings) ? 0 : StringLen(Pos, Limit, cutString, kinds & kCkString);
     if (string >= t.Len) Take(t, string, R_.Colors[hcString]);
     uint8_t attr = 0;
     int32_t mode = 0, rule = 0, number = 0, keyword = 0, colourName = 0;
@@ -64,15 +52,15 @@ class TColourer {
     }
     if (Pos == 0 || Delim(Pos - 1)) {
       TToken t2 = t;
-      if (!(gf & kHgNoNumbers) && NumberStarts_.Has(Ch(Pos))) {
+      if (kinds & kCkNumber) {
         number = NumberLen(Pos);
         if (number >= t2.Len) Take(t2, number, R_.Colors[hcNumber]);
       }
-      if (R_.Keywords) {
+      if (R_.Keywords && (kinds & kCkKeyword)) {
         keyword = R_.Keywords->MatchKeyword(T_ + Pos, Len_ - Pos, 0, attr, mode);
         if (keyword >= t2.Len) Take(t2, keyword, Colour(attr, mode));
       }
-      if (R_.ColorKeywords) {
+      if (R_.ColorKeywords && (kinds & kCkColourName)) {
         colourName = R_.ColorKeywords->MatchKeyword(T_ + Pos, Len_ - Pos, 0, attr, mode);
         if (colourName >= t2.Len) Take(t2, colourName, Colour(attr, mode));
       }
@@ -125,22 +113,25 @@ class TColourer {
     return S.Inside;
   }
 
-  int32_t CommentLen(int32_t Pos, int32_t Limit, bool& Cut) {
+  // MayStart: a comment delimiter may begin at Pos.
+  int32_t CommentLen(int32_t Pos, int32_t Limit, bool& Cut, bool MayStart) {
     if (!R_.Delimiters) return 0;
     if (R_.Tracker) {
       int32_t len = 0;
       if (Tracked(Comments_, true, Pos, len)) return len < 0 ? Len_ - Pos + 1 : len;
     }
-    if (!R_.Delimiters->StartChars.Has(R_.Delimiters->Fold(T_[Pos]))) return 0;
+    if (!MayStart) return 0;
     int32_t end = 0;
     return R_.Delimiters->MatchComment(T_, Len_, Pos, true, end, true, Limit, &Cut) ? end - Pos : 0;
   }
 
-  int32_t StringLen(int32_t Pos, int32_t Limit, bool& Cut) {
+  // MayStart: a string piece may begin at Pos.
+  int32_t StringLen(int32_t Pos, int32_t Limit, bool& Cut, bool MayStart) {
     const uint32_t sf = R_.StringFlags;
     const bool spans = R_.Tracker && R_.Tracker->StringsSpanLines;
     int32_t len = 0;
     if (spans && Tracked(Strings_, false, Pos, len)) return len < 0 ? Len_ - Pos : len;
+    if (!MayStart) return 0;
     int32_t total = 0;
     for (int32_t p = Pos; p < Len_;) {
       int32_t piece = 0;
@@ -291,8 +282,6 @@ class TColourer {
   int32_t Len_;
   bool Fold_;
   TStretch Comments_, Strings_;
-  // The characters a number may begin with.
-  TCharSet NumberStarts_;
 };
 
 void Paint(THighlightCell* Cells, int32_t First, int32_t From, int32_t To, uint8_t Attr) {
@@ -335,17 +324,17 @@ void HighlightLine(THighlightCell* Cells, int32_t Line, int32_t First, int32_t W
     }
   }
   const auto limit = static_cast<int32_t>(std::min<int64_t>(Len, int64_t{last} + kScanMargin));
-  const bool skipPlain = !Rec.PlainChars.Empty();
+  const std::array<uint8_t, 256>& kinds = Rec.CharKinds;
   while (pos < last) {
     TToken t = c.At(pos, limit);
     if (t.Uncertain) t = c.At(pos, Len);
     if (t.Attr != c.Normal()) Paint(Cells, First, pos, static_cast<int32_t>(std::min<int64_t>(int64_t{pos} + t.Len, shown)), t.Attr);
     pos = static_cast<int32_t>(std::min<int64_t>(int64_t{pos} + t.Len, INT32_MAX));
-    if (skipPlain && t.Plain) {
+    if (t.Plain && pos < last && (kinds[static_cast<uint8_t>(text[pos])] & kCkPlain)) {
       // The word characters after a plain one start nothing either, up to
       // where the tracker may answer otherwise.
       const int32_t stop = Rec.Tracker ? std::min(last, Rec.Tracker->NextEvent(Line, pos - 1)) : last;
-      while (pos < stop && Rec.PlainChars.Has(text[pos])) ++pos;
+      while (pos < stop && (kinds[static_cast<uint8_t>(text[pos])] & kCkPlain)) ++pos;
     }
   }
 }

@@ -414,14 +414,40 @@ void BuildDelimiters(THighlightRec& Rec) {
     FreeAndClear(Rec.Tracker);
     Rec.MultiLineComment = Rec.MultiLineString = 0;
   }
-  Rec.PlainChars = TCharSet();
-  if (Rec.Rules) return;
-  const bool octalPieces = !(Rec.GeneralFlags & kHgNoStrings) && (Rec.StringFlags & kHsOctalChar);
+  const uint32_t gf = Rec.GeneralFlags, sf = Rec.StringFlags;
+  const bool strings = !(gf & kHgNoStrings);
+  const bool anyForm = (Rec.HexFlags | Rec.DecFlags | Rec.OctQFlags | Rec.OctOFlags | Rec.OctBFlags | Rec.BinFlags) != 0;
+  const auto formLetter = [&](uint8_t C) {
+    const uint8_t u = C & 0xDF;
+    for (const auto& [flags, letter] : {std::pair{Rec.HexFlags, 'H'}, std::pair{Rec.DecFlags, 'D'},
+                                         std::pair{Rec.OctQFlags, 'Q'}, std::pair{Rec.OctOFlags, 'O'},
+                                         std::pair{Rec.OctBFlags, 'B'}, std::pair{Rec.BinFlags, 'B'}})
+      if ((flags & (kNfQuote | kNfQuoted)) && u == letter) return true;
+    return false;
+  };
+  const auto ampersand = [&] {
+    for (uint32_t f : {Rec.HexFlags, Rec.DecFlags, Rec.OctQFlags, Rec.OctOFlags, Rec.OctBFlags, Rec.BinFlags})
+      if (f & (kNfAmpersand | kNfAmpQuoted)) return true;
+    return false;
+  }();
   for (int c = 0; c < 256; ++c) {
     const auto ch = static_cast<uint8_t>(c);
-    if (kDelimiterChars.Has(ch) || (octalPieces && ch >= '0' && ch <= '7')) continue;
-    if (Rec.Delimiters && Rec.Delimiters->StartChars.Has(Rec.Delimiters->Fold(static_cast<char>(ch)))) continue;
-    Rec.PlainChars.Add(ch);
+    const uint8_t up = blind ? UpCaseTable[ch] : ch;
+    const bool digit = ch >= '0' && ch <= '9', octal = ch >= '0' && ch <= '7';
+    uint8_t k = 0;
+    if (Rec.Delimiters && Rec.Delimiters->StartChars.Has(Rec.Delimiters->Fold(static_cast<char>(ch)))) k |= kCkComment;
+    if (strings && ((ch == '\'' && !(sf & kHsNoSingle)) || (ch == '"' && !(sf & kHsNoDouble)) ||
+                    (ch == '#' && (sf & kHsHashChar)) || (ch == '^' && (sf & kHsCaretChar)) ||
+                    (octal && (sf & kHsOctalChar))))
+      k |= kCkString;
+    if (!(gf & kHgNoNumbers) &&
+        (digit || (ch == '$' && (gf & kHgDollarHex)) || (ch == '.' && (gf & kHgFloat) && (gf & kHgFloatDot)) ||
+         (ch == '&' && ampersand) || (anyForm && formLetter(ch))))
+      k |= kCkNumber;
+    if (Rec.Keywords && Rec.Keywords->Begins(Rec.Keywords->FoldCase ? up : ch)) k |= kCkKeyword;
+    if (Rec.ColorKeywords && Rec.ColorKeywords->Begins(Rec.ColorKeywords->FoldCase ? up : ch)) k |= kCkColourName;
+    if (!Rec.Rules && !kDelimiterChars.Has(ch) && !(k & (kCkComment | kCkString))) k |= kCkPlain;
+    Rec.CharKinds[static_cast<std::size_t>(c)] = k;
   }
 }
 

@@ -66,6 +66,24 @@ enum : uint32_t {
   kNfQuoted = 0x10,         // L'digits'
 };
 
+// What a character may begin (THighlightRec::CharKinds): a comment, a
+// string piece, a number, a keyword, a colour name; a plain character is a
+// word character that begins none of these.
+enum : uint8_t {
+  kCkComment = 0x01,
+  kCkString = 0x02,
+  kCkNumber = 0x04,
+  kCkKeyword = 0x08,
+  kCkColourName = 0x10,
+  kCkPlain = 0x20,
+};
+// Until BuildDelimiters has looked, every character may begin anything.
+constexpr std::array<uint8_t, 256> AnyCharKinds() {
+  std::array<uint8_t, 256> a{};
+  for (uint8_t& k : a) k = kCkComment | kCkString | kCkNumber | kCkKeyword | kCkColourName;
+  return a;
+}
+
 // The owner's colour table: 0 normal text, 1 number, 2 string, 3 comment,
 // 4 symbol, the keyword groups at 9, 10 and 14 to 19; the other entries
 // are the owner's.
@@ -96,10 +114,10 @@ struct THighlightRec {
   TColorKeywordCollection* ColorKeywords = nullptr;
   TRegexRuleCollection* Rules = nullptr;
   std::string BracketPairs;
-  // Word characters that begin no comment, string or number piece: after
-  // a word character the colouring passes over a run of them at once.
-  // Empty (no run is passed over) until BuildDelimiters.
-  TCharSet PlainChars;
+  // What each character may begin, so the colouring asks only the
+  // recognisers that can answer; after a word character it passes over a
+  // run of plain ones at once. Filled by BuildDelimiters.
+  std::array<uint8_t, 256> CharKinds = AnyCharKinds();
 };
 
 // The editor settings a section may carry.

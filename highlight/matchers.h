@@ -53,6 +53,8 @@ class TKeywordCollection : public TSortedCollection {
   // no more than MaxLen when MaxLen is above 0): its length, Attr and
   // Mode; 0 when none.
   virtual int32_t MatchKeyword(const char* P, int32_t Avail, int32_t MaxLen, uint8_t& Attr, int32_t& Mode);
+  // A keyword begins with byte C (upper case when FoldCase).
+  bool Begins(uint8_t C) const { return Starts_[C] != Starts_[C + 1u]; }
 
  private:
   int32_t MaxKeyLen_ = 0;

@@ -26,7 +26,20 @@ int32_t TMultiLineTracker::Compare(void* Key1, void* Key2) {
   return a->Column < b->Column ? -1 : a->Column > b->Column ? 1 : 0;
 }
 
-void TMultiLineTracker::FreeItem(void* Item) { delete static_cast<TOccurrence*>(Item); }
+void TMultiLineTracker::FreeItem(void* Item) { Spare_.push_back(static_cast<TOccurrence*>(Item)); }
+
+TOccurrence* TMultiLineTracker::NewOccurrence() {
+  static constexpr std::size_t kChunk = 1024;
+  if (Spare_.empty()) {
+    Chunks_.push_back(std::make_unique<TOccurrence[]>(kChunk));
+    TOccurrence* c = Chunks_.back().get();
+    for (std::size_t i = kChunk; i-- > 0;) Spare_.push_back(c + i);
+  }
+  TOccurrence* o = Spare_.back();
+  Spare_.pop_back();
+  *o = TOccurrence();
+  return o;
+}
 
 int32_t TMultiLineTracker::FirstOfLine(int32_t Line) {
   // Lines are mostly added at the end.
@@ -57,7 +70,7 @@ int32_t TMultiLineTracker::LineStart(int32_t Line) {
 void TMultiLineTracker::AddOccurrence(std::string_view Text, uint8_t Group, uint8_t Length, int32_t Line,
                                       int32_t Column, bool IsStart, bool IsQuote) {
   Changed();
-  auto* o = new TOccurrence;
+  TOccurrence* o = NewOccurrence();
   o->Group = Group;
   o->Text = Text;
   o->Len = Length;
@@ -70,13 +83,13 @@ void TMultiLineTracker::AddOccurrence(std::string_view Text, uint8_t Group, uint
   // Most occurrences are recorded in order, after every other one.
   if (Count > 0 && Compare(OccurrenceAt(Count - 1), o) >= 0 && Search(o, at)) {
     if (OccurrenceAt(at)->IsStart == o->IsStart) {
-      delete o;
+      FreeItem(o);
       return;
     }
     AtReplace(at, o);
     return;
   }
-  if (!AtInsert(at, o)) delete o;
+  if (!AtInsert(at, o)) FreeItem(o);
 }
 
 void TMultiLineTracker::RemoveLine(int32_t Line) {

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "core/collect.h"
 #include "core/strtypes.h"
@@ -102,9 +104,14 @@ class TMultiLineTracker : public TSortedCollection {
   // changes (the colouring asks many times about one line).
   int32_t LineStart(int32_t Line);
   void Changed() { CachedLine_ = -1; }
+  // Occurrences come from chunks of the tracker's own and go back there:
+  // a text holds hundreds of thousands of them.
+  TOccurrence* NewOccurrence();
 
   int32_t CachedLine_ = -1;
   int32_t CachedFirst_ = 0;
+  std::vector<std::unique_ptr<TOccurrence[]>> Chunks_;
+  std::vector<TOccurrence*> Spare_;
 };
 
 }  // namespace qor

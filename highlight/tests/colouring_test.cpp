@@ -110,9 +110,10 @@ std::string RandomLine(std::mt19937& Rng, int32_t MaxLen) {
 }
 
 // Every line coloured three ways: whole, in narrow windows, and whole
-// without passing over runs of word characters; the cells agree.
+// asking every recogniser at every token (no character kinds); the cells
+// agree.
 void ExpectShortcutsChangeNothing(THighlightRec& Rec, const std::vector<std::string>& Lines, std::mt19937& Rng) {
-  const TCharSet plain = Rec.PlainChars;
+  const std::array<uint8_t, 256> kinds = Rec.CharKinds;
   for (int32_t y = 0; y < static_cast<int32_t>(Lines.size()); ++y) {
     const std::string& line = Lines[static_cast<std::size_t>(y)];
     const auto len = static_cast<int32_t>(line.size());
@@ -122,9 +123,9 @@ void ExpectShortcutsChangeNothing(THighlightRec& Rec, const std::vector<std::str
       return cells;
     };
     const std::vector<THighlightCell> whole = render(0, len + 1);
-    Rec.PlainChars = TCharSet();
+    Rec.CharKinds = AnyCharKinds();
     EXPECT_EQ(render(0, len + 1), whole) << line;
-    Rec.PlainChars = plain;
+    Rec.CharKinds = kinds;
     for (int32_t k = 0; k < 4 && len > 0; ++k) {
       const int32_t first = std::uniform_int_distribution<int32_t>(0, len - 1)(Rng);
       const int32_t width = std::uniform_int_distribution<int32_t>(1, 12)(Rng);
