@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "core/arrays.h"
 #include "core/codepage.h"
@@ -312,34 +313,31 @@ void TEditor::ApplyHighlight(std::string_view AFileName) {
     os::ReadFile(h, head, sizeof head, headLen);
     os::CloseFile(h);
   }
+  // The view's settings that a section may change.
+  static constexpr std::pair<uint8_t TEditor::*, uint8_t THighlightSettings::*> kSwitches[] = {
+      {&TEditor::ShowHighlight, &THighlightSettings::Highlight},
+      {&TEditor::TabsOnSave, &THighlightSettings::OptimalFill},
+      {&TEditor::FinalLineEnd, &THighlightSettings::FinalLineEnd},
+      {&TEditor::HiliteCurLine, &THighlightSettings::HiliteCurLine},
+      {&TEditor::ShowCurColumn, &THighlightSettings::ShowCurColumn},
+      {&TEditor::AutoWrap, &THighlightSettings::AutoWrap},
+      {&TEditor::WrapJustify, &THighlightSettings::WrapJustify},
+      {&TEditor::TabSize, &THighlightSettings::TabSize},
+  };
+  static constexpr std::pair<int32_t TEditor::*, int32_t THighlightSettings::*> kNumbers[] = {
+      {&TEditor::LMargin, &THighlightSettings::LMargin},
+      {&TEditor::RMargin, &THighlightSettings::RMargin},
+      {&TEditor::Paragraph, &THighlightSettings::Paragraph},
+      {&TEditor::LineEnd, &THighlightSettings::LineEnd},
+  };
   THighlightSettings s;
-  s.Highlight = ShowHighlight;
-  s.OptimalFill = TabsOnSave;
-  s.FinalLineEnd = FinalLineEnd;
-  s.HiliteCurLine = HiliteCurLine;
-  s.ShowCurColumn = ShowCurColumn;
-  s.AutoWrap = AutoWrap;
-  s.WrapJustify = WrapJustify;
-  s.TabSize = TabSize;
-  s.LMargin = LMargin;
-  s.RMargin = RMargin;
-  s.Paragraph = Paragraph;
-  s.LineEnd = LineEnd;
+  for (const auto& [mine, theirs] : kSwitches) s.*theirs = this->*mine;
+  for (const auto& [mine, theirs] : kNumbers) s.*theirs = this->*mine;
   THighlightMacros macros{Macros, EditorHooks.LoadMacro};
   LoadHighlight(LocateDataFile(ConfigSets[1].HighLight, ConfigSets[0].HighLight, "", true), AFileName, Highlight,
                 &macros, &s, std::string_view(head, headLen));
-  ShowHighlight = s.Highlight;
-  TabsOnSave = s.OptimalFill;
-  FinalLineEnd = s.FinalLineEnd;
-  HiliteCurLine = s.HiliteCurLine;
-  ShowCurColumn = s.ShowCurColumn;
-  AutoWrap = s.AutoWrap;
-  WrapJustify = s.WrapJustify;
-  TabSize = s.TabSize;
-  LMargin = s.LMargin;
-  RMargin = s.RMargin;
-  Paragraph = s.Paragraph;
-  LineEnd = s.LineEnd;
+  for (const auto& [mine, theirs] : kSwitches) this->*mine = s.*theirs;
+  for (const auto& [mine, theirs] : kNumbers) this->*mine = s.*theirs;
   TCommandBits off, on;
   for (char d = '0'; d <= '9'; ++d) {
     const auto command = static_cast<uint8_t>(139 + (d - '0'));

@@ -24,6 +24,15 @@ using test::LinesOf;
 using test::NewEditor;
 using V = std::vector<std::string>;
 
+// The flags the desktop file keeps.
+constexpr uint8_t TEditor::*kStored[] = {
+    &TEditor::ShowHighlight,  &TEditor::ShowCurColumn,     &TEditor::HiliteCurLine,    &TEditor::ShowMarkBar,
+    &TEditor::AutoIndent,     &TEditor::ColumnBlocks,      &TEditor::BackspaceMode,    &TEditor::WrapJustify,
+    &TEditor::TabsOnSave,     &TEditor::AutoWrap,          &TEditor::AutoBrackets,     &TEditor::SmartTab,
+    &TEditor::KeepPasteUnmarked, &TEditor::PersistentBlocks, &TEditor::ExactBlockCase, &TEditor::ShiftTabMode,
+    &TEditor::OverwriteBlocks, &TEditor::AutoSpace,        &TEditor::ViewOnly,         &TEditor::ExpandTabs,
+    &TEditor::TrimBlanks};
+
 // A view with something in every stored field.
 TEditor* Filled(const std::string& XltFile) {
   TEditor* e = NewEditor({"one", "two"}, "T:\\TEXT.TXT");
@@ -33,13 +42,7 @@ TEditor* Filled(const std::string& XltFile) {
   e->RMargin = 66;
   e->Paragraph = -3;
   uint8_t value = 1;
-  for (uint8_t TEditor::*f : {&TEditor::ShowHighlight, &TEditor::ShowCurColumn, &TEditor::HiliteCurLine,
-                               &TEditor::ShowMarkBar, &TEditor::AutoIndent, &TEditor::ColumnBlocks,
-                               &TEditor::BackspaceMode, &TEditor::WrapJustify, &TEditor::TabsOnSave,
-                               &TEditor::AutoWrap, &TEditor::AutoBrackets, &TEditor::SmartTab,
-                               &TEditor::KeepPasteUnmarked, &TEditor::PersistentBlocks, &TEditor::ExactBlockCase,
-                               &TEditor::ShiftTabMode, &TEditor::OverwriteBlocks, &TEditor::AutoSpace,
-                               &TEditor::ViewOnly, &TEditor::ExpandTabs, &TEditor::TrimBlanks}) {
+  for (uint8_t TEditor::*f : kStored) {
     (*e).*f = value;
     value ^= 1;
   }
@@ -100,13 +103,7 @@ TEST_F(EditorDesktop, StoreAndLoadGiveTheSameFields) {
   EXPECT_EQ(l->LMargin, 2);
   EXPECT_EQ(l->RMargin, 66);
   EXPECT_EQ(l->Paragraph, -3);
-  for (uint8_t TEditor::*f : {&TEditor::ShowHighlight, &TEditor::ShowCurColumn, &TEditor::HiliteCurLine,
-                               &TEditor::ShowMarkBar, &TEditor::AutoIndent, &TEditor::ColumnBlocks,
-                               &TEditor::BackspaceMode, &TEditor::WrapJustify, &TEditor::TabsOnSave,
-                               &TEditor::AutoWrap, &TEditor::AutoBrackets, &TEditor::SmartTab,
-                               &TEditor::KeepPasteUnmarked, &TEditor::PersistentBlocks, &TEditor::ExactBlockCase,
-                               &TEditor::ShiftTabMode, &TEditor::OverwriteBlocks, &TEditor::AutoSpace,
-                               &TEditor::ViewOnly, &TEditor::ExpandTabs, &TEditor::TrimBlanks})
+  for (uint8_t TEditor::*f : kStored)
     EXPECT_EQ((*l).*f, (*e).*f);
   ASSERT_NE(l->Converter, nullptr);
   EXPECT_EQ(l->Converter->CodePage, kCpKoi);
