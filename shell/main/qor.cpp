@@ -6,6 +6,7 @@
 #include "core/runerror.h"
 #include "editor/registry.h"
 #include "fileops/makedir.h"
+#include "games/board/boardgames.h"
 #include "games/sysinfo/cpudialog.h"
 #include "games/sysinfo/cpuinfo.h"
 #include "panels/clipboard.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
   qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
+  qor::InstallBoardGames();
   // The association file, the quick-run file and the busy indicator.
   qor::InstallCommandFiles();
   return qor::MainBody();
