@@ -13,6 +13,7 @@
 #include "shell/seams.h"
 #include "shell/services.h"
 #include "shell/startup.h"
+#include "tools/install.h"
 #include "ui/colours/palettefiles.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
+  // The tools' types, seams and services.
+  qor::tools::InstallToolSeams();
   // The association file, the quick-run file and the busy indicator.
   qor::InstallCommandFiles();
   return qor::MainBody();

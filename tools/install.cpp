@@ -1,0 +1,27 @@
+#include "tools/install.h"
+
+#include "core/streams.h"
+#include "shell/seams.h"
+#include "shell/services.h"
+#include "tools/calendar/calendar.h"
+
+namespace qor::tools {
+
+void RegisterToolTypes() {
+  static TStreamRec calendarView = StreamRec<TCalendarView>();
+  static TStreamRec calendarWindow = StreamRec<TCalendarWindow>();
+  RegisterType(calendarView);
+  RegisterType(calendarWindow);
+}
+
+void InstallToolSeams() {
+  ShellSeams.Tools.RegisterTypes = RegisterToolTypes;
+  ShellServices.Tools.OpenCalendar = OpenCalendar;
+}
+
+void ResetToolState() {
+  CalendarWindow = nullptr;
+  SundayFirstFlag = false;
+}
+
+}  // namespace qor::tools
