@@ -23,7 +23,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/strtypes.h"
 
@@ -34,6 +36,21 @@ namespace qor {
 bool NameFitsMask(std::string_view Name, std::string_view Mask);
 // The same on long strings (nothing is cut).
 bool NameFitsMaskAnsi(std::string_view Name, std::string_view Mask);
+
+// NameFitsMask for many names against one mask, prepared once. A mask of
+// ordinary characters and single stars (no other wildcard, no dot) is
+// matched by a plain scan, with the same answers.
+class TNameMask {
+ public:
+  explicit TNameMask(std::string_view Mask);
+  bool Fits(std::string_view Name) const;
+
+ private:
+  String Mask_;  // trimmed, "*.*" taken as "*", StripMaskDot applied
+  bool Simple_ = false;
+  bool LeadingStar_ = false, TrailingStar_ = false;
+  std::vector<std::string> Pieces_;  // the runs between the stars, upper-cased
+};
 
 // When the character at MaskLen is '.': MaskLen drops by one, the mask is
 // cut to it and every '*' becomes '|', every '?' the double quote.
