@@ -4,6 +4,8 @@
 #include "shell/seams.h"
 #include "shell/services.h"
 #include "tools/calendar/calendar.h"
+#include "tools/dictionary/dictwindow.h"
+#include "tools/dictionary/words.h"
 
 namespace qor::tools {
 
@@ -17,11 +19,14 @@ void RegisterToolTypes() {
 void InstallToolSeams() {
   ShellSeams.Tools.RegisterTypes = RegisterToolTypes;
   ShellServices.Tools.OpenCalendar = OpenCalendar;
+  ShellServices.Tools.NewWordDictWindow = OpenWordDictionary;
 }
 
 void ResetToolState() {
   CalendarWindow = nullptr;
   SundayFirstFlag = false;
+  ResetWordBuffers();
+  SetAlphabet(Alphabet(TDictLanguage::English));
 }
 
 }  // namespace qor::tools
