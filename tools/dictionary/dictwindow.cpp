@@ -149,8 +149,9 @@ String AskWord(int32_t Title, int32_t Label, int32_t LabelEnd) {
 
 // A file of Mask chosen with the label text Label; empty when cancelled.
 String ChooseFile(std::string_view Mask, int32_t Label) {
-  return ExecFileDialog(Mask, GetString(kFileTitleText).view(), GetString(Label).view(), kFileDialogOptions,
-                        kFileHistory);
+  // The title is a frame's: its hot-key marks do not show.
+  return ExecFileDialog(Mask, StripHotKeyMarks(GetString(kFileTitleText).view()).view(), GetString(Label).view(),
+                        kFileDialogOptions, kFileHistory);
 }
 
 String PercentText(std::string_view Before, int64_t Total, int64_t Part) {
