@@ -226,37 +226,7 @@ TNameMask::TNameMask(std::string_view Mask) : Mask_(TrimRightView(String(Mask)))
   }
 }
 
-bool TNameMask::Fits(std::string_view Name) const {
-  Name = Name.substr(0, String::kMax);
-  if (!Simple_) return FullMatch(Name, Mask_, true);
-  const auto at = [&](std::size_t Pos, const std::string& Piece) {
-    for (std::size_t k = 0; k < Piece.size(); ++k)
-      if (UpCaseChar(Name[Pos + k]) != Piece[k]) return false;
-    return true;
-  };
-  std::size_t first = 0, last = Pieces_.size(), from = 0, to = Name.size();
-  if (!LeadingStar_) {
-    // Without stars the one piece is the whole name.
-    if (Pieces_.empty() || Pieces_[0].size() > to || !at(0, Pieces_[0])) return false;
-    from = Pieces_[0].size();
-    ++first;
-    if (!TrailingStar_ && Pieces_.size() == 1) return from == to;
-  }
-  if (!TrailingStar_ && last > first) {
-    const std::string& p = Pieces_[last - 1];
-    if (p.size() > to - from || !at(to - p.size(), p)) return false;
-    to -= p.size();
-    --last;
-  }
-  // The inner pieces in order, each as early as it fits.
-  for (std::size_t i = first; i < last; ++i) {
-    const std::string& p = Pieces_[i];
-    while (from + p.size() <= to && !at(from, p)) ++from;
-    if (from + p.size() > to) return false;
-    from += p.size();
-  }
-  return true;
-}
+bool TNameMask::FitsFull(std::string_view Name) const { return FullMatch(Name, Mask_, true); }
 
 bool NameFitsMaskAnsi(std::string_view Name, std::string_view Mask) {
   return FitsPrepared(Name, std::string(TrimRightView(Mask)));

@@ -534,18 +534,12 @@ void TWordDictWindow::ImportWordList() {
   if (name.empty() || !FileExists(name.view())) return;
   Owned<TBufferedFileReader> reader(NewBufferedFileReader(name.view()));
   if (!reader) return;
-  reader->AllowNul = true;
   TMessageWindow* progress = ShowMessageWindow(GetString(kImportingText).view());
-  std::vector<PString> fresh;
-  String line;
-  for (int32_t lines = 1; ReadTextLine(*reader, line); ++lines) {
-    if (StorableWord(line.view())) fresh.push_back(NewStr(line.view()));
-    if (lines % kBreakStep == 0) {
-      progress->SetTitle(PercentText("Import ", reader->FileSize + 1, reader->GetPos()).view());
-      if (BreakRequested()) break;
-    }
-  }
-  const int32_t added = MergeNewWords(*Dictionary, fresh);
+  const int64_t size = reader->FileSize;
+  const int32_t added = ImportWords(*reader, *Dictionary, [&](int64_t Pos) {
+    progress->SetTitle(PercentText("Import ", size + 1, Pos).view());
+    return !BreakRequested();
+  });
   FreeObject(progress);
   if (added > 0) {
     MessageBoxLng(kAddedText, {FmtArg(added)}, kInformationOK);
@@ -669,14 +663,6 @@ bool LanguageDialog(TDictLanguage& Language) {
   uint32_t value = 0;
   if (ExecDialogWithData(d, &value) != cmOK) return false;
   Language = static_cast<TDictLanguage>(std::min<uint32_t>(value, 3));
-  return true;
-}
-
-bool ReadTextLine(TBufferedFileReader& Reader, String& Line) {
-  do {
-    if (Reader.Eof()) return false;
-    Reader.ReadLn(Line);
-  } while (Line.empty());
   return true;
 }
 

@@ -16,7 +16,6 @@
 #include "ui/dialogs/dialogs.h"
 
 namespace qor {
-class TBufferedFileReader;
 class TCheckMenuBar;
 class TInputLine;
 class TListBox;
@@ -120,8 +119,5 @@ class TWordDictWindow : public TDialog {
 TView* OpenWordDictionary();
 // The language of a new dictionary; false unless OK.
 bool LanguageDialog(TDictLanguage& Language);
-// The next line that is not empty: CR and LF skipped, then everything up
-// to the next CR, LF or the end (cut to 255 characters). False at the end.
-bool ReadTextLine(TBufferedFileReader& Reader, String& Line);
 
 }  // namespace qor::tools

@@ -4,8 +4,16 @@
 #include <string>
 
 #include "core/strings.h"
+#include "core/textreader.h"
 
 namespace qor::tools {
+
+namespace {
+
+// The lines between two progress checks of an import.
+constexpr int32_t kListStep = 1024;
+
+}  // namespace
 
 bool MatchWild(std::string_view Pattern, std::string_view Word) {
   if (Pattern.size() != Word.size()) return false;
@@ -49,20 +57,24 @@ TPatternKind PatternKindOf(std::string_view Pattern) {
   return TPatternKind::Mask;
 }
 
-bool ScanWords(TWordCollection& Words, TWordCollection& Found, const std::function<bool(std::string_view)>& Match,
-               const std::function<void()>& OnFound, int32_t Step, const std::function<bool(int32_t Examined)>& Tick) {
-  const int32_t n = Words.Count;
-  for (int32_t i = 0; i < n; ++i) {
-    PString w = Words.WordAt(i);
-    if (Match(PStrView(w))) {
-      // The walk is in the dictionary's order: each word found goes last.
-      if (Found.Count == 0 || Found.Compare(Found.At(Found.Count - 1), w) < 0) Found.AtInsert(Found.Count, w);
-      else Found.Insert(w);
-      if (OnFound) OnFound();
-    }
-    if ((i + 1) % Step == 0 && !Tick(i + 1)) return false;
-  }
+bool ReadTextLine(TBufferedFileReader& Reader, String& Line) {
+  do {
+    if (Reader.Eof()) return false;
+    Reader.ReadLn(Line);
+  } while (Line.empty());
   return true;
+}
+
+int32_t ImportWords(TBufferedFileReader& Reader, TWordCollection& Words, const std::function<bool(int64_t Pos)>& Tick) {
+  // A NUL is a character of the line.
+  Reader.AllowNul = true;
+  std::vector<PString> fresh;
+  String line;
+  for (int32_t lines = 1; ReadTextLine(Reader, line); ++lines) {
+    if (StorableWord(line.view())) fresh.push_back(NewStr(line.view()));
+    if (lines % kListStep == 0 && !Tick(Reader.GetPos())) break;
+  }
+  return MergeNewWords(Words, fresh);
 }
 
 int32_t MergeNewWords(TWordCollection& Words, std::vector<PString>& New) {
@@ -92,7 +104,7 @@ int32_t MergeNewWords(TWordCollection& Words, std::vector<PString>& New) {
   New.clear();
   if (added == 0) return 0;
   Words.DeleteAll();
-  for (void* w : merged) Words.AtInsert(Words.Count, w);
+  for (void* w : merged) Words.Append(w);
   return added;
 }
 

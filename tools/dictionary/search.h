@@ -11,6 +11,10 @@
 #include "core/strtypes.h"
 #include "tools/dictionary/words.h"
 
+namespace qor {
+class TBufferedFileReader;
+}
+
 namespace qor::tools {
 
 // Word has Pattern's length and equals it at every position that does not
@@ -33,11 +37,35 @@ enum class TPatternKind : uint8_t { Wild, Exact, Mask };
 TPatternKind PatternKindOf(std::string_view Pattern);
 
 // Walks Words in order; every word Match accepts is put at the end of
-// Found, which shares it, and OnFound (when given) runs. After every Step
-// words Tick(Examined) is asked, and false stops the walk. False when
-// stopped.
-bool ScanWords(TWordCollection& Words, TWordCollection& Found, const std::function<bool(std::string_view)>& Match,
-               const std::function<void()>& OnFound, int32_t Step, const std::function<bool(int32_t Examined)>& Tick);
+// Found, which shares it, and OnFound() runs. After every Step words
+// Tick(Examined) is asked, and false stops the walk. False when stopped.
+template <class MatchFn, class FoundFn>
+bool ScanWords(TWordCollection& Words, TWordCollection& Found, MatchFn&& Match, FoundFn&& OnFound, int32_t Step,
+               const std::function<bool(int32_t Examined)>& Tick) {
+  // The walk is in the dictionary's order: into an empty list each word
+  // found goes last.
+  const bool append = Found.Count == 0;
+  const int32_t n = Words.Count;
+  for (int32_t i = 0; i < n; ++i) {
+    const auto w = static_cast<PString>(Words.Items[i]);
+    if (Match(PStrView(w))) {
+      if (append) Found.Append(w);
+      else Found.Insert(w);
+      OnFound();
+    }
+    if ((i + 1) % Step == 0 && !Tick(i + 1)) return false;
+  }
+  return true;
+}
+
+// The next line that is not empty: CR and LF skipped, then everything up
+// to the next CR, LF or the end (cut to 255 characters). False at the end.
+bool ReadTextLine(TBufferedFileReader& Reader, String& Line);
+// Adds to Words every line of the word list in Reader that it lacks (and
+// that the file could give back, StorableWord), in one pass; after every
+// 1024 lines Tick(position in the file) is asked, and false stops the
+// reading (the lines read so far are still added). The number added.
+int32_t ImportWords(TBufferedFileReader& Reader, TWordCollection& Words, const std::function<bool(int64_t Pos)>& Tick);
 
 // Puts into Words every word of New it does not hold, in one pass: New is
 // sorted, its repeats and the words Words holds are freed, the rest join
