@@ -12,11 +12,11 @@
 
 #include "core/collect.h"
 #include "resources/compiler.h"
-#include "shell/cmdline.h"
-#include "shell/config.h"
-#include "shell/drivemap.h"
-#include "shell/environment.h"
-#include "shell/setuprecords.h"
+#include "shell/cmdline/cmdline.h"
+#include "shell/config/config.h"
+#include "shell/gadgets/environment.h"
+#include "shell/host/drivemap.h"
+#include "shell/setup/setuprecords.h"
 #include "ui/choices/popupchoice.h"
 #include "ui/colours/colordialog.h"
 #include "ui/colours/colorviews.h"
@@ -936,7 +936,7 @@ constexpr TRecordType kRecords[] = {
     {"TSystemSetupData", sizeof(TSystemSetupData)},
     {"TSaverSetupRec", sizeof(TSaverSetupRec)},
     {"TColorDialogRec", sizeof(TColorDialogRec)},
-    // The setup dialogs' (shell/setuprecords.h).
+    // The setup dialogs' (shell/setup/setuprecords.h).
     {"TConfirmSetupRec", sizeof(TConfirmSetupRec)},
     {"TCommandLineSetup", sizeof(TCommandLineSetup)},
     {"TConfigNamesRec", sizeof(TConfigNamesRec)},

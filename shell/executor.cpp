@@ -1,6 +1,6 @@
 // The command executor's table and the operations of its groups; the video
 // modes are in executormodes.cpp, the language menu in executorlang.cpp,
-// the setup dialogs in setup.cpp.
+// the setup dialogs in shell/setup/setup.cpp.
 #include "shell/executor.h"
 
 #include <algorithm>
@@ -17,29 +17,31 @@
 #include "core/streams.h"
 #include "core/strings.h"
 #include "platform/keycodes.h"
-#include "shell/app.h"
+#include "shell/app/app.h"
+#include "shell/appevents.h"
 #include "shell/appinit.h"
-#include "shell/calendar.h"
-#include "shell/clock.h"
-#include "shell/commands.h"
-#include "shell/config.h"
-#include "shell/configfile.h"
+#include "shell/base/commands.h"
+#include "shell/base/seams.h"
+#include "shell/base/services.h"
+#include "shell/cmdline/histories.h"
+#include "shell/cmdline/historydialogs.h"
+#include "shell/config/config.h"
+#include "shell/config/configfile.h"
 #include "shell/desktopfile.h"
-#include "shell/drivemap.h"
 #include "shell/executorparts.h"
-#include "shell/grabber.h"
-#include "shell/histories.h"
-#include "shell/historydialogs.h"
-#include "shell/openfile.h"
-#include "shell/running.h"
-#include "shell/seams.h"
-#include "shell/services.h"
-#include "shell/setup.h"
+#include "shell/gadgets/calendar.h"
+#include "shell/gadgets/clock.h"
+#include "shell/gadgets/grabber.h"
+#include "shell/gadgets/trashcan.h"
+#include "shell/gadgets/windowlist.h"
+#include "shell/host/drivemap.h"
+#include "shell/host/startstate.h"
+#include "shell/running/running.h"
+#include "shell/running/usermenu.h"
+#include "shell/setup/setup.h"
 #include "shell/startup.h"
-#include "shell/trashcan.h"
-#include "shell/usermenu.h"
-#include "shell/userscreen.h"
-#include "shell/windowlist.h"
+#include "shell/windows/openfile.h"
+#include "shell/windows/userscreen.h"
 #include "ui/colours/palettefiles.h"
 #include "ui/controls/inputline.h"
 #include "ui/files/filedialog.h"
@@ -153,11 +155,11 @@ void RedrawApplication() {
 
 // ---------------------------------------------------------------- running programs
 
-// ExecuteCommand in the mode of the command (shell/running.h), which
+// ExecuteCommand in the mode of the command (shell/running/running.h), which
 // clears the event as its rule says.
 void RunProgram(TEvent& E) { ExecRunningCommand(E); }
 
-// The user menus (shell/usermenu.h): the chosen item's script runs.
+// The user menus (shell/running/usermenu.h): the chosen item's script runs.
 void UserMenu(TEvent& E) { ExecUserMenuCommand(E); }
 
 // ---------------------------------------------------------------- opening files

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "core/registry.h"
+#include "shell/base/seams.h"
 #include "shell/registry.h"
-#include "shell/seams.h"
 #include "ui/registry.h"
 
 namespace qor {

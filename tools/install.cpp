@@ -1,8 +1,8 @@
 #include "tools/install.h"
 
 #include "core/streams.h"
-#include "shell/seams.h"
-#include "shell/services.h"
+#include "shell/base/seams.h"
+#include "shell/base/services.h"
 #include "tools/calendar/calendar.h"
 #include "tools/dictionary/dictwindow.h"
 #include "tools/dictionary/words.h"

@@ -10,7 +10,7 @@
 #include "core/strings.h"
 #include "platform/clock.h"
 #include "platform/keycodes.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 #include "tools/calendar/dates.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
