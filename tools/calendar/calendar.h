@@ -5,7 +5,7 @@
 // hands the date to the clipboard. Window and view keep their state in the
 // desktop file.
 //
-// The shell has a small month calendar of its own (shell/calendar.h,
+// The shell has a small month calendar of its own (shell/gadgets/calendar.h,
 // stream types 27000 and 27001); the command executor swaps the two
 // commands that open them by an interface option.
 #pragma once
