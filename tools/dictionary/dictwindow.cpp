@@ -376,8 +376,10 @@ void TWordDictWindow::RunSearch(const std::function<bool(std::string_view)>& Mat
       FoundList->FocusItem(found.Count - 1);
     };
     done = ScanWords(*Dictionary, found, Match, shown, EveryWord ? 1 : kBreakStep, [&](int32_t Examined) {
-      progress->SetTitle(PercentText("", total, Examined).view());
-      progress->SetInfo(IntToStr(found.Count).view());
+      if (progress) {
+        progress->SetTitle(PercentText("", total, Examined).view());
+        progress->SetInfo(IntToStr(found.Count).view());
+      }
       return Examined % kBreakStep != 0 || !BreakRequested();
     });
   }
@@ -514,7 +516,7 @@ void TWordDictWindow::MergeDictionary() {
     fresh.push_back(other->WordAt(i));
     other->AtPut(i, nullptr);
     if ((i + 1) % kBreakStep == 0) {
-      progress->SetTitle(PercentText("Import ", other->Count, i + 1).view());
+      if (progress) progress->SetTitle(PercentText("Import ", other->Count, i + 1).view());
       if (BreakRequested()) break;
     }
   }
@@ -537,7 +539,7 @@ void TWordDictWindow::ImportWordList() {
   TMessageWindow* progress = ShowMessageWindow(GetString(kImportingText).view());
   const int64_t size = reader->FileSize;
   const int32_t added = ImportWords(*reader, *Dictionary, [&](int64_t Pos) {
-    progress->SetTitle(PercentText("Import ", size + 1, Pos).view());
+    if (progress) progress->SetTitle(PercentText("Import ", size + 1, Pos).view());
     return !BreakRequested();
   });
   FreeObject(progress);

@@ -100,6 +100,11 @@ TEST_F(WordDict, TheWindowFillsTheDesktopsWidthAndIsOpenedOnce) {
   for (uint32_t c : {17002u, 17003u, 17004u, 17005u, 17007u, 17008u, 17009u, 17010u})
     EXPECT_FALSE(CommandEnabled(c)) << c;
   EXPECT_TRUE(W->Options & ofNotStored);
+  // A change of bounds keeps the height the desktop gives, the list seven
+  // rows less.
+  W->ChangeBounds(TRect(0, 1, 80, 12));
+  EXPECT_EQ(W->Size, (TPoint{80, 21}));
+  EXPECT_EQ(W->FoundList->Size.Y, 21 - 7);
   auto* other = new TWindow(TRect(0, 0, 20, 5), "Other", wnNoNumber);
   Framework.Desktop->Insert(other);
   other->Select();

@@ -230,6 +230,8 @@ void TDialog::HandleEvent(TEvent& E) {
     Comparing = 0;
   }
   TWindow::HandleEvent(E);
+  // What the window used is done with: its close may have freed the dialog.
+  if (E.What == evNothing) return;
   const bool modal = State & sfModal;
   switch (E.What) {
     case evMouseWheel:

@@ -155,6 +155,21 @@ TEST_F(Dialogs, WhileTheUserScreenShowsTheDesktopsCurrentViewTakesTheEvents) {
   EXPECT_TRUE(App->QueueEmpty());
 }
 
+// A dialog on the desktop closes on command 4 and is gone: nothing of it
+// is touched afterwards (the sanitizer build would see it).
+TEST_F(Dialogs, AModelessDialogClosesOnTheCloseCommand) {
+  TDialog* d = Form();
+  Desk->Insert(d);
+  d->Select();
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmClose;
+  e.Message.InfoPtr = nullptr;
+  d->HandleEvent(e);
+  EXPECT_EQ(e.What, evNothing);
+  EXPECT_FALSE(Desk->ContainsView(d));
+}
+
 TEST_F(Dialogs, StoredWithoutTheCurrentLayoutItLoadsGrayAndKeepsItsLinks) {
   for (bool current : {true, false}) {
     SCOPED_TRACE(current ? "current layout" : "older layout");
