@@ -5,6 +5,7 @@
 #include "core/crc32c.h"
 #include "core/runerror.h"
 #include "fileops/makedir.h"
+#include "games/board/boardgames.h"
 #include "games/sysinfo/cpudialog.h"
 #include "games/sysinfo/cpuinfo.h"
 #include "panels/clipboard.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
   qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
+  qor::InstallBoardGames();
   // The tools' types, seams and services.
   qor::tools::InstallToolSeams();
   // The association file, the quick-run file and the busy indicator.

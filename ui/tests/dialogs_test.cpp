@@ -155,17 +155,14 @@ TEST_F(Dialogs, WhileTheUserScreenShowsTheDesktopsCurrentViewTakesTheEvents) {
   EXPECT_TRUE(App->QueueEmpty());
 }
 
-// A dialog on the desktop closes on command 4 and is gone: nothing of it
-// is touched afterwards (the sanitizer build would see it).
-TEST_F(Dialogs, AModelessDialogClosesOnTheCloseCommand) {
+TEST_F(Dialogs, ADialogOnTheDesktopClosesOnTheCloseCommand) {
   TDialog* d = Form();
   Desk->Insert(d);
-  d->Select();
   TEvent e;
   e.What = evCommand;
   e.Message.Command = cmClose;
-  e.Message.InfoPtr = nullptr;
-  d->HandleEvent(e);
+  e.Message.InfoPtr = d;
+  Desk->HandleEvent(e);  // freed under its own handler, nothing touched after
   EXPECT_EQ(e.What, evNothing);
   EXPECT_FALSE(Desk->ContainsView(d));
 }
