@@ -85,6 +85,8 @@ constexpr int32_t kCountWidth = 22;
 constexpr int32_t kBreakStep = 1024;
 constexpr int32_t kFoundLimit = 512;
 constexpr uint32_t kFileDialogOptions = fdOpenButton | fdHelpButton;
+// The question before a modified dictionary goes: Yes, No and Cancel.
+constexpr uint32_t kSaveQuestionOptions = kBoxWarning | 0x200 | 0x800 | 0x10000;
 
 // The commands that need an open dictionary.
 constexpr uint16_t kDictCommands[] = {cmDictSearch, cmDictAnagrams, cmDictRegExp, cmDictDeleteWord, cmDictAddWord,
@@ -329,7 +331,7 @@ bool TWordDictWindow::SaveDictionary() {
 
 bool TWordDictWindow::CloseDictionary(bool Ask) {
   if (Ask) {
-    const uint32_t answer = MessageBoxLng(kSaveQuestionText, {}, 0x10A00);
+    const uint32_t answer = MessageBoxLng(kSaveQuestionText, {}, kSaveQuestionOptions);
     if (answer == kCmYes) {
       if (!SaveDictionary()) return true;
     } else if (answer != kCmNo) {

@@ -5,6 +5,7 @@
 
 #include "core/fileapi.h"
 #include "core/streams.h"
+#include "platform/oserror.h"
 
 namespace qor::tools {
 
@@ -258,7 +259,7 @@ std::string DictionaryBytes(const TDictHeader& Header, TWordCollection& Words) {
 bool WriteDictionaryFile(std::string_view Name, const TDictHeader& Header, TWordCollection& Words) {
   const std::string bytes = DictionaryBytes(Header, Words);
   if (bytes.empty()) {
-    IoError = 8;  // not enough memory
+    IoError = os::ERROR_NOT_ENOUGH_MEMORY;
     return false;
   }
   return ReplaceFileContents(Name, bytes, true);

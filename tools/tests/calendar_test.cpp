@@ -15,7 +15,6 @@
 #include "shell/gadgets/calendar.h"
 #include "shell/base/commands.h"
 #include "shell/config/config.h"
-#include "shell/desktopfile.h"
 #include "shell/executor.h"
 #include "shell/tests/appkit.h"
 #include "tools/calendar/dates.h"

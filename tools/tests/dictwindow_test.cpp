@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/streams.h"
+#include "core/objects.h"
 #include "core/strings.h"
 #include "platform/faults.h"
 #include "platform/keycodes.h"
