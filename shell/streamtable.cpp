@@ -42,6 +42,7 @@ static_assert(std::size(kTable) == 191);
 
 void RegisterPanelTypes() { ShellSeams.Panels.RegisterTypes(); }
 void RegisterEditorTypes() { ShellSeams.Editor.RegisterTypes(); }
+void RegisterToolTypes() { ShellSeams.Tools.RegisterTypes(); }
 
 // The subsystems built so far.
 constexpr TTypeRegistration kRegistrations[] = {
@@ -50,6 +51,7 @@ constexpr TTypeRegistration kRegistrations[] = {
     {TTypeOwner::Panels, &RegisterPanelTypes},
     {TTypeOwner::Editor, &RegisterEditorTypes},
     {TTypeOwner::Core, &RegisterCoreTypes},
+    {TTypeOwner::Tools, &RegisterToolTypes},
 };
 
 }  // namespace
