@@ -42,6 +42,8 @@ static_assert(std::size(kTable) == 191);
 
 void RegisterPanelTypes() { ShellSeams.Panels.RegisterTypes(); }
 void RegisterHelpTypes() { ShellSeams.Help.RegisterTypes(); }
+void RegisterEditorTypes() { ShellSeams.Editor.RegisterTypes(); }
+void RegisterToolTypes() { ShellSeams.Tools.RegisterTypes(); }
 
 // The subsystems built so far.
 constexpr TTypeRegistration kRegistrations[] = {
@@ -49,7 +51,9 @@ constexpr TTypeRegistration kRegistrations[] = {
     {TTypeOwner::Ui, &RegisterUiTypes},
     {TTypeOwner::Panels, &RegisterPanelTypes},
     {TTypeOwner::Help, &RegisterHelpTypes},
+    {TTypeOwner::Editor, &RegisterEditorTypes},
     {TTypeOwner::Core, &RegisterCoreTypes},
+    {TTypeOwner::Tools, &RegisterToolTypes},
 };
 
 }  // namespace
