@@ -142,6 +142,10 @@ class Pty {
     return status;
   }
   std::size_t Mark() const { return out_.size(); }
+  // What the program wrote from Mark on.
+  std::string_view Output(std::size_t From = 0) const {
+    return std::string_view(out_).substr(std::min(From, out_.size()));
+  }
   // Answers the queries the program writes as xterm does (the query of a
   // later read is answered there): the device attributes, a colour of the
   // palette, and the cursor position, which after a character written at

@@ -9,4 +9,5 @@ add_custom_target(layer_rule ALL
   VERBATIM)
 add_test(NAME LayerRule COMMAND qor_layercheck ${PROJECT_SOURCE_DIR})
 add_test(NAME LayerRuleCatches
-  COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:qor_layercheck> -P ${PROJECT_SOURCE_DIR}/cmake/layercheck_test.cmake)
+  COMMAND ${CMAKE_COMMAND} -DCHECK=$<TARGET_FILE:qor_layercheck> -DTABLE=${PROJECT_SOURCE_DIR}/docs/architecture.md
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/layercheck-order -P ${PROJECT_SOURCE_DIR}/cmake/layercheck_test.cmake)

@@ -9,11 +9,15 @@
 //
 // The table is the first Markdown table whose header starts with "folder"
 // and "may include"; each row names a folder and the folders its files may
-// include besides their own, in backticks ("-" for none). A file belongs to
-// the longest folder of the table that holds it. A named folder allows its
-// sub-folders too, except internal/ ones, which are private to their parent
-// and must be named. A folder with sub-folders in the table does not extend
-// to sub-folders that are missing from it (a new room needs its row).
+// include besides their own, in backticks ("-" for none). A row whose
+// folder is followed by "(engine)" names an engine, and "the engines" in a
+// row stands for every engine of the table. A file belongs to the longest
+// folder of the table that holds it. A named folder allows its sub-folders
+// too, except internal/ ones, which are private to their parent and must be
+// named. A folder with sub-folders in the table does not extend to
+// sub-folders that are missing from it (a new room needs its row), and a
+// folder of the build (one with a CMakeLists.txt at the top of the tree)
+// needs a row of its own.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -80,6 +84,7 @@ std::optional<Rules> ReadRules(const fs::path& Root) {
     return std::nullopt;
   }
   Rules r;
+  std::vector<std::string> engines, withEngines;
   bool inTable = false;
   std::string line;
   while (std::getline(in, line)) {
@@ -96,11 +101,22 @@ std::optional<Rules> ReadRules(const fs::path& Root) {
     if (folder.size() != 1) continue;  // the separator row
     r.MayInclude[folder[0]] = Folders(cells[1]);
     r.Tops.insert(folder[0].substr(0, folder[0].find('/')));
+    if (cells[0].find("(engine)") != std::string_view::npos) engines.push_back(folder[0]);
+    if (cells[1].find("the engines") != std::string_view::npos) withEngines.push_back(folder[0]);
   }
   if (r.MayInclude.empty()) {
     std::fprintf(stderr, "%s: no layer table (a table headed \"folder | may include\")\n", kTable);
     return std::nullopt;
   }
+  for (const std::string& f : withEngines) {
+    auto& allowed = r.MayInclude[f];
+    allowed.insert(allowed.end(), engines.begin(), engines.end());
+  }
+  // The folders of the build belong to the program whether or not the
+  // table has them yet.
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(Root, ec))
+    if (e.is_directory() && fs::exists(e.path() / "CMakeLists.txt")) r.Tops.insert(e.path().filename().string());
   return r;
 }
 

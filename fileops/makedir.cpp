@@ -6,7 +6,7 @@
 #include "core/fileapi.h"
 #include "core/strings.h"
 #include "fileops/seams.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 #include "ui/resources/resources.h"
 
 namespace qor {

@@ -6,9 +6,9 @@
 #include "core/arrays.h"
 #include "core/memory.h"
 #include "platform/console.h"
-#include "shell/bridge.h"
-#include "shell/clipfile.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
+#include "shell/host/bridge.h"
+#include "shell/host/clipfile.h"
 #include "ui/screen/seams.h"
 
 namespace qor {

@@ -1,8 +1,8 @@
 // The clipboard exchange: the internal clipboard (the program's own list of
 // text lines that the editor, the input lines and the viewers copy to and
 // paste from) carried to and from the outside, by the desktop's clipboard
-// (the bridge's clipboard entries, shell/bridge.h) and by the clipboard
-// file (shell/clipfile.h), as System Setup switches them on: Options bit
+// (the bridge's clipboard entries, shell/host/bridge.h) and by the clipboard
+// file (shell/host/clipfile.h), as System Setup switches them on: Options bit
 // 0x4 the desktop's clipboard, Advanced bit 0x2 the file. Without the
 // bridge library a copy for the desktop's clipboard also goes to the
 // terminal's clipboard (os::Console().CopyToTerminalClipboard); nothing is

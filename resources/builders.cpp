@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "core/collect.h"
+#include "games/board/maxit.h"
+#include "games/common/fame.h"
+#include "help/topicview.h"
 #include "resources/compiler.h"
-#include "shell/cmdline.h"
-#include "shell/config.h"
-#include "shell/drivemap.h"
-#include "shell/environment.h"
-#include "shell/setuprecords.h"
+#include "shell/cmdline/cmdline.h"
+#include "shell/config/config.h"
+#include "shell/gadgets/environment.h"
+#include "shell/host/drivemap.h"
+#include "shell/setup/setuprecords.h"
 #include "ui/choices/popupchoice.h"
 #include "ui/colours/colordialog.h"
 #include "ui/colours/colorviews.h"
@@ -936,7 +939,10 @@ constexpr TRecordType kRecords[] = {
     {"TSystemSetupData", sizeof(TSystemSetupData)},
     {"TSaverSetupRec", sizeof(TSaverSetupRec)},
     {"TColorDialogRec", sizeof(TColorDialogRec)},
-    // The setup dialogs' (shell/setuprecords.h).
+    // The games' (games/).
+    {"TFameNameRec", sizeof(TFameNameRec)},
+    {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},
+    // The setup dialogs' (shell/setup/setuprecords.h).
     {"TConfirmSetupRec", sizeof(TConfirmSetupRec)},
     {"TCommandLineSetup", sizeof(TCommandLineSetup)},
     {"TConfigNamesRec", sizeof(TConfigNamesRec)},
@@ -959,6 +965,9 @@ constexpr TRecordType kRecords[] = {
     {"TInterfaceSetupRec", sizeof(TInterfaceSetupRec)},
     {"TVideoModeEditRec", sizeof(TVideoModeEditRec)},
     {"TColumnLayoutRec", sizeof(TColumnLayoutRec)},
+    // The help window's search and go-to dialogs (help/topicview.h).
+    {"THelpSearchRec", sizeof(THelpSearchRec)},
+    {"THelpGoToRec", sizeof(THelpGoToRec)},
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The application's event fetch, its key and macro handling, the idle
 // work with its wait for input, the sleep heuristic, the idle command and
 // the screen savers.
+#include "shell/appevents.h"
+
 #include <algorithm>
 
 #include "core/collect.h"
@@ -10,14 +12,16 @@
 #include "platform/console.h"
 #include "platform/environ.h"
 #include "platform/keycodes.h"
-#include "shell/app.h"
-#include "shell/clock.h"
-#include "shell/commands.h"
-#include "shell/config.h"
+#include "shell/app/app.h"
+#include "shell/base/commands.h"
+#include "shell/base/seams.h"
+#include "shell/cmdline/macros.h"
+#include "shell/config/config.h"
 #include "shell/executor.h"
-#include "shell/grabber.h"
-#include "shell/macros.h"
-#include "shell/seams.h"
+#include "shell/gadgets/clock.h"
+#include "shell/gadgets/grabber.h"
+#include "shell/handled.h"
+#include "shell/host/startstate.h"
 #include "shell/startup.h"
 #include "ui/keys/keyconv.h"
 #include "ui/screen/drivers.h"

@@ -5,23 +5,31 @@
 
 #include "core/boxhooks.h"
 #include "core/fileapi.h"
+#include "core/history.h"
+#include "core/memory.h"
 #include "core/pathnames.h"
 #include "core/progfiles.h"
+#include "core/seams.h"
 #include "platform/args.h"
 #include "platform/fs.h"
 #include "platform/sysinfo.h"
-#include "shell/app.h"
-#include "shell/clock.h"
-#include "shell/config.h"
-#include "shell/configfile.h"
+#include "shell/app/app.h"
+#include "shell/appevents.h"
+#include "shell/base/seams.h"
+#include "shell/cmdline/cmdline.h"
+#include "shell/cmdline/histories.h"
+#include "shell/config/config.h"
+#include "shell/config/configfile.h"
 #include "shell/desktopfile.h"
-#include "shell/drivemap.h"
-#include "shell/histories.h"
-#include "shell/openfile.h"
-#include "shell/seams.h"
-#include "shell/startup.h"
+#include "shell/gadgets/clock.h"
+#include "shell/gadgets/grabber.h"
+#include "shell/gadgets/trashcan.h"
+#include "shell/handled.h"
+#include "shell/host/drivemap.h"
+#include "shell/host/startstate.h"
 #include "shell/streamtable.h"
-#include "shell/trashcan.h"
+#include "shell/windows/openfile.h"
+#include "shell/windows/userscreen.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/boxes/syserror.h"
 #include "ui/colours/colordialog.h"
@@ -30,6 +38,7 @@
 #include "ui/resources/resources.h"
 #include "ui/screen/screen.h"
 #include "ui/screen/seams.h"
+#include "ui/views/application.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 
@@ -40,6 +49,8 @@ namespace {
 constexpr uint32_t cmChangePanelDir = 10020;
 // Queued after the construction with RunAfterStart.
 constexpr uint32_t cmRunAfterStart = 3026;
+// The application's state: visible, selected, focused, modal, exposed.
+constexpr uint32_t kApplicationState = sfVisible | sfSelected | sfFocused | sfModal | sfExposed;
 
 // The about box: text 876 with the product, the version, the date and the
 // host, and the web line; below it "FREEWARE" and the notice.
@@ -165,5 +176,114 @@ void ShowAbout() {
 }
 
 void EditColours() { EditPalette(); }
+
+// ---------------------------------------------------------------- the layers
+
+void TShellApp::InitFrameworkLayers() {
+  // The application layer.
+  Resume();
+  InitHistoryStore();
+  ShellSeams.Help.OpenCatalog();
+  ShellSeams.Panels.InitTagList();
+  // The program layer.
+  Framework.Application = this;
+  UiSeams.Shell.VerifyNewView = [](TView* View) -> TView* {
+    if (!View) return nullptr;
+    if (IsLowMemory()) {
+      FreeObject(View);
+      if (TShellApp* a = Application()) a->OutOfMemory();
+      return nullptr;
+    }
+    return DefaultVerifyNewView(View);
+  };
+  UiSeams.Shell.Idle = [] {
+    if (TShellApp* a = Application()) a->Idle();
+  };
+  UiSeams.Shell.RunScreenSaver = RunScreenSaver;
+  UiSeams.Shell.CurrentSaver = [] { return AppState.CurrentSaver; };
+  UiSeams.Shell.TakeQueuedEvent = [](TEvent& E) {
+    TShellApp* a = Application();
+    return a && a->TakeQueued(E);
+  };
+  // The system-error box's Shift+Alt+Ins does what that key does
+  // everywhere else: the screen text grabber.
+  UiSeams.Shell.UserMenu = [](int32_t) { GrabScreen(true); };
+  UiSeams.Shell.UserScreenShown = [] { return AppState.UserScreenShown; };
+  UiSeams.Shell.UserScreenInUse = UserScreenInUse;
+  UiSeams.Shell.IsUserScreenWindow = IsUserScreenWindow;
+  UiSeams.Shell.TitleLine = []() -> TView* { return AppState.TitleLine; };
+  UiSeams.Shell.CommandLine = [] { return AppState.CmdLine; };
+  UiSeams.Shell.SaveConfiguration = [] { SaveConfiguration(); };
+  UiSeams.Shell.MarkConfigChanged = [] { ConfigChanged = 1; };
+  UiSeams.Shell.PromptDirectory = [] {
+    return CurDirText.empty() ? TUiSeams::TFromShell::CurrentDirectory() : CurDirText;
+  };
+  CoreSeams.Ui.AppIdleEventKey = []() -> uint32_t {
+    TShellApp* a = Application();
+    if (!a) return 0;
+    a->Idle();
+    TEvent e;
+    a->GetEvent(e);
+    return e.What == evKeyDown ? e.Key.KeyCode : 0;
+  };
+  InitScreen();
+  SetBounds(TRect(0, 0, ScreenWidth, ScreenHeight));
+  Clip = GetExtent();
+  State = kApplicationState;
+  Options = 0;
+  UseScreenBuffer();
+  InitStatusLine();
+  InitMenuBar();
+  InitDesktop();
+  InitCommandLine();
+  if (TView* v = ShellSeams.Later.NewBusyIndicator(GetExtent())) Insert(v);
+  InitTitleLine();
+  NewTimer(AppState.ScreenSaverTimer, 0);
+  NewTimer(InactivityTimer, 0);
+  DisableUnhandledCommands(Framework.MenuBar, Framework.StatusLine);
+}
+
+void TShellApp::DoneFrameworkLayers() {
+  // The views go while the whole group is there, the current one first.
+  SetCurrent(nullptr, NormalSelect);
+  while (Last) FreeObject(Last);
+  Clock = nullptr;
+  AppState.CmdLine = nullptr;
+  AppState.TitleLine = nullptr;
+  Framework.Desktop = nullptr;
+  Framework.MenuBar = nullptr;
+  Framework.StatusLine = nullptr;
+  ShellSeams.Panels.DoneTagList();
+  DoneHistoryStore();
+  ShellSeams.Help.CloseCatalog();
+  Suspend(true);
+  ShellSeams.Panels.FreeHighlightGroups();
+  // The seams of the application lead nowhere any more.
+  const TUiSeams::TFromShell none;
+  UiSeams.Shell.VerifyNewView = DefaultVerifyNewView;
+  UiSeams.Shell.Idle = none.Idle;
+  UiSeams.Shell.RunScreenSaver = none.RunScreenSaver;
+  UiSeams.Shell.CurrentSaver = none.CurrentSaver;
+  UiSeams.Shell.TakeQueuedEvent = none.TakeQueuedEvent;
+  UiSeams.Shell.UserMenu = none.UserMenu;
+  UiSeams.Shell.UserScreenShown = none.UserScreenShown;
+  UiSeams.Shell.UserScreenInUse = none.UserScreenInUse;
+  UiSeams.Shell.IsUserScreenWindow = none.IsUserScreenWindow;
+  UiSeams.Shell.TitleLine = none.TitleLine;
+  UiSeams.Shell.CommandLine = none.CommandLine;
+  UiSeams.Shell.SaveConfiguration = none.SaveConfiguration;
+  UiSeams.Shell.MarkConfigChanged = none.MarkConfigChanged;
+  UiSeams.Shell.PromptDirectory = none.PromptDirectory;
+  CoreSeams.Ui.AppIdleEventKey = nullptr;
+  if (Framework.Application == this) Framework.Application = nullptr;
+}
+
+void TShellApp::InitCommandLine() {
+  TGroup* desk = Framework.Desktop;
+  if (AppState.CmdLine || !desk) return;
+  const TRect e = desk->GetExtent();
+  AppState.CmdLine = new TCmdLine(TRect(0, e.B.Y - 1, e.B.X, e.B.Y));
+  desk->Insert(AppState.CmdLine);
+}
 
 }  // namespace qor

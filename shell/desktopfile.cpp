@@ -15,23 +15,24 @@
 #include "core/progutil.h"
 #include "core/streams.h"
 #include "core/strings.h"
+#include "highlight/definitions.h"
 #include "platform/environ.h"
 #include "platform/fs.h"
 #include "platform/oserror.h"
 #include "platform/osfile.h"
-#include "shell/app.h"
-#include "shell/clock.h"
-#include "shell/cmdline.h"
-#include "shell/config.h"
-#include "shell/grabber.h"
-#include "shell/histories.h"
-#include "shell/macros.h"
-#include "shell/openfile.h"
-#include "shell/savedstate.h"
-#include "shell/seams.h"
-#include "shell/startup.h"
-#include "shell/trashcan.h"
-#include "shell/userscreen.h"
+#include "shell/app/app.h"
+#include "shell/base/seams.h"
+#include "shell/cmdline/cmdline.h"
+#include "shell/cmdline/histories.h"
+#include "shell/cmdline/macros.h"
+#include "shell/config/config.h"
+#include "shell/gadgets/clock.h"
+#include "shell/gadgets/grabber.h"
+#include "shell/gadgets/trashcan.h"
+#include "shell/host/startstate.h"
+#include "shell/windows/openfile.h"
+#include "shell/windows/savedstate.h"
+#include "shell/windows/userscreen.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
@@ -225,7 +226,7 @@ void ReplaceDesktopFile(const String& Target, std::string_view Data) {
 
 void ResetDesktopFileState() {
   HelpBookmarks = {};
-  EditorSetting = ViewerSetting = 0;
+  HighlightSwitch = ViewerSetting = 0;
   FindFileSearchRec = {3, '*', '.', '*'};
   SelectMaskRec = {};
   ReturnDir.clear();
@@ -393,7 +394,7 @@ void ReadDesktop() {
     app->Clock->PlaceClock(true, true, old);
   }
   if (trashRead && trashVisible == 1 && r.Rect(rect) && TrashCan) TrashCan->Locate(rect);
-  r.Num(EditorSetting);
+  r.Num(HighlightSwitch);
   r.Num(ViewerSetting);
   r.Num(DesktopReserved);
   TPoint mouse;
@@ -474,7 +475,7 @@ void WriteDesktop() {
   }
   WriteRect(s, clock);
   if (trashVisible) WriteRect(s, TrashCan->GetBounds());
-  s.WriteNum(EditorSetting);
+  s.WriteNum(HighlightSwitch);
   s.WriteNum(ViewerSetting);
   s.WriteNum(DesktopReserved);
   for (int32_t v : {MouseWhere.X, MouseWhere.Y, GrabState.A.X, GrabState.A.Y, GrabState.B.X, GrabState.B.Y})

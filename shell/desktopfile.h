@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "core/strtypes.h"
-#include "shell/running.h"
+#include "shell/running/running.h"
 
 namespace qor {
 
@@ -39,19 +39,19 @@ inline constexpr int32_t kCannotRenameText = 133;
 
 // What the file carries for other subsystems, kept here byte for byte
 // until their owners bind them: the help viewer's bookmarks, a setting
-// byte of the editor and of the viewer, the find-file search record (its
-// mask first, "*.*" at the start), the panel selection's mask record.
+// byte of the viewer, the find-file search record (its mask first, "*.*"
+// at the start), the panel selection's mask record. The editor's byte is
+// the program-wide highlight switch (HighlightSwitch, highlight/).
 inline std::array<uint8_t, 380> HelpBookmarks{};
-inline uint8_t EditorSetting = 0;
 inline uint8_t ViewerSetting = 0;
 inline std::array<uint8_t, 410> FindFileSearchRec{3, '*', '.', '*'};
 inline std::array<uint8_t, 259> SelectMaskRec{};
-// The directory they return to is ReturnDir of shell/running.h.
+// The directory they return to is ReturnDir of shell/running/running.h.
 // Field 20: written back as it was read (0 at first).
 inline int32_t DesktopReserved = 0;
 
-// The values above, the pending extraction (shell/savedstate.h) and the
-// openings' rectangles (shell/openfile.h) back to their start (tests).
+// The values above, the pending extraction (shell/windows/savedstate.h) and the
+// openings' rectangles (shell/windows/openfile.h) back to their start (tests).
 void ResetDesktopFileState();
 
 // The commands a pending action (field 5 starting with one of its

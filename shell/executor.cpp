@@ -1,6 +1,6 @@
 // The command executor's table and the operations of its groups; the video
 // modes are in executormodes.cpp, the language menu in executorlang.cpp,
-// the setup dialogs in setup.cpp.
+// the setup dialogs in shell/setup/setup.cpp.
 #include "shell/executor.h"
 
 #include <algorithm>
@@ -17,29 +17,31 @@
 #include "core/streams.h"
 #include "core/strings.h"
 #include "platform/keycodes.h"
-#include "shell/app.h"
+#include "shell/app/app.h"
+#include "shell/appevents.h"
 #include "shell/appinit.h"
-#include "shell/calendar.h"
-#include "shell/clock.h"
-#include "shell/commands.h"
-#include "shell/config.h"
-#include "shell/configfile.h"
+#include "shell/base/commands.h"
+#include "shell/base/seams.h"
+#include "shell/base/services.h"
+#include "shell/cmdline/histories.h"
+#include "shell/cmdline/historydialogs.h"
+#include "shell/config/config.h"
+#include "shell/config/configfile.h"
 #include "shell/desktopfile.h"
-#include "shell/drivemap.h"
 #include "shell/executorparts.h"
-#include "shell/grabber.h"
-#include "shell/histories.h"
-#include "shell/historydialogs.h"
-#include "shell/openfile.h"
-#include "shell/running.h"
-#include "shell/seams.h"
-#include "shell/services.h"
-#include "shell/setup.h"
+#include "shell/gadgets/calendar.h"
+#include "shell/gadgets/clock.h"
+#include "shell/gadgets/grabber.h"
+#include "shell/gadgets/trashcan.h"
+#include "shell/gadgets/windowlist.h"
+#include "shell/host/drivemap.h"
+#include "shell/host/startstate.h"
+#include "shell/running/running.h"
+#include "shell/running/usermenu.h"
+#include "shell/setup/setup.h"
 #include "shell/startup.h"
-#include "shell/trashcan.h"
-#include "shell/usermenu.h"
-#include "shell/userscreen.h"
-#include "shell/windowlist.h"
+#include "shell/windows/openfile.h"
+#include "shell/windows/userscreen.h"
 #include "ui/colours/palettefiles.h"
 #include "ui/controls/inputline.h"
 #include "ui/files/filedialog.h"
@@ -139,10 +141,6 @@ TRect DeskExtent() {
 const String* InfoText(const TEvent& E) { return static_cast<const String*>(E.Message.InfoPtr); }
 
 template <auto Slot>
-void OpenWindow(TEvent&) {
-  InsertWindow(Get<Slot>()());
-}
-template <auto Slot>
 void CallSlot(TEvent&) {
   Get<Slot>()();
 }
@@ -153,11 +151,11 @@ void RedrawApplication() {
 
 // ---------------------------------------------------------------- running programs
 
-// ExecuteCommand in the mode of the command (shell/running.h), which
+// ExecuteCommand in the mode of the command (shell/running/running.h), which
 // clears the event as its rule says.
 void RunProgram(TEvent& E) { ExecRunningCommand(E); }
 
-// The user menus (shell/usermenu.h): the chosen item's script runs.
+// The user menus (shell/running/usermenu.h): the chosen item's script runs.
 void UserMenu(TEvent& E) { ExecUserMenuCommand(E); }
 
 // ---------------------------------------------------------------- opening files
@@ -648,6 +646,17 @@ bool GamesAllowed() { return (SystemSetup.Advanced & 0x10) != 0; }
 bool KeyboardTestReady() { return UiSeams.Games.KeyboardTestDialog != &TUiSeams::TFromGames::NoDialog; }
 void KeyboardTest(TEvent&) { UiSeams.Games.KeyboardTestDialog(); }
 
+// The games but Life open only under the games bit; a game that exists
+// once selects its window and answers nil, which InsertWindow passes over.
+template <auto Slot>
+void OpenGame(TEvent&) {
+  if (GamesAllowed()) InsertWindow(Get<Slot>()());
+}
+template <auto Slot>
+void CallGame(TEvent&) {
+  if (GamesAllowed()) Get<Slot>()();
+}
+
 void Minesweeper(TEvent& E) {
   if (!GamesAllowed()) return;
   ClearCommand(E);
@@ -856,17 +865,17 @@ constexpr TEntry kTable[] = {
     {11493, Clear::After, Has<&TGames::ProcessListDialog>, CallSlot<&TGames::ProcessListDialog>},
     {17060, Clear::After, Has<&TGames::OpenClock>, CallSlot<&TGames::OpenClock>},
     {17066, Clear::After, KeyboardTestReady, KeyboardTest},
-    {3043, Clear::Never, Has<&TGames::OpenTetris>, OpenWindow<&TGames::OpenTetris>},
-    {3063, Clear::Never, Has<&TGames::OpenPiton>, OpenWindow<&TGames::OpenPiton>},
-    {3077, Clear::Never, Has<&TGames::OpenSameGame>, OpenWindow<&TGames::OpenSameGame>},
-    {3081, Clear::Never, Has<&TGames::Open2048>, OpenWindow<&TGames::Open2048>},
-    {11499, Clear::Never, Has<&TGames::OpenCrux>, OpenWindow<&TGames::OpenCrux>},
-    {11601, Clear::Never, Has<&TGames::OpenPuzzle>, CallSlot<&TGames::OpenPuzzle>},
-    {17056, Clear::Never, Has<&TGames::OpenBeast>, OpenWindow<&TGames::OpenBeast>},
-    {17071, Clear::Never, Has<&TGames::OpenSquares>, OpenWindow<&TGames::OpenSquares>},
-    {17116, Clear::Never, Has<&TGames::OpenMemoryGame>, OpenWindow<&TGames::OpenMemoryGame>},
-    {17147, Clear::Never, Has<&TGames::OpenMaxit>, OpenWindow<&TGames::OpenMaxit>},
-    {19031, Clear::After, Has<&TGames::OpenGomoku>, OpenWindow<&TGames::OpenGomoku>},
+    {3043, Clear::Never, Has<&TGames::OpenTetris>, OpenGame<&TGames::OpenTetris>},
+    {3063, Clear::Never, Has<&TGames::OpenPiton>, OpenGame<&TGames::OpenPiton>},
+    {3077, Clear::Never, Has<&TGames::OpenSameGame>, OpenGame<&TGames::OpenSameGame>},
+    {3081, Clear::Never, Has<&TGames::Open2048>, OpenGame<&TGames::Open2048>},
+    {11499, Clear::Never, Has<&TGames::OpenCrux>, OpenGame<&TGames::OpenCrux>},
+    {11601, Clear::Never, Has<&TGames::OpenPuzzle>, CallGame<&TGames::OpenPuzzle>},
+    {17056, Clear::Never, Has<&TGames::OpenBeast>, OpenGame<&TGames::OpenBeast>},
+    {17071, Clear::Never, Has<&TGames::OpenSquares>, OpenGame<&TGames::OpenSquares>},
+    {17116, Clear::Never, Has<&TGames::OpenMemoryGame>, OpenGame<&TGames::OpenMemoryGame>},
+    {17147, Clear::Never, Has<&TGames::OpenMaxit>, OpenGame<&TGames::OpenMaxit>},
+    {19031, Clear::After, Has<&TGames::OpenGomoku>, OpenGame<&TGames::OpenGomoku>},
     {17119, Clear::First, Has<&TGames::OpenLife>, CallSlot<&TGames::OpenLife>},
     {17069, Clear::Own, Has<&TGames::NewMinesWindow>, Minesweeper},
     {62008, Clear::Own, Has<&TGames::OpenPacMan>, Maze},

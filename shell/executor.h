@@ -4,12 +4,12 @@
 // sender as an answer). A command outside the table is left untouched. A
 // command whose service is missing (an empty slot of ShellServices, a seam
 // still at its default) is not carried out: the enabled-command set has
-// it disabled (CommandHandled, shell/commands.h), and it does nothing if
+// it disabled (CommandHandled, shell/handled.h), and it does nothing if
 // it arrives all the same.
 //
 // The groups, as the table lists them (shell/executor.cpp): running
 // programs, opening files, the program's data files in the editor, panels
-// and directories, the setup dialogs (shell/setup.h), the screen and its
+// and directories, the setup dialogs (shell/setup/setup.h), the screen and its
 // video modes, desktop, windows and histories, the application, the tools,
 // editor and help, the archives, system information and games.
 #pragma once

@@ -1,6 +1,6 @@
 // The executor's operations that live in files of their own: the video
 // modes (executormodes.cpp), the language menu (executorlang.cpp) and the
-// setup dialogs (shell/setup.h).
+// setup dialogs (shell/setup/setup.h).
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,13 @@
 #include "shell/registry.h"
 
 #include "core/streams.h"
-#include "shell/busyindicator.h"
-#include "shell/calendar.h"
-#include "shell/histories.h"
-#include "shell/macros.h"
-#include "shell/savedstate.h"
-#include "shell/trashcan.h"
-#include "shell/userscreen.h"
+#include "shell/cmdline/histories.h"
+#include "shell/cmdline/macros.h"
+#include "shell/gadgets/busyindicator.h"
+#include "shell/gadgets/calendar.h"
+#include "shell/gadgets/trashcan.h"
+#include "shell/windows/savedstate.h"
+#include "shell/windows/userscreen.h"
 
 namespace qor {
 

@@ -26,19 +26,21 @@
 #include "platform/osfile.h"
 #include "platform/stdcon.h"
 #include "platform/sysinfo.h"
-#include "shell/app.h"
-#include "shell/bridge.h"
-#include "shell/clock.h"
-#include "shell/cmdmacros.h"
-#include "shell/commands.h"
-#include "shell/config.h"
-#include "shell/configfile.h"
-#include "shell/crash.h"
+#include "shell/app/app.h"
+#include "shell/appevents.h"
+#include "shell/base/commands.h"
+#include "shell/base/seams.h"
+#include "shell/config/config.h"
+#include "shell/config/configfile.h"
 #include "shell/desktopfile.h"
 #include "shell/executor.h"
+#include "shell/gadgets/clock.h"
+#include "shell/host/bridge.h"
+#include "shell/host/crash.h"
+#include "shell/host/startstate.h"
 #include "shell/registry.h"
-#include "shell/seams.h"
-#include "shell/setup.h"
+#include "shell/running/cmdmacros.h"
+#include "shell/setup/setup.h"
 #include "ui/boxes/install.h"
 #include "ui/boxes/syserror.h"
 #include "ui/files/filedialog.h"
@@ -245,29 +247,6 @@ int RunPass(bool OnTerminal) {
 }
 
 }  // namespace
-
-String SwapDesktopFileName() { return SwapDirPath() + "qor" + std::string(1, kInstanceDigit) + ".swp"; }
-
-void ResetStartupState() {
-  TempParentDir.clear();
-  SwapParentDir.clear();
-  TempDir.clear();
-  XltMask.clear();
-  StartCurDir.clear();
-  TempCmdName.clear();
-  TempMenuName.clear();
-  SwapFileName.clear();
-  TempList0Name.clear();
-  TempList1Name.clear();
-  HideHiddenFiles = 0;
-  StartupPass = 1;
-  Restarted = 0;
-  RestartRequested = 0;
-  ConfigWasMissing = 0;
-  TempDirMissing = 0;
-  RunAfterStart = 0;
-  RunStartTime = 0;
-}
 
 // ---------------------------------------------------------------- directories
 

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "core/registry.h"
+#include "shell/base/seams.h"
 #include "shell/registry.h"
-#include "shell/seams.h"
 #include "ui/registry.h"
 
 namespace qor {
@@ -41,13 +41,19 @@ constexpr TStreamTypeEntry kTable[] = {
 static_assert(std::size(kTable) == 191);
 
 void RegisterPanelTypes() { ShellSeams.Panels.RegisterTypes(); }
+void RegisterHelpTypes() { ShellSeams.Help.RegisterTypes(); }
+void RegisterEditorTypes() { ShellSeams.Editor.RegisterTypes(); }
+void RegisterToolTypes() { ShellSeams.Tools.RegisterTypes(); }
 
 // The subsystems built so far.
 constexpr TTypeRegistration kRegistrations[] = {
     {TTypeOwner::Shell, &RegisterShellTypes},
     {TTypeOwner::Ui, &RegisterUiTypes},
     {TTypeOwner::Panels, &RegisterPanelTypes},
+    {TTypeOwner::Help, &RegisterHelpTypes},
+    {TTypeOwner::Editor, &RegisterEditorTypes},
     {TTypeOwner::Core, &RegisterCoreTypes},
+    {TTypeOwner::Tools, &RegisterToolTypes},
 };
 
 }  // namespace

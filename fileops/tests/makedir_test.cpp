@@ -14,7 +14,7 @@
 #include "fileops/seams.h"
 #include "platform/environ.h"
 #include "platform/fs.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 #include "testkit/testkit.h"
 #include "ui/registry.h"
 #include "ui/resources/resources.h"

@@ -1,18 +1,24 @@
 // The deliverable QOR.
 #include <new>
 
+#include "archives/archiver.h"
 #include "core/crc32c.h"
 #include "core/runerror.h"
+#include "editor/registry.h"
 #include "fileops/makedir.h"
-#include "games/cpuinfo.h"
+#include "games/board/boardgames.h"
+#include "games/sysinfo/cpudialog.h"
+#include "games/sysinfo/cpuinfo.h"
+#include "help/helpwindow.h"
 #include "panels/clipboard.h"
 #include "panels/registry.h"
 #include "platform/args.h"
-#include "shell/cmdfiles.h"
-#include "shell/crash.h"
-#include "shell/seams.h"
-#include "shell/services.h"
+#include "shell/base/seams.h"
+#include "shell/base/services.h"
+#include "shell/host/crash.h"
+#include "shell/running/cmdfiles.h"
 #include "shell/startup.h"
+#include "tools/install.h"
 #include "ui/colours/palettefiles.h"
 
 int main(int argc, char** argv) {
@@ -26,10 +32,18 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
   qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
+  qor::ShellSeams.Editor.RegisterTypes = qor::RegisterEditorTypes;
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
+  qor::InstallArchiveSeams();
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
+  qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
+  qor::InstallBoardGames();
+  // The help window and context help.
+  qor::InstallHelp();
+  // The tools' types, seams and services.
+  qor::tools::InstallToolSeams();
   // The association file, the quick-run file and the busy indicator.
   qor::InstallCommandFiles();
   return qor::MainBody();

@@ -13,14 +13,15 @@
 #include <utility>
 #include <vector>
 
+#include "core/fileapi.h"
 #include "platform/args.h"
 #include "platform/console_headless.h"
 #include "platform/cp866.h"
 #include "platform/environ.h"
-#include "core/fileapi.h"
-#include "shell/app.h"
+#include "shell/app/app.h"
+#include "shell/base/seams.h"
 #include "shell/desktopfile.h"
-#include "shell/seams.h"
+#include "shell/host/startstate.h"
 #include "shell/startup.h"
 #include "shell/tests/configkit.h"
 #include "ui/screen/drivers.h"

@@ -2,7 +2,7 @@
 // choose, the lines its script gets, which file decides, the built-in
 // viewer and editor, an entry that offers a menu, and every name through
 // the shell.
-#include "shell/assoc.h"
+#include "shell/running/assoc.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 #include "core/boxhooks.h"
 #include "core/strings.h"
 #include "platform/fs.h"
-#include "shell/running.h"
+#include "shell/running/running.h"
 #include "shell/tests/cmdfileskit.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"

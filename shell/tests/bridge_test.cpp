@@ -18,7 +18,7 @@
 #include "core/seams.h"
 #include "platform/fs.h"
 #include "platform/module.h"
-#include "shell/bridge.h"
+#include "shell/host/bridge.h"
 #include "testkit/testkit.h"
 #include "ui/screen/screen.h"
 #include "ui/screen/seams.h"

@@ -9,7 +9,7 @@
 #include "core/objects.h"
 #include "core/streams.h"
 #include "platform/keycodes.h"
-#include "shell/calendar.h"
+#include "shell/gadgets/calendar.h"
 #include "shell/tests/appkit.h"
 #include "ui/screen/palette.h"
 #include "ui/views/commands.h"

@@ -11,7 +11,7 @@
 #include "core/progfiles.h"
 #include "platform/faults.h"
 #include "platform/fs.h"
-#include "shell/clipfile.h"
+#include "shell/host/clipfile.h"
 #include "testkit/testkit.h"
 
 namespace qor {

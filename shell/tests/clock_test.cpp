@@ -4,11 +4,11 @@
 #include "core/memory.h"
 #include "core/numfmt.h"
 #include "platform/keycodes.h"
-#include "shell/clock.h"
-#include "shell/commands.h"
-#include "shell/config.h"
+#include "shell/base/commands.h"
+#include "shell/config/config.h"
+#include "shell/gadgets/clock.h"
+#include "shell/gadgets/trashcan.h"
 #include "shell/tests/appkit.h"
-#include "shell/trashcan.h"
 #include "ui/views/commands.h"
 
 namespace qor {

@@ -8,7 +8,7 @@
 
 #include "core/fileapi.h"
 #include "platform/keycodes.h"
-#include "shell/cmdline.h"
+#include "shell/cmdline/cmdline.h"
 #include "shell/tests/appkit.h"
 #include "testkit/testkit.h"
 #include "ui/screen/drivers.h"

@@ -2,7 +2,7 @@
 // program's own file, shown and for the shell; names that hold the macro
 // letters, "%" and what the shell reads; through the real /bin/sh, exactly
 // the file's host name arrives, wherever the template puts it.
-#include "shell/cmdmacros.h"
+#include "shell/running/cmdmacros.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 #include "platform/args.h"
 #include "platform/environ.h"
 #include "platform/fs.h"
-#include "shell/running.h"
-#include "shell/seams.h"
+#include "shell/base/seams.h"
+#include "shell/running/running.h"
 #include "testkit/testkit.h"
 
 namespace qor {

@@ -14,9 +14,9 @@
 #include "core/progfiles.h"
 #include "core/seams.h"
 #include "core/strings.h"
-#include "shell/config.h"
-#include "shell/configfile.h"
-#include "shell/seams.h"
+#include "shell/base/seams.h"
+#include "shell/config/config.h"
+#include "shell/config/configfile.h"
 #include "testkit/testkit.h"
 #include "ui/views/framework.h"
 

@@ -12,18 +12,19 @@
 #include "core/collect.h"
 #include "core/progfiles.h"
 #include "core/random.h"
+#include "highlight/definitions.h"
 #include "platform/faults.h"
 #include "platform/osfile.h"
-#include "shell/app.h"
-#include "shell/clock.h"
-#include "shell/cmdline.h"
-#include "shell/config.h"
+#include "shell/app/app.h"
+#include "shell/cmdline/cmdline.h"
+#include "shell/cmdline/macros.h"
+#include "shell/config/config.h"
 #include "shell/desktopfile.h"
-#include "shell/macros.h"
-#include "shell/openfile.h"
-#include "shell/startup.h"
+#include "shell/gadgets/clock.h"
+#include "shell/gadgets/trashcan.h"
+#include "shell/host/startstate.h"
 #include "shell/tests/appkit.h"
-#include "shell/trashcan.h"
+#include "shell/windows/openfile.h"
 #include "testkit/testkit.h"
 #include "ui/views/framework.h"
 #include "ui/windows/desktop.h"
@@ -127,7 +128,7 @@ TEST_F(DesktopTest, AClosedApplicationComesBackWithItsWindowsAndValues) {
   TRect moved(0, 0, 10, 1);
   App->Clock->Locate(moved);
   EditorRect = TRect(1, 2, 30, 20);
-  EditorSetting = 0x5A;
+  HighlightSwitch = 0x5A;
   HelpBookmarks[5] = 7;
   FindFileSearchRec[1] = 'X';
   SelectMaskRec[0] = 2;
@@ -146,7 +147,7 @@ TEST_F(DesktopTest, AClosedApplicationComesBackWithItsWindowsAndValues) {
   EXPECT_EQ(TrashCan->GetBounds(), trash);
   EXPECT_EQ(App->Clock->GetBounds().B.X, 80) << "the clock is at its own place again";
   EXPECT_EQ(EditorRect, TRect(1, 2, 30, 20));
-  EXPECT_EQ(EditorSetting, 0x5A);
+  EXPECT_EQ(HighlightSwitch, 0x5A);
   EXPECT_EQ(HelpBookmarks[5], 7);
   EXPECT_EQ(FindFileSearchRec[1], 'X');
   EXPECT_EQ(SelectMaskRec[0], 2);

@@ -9,7 +9,7 @@
 #include "core/boxhooks.h"
 #include "core/fileapi.h"
 #include "core/seams.h"
-#include "shell/dirchoice.h"
+#include "shell/host/dirchoice.h"
 #include "testkit/testkit.h"
 
 namespace qor {

@@ -1,6 +1,6 @@
 // The drive map on the virtual clock, the drive kinds and the drive menu's
 // texts.
-#include "shell/drivemap.h"
+#include "shell/host/drivemap.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include "core/seams.h"
 #include "core/timers.h"
 #include "platform/oserror.h"
-#include "shell/seams.h"
+#include "shell/base/seams.h"
 #include "testkit/testkit.h"
 #include "ui/resources/resources.h"
 #include "ui/tests/testapp.h"

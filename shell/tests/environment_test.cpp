@@ -12,8 +12,8 @@
 
 #include "core/objects.h"
 #include "platform/keycodes.h"
-#include "shell/environment.h"
-#include "shell/running.h"
+#include "shell/gadgets/environment.h"
+#include "shell/running/running.h"
 #include "shell/tests/scriptkit.h"
 #include "testkit/testkit.h"
 #include "ui/controls/labels.h"

@@ -12,19 +12,19 @@
 
 #include "core/boxhooks.h"
 #include "core/collect.h"
-#include "core/pathnames.h"
 #include "core/fileapi.h"
+#include "core/pathnames.h"
 #include "core/progfiles.h"
 #include "core/seams.h"
 #include "platform/environ.h"
 #include "platform/keycodes.h"
-#include "shell/calendar.h"
-#include "shell/commands.h"
-#include "shell/config.h"
+#include "shell/base/commands.h"
+#include "shell/base/seams.h"
+#include "shell/base/services.h"
+#include "shell/config/config.h"
 #include "shell/executor.h"
-#include "shell/seams.h"
-#include "shell/services.h"
-#include "shell/startup.h"
+#include "shell/gadgets/calendar.h"
+#include "shell/host/startstate.h"
 #include "shell/tests/appkit.h"
 #include "testkit/testkit.h"
 #include "ui/menus/menuboxes.h"
@@ -266,7 +266,7 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
       {3251, "", false},
       {24001, "", true},
       {24418, "", true},
-      {9, "box " + T(17), true},
+      {9, "help window english.hlp 48049|box " + T(17), true},  // the stand-in makes no window
       {10500, "", false},  // nothing typed: nothing ran
       {17065, "calendar", false},
       {27000, "", false},  // the small calendar
@@ -306,12 +306,15 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
   Calls().clear();
   EXPECT_TRUE(Exec(17063));
   EXPECT_TRUE(Calls().empty());
-  // The games wait for their setting.
+  // The games wait for their setting, all but Life.
   SystemSetup.Advanced &= ~0x10;
   Calls().clear();
   EXPECT_FALSE(Exec(17069));
   EXPECT_FALSE(Exec(62008));
+  for (uint32_t game : {3043, 3063, 3077, 3081, 11499, 11601, 17056, 17071, 17116, 17147, 19031}) Exec(game);
   EXPECT_TRUE(Calls().empty());
+  Exec(17119);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"life"});
 }
 
 // The openings by name hand on their modes, the viewer list's question

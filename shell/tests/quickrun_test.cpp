@@ -1,7 +1,7 @@
 // The quick-run file: the section Ctrl+Shift+Fn finds, its script (the
 // mode's own with its cd line, the parameter, the cleaning up, the
 // status), and the busy indicator.
-#include "shell/quickrun.h"
+#include "shell/running/quickrun.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/streams.h"
-#include "shell/app.h"
-#include "shell/busyindicator.h"
-#include "shell/config.h"
-#include "shell/running.h"
+#include "shell/app/app.h"
+#include "shell/config/config.h"
+#include "shell/gadgets/busyindicator.h"
+#include "shell/running/running.h"
 #include "shell/tests/cmdfileskit.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"

@@ -2,7 +2,7 @@
 // for each mode and for a script, the documents, the statuses, the user
 // screen a run leaves with its fresh line, the archivers' runs, and the
 // lists of external viewers and editors.
-#include "shell/running.h"
+#include "shell/running/running.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,28 +14,28 @@
 #include <string>
 #include <vector>
 
+#include "core/boxhooks.h"
 #include "core/fileapi.h"
 #include "core/progfiles.h"
 #include "core/progutil.h"
-#include "core/boxhooks.h"
 #include "core/seams.h"
+#include "core/strings.h"
 #include "platform/environ.h"
 #include "platform/fs.h"
 #include "platform/runner.h"
-#include "shell/cmdmacros.h"
-#include "shell/commands.h"
-#include "shell/config.h"
-#include "shell/seams.h"
-#include "shell/startup.h"
-#include "shell/cmdline.h"
-#include "shell/histories.h"
+#include "shell/base/commands.h"
+#include "shell/base/seams.h"
+#include "shell/cmdline/cmdline.h"
+#include "shell/cmdline/histories.h"
+#include "shell/config/config.h"
+#include "shell/host/startstate.h"
+#include "shell/running/cmdmacros.h"
 #include "shell/tests/appkit.h"
-#include "core/strings.h"
-#include "ui/screen/drivers.h"
-#include "ui/windows/desktop.h"
 #include "testkit/testkit.h"
 #include "ui/resources/resources.h"
+#include "ui/screen/drivers.h"
 #include "ui/screen/screen.h"
+#include "ui/windows/desktop.h"
 
 namespace qor {
 namespace {

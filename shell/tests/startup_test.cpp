@@ -10,21 +10,21 @@
 #include <vector>
 
 #include "core/codepage.h"
-#include "core/pathnames.h"
 #include "core/fileapi.h"
 #include "core/numfmt.h"
+#include "core/pathnames.h"
 #include "core/progfiles.h"
 #include "core/progutil.h"
 #include "core/regexp.h"
-#include "games/cpuinfo.h"
 #include "platform/args.h"
 #include "platform/console_headless.h"
 #include "platform/environ.h"
 #include "platform/fs.h"
 #include "platform/sysinfo.h"
-#include "shell/config.h"
+#include "shell/base/seams.h"
+#include "shell/config/config.h"
 #include "shell/executor.h"
-#include "shell/seams.h"
+#include "shell/host/startstate.h"
 #include "shell/startup.h"
 #include "shell/tests/configkit.h"
 #include "testkit/testkit.h"
@@ -54,8 +54,12 @@ const char kUsage[] =
 
 const char kFirstLine[] = "Qorvanellis's Dos Tessaroth v3.00.0010v/OS/2. \n";
 
+// The define line the system-information tools give the banner
+// (ShellSeams.Games).
+String TestDefines() { return String("[DEFINES/TEST]"); }
+
 std::string FullBanner() {
-  return std::string(kFirstLine) + CompilerDefines().str() + "\n" + "* " + os::OsName() + " (v" +
+  return std::string(kFirstLine) + TestDefines().str() + "\n" + "* " + os::OsName() + " (v" +
          OsVersionStr().str() + ") detected...\n" + "* Process ID = " + std::to_string(os::ProcessId()) +
          " ...\n" + "* PCRE Version " + PcreVersionStr().str() + "\n\n";
 }
@@ -69,7 +73,7 @@ struct Outcome {
 Outcome RunMain(std::vector<std::string> Args) {
   Args.insert(Args.begin(), "qor");
   os::SetProgramArgs(Args);
-  ShellSeams.Games.CompilerDefines = &CompilerDefines;
+  ShellSeams.Games.CompilerDefines = &TestDefines;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   const int code = MainBody();
@@ -106,7 +110,6 @@ TEST(Startup, UsageRequestPrintsBannerAndUsage) {
 TEST(Startup, BannerLinesComeFromTheSystem) {
   EXPECT_TRUE(std::regex_match(OsVersionStr().str(), std::regex(R"(\d+\.\d+ rev\. \d+)")));
   EXPECT_TRUE(std::regex_match(PcreVersionStr().str(), std::regex(R"(10\.\d+ .+)")));
-  EXPECT_TRUE(std::regex_match(CompilerDefines().str(), std::regex(R"(\[DEFINES(/\w+)+\])")));
 }
 
 // The tests run without a terminal: the reason on the error stream and

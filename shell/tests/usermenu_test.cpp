@@ -1,7 +1,7 @@
 // The user menus: which file makes the menu, the items of both formats
 // and their includes, the menu's keys, and the script of the chosen item
 // with its parameter, run through the shell.
-#include "shell/usermenu.h"
+#include "shell/running/usermenu.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/boxhooks.h"
-#include "shell/config.h"
+#include "shell/config/config.h"
 #include "shell/tests/cmdfileskit.h"
 #include "ui/resources/resources.h"
 #include "ui/views/framework.h"

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "platform/keycodes.h"
-#include "shell/app.h"
-#include "shell/cmdline.h"
-#include "shell/commands.h"
+#include "shell/app/app.h"
+#include "shell/base/commands.h"
+#include "shell/cmdline/cmdline.h"
 #include "shell/tests/appkit.h"
-#include "shell/userscreen.h"
+#include "shell/windows/userscreen.h"
 #include "ui/screen/screen.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"

@@ -10,8 +10,8 @@
 
 #include "core/objects.h"
 #include "platform/keycodes.h"
+#include "shell/gadgets/windowlist.h"
 #include "shell/tests/scriptkit.h"
-#include "shell/windowlist.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
 #include "ui/windows/windows.h"

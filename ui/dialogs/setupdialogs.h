@@ -22,7 +22,7 @@ namespace qor {
 
 #pragma pack(push, 1)
 // System Setup's run of settings from Options through TempDir, in the
-// layout of the configuration's record (shell/config.h).
+// layout of the configuration's record (shell/config/config.h).
 struct TSystemSetupRun {
   uint16_t Options = 0;
   uint16_t Advanced = 0;

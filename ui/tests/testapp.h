@@ -1,5 +1,5 @@
 // The minimal application: the stand-in for the shell's application
-// (shell/app.h) that the framework's tests and test programs run on,
+// (shell/app/app.h) that the framework's tests and test programs run on,
 // behind the same Framework pointers. It draws straight into the screen
 // buffer, keeps the application's queue of 15 events, polls the drivers
 // and the ticks, runs the idle work, and keeps a clipboard in memory.

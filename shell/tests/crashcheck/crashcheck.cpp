@@ -17,8 +17,8 @@
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/console_headless.h"
-#include "shell/crash.h"
-#include "shell/seams.h"
+#include "shell/base/seams.h"
+#include "shell/host/crash.h"
 #include "ui/screen/drivers.h"
 #include "ui/screen/screen.h"
 

@@ -14,7 +14,7 @@
 #include "platform/args.h"
 #include "platform/fs.h"
 #include "platform/stdcon.h"
-#include "shell/bridge.h"
+#include "shell/host/bridge.h"
 #include "ui/screen/screen.h"
 
 namespace {

@@ -1,0 +1,2 @@
+#include "ui/views/v.h"
+#include "core/x.h"

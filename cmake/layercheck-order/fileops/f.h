@@ -1,0 +1,1 @@
+#include "panels/p.h"

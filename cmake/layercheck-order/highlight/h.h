@@ -1,0 +1,2 @@
+#include "core/x.h"
+#include "calc/k.h"

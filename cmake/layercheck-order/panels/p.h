@@ -1,0 +1,2 @@
+#include "fileops/f.h"
+#include "shell/app/a.h"

@@ -1,0 +1,2 @@
+#include "shell/cmdline/l.h"
+#include "shell/base/b.h"

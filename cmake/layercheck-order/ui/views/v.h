@@ -1,0 +1,1 @@
+#include "codecs/c.h"

@@ -1,0 +1,2 @@
+#include "editor/e.h"
+#include "x86/d.h"

@@ -1,0 +1,7 @@
+#include "shell/base/seams.h"
+
+namespace qor {
+
+TShellSeams ShellSeams;
+
+}  // namespace qor

@@ -1,0 +1,7 @@
+#include "shell/base/services.h"
+
+namespace qor {
+
+TShellServices ShellServices;
+
+}  // namespace qor

@@ -1,7 +1,0 @@
-#include "shell/seams.h"
-
-namespace qor {
-
-TShellSeams ShellSeams;
-
-}  // namespace qor

@@ -1,7 +1,0 @@
-#include "shell/services.h"
-
-namespace qor {
-
-TShellServices ShellServices;
-
-}  // namespace qor
