@@ -14,6 +14,7 @@
 #include "shell/host/crash.h"
 #include "shell/running/cmdfiles.h"
 #include "shell/startup.h"
+#include "tools/install.h"
 #include "ui/colours/palettefiles.h"
 
 int main(int argc, char** argv) {
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
   qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
+  // The tools' types, seams and services.
+  qor::tools::InstallToolSeams();
   // The association file, the quick-run file and the busy indicator.
   qor::InstallCommandFiles();
   return qor::MainBody();
