@@ -37,9 +37,9 @@ constexpr int64_t kMinEventBytes = 9;
 constexpr int32_t kMaxWeeklySteps = 53;
 
 // The reminder: a warning box with OK. The question before a command with a
-// dialog open: a plain box with Yes and No.
+// dialog open: a confirmation with Yes and No (a plain box has neither).
 constexpr uint32_t kReminderBox = kBoxWarning | kBoxOKButton;  // 0x0400
-constexpr uint32_t kRunQuestionBox = kBoxPlain | 0x200 | 0x800;  // 0x0A06
+constexpr uint32_t kRunQuestionBox = kConfirmYesNo;            // 0x0A03
 constexpr std::string_view kExecErrorText = "Error executing:";
 
 bool Due(const TSchedulerEvent& E, const TYearMoment& Now) {
