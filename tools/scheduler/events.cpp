@@ -115,11 +115,11 @@ void TEventCollection::Load(TStream& S) {
   SetLimit(std::max(limit, n));
   for (int32_t i = 0; i < n; ++i) {
     void* item = GetItem(S);
-    if (S.Status != stOk) {
+    if (S.Status != stOk || !AtInsert(Count, item)) {
       FreeItem(item);
+      if (S.Status == stOk) S.Error(stReadError, 0);
       return;
     }
-    AtInsert(Count, item);
   }
   if (n != count) S.Error(stReadError, 0);
 }
