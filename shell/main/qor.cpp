@@ -1,9 +1,11 @@
 // The deliverable QOR.
 #include <new>
 
+#include "archives/archiver.h"
 #include "core/crc32c.h"
 #include "core/runerror.h"
 #include "fileops/makedir.h"
+#include "games/board/boardgames.h"
 #include "games/sysinfo/cpudialog.h"
 #include "games/sysinfo/cpuinfo.h"
 #include "panels/clipboard.h"
@@ -29,10 +31,12 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
   qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
+  qor::InstallArchiveSeams();
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
   qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
+  qor::InstallBoardGames();
   // The tools' types, seams and services.
   qor::tools::InstallToolSeams();
   // The association file, the quick-run file and the busy indicator.
