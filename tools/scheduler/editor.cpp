@@ -60,18 +60,6 @@ ShortStr<2> FieldText(int32_t V) {
   return s;
 }
 
-// The two characters of N, for a month or day taken from the picker.
-void TakeNumber(TInputLine& Line, int32_t N) {
-  const ShortStr<2> s = FieldText(N);
-  Line.SetData(&s);
-  Line.DrawView();
-}
-
-TDatePicker* AnnouncingPicker(const TEvent& E) {
-  if (E.What != evBroadcast || E.Message.Command != cmDayChosen) return nullptr;
-  return dynamic_cast<TDatePicker*>(static_cast<TView*>(E.Message.InfoPtr));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the picker
@@ -151,18 +139,16 @@ void TDatePicker::HandleEvent(TEvent& E) {
 
 // ---------------------------------------------------------------- the month and day fields
 
-TEventMonthLine::TEventMonthLine(const TRect& Bounds) : TInputLine(Bounds, 2) { EventMask |= evBroadcast; }
+TDateFieldLine::TDateFieldLine(const TRect& Bounds) : TInputLine(Bounds, 2) { EventMask |= evBroadcast; }
 
-void TEventMonthLine::HandleEvent(TEvent& E) {
+void TDateFieldLine::HandleEvent(TEvent& E) {
   TInputLine::HandleEvent(E);
-  if (TDatePicker* p = AnnouncingPicker(E); p && !(State & sfSelected)) TakeNumber(*this, p->Month);
-}
-
-TEventDayLine::TEventDayLine(const TRect& Bounds) : TInputLine(Bounds, 2) { EventMask |= evBroadcast; }
-
-void TEventDayLine::HandleEvent(TEvent& E) {
-  TInputLine::HandleEvent(E);
-  if (TDatePicker* p = AnnouncingPicker(E); p && !(State & sfSelected)) TakeNumber(*this, p->SelectedDay());
+  if (E.What != evBroadcast || E.Message.Command != cmDayChosen || (State & sfSelected)) return;
+  if (const auto* p = dynamic_cast<const TDatePicker*>(static_cast<TView*>(E.Message.InfoPtr))) {
+    const ShortStr<2> s = FieldText(TakenFrom(*p));
+    SetData(&s);
+    DrawView();
+  }
 }
 
 // ---------------------------------------------------------------- the dialog

@@ -54,18 +54,31 @@ class TDatePicker : public ::qor::TCalendarView {
   void Announce();
 };
 
-// The editor's month and day fields: besides their editing, they take the
-// picker's month and day when it announces one, unless they are selected.
-class TEventMonthLine : public TInputLine {
+// The editor's month and day fields: besides their editing, they take
+// their part of the date the picker announces, unless they are selected.
+class TDateFieldLine : public TInputLine {
  public:
-  explicit TEventMonthLine(const TRect& Bounds);
   void HandleEvent(TEvent& E) override;
+
+ protected:
+  explicit TDateFieldLine(const TRect& Bounds);
+  virtual int32_t TakenFrom(const TDatePicker& Picker) const = 0;
 };
 
-class TEventDayLine : public TInputLine {
+class TEventMonthLine : public TDateFieldLine {
  public:
-  explicit TEventDayLine(const TRect& Bounds);
-  void HandleEvent(TEvent& E) override;
+  explicit TEventMonthLine(const TRect& Bounds) : TDateFieldLine(Bounds) {}
+
+ protected:
+  int32_t TakenFrom(const TDatePicker& Picker) const override { return Picker.Month; }
+};
+
+class TEventDayLine : public TDateFieldLine {
+ public:
+  explicit TEventDayLine(const TRect& Bounds) : TDateFieldLine(Bounds) {}
+
+ protected:
+  int32_t TakenFrom(const TDatePicker& Picker) const override { return Picker.SelectedDay(); }
 };
 
 // The editor under language text Title, filled from E (empty for a new
