@@ -43,10 +43,12 @@ constexpr uint16_t hcMovingEvent = 48087;
 constexpr int32_t kWhenPartWidth = 15;
 
 TEventCollection* Events() { return SchedulerEvents; }
+// The list's lines: its events and the placeholder.
+int32_t LineCount() { return Events() ? Events()->Count : 0; }
 
-// The range follows the list's items, and the line is drawn again.
+// The range follows the list's items, and the lines are drawn again.
 void ShowList(TSchedulerList& List) {
-  List.SetRange(Events() ? Events()->Count : 0);
+  List.SetRange(LineCount());
   List.DrawView();
 }
 
@@ -130,7 +132,7 @@ TSchedulerDialog::TSchedulerDialog() : TDialog(TRect(5, 3, 76, 20), LangText(kWi
   Insert(new TButton(TRect(57, 11, 69, 13), LangText(kOKText).view(), cmClose, bfDefault));
   Insert(new TButton(TRect(57, 13, 69, 15), LangText(kHelpText).view(), cmHelp, 0));
   List->Select();
-  List->SetRange(Events() ? Events()->Count : 0);
+  List->SetRange(LineCount());
   List->FocusItem(0);
   DrawView();
 }
@@ -138,7 +140,7 @@ TSchedulerDialog::TSchedulerDialog() : TDialog(TRect(5, 3, 76, 20), LangText(kWi
 void TSchedulerDialog::Load(TStream& S) {
   TDialog::Load(S);
   List = dynamic_cast<TSchedulerList*>(GetSubViewPtr(S));
-  if (List) List->SetRange(Events() ? Events()->Count : 0);
+  if (List) List->SetRange(LineCount());
 }
 
 void TSchedulerDialog::Store(TStream& S) {
@@ -185,7 +187,7 @@ void AddEvent(TSchedulerList& List) {
   TEventCollection* events = Events();
   if (made && events && events->AtInsert(std::clamp(List.Focused, 0, events->EventCount()), e)) {
     e = nullptr;
-    List.SetRange(events->Count);
+    List.SetRange(LineCount());
     SaveEvents();
     List.DrawView();
   }
@@ -223,7 +225,7 @@ void DeleteEvent(TSchedulerList& List) {
     if (MessageBox(question.view(), {}, kConfirmYesNo) == cmYes) {
       if (const int32_t at = events->IndexOf(e); at >= 0) {
         events->AtFree(at);
-        List.SetRange(events->Count);
+        List.SetRange(LineCount());
         SaveEvents();
       }
     }

@@ -80,7 +80,8 @@ TEST_F(Firing, EachDueEventShowsItsBoxOnceAndIsMovedOnAsItSays) {
   ASSERT_EQ(BoxTexts.size(), 4u);
   const char* shown[] = {"gone", "report", "stretch", "lunch"};
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(BoxShows(BoxTexts[i], shown[i])) << BoxTexts[i];
-  EXPECT_EQ(Con.Beeps, (std::vector<std::pair<int, int>>(4, {MiscSetup.CopySndFreq, MiscSetup.CopySndDel})));
+  const std::pair<int, int> tone(int{MiscSetup.CopySndFreq}, int{MiscSetup.CopySndDel});  // packed fields, copied
+  EXPECT_EQ(Con.Beeps, (std::vector<std::pair<int, int>>(4, tone)));
   EXPECT_EQ(Changes->Count, 4);
   EXPECT_EQ(EventTexts(), "lunch|stretch|report|tomorrow|later");
   EXPECT_EQ(DateOf(1), "5.3") << "daily: the day it fired";
