@@ -3,6 +3,9 @@
 #include "core/streams.h"
 #include "shell/base/seams.h"
 #include "shell/base/services.h"
+#include "tools/calendar/calendar.h"
+#include "tools/dictionary/dictwindow.h"
+#include "tools/dictionary/words.h"
 #include "tools/scheduler/events.h"
 #include "tools/scheduler/seams.h"
 #include "tools/scheduler/window.h"
@@ -10,9 +13,13 @@
 namespace qor::tools {
 
 void RegisterToolTypes() {
+  static TStreamRec calendarView = StreamRec<TCalendarView>();
+  static TStreamRec calendarWindow = StreamRec<TCalendarWindow>();
   static TStreamRec schedulerDialog = StreamRec<TSchedulerDialog>();
   static TStreamRec schedulerList = StreamRec<TSchedulerList>();
   static TStreamRec eventCollection = StreamRec<TEventCollection>();
+  RegisterType(calendarView);
+  RegisterType(calendarWindow);
   RegisterType(schedulerDialog);
   RegisterType(schedulerList);
   RegisterType(eventCollection);
@@ -25,10 +32,16 @@ void InstallToolSeams() {
     if (SchedulerEvents) SchedulerTick(*SchedulerEvents);
   };
   ShellSeams.Tools.FreeGlobals = FreeSchedulerEvents;
+  ShellServices.Tools.OpenCalendar = OpenCalendar;
+  ShellServices.Tools.NewWordDictWindow = OpenWordDictionary;
   ShellServices.Tools.OpenScheduler = OpenScheduler;
 }
 
 void ResetToolState() {
+  CalendarWindow = nullptr;
+  SundayFirstFlag = false;
+  ResetWordBuffers();
+  SetAlphabet(Alphabet(TDictLanguage::English));
   FreeSchedulerEvents();
   StartSnapshot = TYearMoment();
   MonthLengths[1] = 28;

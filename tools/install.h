@@ -5,12 +5,13 @@
 
 namespace qor::tools {
 
-// The scheduler's window, list and event list (27002-27004).
+// The calendar tool's view and window (27100, 27101), the scheduler's
+// window, list and event list (27002-27004).
 void RegisterToolTypes();
 // Fills ShellSeams.Tools.RegisterTypes, the scheduler's seams of the
 // application (its loading, its tick, its end) and the ShellServices.Tools
-// slots of the tools built (the scheduler); the program calls it once at
-// start-up.
+// slots of the tools built (the calendar, the word dictionary, the
+// scheduler); the program calls it once at start-up.
 void InstallToolSeams();
 // The tools' state as at the program's start (the tests run it before
 // every test).

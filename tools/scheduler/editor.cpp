@@ -64,7 +64,7 @@ ShortStr<2> FieldText(int32_t V) {
 
 // ---------------------------------------------------------------- the picker
 
-TDatePicker::TDatePicker(const TRect& Bounds) : TCalendarView(Bounds) { Options |= ofFramed; }
+TDatePicker::TDatePicker(const TRect& Bounds) : ::qor::TCalendarView(Bounds) { Options |= ofFramed; }
 
 int32_t TDatePicker::LastDay() const { return DaysInMonth(Year, Month); }
 
@@ -94,7 +94,7 @@ void TDatePicker::HandleEvent(TEvent& E) {
           code == os::kbTab || code == os::kbShiftTab;
   }
   const int32_t year = Year, month = Month;
-  if (!own) TCalendarView::HandleEvent(E);
+  if (!own) ::qor::TCalendarView::HandleEvent(E);
   // After Space the month view shows today with today's day; any other
   // change of the month or the year selects the 1st.
   if ((Year != year || Month != month) && !space) SelectDay(1);
