@@ -18,7 +18,9 @@
 // (voluntary context switches) and the CPU it used per second
 // (/proc/<pid>/schedstat), against a loop that wakes every 10 ms. Target:
 // at most the clock's own rate (one a second shown, none hidden) plus the
-// drive poller's one per 3.3 s, and under 0.1 ms of CPU a second.
+// drive poller's one per 3.3 s, and under 0.1 ms of CPU a second. The
+// clock's text always has its seconds, so there is no clock that changes
+// once a minute to measure.
 //
 // BM_IdleWakeupsWithGames: an idle QOR with a stopped Life, a finished
 // memory game and a puzzle without steps open, against an idle QOR in

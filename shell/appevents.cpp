@@ -419,6 +419,7 @@ int64_t TShellApp::IdleWaitMs() {
   };
   due(TimerViewsDueMs(kIdlePassMs));
   due(ScheduledMessageDueMs());
+  due(ShellSeams.Tools.SchedulerDueMs());
   due(DriverEventDueMs());
   if (PostEvent.What != evNothing) due(TimerRemainingMs(PostTimer));
   if (AppState.RefreshMark != 0) due(int64_t{kRefreshMarkAge + 1 - RefreshMarkAge()} * 10);

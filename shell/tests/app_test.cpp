@@ -198,22 +198,25 @@ TEST_F(AppTest, TheClipboardCommandsGoThroughTheClipboardSeams) {
   EXPECT_EQ(got, "");
 }
 
-// An idle program sleeps until the next thing it shows changes: with the
-// clock shown it wakes once a second (the drive poller rides on one of
-// those), with it hidden only for the drive poller (about every 3.3 s);
-// the keyboard button and the hidden busy indicator, which only follow the
-// settings, wake nothing.
+// An idle program sleeps until the next thing it shows changes or is due:
+// with the clock shown it wakes once a second (the drive poller rides on
+// one of those), with it hidden only for the drive poller (about every
+// 3.3 s), and for the scheduler when it asks each second; the keyboard
+// button and the hidden busy indicator, which only follow the settings,
+// wake nothing.
 TEST_F(AppTest, TheIdleProgramSleepsUntilTheNextVisibleChange) {
   InsertKeyboardButton(App);
   App->Insert(CreateBusyIndicator(App->GetExtent()));
   struct Case {
-    bool ClockShown;
+    bool ClockShown, SchedulerWaits;
     int MinWaits, MaxWaits;  // in 20 s
   };
-  for (const Case& c : {Case{true, 20, 22}, Case{false, 5, 7}}) {
-    SCOPED_TRACE(c.ClockShown);
+  for (const Case& c : {Case{true, false, 20, 22}, Case{false, false, 5, 7}, Case{false, true, 20, 27}}) {
+    SCOPED_TRACE(testing::Message() << c.ClockShown << c.SchedulerWaits);
     if (c.ClockShown) App->Clock->Show();
     else App->Clock->Hide();
+    ShellSeams.Tools.SchedulerDueMs = c.SchedulerWaits ? +[]() -> int64_t { return 1000 - os::Clock().Now().Hundredths * 10; }
+                                                       : TShellSeams{}.Tools.SchedulerDueMs;
     Run(100);
     const int waits = Con.Waits;
     Run(20000);
