@@ -51,6 +51,8 @@ TBeastBoard::TBeastBoard(const TRect& Bounds) : TView(Bounds) {
   BeastBoard = this;
   NewGame();
   Interval = kStepInterval;
+  // The first step comes at once.
+  LastStep = StepTime() - Interval;
   SetPaused(false);
 }
 

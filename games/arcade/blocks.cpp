@@ -122,6 +122,8 @@ TBlocksBoard::TBlocksBoard(const TRect& Bounds) : TView(Bounds) {
   TakeSettings();
   ReadTables(false);
   NewGame();
+  // The first step comes at once.
+  Stamp = StepTime() - Game.Interval;
   Steps();
 }
 
@@ -154,6 +156,9 @@ void TBlocksBoard::Done(bool Free) {
 
 void TBlocksBoard::Load(TStream& S) {
   TView::Load(S);
+  // The stored interval is the saved view's; this one joins the timer list
+  // when it runs.
+  TimerInterval = 0;
   GetPeerViewPtr(S, Panel);
   S.Read(&Game, sizeof Game);
   BlocksBoard = this;

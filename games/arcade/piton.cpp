@@ -53,6 +53,9 @@ TPitonBoard::TPitonBoard(LoadTag) : TView(kLoadTag) {}
 
 void TPitonBoard::Load(TStream& S) {
   TView::Load(S);
+  // The stored interval is the saved view's; this one joins the timer list
+  // when it runs.
+  TimerInterval = 0;
   Options |= ofSelectable | ofFramed | ofPreProcess;
   EventMask = 0xFFFF;
   SetUp();
@@ -65,6 +68,8 @@ void TPitonBoard::SetUp() {
   PitonBoard = this;
   TakeSettings();
   LoadFame(kFameFile, Table, DefaultFame(), SoundLevelFame);
+  // The first step comes at once.
+  LastStep = StepTime() - PitonInterval(StartLevel);
   NewGame();
 }
 

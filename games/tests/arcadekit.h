@@ -2,7 +2,7 @@
 // arcade games' slots filled too, their types registered (also for the
 // application built again, which reads the desktop file) and Beast's
 // players back at their start; the message boxes' parameters are written
-// down as well.
+// down as well, and the time-stamp counter runs with the virtual clock.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,7 +13,9 @@
 #include "core/numfmt.h"
 #include "games/arcade/arcadegames.h"
 #include "games/common/gamekit.h"
+#include "games/sysinfo/cpuprobe.h"
 #include "games/tests/boardkit.h"
+#include "games/tests/cpukit.h"
 #include "shell/base/seams.h"
 #include "ui/views/framework.h"
 #include "ui/windows/windows.h"
@@ -29,6 +31,10 @@ class ArcadeTest : public BoardTest {
  protected:
   void SetUp() override {
     BoardTest::SetUp();
+    // Squares seeds from the time-stamp counter: here it runs with the
+    // virtual clock.
+    Tsc.TicksPerMs = 1000;
+    SetCpuProbe(&Tsc);
     ResetArcadeGames();
     InstallArcadeGames();
     RegisterArcadeTypes();
@@ -55,6 +61,7 @@ class ArcadeTest : public BoardTest {
   void TearDown() override {
     BoardTest::TearDown();
     ResetArcadeGames();
+    SetCpuProbe(nullptr);
   }
 
   // The application closed (writing the desktop file) and built again
@@ -73,6 +80,8 @@ class ArcadeTest : public BoardTest {
     Con.Mouse(Con.Now() + 10, p.X, p.Y, 0);
     Run(30);
   }
+
+  TableProbe Tsc;
 };
 
 }  // namespace qor::test
