@@ -264,7 +264,8 @@ void TBeastBoard::HandleEvent(TEvent& E) {
   else if (ch == 'S') Move2Y = 1;
   else if (ch == '2') {
     if (!Paused) SwitchPlayer2();
-  } else {
+  } else if (key != os::kbSpace) {
+    // The blank (a pull, which moves nothing) is used up with the others.
     PassToCommandLine(E);
   }
   if (E.What == evKeyDown) ClearEvent(E);

@@ -162,8 +162,7 @@ void TBlocksBoard::Load(TStream& S) {
   GetPeerViewPtr(S, Panel);
   S.Read(&Game, sizeof Game);
   BlocksBoard = this;
-  if (S.Status != stOk) return;
-  if (SoundGame(Game)) {
+  if (S.Status == stOk && SoundGame(Game)) {
     Game.Style = Game.Style != 0;
     Game.Preview = Game.Preview != 0;
     Game.Stopped = Game.Stopped != 0;
