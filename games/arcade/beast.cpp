@@ -10,8 +10,8 @@
 #include "core/random.h"
 #include "games/arcade/arcadekit.h"
 #include "games/common/gamekit.h"
-#include "ui/controls/buttons.h"
 #include "platform/keycodes.h"
+#include "ui/controls/buttons.h"
 #include "ui/views/commands.h"
 
 namespace qor {
@@ -254,6 +254,7 @@ void TBeastBoard::HandleEvent(TEvent& E) {
     ClearEvent(E);
     return;
   }
+  bool ours = true;
   if (key == os::kbLeft) Move1X = -1;
   else if (key == os::kbRight) Move1X = 1;
   else if (key == os::kbUp) Move1Y = -1;
@@ -265,10 +266,12 @@ void TBeastBoard::HandleEvent(TEvent& E) {
   else if (ch == '2') {
     if (!Paused) SwitchPlayer2();
   } else if (key != os::kbSpace) {
-    // The blank (a pull, which moves nothing) is used up with the others.
+    // The blank (a pull, which moves nothing) is used up with the others;
+    // any other key goes on.
+    ours = false;
     PassToCommandLine(E);
   }
-  if (E.What == evKeyDown) ClearEvent(E);
+  if (ours) ClearEvent(E);
   if (!Paused) {
     if ((Move1X || Move1Y) && Alive(BeastPlayers[0])) MovePlayer(BeastPlayers[0], Move1X, Move1Y);
     if ((Move2X || Move2Y) && Alive(BeastPlayers[1])) MovePlayer(BeastPlayers[1], Move2X, Move2Y);

@@ -9,10 +9,10 @@
 #include "core/streams.h"
 #include "core/timers.h"
 #include "games/common/gamekit.h"
-#include "ui/controls/buttons.h"
 #include "platform/keycodes.h"
 #include "shell/config/config.h"
 #include "shell/running/cmdfiles.h"
+#include "ui/controls/buttons.h"
 #include "ui/resources/resources.h"
 #include "ui/views/application.h"
 #include "ui/views/commands.h"
@@ -323,7 +323,8 @@ void TBlocksBoard::DropStep() {
     if (!Game.Stopped) SetTimer(Game.Interval / 10u);
   }
   DrawPanel();
-  SetStopped(!CanPlace(0, 0));
+  // The game is over when the new piece does not fit.
+  if (!CanPlace(0, 0)) SetStopped(true);
   DelayMs(removed ? 2 : 1);
   if (Game.Stopped) {
     for (int32_t i = 0; i < PieceCells(Game.Kind); ++i)

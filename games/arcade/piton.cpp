@@ -8,9 +8,9 @@
 #include "core/random.h"
 #include "core/streams.h"
 #include "games/common/gamekit.h"
-#include "ui/controls/buttons.h"
 #include "platform/keycodes.h"
 #include "shell/config/config.h"
+#include "ui/controls/buttons.h"
 #include "ui/resources/resources.h"
 #include "ui/views/commands.h"
 

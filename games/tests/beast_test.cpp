@@ -198,6 +198,11 @@ TEST_F(Beast, WhilePausedKeysAreSwallowedAndTwoDoesNothing) {
   EXPECT_EQ(BeastPlayers[0].Y, 11);
   EXPECT_TRUE(BeastPlayers[1].Flags & obDead);
   EXPECT_TRUE(CmdLineText.empty());
+  // A key the board does not use goes on: the pause button's letter.
+  Key(5, os::PcKey::P, os::kModAlt);
+  Run(20);
+  EXPECT_FALSE(B->Paused);
+  Message(B, evCommand, cmArcadePause, nullptr);
   // Running again, the arrows move player 1 and "2" brings player 2 in.
   Message(B, evCommand, cmArcadePause, nullptr);
   Key(5, os::PcKey::Left);
