@@ -317,8 +317,8 @@ void TBlocksBoard::DropStep() {
   Game.NextKind = static_cast<uint8_t>(Random(Game.KindCount));
   Game.X = kStartX;
   Game.Y = static_cast<int8_t>(-Game.Shape[0].Row);
-  if (Game.Lines > 10 * Game.StartLevel) {
-    Game.CurLevel = std::clamp((Game.Lines - 10 * Game.StartLevel) / 20 + 1 + Game.StartLevel, Game.StartLevel, 10);
+  if (const int32_t start = Game.StartLevel; Game.Lines > 10 * start) {
+    Game.CurLevel = std::clamp((Game.Lines - 10 * start) / 20 + 1 + start, start, 10);
     Game.Interval = static_cast<uint16_t>(LevelInterval(Game.CurLevel));
     if (!Game.Stopped) SetTimer(Game.Interval / 10u);
   }
@@ -464,7 +464,8 @@ void TBlocksBoard::RunOptions() {
   rec.Style = GamesData.TetrisStyle;
   rec.Options = GamesData.TetrisOpt;
   if (ExecResourceDialog(kBlocksOptionsDialog, &rec) != cmOK) return;
-  GamesData.TetrisLevel = static_cast<uint16_t>(std::clamp(rec.Level, 0, 9));
+  const int32_t level = rec.Level;
+  GamesData.TetrisLevel = static_cast<uint16_t>(std::clamp(level, 0, 9));
   GamesData.TetrisStyle = static_cast<uint16_t>(rec.Style == 1);
   GamesData.TetrisOpt = static_cast<uint16_t>(rec.Options & 1);
   TakeSettings();

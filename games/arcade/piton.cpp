@@ -273,7 +273,8 @@ void TPitonBoard::RunOptions() {
   rec.Mouse = GamesData.PitonMouse;
   rec.Wall = GamesData.PitonWall;
   if (ExecResourceDialog(kPitonOptionsDialog, &rec) != cmOK) return;
-  GamesData.PitonLevel = static_cast<uint16_t>(std::clamp(rec.Level, 0, kMaxLevel - 1));
+  const int32_t level = rec.Level;
+  GamesData.PitonLevel = static_cast<uint16_t>(std::clamp(level, 0, kMaxLevel - 1));
   // An emptied field keeps the character it had.
   if (rec.Head.size()) GamesData.PitonHead = rec.Head;
   if (rec.Body.size()) GamesData.PitonBody = rec.Body;

@@ -127,7 +127,7 @@ TEST_F(Beast, APushMovesRowsOfBlocksAndBeastsUntilAWallOrASqueeze) {
       }
     }
     B->MovePlayer(BeastPlayers[0], 1, 0);
-    EXPECT_EQ(BeastPlayers[0].X, c.Moves ? 11 : 10);
+    EXPECT_EQ(int32_t{BeastPlayers[0].X}, c.Moves ? 11 : 10);
     std::vector<char> after;
     for (std::size_t i = 0; i < c.After.size(); ++i) {
       const TBeastObject* o = B->ObjectAt(11 + static_cast<int32_t>(i), 5);
@@ -153,8 +153,8 @@ TEST_F(Beast, ABeastWithoutAFreeNeighbourDies) {
   EXPECT_TRUE(B->Beasts[0].Flags & obDead);
   EXPECT_EQ(B->ObjectAt(30, 15), nullptr);
   EXPECT_FALSE(B->Beasts[1].Flags & obDead);
-  EXPECT_EQ(B->Beasts[1].X, 9) << "the other goes diagonally towards the player";
-  EXPECT_EQ(B->Beasts[1].Y, 14);
+  EXPECT_EQ(int32_t{B->Beasts[1].X}, 9) << "the other goes diagonally towards the player";
+  EXPECT_EQ(int32_t{B->Beasts[1].Y}, 14);
 }
 
 TEST_F(Beast, ALossAfterTwoKillsShows2000AndTheLastKillWinsAtTheNextStep) {
@@ -194,8 +194,8 @@ TEST_F(Beast, WhilePausedKeysAreSwallowedAndTwoDoesNothing) {
     Key(5, k);
     Run(10);
   }
-  EXPECT_EQ(BeastPlayers[0].X, 20);
-  EXPECT_EQ(BeastPlayers[0].Y, 11);
+  EXPECT_EQ(int32_t{BeastPlayers[0].X}, 20);
+  EXPECT_EQ(int32_t{BeastPlayers[0].Y}, 11);
   EXPECT_TRUE(BeastPlayers[1].Flags & obDead);
   EXPECT_TRUE(CmdLineText.empty());
   // A key the board does not use goes on: the pause button's letter.
@@ -208,7 +208,7 @@ TEST_F(Beast, WhilePausedKeysAreSwallowedAndTwoDoesNothing) {
   Key(5, os::PcKey::Left);
   Key(10, os::PcKey::D2);
   Run(20);
-  EXPECT_EQ(BeastPlayers[0].X, 19);
+  EXPECT_EQ(int32_t{BeastPlayers[0].X}, 19);
   ASSERT_FALSE(BeastPlayers[1].Flags & obDead);
   EXPECT_EQ(B->ObjectAt(BeastPlayers[1].X, BeastPlayers[1].Y), &BeastPlayers[1]);
 }

@@ -124,8 +124,8 @@ TEST_F(Blocks, ALandingScoresAndAnEmptiedWellAddsItsBonus) {
     FillRow(18, 10, {7, 8});
     if (c.LeaveABlock) B->SetCell(5, 1, 11);
     B->DropStep();
-    EXPECT_EQ(G().Score, c.Score);
-    EXPECT_EQ(G().Lines, 2);
+    EXPECT_EQ(int32_t{G().Score}, c.Score);
+    EXPECT_EQ(int32_t{G().Lines}, 2);
     EXPECT_EQ(FilledCells(), c.LeaveABlock ? 1 : 0);
     CloseWindowHolding(B);
   }
@@ -143,8 +143,8 @@ TEST_F(Blocks, TheLevelRisesWithTheRowsClearedSinceTheStartLevel) {
     G().Lines = c.Lines;
     Piece(2, 4, 14);  // lands on the floor, clearing nothing
     B->DropStep();
-    EXPECT_EQ(G().CurLevel, c.Level);
-    EXPECT_EQ(G().Interval, TBlocksBoard::LevelInterval(c.Level));
+    EXPECT_EQ(int32_t{G().CurLevel}, c.Level);
+    EXPECT_EQ(int32_t{G().Interval}, TBlocksBoard::LevelInterval(c.Level));
   }
 }
 
@@ -155,7 +155,7 @@ TEST_F(Blocks, DownDropsThePieceWhichStillMovesSidewaysUntilTheNextStep) {
   Key(10, os::PcKey::Down);
   Run(30);
   EXPECT_EQ(Bottom(), 18);
-  EXPECT_EQ(G().Kind, kind);
+  EXPECT_EQ(int32_t{G().Kind}, kind);
   EXPECT_EQ(FilledCells(), 0) << "it lands at the next step";
   const int8_t x = G().X;
   Key(10, os::PcKey::Left);
@@ -246,13 +246,13 @@ TEST_F(Blocks, ARunningGameComesBackFromTheDesktopFile) {
   B = BlocksBoard;
   ASSERT_NE(B, nullptr);
   EXPECT_EQ(std::memcmp(G().Grid, before.Grid, sizeof before.Grid), 0);
-  EXPECT_EQ(G().Kind, before.Kind);
+  EXPECT_EQ(int32_t{G().Kind}, int32_t{before.Kind});
   EXPECT_EQ(std::memcmp(G().Shape, before.Shape, sizeof before.Shape), 0);
   EXPECT_EQ(G().X, before.X);
   EXPECT_EQ(G().Y, before.Y);
-  EXPECT_EQ(G().Score, 4321);
-  EXPECT_EQ(G().Lines, 7);
-  EXPECT_EQ(G().CurLevel, 3);
+  EXPECT_EQ(int32_t{G().Score}, 4321);
+  EXPECT_EQ(int32_t{G().Lines}, 7);
+  EXPECT_EQ(int32_t{G().CurLevel}, 3);
   ASSERT_NE(B->Panel, nullptr);
   EXPECT_EQ(B->Panel->Board, B);
   // It plays on.
@@ -283,7 +283,7 @@ TEST_F(Blocks, ANewerScoreFileKeepsItsEntriesAfterTheNextEntry) {
   Restart();
   ASSERT_NE(BlocksBoard, nullptr);
   EXPECT_EQ(BlocksBoard->Table()[0].Name.view(), "kept");
-  EXPECT_EQ(BlocksBoard->Table()[0].Score, 900);
+  EXPECT_EQ(int32_t{BlocksBoard->Table()[0].Score}, 900);
 }
 
 TEST_F(Blocks, ADamagedStoredBlockLoadsAsANewGame) {
@@ -305,13 +305,13 @@ TEST_F(Blocks, ADamagedStoredBlockLoadsAsANewGame) {
   };
   Open();
   G().Score = 1234;
-  TMemoryStream stored;
+  Local<TMemoryStream> stored;
   stored.Put(B);
   ASSERT_EQ(stored.Status, stOk);
   const int64_t block = stored.GetSize() - static_cast<int64_t>(sizeof(TBlocksGame));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    TMemoryStream s;
+    Local<TMemoryStream> s;
     stored.Seek(0);
     s.CopyFrom(stored, stored.GetSize());
     s.Seek(block + static_cast<int64_t>(c.Offset));
@@ -319,10 +319,10 @@ TEST_F(Blocks, ADamagedStoredBlockLoadsAsANewGame) {
     s.Seek(0);
     auto* loaded = dynamic_cast<TBlocksBoard*>(s.Get());
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->Game.Score, 0);
-    EXPECT_LT(loaded->Game.Kind, loaded->Game.KindCount);
+    EXPECT_EQ(int32_t{loaded->Game.Score}, 0);
+    EXPECT_LT(int32_t{loaded->Game.Kind}, loaded->Game.KindCount);
     EXPECT_EQ(loaded->Cell(19, 5), 1);
-    EXPECT_EQ(loaded->Game.CurLevel, 1);
+    EXPECT_EQ(int32_t{loaded->Game.CurLevel}, 1);
     // Drawn and played on in a window of its own.
     auto* w = new TDialog(TRect(0, 0, 30, 23), "loaded");
     w->Insert(loaded);
@@ -337,8 +337,38 @@ TEST_F(Blocks, ADamagedStoredBlockLoadsAsANewGame) {
   stored.Seek(0);
   auto* same = dynamic_cast<TBlocksBoard*>(stored.Get());
   ASSERT_NE(same, nullptr);
-  EXPECT_EQ(same->Game.Score, 1234);
+  EXPECT_EQ(int32_t{same->Game.Score}, 1234);
   FreeObject(same);
+}
+
+TEST_F(Blocks, TheOptionsStartANewGameWithTheirSettingsAndACancelKeepsThePause) {
+  Open(5);
+  G().Score = 99;
+  // The start level 7, the extended pieces, the preview.
+  Press(os::PcKey::D7);
+  Press(os::PcKey::Tab);
+  Press(os::PcKey::Down);
+  Press(os::PcKey::Tab);
+  Press(os::PcKey::Space);
+  Press(os::PcKey::Enter);
+  ConfigChanged = 0;
+  Message(B, evCommand, cmGameSetup, nullptr);
+  EXPECT_EQ(GamesData.TetrisLevel, 6);
+  EXPECT_EQ(GamesData.TetrisStyle, 1);
+  EXPECT_EQ(GamesData.TetrisOpt, 1);
+  EXPECT_EQ(ConfigChanged, 1);
+  EXPECT_EQ(int32_t{G().StartLevel}, 7);
+  EXPECT_EQ(int32_t{G().Score}, 0);
+  EXPECT_EQ(G().KindCount, 27);
+  EXPECT_TRUE(G().Preview);
+  EXPECT_FALSE(G().Stopped);
+  EXPECT_EQ(B->HelpCtx, 16544);
+  // Cancelled, the game stays paused as it was.
+  G().Score = 5;
+  Press(os::PcKey::Esc);
+  Message(B, evCommand, cmGameSetup, nullptr);
+  EXPECT_TRUE(G().Stopped);
+  EXPECT_EQ(int32_t{G().Score}, 5);
 }
 
 }  // namespace

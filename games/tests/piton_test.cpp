@@ -114,7 +114,7 @@ TEST_F(Piton, MovingOntoTheTailsCellIsFatal) {
   EXPECT_TRUE(B->Stopped);
   ASSERT_EQ(test::ShownBoxes().size(), 1u);
   EXPECT_EQ(test::BoxParams()[0], std::vector<std::string>{"7"});
-  EXPECT_EQ(B->Table[0].Score, 7);
+  EXPECT_EQ(int32_t{B->Table[0].Score}, 7);
 }
 
 TEST_F(Piton, AMouseScoresTheLevelAndTheSnakeGrowsInTheNextTwoSteps) {
@@ -217,7 +217,7 @@ TEST_F(Piton, AWindowFromTheDesktopFileIsTheOpenGameWithTheScoreFilesTable) {
   Restart();
   B = PitonBoard;
   ASSERT_NE(B, nullptr);
-  EXPECT_EQ(B->Table[0].Score, 500);
+  EXPECT_EQ(int32_t{B->Table[0].Score}, 500);
   EXPECT_EQ(B->StartLevel, 1);
   ASSERT_NE(B->Panel, nullptr);
   EXPECT_EQ(B->Panel->Board, B);
@@ -229,6 +229,33 @@ TEST_F(Piton, AWindowFromTheDesktopFileIsTheOpenGameWithTheScoreFilesTable) {
   // It is the one game: the command selects it.
   Exec(cmPiton);
   EXPECT_EQ(PitonBoard, B);
+}
+
+TEST_F(Piton, TheOptionsTakeTheLevelAndTheCharactersAndKeepAnEmptiedOne) {
+  Open(5);
+  const char body = B->BodyChar;
+  Press(os::PcKey::D3);
+  Press(os::PcKey::Tab);
+  TypeText("X");
+  Press(os::PcKey::Tab);
+  Press(os::PcKey::Backspace);
+  Press(os::PcKey::Enter);
+  ConfigChanged = 0;
+  Message(B, evCommand, cmPitonOptions, nullptr);
+  EXPECT_EQ(GamesData.PitonLevel, 2);
+  EXPECT_EQ(B->StartLevel, 3);
+  EXPECT_EQ(B->CurLevel, 3);
+  EXPECT_EQ(B->HeadChar, 'X');
+  EXPECT_EQ(B->BodyChar, body);
+  EXPECT_EQ(GamesData.PitonHead.view(), "X");
+  EXPECT_EQ(ConfigChanged, 1);
+  EXPECT_TRUE(B->Running);
+  EXPECT_FALSE(B->Stopped);
+  // A level outside 0-8 in the settings starts at 9.
+  GamesData.PitonLevel = 40;
+  CloseWindowHolding(B);
+  Exec(cmPiton);
+  EXPECT_EQ(PitonBoard->StartLevel, 9);
 }
 
 }  // namespace
