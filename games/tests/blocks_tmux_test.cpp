@@ -42,7 +42,7 @@ TEST(BlocksInQor, OpensFromTheMenuAndScoresADroppedPieceInTmux) {
   tmux.Keys("g");
   ASSERT_TRUE(WaitFor([&] { return shows("Tetris") && shows("Piton"); })) << tmux.Capture();
   tmux.Keys("t");
-  ASSERT_TRUE(WaitFor([&] { return shows("Hall of f") && shows("Lines: 0"); })) << tmux.Capture();
+  ASSERT_TRUE(WaitFor([&] { return shows("Records") && shows("Lines: 0"); })) << tmux.Capture();
   EXPECT_EQ(score(), "0");
   // Moved, dropped: it lands at the next step and scores.
   tmux.Keys("Left");
