@@ -83,6 +83,22 @@ int32_t QueryFullName(std::string_view Name, std::string& Full);
 // The program's path of a host path (the drive with the longest root).
 int32_t HostToProgramPath(std::string_view Host, std::string& Program);
 
+// ---------------------------------------------------------------- command text
+
+// The command line's text (code page 866) as the host shell's bytes and
+// back. A name the program cannot show stands in the command line in the
+// file layer's escaped form (docs/files.md): each escape that is exactly a
+// form the file layer gives becomes its bytes (a byte that is not UTF-8, a
+// control character, one of " * : < > ? \ |, a final blank or dot before
+// the end of a word, a character code page 866 lacks, the escape character
+// itself as ¤{00A4}); anything else, a '¤' typed alone among it, is taken
+// as the character it shows. HostTextToCommand writes host bytes so: code
+// page 866 characters as themselves, controls and bytes that are not UTF-8
+// as ¤XX, other characters and '¤' as ¤{XXXX}. Converting host bytes to
+// command text and back gives the same bytes.
+std::string CommandTextToHost(std::string_view Command);
+std::string HostTextToCommand(std::string_view Host);
+
 // ---------------------------------------------------------------- files and directories
 
 int32_t QueryPathInfo(std::string_view Name, FileStatus& Info);
