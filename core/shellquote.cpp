@@ -637,19 +637,67 @@ bool ShellLine::FormFor(std::string_view V, std::string& Out) const {
     default:
       return false;
   }
+  Out = std::move(form);
+  return true;
+}
+
+bool ShellLine::ParameterForm(int N, std::string& Out) const {
+  const Frame& f = Frames_.back();
+  if (N < 1 || N > 9 || f.Escape || f.Dollar || f.DollarParen) return false;
+  const std::string n(1, static_cast<char>('0' + N));
+  switch (f.Kind) {
+    case K::kScript:
+      if (f.Comment || f.Lt == 2) return false;
+      Out = "\"$" + n + "\"";
+      return true;
+    case K::kSingle:
+      Out = "'\"$" + n + "\"'";
+      return true;
+    case K::kDouble:
+      Out = "${" + n + "}";
+      return true;
+    case K::kParamWord:
+      if (f.Mode == PMode::kOther) return false;
+      Out = f.InDouble && f.Mode == PMode::kWord ? "${" + n + "}" : "\"$" + n + "\"";
+      return true;
+    case K::kHereDoc:
+      if (f.D.Quoted) return false;
+      Out = "${" + n + "}";
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ShellLine::PutForm(std::string Form, bool Value) {
   // Each level of backquotes takes off a level of backslashes.
   for (std::size_t i = Frames_.size(); i-- > 0;) {
     const Frame& b = Frames_[i];
     if (b.Kind != K::kScript || b.Closer != '`') continue;
     std::string e;
-    for (char c : form) {
+    for (char c : Form) {
       if (c == '\\' || c == '$' || c == '`' || (c == '"' && b.InDouble)) e += '\\';
       e += c;
     }
-    form = std::move(e);
+    Form = std::move(e);
   }
-  Out = std::move(form);
-  return true;
+  const std::vector<Frame> before = Frames_;
+  const std::size_t size = Text_.size();
+  Feed(Form, Value);
+  // What is put in must leave the script where it found it.
+  bool same = !Unsure_ && !Refused_ && Frames_.size() == before.size();
+  for (std::size_t i = 0; same && i < before.size(); ++i)
+    same = Frames_[i].Kind == before[i].Kind && Frames_[i].Closer == before[i].Closer &&
+           Frames_[i].Comment == before[i].Comment;
+  if (same) return true;
+  Frames_ = before;
+  Text_.resize(size);
+  return false;
+}
+
+bool ShellLine::AddParameter(int N) {
+  std::string form;
+  return !Unsure_ && ParameterForm(N, form) && PutForm(std::move(form), false);
 }
 
 bool ShellLine::AddValue(std::string_view HostValue) {
@@ -664,21 +712,7 @@ bool ShellLine::AddValue(std::string_view HostValue) {
     Push(K::kScript, ')');
   }
   std::string form;
-  if (!FormFor(HostValue, form)) {
-    Refused_ = true;
-    return false;
-  }
-  const std::vector<Frame> before = Frames_;
-  const std::size_t size = Text_.size();
-  Feed(form, true);
-  // The value must leave the script where it found it.
-  bool same = !Unsure_ && !Refused_ && Frames_.size() == before.size();
-  for (std::size_t i = 0; same && i < before.size(); ++i)
-    same = Frames_[i].Kind == before[i].Kind && Frames_[i].Closer == before[i].Closer &&
-           Frames_[i].Comment == before[i].Comment;
-  if (!same) {
-    Frames_ = before;
-    Text_.resize(size);
+  if (!FormFor(HostValue, form) || !PutForm(std::move(form), true)) {
     Refused_ = true;
     return false;
   }

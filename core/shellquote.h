@@ -76,6 +76,12 @@ class ShellLine {
   // there. An empty value writes nothing.
   bool AddValue(std::string_view HostValue);
 
+  // The script's argument N (1 to 9) as one word of exactly its bytes:
+  // "$N" outside quotes, ${N} inside "..." and bodies, '"$N"' inside
+  // '...'; false, and nothing written, where nothing expands (a comment,
+  // a quoted body) or a character before it would take it apart.
+  bool AddParameter(int N);
+
   const std::string& Text() const { return Text_; }
   // A value was refused, or a line that a value helped to make ended a
   // here-document: the script must not run.
@@ -147,6 +153,10 @@ class ShellLine {
   bool BodyEndsByValue() const;
   // The form of a value for the innermost place; false when none.
   bool FormFor(std::string_view V, std::string& Out) const;
+  bool ParameterForm(int N, std::string& Out) const;
+  // Form written with a backslash for each level of backquotes, and read;
+  // false (and nothing written) when it would leave the place.
+  bool PutForm(std::string Form, bool Value);
   std::string QuotedWord(std::string_view V) const;
 
   std::string Text_;

@@ -316,7 +316,8 @@ int32_t ChooseItem(TUserMenuItems& Items, uint32_t& Ended) {
 // for the shell, after the arguments (the parameter asked for when the
 // lines want it).
 bool WriteItemScript(const TUserMenuItem& Item, const TPanelFiles& Files, String& Script) {
-  std::vector<std::string> lines, out;
+  std::vector<std::string> lines;
+  TShellScript commands;
   String preset, prompt;
   bool ask = false;
   if (!ReadCommandFile(PStrView(Item.FileName), Item.Local, lines)) lines.clear();
@@ -325,7 +326,7 @@ bool WriteItemScript(const TUserMenuItem& Item, const TPanelFiles& Files, String
     const std::string_view t = TrimView(lines[i]);
     if (own ? (!t.empty() && t[0] == '>') : EndsSimpleItem(lines[i])) break;
     if (t.empty()) {
-      out.emplace_back();
+      commands.Add("", Files);
       continue;
     }
     if (t[0] == ';' || (!own && t[0] == '\'')) continue;
@@ -339,16 +340,17 @@ bool WriteItemScript(const TUserMenuItem& Item, const TPanelFiles& Files, String
       continue;
     }
     ask = ask || NeedsParameter(t);
-    out.push_back(ExpandMacrosForShell(t, Files));
+    if (!commands.Add(t, Files)) {
+      EraseListFiles(Files);
+      return false;
+    }
   }
   String param = preset;
   if (ask && !AskParameter(prompt.view(), param)) {
     EraseListFiles(Files);
     return false;
   }
-  std::string text = "#!/bin/sh\n" + ScriptArguments(Files, param.view());
-  for (const std::string& l : out) text += "\n" + l;
-  return WriteTempBatch(text, Script);
+  return WriteTempBatch(commands.Text("#!/bin/sh\n" + ScriptArguments(Files, param.view())), Script);
 }
 
 }  // namespace
