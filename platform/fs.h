@@ -118,7 +118,9 @@ int32_t MoveFile(std::string_view Old, std::string_view New);
 // instant New is the old or the new entry. A directory New is never
 // replaced, nor a read-only file (5, as erasing it would be); a directory
 // Old takes the place of a file only where the file system can swap the
-// two (5 elsewhere).
+// two (5 elsewhere). The directories the rename changed are synced to the
+// disk before it answers, so the rename survives a power cut; a failed
+// sync is the call's error.
 int32_t ReplaceFile(std::string_view Old, std::string_view New);
 int32_t CreateDir(std::string_view Name);
 int32_t DeleteDir(std::string_view Name);

@@ -21,6 +21,7 @@
 
 #include "platform/cp866.h"
 #include "platform/environ.h"
+#include "platform/faults.h"
 #include "platform/internal/fsnames.h"
 #include "platform/oserror.h"
 #include "platform/osfile.h"
@@ -579,6 +580,29 @@ TEST_F(Fs, RenamesNeverReplaceAnotherFile) {
   EXPECT_EQ(test::ReadHostFile(Host("sub/Moved")), "1");
   EXPECT_EQ(MoveFile("D:\\two", "D:\\nowhere\\x"), ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(MoveFile("D:\\gone", "D:\\x"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Fs, AReplacingRenameSyncsItsDirectoryAndAFailedSyncIsItsError) {
+  // Onto an existing file, onto a new name, across directories: the
+  // rename is made, and a sync that fails after it is the call's error.
+  ASSERT_EQ(CreateDir("D:\\sub"), NO_ERROR);
+  const struct {
+    const char* New;
+    const char* Host;
+  } cases[] = {{"D:\\b", "b"}, {"D:\\fresh", "fresh"}, {"D:\\sub\\b", "sub/b"}};
+  for (const auto& c : cases) {
+    for (const bool fails : {true, false}) {
+      SCOPED_TRACE(std::string(c.Host) + (fails ? " failing" : ""));
+      test::WriteHostFile(Host("a"), "new");
+      test::WriteHostFile(Host("b"), "old");
+      test::WriteHostFile(Host("sub/b"), "old");
+      std::remove(Host("fresh").c_str());
+      if (fails) FailNextCalls(FaultCall::SyncDir, EIO);
+      EXPECT_EQ(ReplaceFile("D:\\a", c.New), fails ? ERROR_GEN_FAILURE : NO_ERROR);
+      EXPECT_EQ(test::ReadHostFile(Host(c.Host)), "new");
+      FailNextCalls(FaultCall::SyncDir, 0);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- attributes
