@@ -196,10 +196,16 @@ int32_t QueryDiskParams(int Drive, DiskParams& Params);
 // Where the program writes its files: QOR, else $XDG_CONFIG_HOME/qor, else
 // ~/.config/qor; created (mode 0700) on first use.
 int32_t HomeDirectory(std::string& Dir);
-// This process's private directory for temporary and swap files, created
-// with mode 0700 on first use and removed at exit. Create files in it with
+// This process's private directory for temporary and swap files,
+// "qor-<user id>-<process id>-XXXXXX" in TMPDIR (else /tmp), created with
+// mode 0700 on first use and removed at exit. Create files in it with
 // CreateNewFile (osfile.h).
 int32_t TempDirectory(std::string& Dir);
+// Removes, with everything in them, the private temporary directories of
+// this user's processes that no longer run (a process that ended by a
+// fatal stop leaves its own behind): never through a link, never another
+// user's.
+void RemoveStaleTempDirs();
 // The private directory of this process inside the directory Parent (a
 // program path): "qor-<user id>-<process id>", mode 0700, made now when
 // this process has not made it yet. One of that name that a process of
