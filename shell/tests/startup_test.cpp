@@ -255,7 +255,8 @@ TEST_F(StartupTest, PrivateDirectoriesOfEndedProcessesGo) {
     test::WriteHostFile(temp + "/" + d + "/qor0.swp", "x");
   }
   // The private temporary directory a fatal stop left in TMPDIR too.
-  const std::string tmpdir = os::GetHostEnv("TMPDIR"), left = tmpdir + "/" + dead + "-Ab12Cd";
+  const std::string tmpdir = test::MakeTempDir("tmpdir"), left = tmpdir + "/" + dead + "-Ab12Cd";
+  os::Environment().Set("TMPDIR", tmpdir);
   ASSERT_EQ(mkdir(left.c_str(), 0700), 0);
   SetupTempAndSwap();
   std::vector<std::string> want = {live, Private()};
