@@ -203,7 +203,7 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
 
   if (app) app->Suspend(false);
   const TProgram program = PrepareProgram(s, scriptHost);
-  RunStartTime = PromptBraced ? static_cast<int32_t>(ClockHundredths()) : 0;
+  RunStartTime = PromptBraced ? ClockHundredths() : 0;
   if (!Title.empty()) os::WriteUserScreen("\r" + os::Cp866ToUtf8(CurrentDir().str() + ">" + std::string(Title)) + kLineEnd);
 
   RunState.ChildRunning = true;
