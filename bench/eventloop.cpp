@@ -10,6 +10,11 @@
 // wake-ups per second (voluntary context switches) and its share of a
 // core, against a loop that wakes every 10 ms; target: at most about 20
 // wake-ups a second and under 0.5 % of a core.
+//
+// BM_IdleWakeupsWithGames: an idle QOR with a stopped Life, a finished
+// memory game and a puzzle without steps open, against an idle QOR in
+// the same run; target: "ratio" (its wake-ups a second over the plain
+// one's) at most 1.2, since a game that does not step has no timer.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <termios.h>
@@ -25,6 +30,7 @@
 #include <vector>
 
 #include "bench/pty.h"
+#include "platform/internal/capture.h"
 
 namespace {
 
@@ -161,6 +167,144 @@ void BM_IdleWakeups(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IdleWakeups)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The screen QOR shows, read through the user screen's emulation.
+class Screen {
+ public:
+  explicit Screen(bench::Pty& T) : T_(T) { qor::os::runimpl::UserScreenTerm::Instance().Begin(80, 25, {}); }
+  ~Screen() { qor::os::runimpl::UserScreenTerm::Instance().Forget(); }
+  // Reads for Seconds, then the cells as they stand.
+  const qor::os::ScreenCapture& Read(double Seconds) {
+    T_.Drain(Seconds);
+    auto& term = qor::os::runimpl::UserScreenTerm::Instance();
+    term.Write(T_.Output(fed_));
+    fed_ = T_.Mark();
+    shot_ = term.Capture();
+    return shot_;
+  }
+  uint8_t CharAt(int X, int Y) const {
+    const std::size_t i = static_cast<std::size_t>(Y * shot_.Cols + X);
+    return i < shot_.Cells.size() ? static_cast<uint8_t>(shot_.Cells[i]) : 0;
+  }
+  std::string RowText(int Y) const {
+    std::string s;
+    for (int x = 0; x < shot_.Cols; ++x) s += static_cast<char>(CharAt(x, Y));
+    return s;
+  }
+
+ private:
+  bench::Pty& T_;
+  std::size_t fed_ = 0;
+  qor::os::ScreenCapture shot_;
+};
+
+// The games' menu: Tools (Alt+T), Games, then the game's hot letter.
+void OpenGame(Pty& T, char Letter) {
+  T.Send("\x1bt");
+  T.Drain(0.3);
+  T.Send("g");
+  T.Drain(0.3);
+  T.Send(std::string(1, Letter));
+  T.Drain(0.5);
+}
+
+void Click(Pty& T, int X, int Y) {
+  const std::string at = std::to_string(X + 1) + ";" + std::to_string(Y + 1);
+  T.Send("\x1b[<0;" + at + "M");
+  T.Send("\x1b[<0;" + at + "m");
+}
+
+// Plays the open memory game to its end: every card is looked at once, two
+// at a time, then every pair is turned; the boxes of the end are
+// confirmed. False when the board is not found.
+bool FinishMemory(Pty& T) {
+  Screen screen(T);
+  screen.Read(0.5);
+  int wx = -1, wy = -1;
+  for (int y = 0; y < 25 && wy < 0; ++y) {
+    const std::string row = screen.RowText(y);
+    if (row.find("Memory Game") == std::string::npos) continue;
+    wy = y;
+    wx = static_cast<int>(row.find('\xC9'));
+  }
+  if (wy < 0 || wx < 0) return false;
+  const auto cardX = [&](int C) { return wx + 1 + 4 * C + 2; };
+  const auto cardY = [&](int R) { return wy + 1 + 5 * R + 2; };
+  char symbol[4][10] = {};
+  for (int i = 0; i < 40; i += 2) {
+    const int r1 = i / 10, c1 = i % 10, r2 = (i + 1) / 10, c2 = (i + 1) % 10;
+    Click(T, cardX(c1), cardY(r1));
+    screen.Read(0.15);
+    Click(T, cardX(c2), cardY(r2));
+    screen.Read(0.3);
+    symbol[r1][c1] = static_cast<char>(screen.CharAt(cardX(c1), cardY(r1)));
+    symbol[r2][c2] = static_cast<char>(screen.CharAt(cardX(c2), cardY(r2)));
+    screen.Read(0.7);
+  }
+  bool done[4][10] = {};
+  for (int i = 0; i < 40; ++i) {
+    const int r1 = i / 10, c1 = i % 10;
+    if (done[r1][c1]) continue;
+    for (int j = i + 1; j < 40; ++j) {
+      const int r2 = j / 10, c2 = j % 10;
+      if (done[r2][c2] || symbol[r2][c2] != symbol[r1][c1]) continue;
+      done[r1][c1] = done[r2][c2] = true;
+      // A pair the looking found stays open: only the others are turned.
+      if (j != i + 1 || i % 2) {
+        Click(T, cardX(c1), cardY(r1));
+        screen.Read(0.15);
+        Click(T, cardX(c2), cardY(r2));
+        screen.Read(0.15);
+      }
+      break;
+    }
+  }
+  // The box of the end, the name, the hall of fame.
+  for (int i = 0; i < 3; ++i) {
+    screen.Read(0.4);
+    T.Send("\r");
+  }
+  screen.Read(0.5);
+  return true;
+}
+
+void BM_IdleWakeupsWithGames(benchmark::State& state) {
+  for (auto _ : state) {
+    Qor plain, games;
+    Pty& t = games.Terminal();
+    // The first start's about box is closed on both.
+    plain.Terminal().Send("\r");
+    t.Send("\r");
+    t.Drain(0.5);
+    OpenGame(t, 'm');
+    if (!FinishMemory(t)) {
+      state.SkipWithError("no memory game");
+      return;
+    }
+    OpenGame(t, 'u');
+    OpenGame(t, 'l');
+    t.Drain(1.0);
+
+    plain.Terminal().Drain(0.5);
+    const Usage p0 = UsageOf(plain.Terminal().Pid()), g0 = UsageOf(t.Pid());
+    const auto start = Clock::now();
+    // Both run at once over the same seconds, each read by its own loop.
+    const auto until = start + std::chrono::seconds(kIdleSeconds);
+    while (Clock::now() < until) {
+      plain.Terminal().Drain(0.05);
+      t.Drain(0.05);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const Usage p1 = UsageOf(plain.Terminal().Pid()), g1 = UsageOf(t.Pid());
+    const double plainRate = static_cast<double>(p1.Switches - p0.Switches) / seconds;
+    const double gamesRate = static_cast<double>(g1.Switches - g0.Switches) / seconds;
+    state.SetIterationTime(seconds);
+    state.counters["wakeups_per_s"] = gamesRate;
+    state.counters["idle_wakeups_per_s"] = plainRate;
+    state.counters["ratio"] = plainRate > 0 ? gamesRate / plainRate : 0;
+  }
+}
+BENCHMARK(BM_IdleWakeupsWithGames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

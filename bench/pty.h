@@ -109,6 +109,10 @@ class Pty {
     return status;
   }
   std::size_t Mark() const { return out_.size(); }
+  // What the program wrote from Mark on.
+  std::string_view Output(std::size_t From = 0) const {
+    return std::string_view(out_).substr(std::min(From, out_.size()));
+  }
   // Answers the cursor-position and device-attribute queries the program
   // writes, as a terminal does (the query of a later read is answered
   // there).

@@ -68,6 +68,11 @@ std::string XlatDosToKoi(std::string_view S);
 std::string XlatKoiToDos(std::string_view S);
 std::string XlatRusToLatKeys(std::string_view S);
 
+// Code page 437 (the names of most ZIP archives) to UTF-8: the Unicode
+// character of each byte above 127 (Cp437High), the rest as they are.
+extern const std::array<char16_t, 128> Cp437High;
+std::string Cp437ToUtf8(std::string_view S);
+
 // WinToDosTable for 2, KoiToDosTable for 3, nullptr otherwise.
 const TXlatBytes* GetBuiltinXlat(int32_t CodePage);
 

@@ -82,6 +82,10 @@ int32_t SetCurrentDir(std::string_view Path);
 int32_t QueryFullName(std::string_view Name, std::string& Full);
 // The program's path of a host path (the drive with the longest root).
 int32_t HostToProgramPath(std::string_view Host, std::string& Program);
+// One host name (a single component, no '/') in the program's form, by the
+// escapes of the names (docs/files.md): a name that comes from outside a
+// directory listing (a member of an archive) keeps its bytes the same way.
+std::string HostNameToProgramName(std::string_view Host);
 
 // ---------------------------------------------------------------- command text
 

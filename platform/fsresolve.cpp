@@ -557,4 +557,6 @@ int32_t HostToProgramPath(std::string_view Host, std::string& Program) {
   return NO_ERROR;
 }
 
+std::string HostNameToProgramName(std::string_view Host) { return HostNameToProgram(Host); }
+
 }  // namespace qor::os

@@ -91,6 +91,15 @@ int32_t CreateNewFile(std::string_view Name, FileHandle& Handle, bool OwnerOnly)
                       Handle);
 }
 
+int32_t TakePermissionsOf(std::string_view Model, FileHandle Handle) {
+  fsimpl::Resolved r;
+  if (int32_t e = fsimpl::Resolve(Model, r)) return e;
+  if (!r.Exists) return NO_ERROR;
+  struct stat st {};
+  if (stat(r.Host.c_str(), &st) != 0) return LastOsError();
+  return fchmod(Handle, (st.st_mode & 0777) | S_IWUSR) == 0 ? NO_ERROR : LastOsError();
+}
+
 int32_t OpenTrustedFile(std::string_view Name, FileHandle& Handle) {
   Handle = kNoHandle;
   fsimpl::Resolved r;

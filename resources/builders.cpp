@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/collect.h"
+#include "games/board/maxit.h"
+#include "games/common/fame.h"
 #include "resources/compiler.h"
 #include "shell/cmdline/cmdline.h"
 #include "shell/config/config.h"
@@ -936,6 +938,9 @@ constexpr TRecordType kRecords[] = {
     {"TSystemSetupData", sizeof(TSystemSetupData)},
     {"TSaverSetupRec", sizeof(TSaverSetupRec)},
     {"TColorDialogRec", sizeof(TColorDialogRec)},
+    // The games' (games/).
+    {"TFameNameRec", sizeof(TFameNameRec)},
+    {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},
     // The setup dialogs' (shell/setup/setuprecords.h).
     {"TConfirmSetupRec", sizeof(TConfirmSetupRec)},
     {"TCommandLineSetup", sizeof(TCommandLineSetup)},

@@ -141,10 +141,6 @@ TRect DeskExtent() {
 const String* InfoText(const TEvent& E) { return static_cast<const String*>(E.Message.InfoPtr); }
 
 template <auto Slot>
-void OpenWindow(TEvent&) {
-  InsertWindow(Get<Slot>()());
-}
-template <auto Slot>
 void CallSlot(TEvent&) {
   Get<Slot>()();
 }
@@ -644,6 +640,17 @@ bool GamesAllowed() { return (SystemSetup.Advanced & 0x10) != 0; }
 bool KeyboardTestReady() { return UiSeams.Games.KeyboardTestDialog != &TUiSeams::TFromGames::NoDialog; }
 void KeyboardTest(TEvent&) { UiSeams.Games.KeyboardTestDialog(); }
 
+// The games but Life open only under the games bit; a game that exists
+// once selects its window and answers nil, which InsertWindow passes over.
+template <auto Slot>
+void OpenGame(TEvent&) {
+  if (GamesAllowed()) InsertWindow(Get<Slot>()());
+}
+template <auto Slot>
+void CallGame(TEvent&) {
+  if (GamesAllowed()) Get<Slot>()();
+}
+
 void Minesweeper(TEvent& E) {
   if (!GamesAllowed()) return;
   ClearCommand(E);
@@ -852,17 +859,17 @@ constexpr TEntry kTable[] = {
     {11493, Clear::After, Has<&TGames::ProcessListDialog>, CallSlot<&TGames::ProcessListDialog>},
     {17060, Clear::After, Has<&TGames::OpenClock>, CallSlot<&TGames::OpenClock>},
     {17066, Clear::After, KeyboardTestReady, KeyboardTest},
-    {3043, Clear::Never, Has<&TGames::OpenTetris>, OpenWindow<&TGames::OpenTetris>},
-    {3063, Clear::Never, Has<&TGames::OpenPiton>, OpenWindow<&TGames::OpenPiton>},
-    {3077, Clear::Never, Has<&TGames::OpenSameGame>, OpenWindow<&TGames::OpenSameGame>},
-    {3081, Clear::Never, Has<&TGames::Open2048>, OpenWindow<&TGames::Open2048>},
-    {11499, Clear::Never, Has<&TGames::OpenCrux>, OpenWindow<&TGames::OpenCrux>},
-    {11601, Clear::Never, Has<&TGames::OpenPuzzle>, CallSlot<&TGames::OpenPuzzle>},
-    {17056, Clear::Never, Has<&TGames::OpenBeast>, OpenWindow<&TGames::OpenBeast>},
-    {17071, Clear::Never, Has<&TGames::OpenSquares>, OpenWindow<&TGames::OpenSquares>},
-    {17116, Clear::Never, Has<&TGames::OpenMemoryGame>, OpenWindow<&TGames::OpenMemoryGame>},
-    {17147, Clear::Never, Has<&TGames::OpenMaxit>, OpenWindow<&TGames::OpenMaxit>},
-    {19031, Clear::After, Has<&TGames::OpenGomoku>, OpenWindow<&TGames::OpenGomoku>},
+    {3043, Clear::Never, Has<&TGames::OpenTetris>, OpenGame<&TGames::OpenTetris>},
+    {3063, Clear::Never, Has<&TGames::OpenPiton>, OpenGame<&TGames::OpenPiton>},
+    {3077, Clear::Never, Has<&TGames::OpenSameGame>, OpenGame<&TGames::OpenSameGame>},
+    {3081, Clear::Never, Has<&TGames::Open2048>, OpenGame<&TGames::Open2048>},
+    {11499, Clear::Never, Has<&TGames::OpenCrux>, OpenGame<&TGames::OpenCrux>},
+    {11601, Clear::Never, Has<&TGames::OpenPuzzle>, CallGame<&TGames::OpenPuzzle>},
+    {17056, Clear::Never, Has<&TGames::OpenBeast>, OpenGame<&TGames::OpenBeast>},
+    {17071, Clear::Never, Has<&TGames::OpenSquares>, OpenGame<&TGames::OpenSquares>},
+    {17116, Clear::Never, Has<&TGames::OpenMemoryGame>, OpenGame<&TGames::OpenMemoryGame>},
+    {17147, Clear::Never, Has<&TGames::OpenMaxit>, OpenGame<&TGames::OpenMaxit>},
+    {19031, Clear::After, Has<&TGames::OpenGomoku>, OpenGame<&TGames::OpenGomoku>},
     {17119, Clear::First, Has<&TGames::OpenLife>, CallSlot<&TGames::OpenLife>},
     {17069, Clear::Own, Has<&TGames::NewMinesWindow>, Minesweeper},
     {62008, Clear::Own, Has<&TGames::OpenPacMan>, Maze},

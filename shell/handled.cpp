@@ -13,15 +13,19 @@
 namespace qor {
 namespace {
 
+// The puzzle window's commands, which its status-line keys send while it
+// has the focus.
+enum : uint16_t { kPuzzleNew = 11602, kPuzzleReplay = 11603, kPuzzlePause = 11604, kPuzzleSetup = 11605 };
+
 // Sorted. The application's own commands, then those of the framework's
 // views: the menu bar (3), the windows and the desktop (4-8, 46, 47, 55,
-// the window menu, the window switch). The executor's are its table's
-// (shell/executor.h).
+// the window menu, the window switch), and the puzzle window's. The
+// executor's are its table's (shell/executor.h).
 constexpr uint16_t kHandledCommands[] = {
     cmMenu,           cmClose,         cmZoom,          cmResize,       cmNext,          cmPrev,
     cmTile,           cmCascade,       cmMinimize,      cmCompanion,    cmSelectWindowNum, cmApplySystemSetup,
-    cmMenuBarOpened,  cmMenuBarClosed, cmUnload,        cmWindowMenu,   cmSwitchWindow,  cmSwitchWindow2,
-    cmEnvironment,
+    cmMenuBarOpened,  cmMenuBarClosed, cmUnload,        cmWindowMenu,   kPuzzleNew,      kPuzzleReplay,
+    kPuzzlePause,     kPuzzleSetup,    cmSwitchWindow,  cmSwitchWindow2, cmEnvironment,
 };
 
 constexpr uint16_t kAtOnce[] = {cmQuit, cmHelp, 3222, 3223, 3227, 10009, 12183, 12184, 17118, 62007};

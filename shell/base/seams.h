@@ -173,6 +173,9 @@ struct TShellSeams {
     // freed (its end). Defaults: nothing.
     void (*LoadScheduler)(std::string_view FileName) = NoFile;
     void (*FreeGlobals)() = Nothing;
+    // The tools' persistent types registered (the table of types).
+    // Default: nothing.
+    void (*RegisterTypes)() = Nothing;
   } Tools;
 
   // What the file viewers give the shell for opening files by name

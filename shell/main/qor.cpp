@@ -1,10 +1,13 @@
 // The deliverable QOR.
 #include <new>
 
+#include "archives/archiver.h"
 #include "core/crc32c.h"
 #include "core/runerror.h"
 #include "fileops/makedir.h"
-#include "games/cpuinfo.h"
+#include "games/board/boardgames.h"
+#include "games/sysinfo/cpudialog.h"
+#include "games/sysinfo/cpuinfo.h"
 #include "panels/clipboard.h"
 #include "panels/registry.h"
 #include "platform/args.h"
@@ -13,6 +16,7 @@
 #include "shell/host/crash.h"
 #include "shell/running/cmdfiles.h"
 #include "shell/startup.h"
+#include "tools/install.h"
 #include "ui/colours/palettefiles.h"
 
 int main(int argc, char** argv) {
@@ -27,9 +31,14 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
   qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
+  qor::InstallArchiveSeams();
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
+  qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
+  qor::InstallBoardGames();
+  // The tools' types, seams and services.
+  qor::tools::InstallToolSeams();
   // The association file, the quick-run file and the busy indicator.
   qor::InstallCommandFiles();
   return qor::MainBody();

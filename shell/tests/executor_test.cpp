@@ -306,12 +306,15 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
   Calls().clear();
   EXPECT_TRUE(Exec(17063));
   EXPECT_TRUE(Calls().empty());
-  // The games wait for their setting.
+  // The games wait for their setting, all but Life.
   SystemSetup.Advanced &= ~0x10;
   Calls().clear();
   EXPECT_FALSE(Exec(17069));
   EXPECT_FALSE(Exec(62008));
+  for (uint32_t game : {3043, 3063, 3077, 3081, 11499, 11601, 17056, 17071, 17116, 17147, 19031}) Exec(game);
   EXPECT_TRUE(Calls().empty());
+  Exec(17119);
+  EXPECT_EQ(Calls(), std::vector<std::string>{"life"});
 }
 
 // The openings by name hand on their modes, the viewer list's question

@@ -229,8 +229,14 @@ void TDialog::HandleEvent(TEvent& E) {
     }
     Comparing = 0;
   }
-  TWindow::HandleEvent(E);
   const bool modal = State & sfModal;
+  // A window that is not modal frees itself when it closes: nothing of
+  // it is touched afterwards.
+  if (!modal && E.What == evCommand && E.Message.Command == cmClose) {
+    TWindow::HandleEvent(E);
+    return;
+  }
+  TWindow::HandleEvent(E);
   switch (E.What) {
     case evMouseWheel:
       SelectNext((E.Mouse.Buttons & mbWheelBack) != 0);

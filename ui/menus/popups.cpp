@@ -38,13 +38,8 @@ uint32_t ExecFrameMenuBox(const TRect& Bounds, const TFrameMenu& Items) {
 }
 
 TView* LoadMenuBox(int32_t Index) {
-  TBaseObject* o = LoadResourceObject(Index);
-  auto* box = dynamic_cast<TMenuBox*>(o);
-  if (!box) {
-    FreeObject(o);
-    return nullptr;
-  }
-  box->OwnsMenu = true;
+  auto* box = LoadResourceObjectOf<TMenuBox>(Index);
+  if (box) box->OwnsMenu = true;
   return box;
 }
 

@@ -232,13 +232,8 @@ namespace {
 uint32_t RunResourceDialog(int32_t Index, void* Data, TGroup* Host) {
   // The hook belongs to this run, whatever becomes of the dialog.
   void (*setup)(TView*) = std::exchange(State().DialogSetupHook, nullptr);
-  TBaseObject* o = LoadResourceObject(Index);
-  auto* d = dynamic_cast<TView*>(o);
-  if (!d) {
-    FreeObject(o);
-    return cmCancel;
-  }
-  return ExecDialogOn(Host, d, Data, setup);
+  auto* d = LoadResourceObjectOf<TView>(Index);
+  return d ? ExecDialogOn(Host, d, Data, setup) : cmCancel;
 }
 }  // namespace
 

@@ -102,6 +102,14 @@ void OpenResource();
 TBaseObject* LoadResourceObject(int32_t Index);
 // The same, an object stored as StoredType made by Loader (TIdxResource).
 TBaseObject* LoadResourceObjectAs(int32_t Index, int32_t StoredType, TBaseObject* (*Loader)(TStream& S));
+// Dialog Index when it is a T; nil (and the object freed) otherwise.
+template <class T>
+T* LoadResourceObjectOf(int32_t Index) {
+  TBaseObject* o = LoadResourceObject(Index);
+  auto* t = dynamic_cast<T*>(o);
+  if (!t) FreeObject(o);
+  return t;
+}
 // Runs dialog Index modally on the desktop (ExecResourceDialogApp: in the
 // application) with the record Data (nil: none): the record is put in,
 // DialogSetupHook runs once, and unless the dialog ended with 11 (cancel)

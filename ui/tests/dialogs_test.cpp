@@ -155,6 +155,18 @@ TEST_F(Dialogs, WhileTheUserScreenShowsTheDesktopsCurrentViewTakesTheEvents) {
   EXPECT_TRUE(App->QueueEmpty());
 }
 
+TEST_F(Dialogs, ADialogOnTheDesktopClosesOnTheCloseCommand) {
+  TDialog* d = Form();
+  Desk->Insert(d);
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmClose;
+  e.Message.InfoPtr = d;
+  Desk->HandleEvent(e);  // freed under its own handler, nothing touched after
+  EXPECT_EQ(e.What, evNothing);
+  EXPECT_FALSE(Desk->ContainsView(d));
+}
+
 TEST_F(Dialogs, StoredWithoutTheCurrentLayoutItLoadsGrayAndKeepsItsLinks) {
   for (bool current : {true, false}) {
     SCOPED_TRACE(current ? "current layout" : "older layout");

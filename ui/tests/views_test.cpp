@@ -371,6 +371,11 @@ TEST_F(GroupStream, PeerReferencesAndUnstoredViewsRoundTrip) {
   link->Options |= ofSelectable;
   link->Peer = target;
   for (TView* v : {skipped, target, static_cast<TView*>(link)}) g.InsertBefore(v, nullptr);
+  // The stream counts only the stored views; the group holds them all.
+  EXPECT_EQ(g.IndexOf(skipped), -1);
+  EXPECT_EQ(g.IndexOf(target), 1);
+  EXPECT_TRUE(g.ContainsView(skipped));
+  EXPECT_FALSE(g.ContainsView(nullptr));
   link->Select();
   link->State |= sfFocused | sfActive | sfExposed;
   Local<TMemoryStream> s1;
