@@ -202,6 +202,17 @@ int32_t FileSize(FileHandle Handle, int64_t& Size) {
   return NO_ERROR;
 }
 
+int32_t LockWholeFile(FileHandle Handle) {
+  if (Handle < 0) return ERROR_INVALID_HANDLE;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  // An open-file-description lock belongs to the handle, so a second
+  // handle of the same process meets it too.
+  if (fcntl(Handle, F_OFD_SETLK, &lock) == 0) return NO_ERROR;
+  return errno == EAGAIN || errno == EACCES ? ERROR_LOCK_VIOLATION : LastOsError();
+}
+
 int32_t SetFileSize(FileHandle Handle, int64_t Size) {
   return ftruncate(Handle, Size) == 0 ? NO_ERROR : LastOsError();
 }

@@ -70,6 +70,11 @@ int32_t FilePosition(FileHandle Handle, int64_t& Pos);
 int32_t FileSize(FileHandle Handle, int64_t& Size);
 // Sets the file's size; the position is left where it was.
 int32_t SetFileSize(FileHandle Handle, int64_t Size);
+// Takes an advisory write lock on the whole open file, held by this open
+// handle until it is closed; ERROR_LOCK_VIOLATION when another handle (of
+// this program or another) holds one. Programs that take no locks are not
+// stopped.
+int32_t LockWholeFile(FileHandle Handle);
 // The open file is the user's own: a regular file that the user owns and
 // that neither group nor others may write. The program trusts what such a
 // file says about its other files; anybody else's it does not read.

@@ -127,6 +127,9 @@ struct TShellSeams {
     bool (*ShowsTempFile)(TView* Window) = NotThat;
     void (*AddEditHistory)(TView* Window) = NoRecord;
     void (*SetPosToShow)(TView* Window, int32_t Pos) = NoPos;
+    // The editor's persistent types registered (the table of types).
+    // Default: nothing.
+    void (*RegisterTypes)() = Nothing;
   } Editor;
 
   // What the archives give the shell. Until they are built there is no
