@@ -360,6 +360,7 @@ bool TerminalConsole::Open() {
   if (tcgetattr(InFd_, &gSig.Saved) != 0) return false;
   const char* term = std::getenv("TERM");
   Term_ = term ? term : "";
+  Dec_.SetTerm(Term_);
   char vtState = 6;  // TIOCL_GETSHIFTSTATE
   Vt_ = ioctl(InFd_, TIOCLINUX, &vtState) == 0;
   Palette_ = Vt_ ? PaletteKind::kLinux : PaletteKind::kNone;
