@@ -29,6 +29,8 @@ const bool kReset = (test::OnEachTest([] {
                        ReleaseHelpCatalog();
                        FreeAndClear(HelpFileList);
                        ResetHelpKinds();
+                       HomeDir.clear();
+                       StartDir.clear();
                        test::TTestHelpFile::Renders = 0;
                      }),
                      true);

@@ -85,6 +85,11 @@ bool TTestHelpFile::LoadKeywords() {
   while (at < all.size()) {
     const std::size_t end = std::min(all.find('\n', at), all.size());
     const std::string_view line = std::string_view(all).substr(at, end - at);
+    // A line "!" stands for a part of the file that cannot be read.
+    if (line == "!") {
+      Stream->Error(stReadError, 0);
+      return false;
+    }
     if (line.size() > 2) {
       const std::vector<std::string_view> f = Fields(line.substr(2), '|');
       if (line[0] == 'k' && f.size() >= 2) AddKeyword(Unescaped(f[1]), Number(f[0]));
@@ -119,9 +124,11 @@ bool TTestHelpFile::LoadTopicText(TTopicEntry& Entry) {
   return true;
 }
 
-std::string TestHelpBytes(const std::vector<TestTopic>& Topics, const std::vector<TestKeyword>& Keywords) {
+std::string TestHelpBytes(const std::vector<TestTopic>& Topics, const std::vector<TestKeyword>& Keywords,
+                          bool Damaged) {
   std::string s(kSignature);
   for (const TestKeyword& k : Keywords) s += "k " + std::to_string(k.Topic) + "|" + Escaped(k.Name) + "\n";
+  if (Damaged) s += "!\n";
   for (const TestTopic& t : Topics) {
     s += "t " + std::to_string(t.Id) + "|" + Escaped(t.Title) + "|" + Escaped(t.Markup) + "|";
     for (std::size_t i = 0; i < t.Links.size(); ++i)

@@ -3,7 +3,8 @@
 // keyword or topic:
 //   k <topic>|<name>
 //   t <topic>|<title>|<markup>|<file>:<topic>,...   (the links)
-// Bytes below 0x20, "|", "\" and "," in a field are written \xHH. The
+// A line "!" is a read error of the keywords. Bytes below 0x20, "|", "\"
+// and "," in a field are written \xHH. The
 // topic's locator is its line's position, so a topic is read again from
 // the file whenever it is rendered; a line that no longer holds the topic
 // fails it.
@@ -44,8 +45,10 @@ class TTestHelpFile : public THelpFile {
   explicit TTestHelpFile(uint16_t AFileNo) : THelpFile(AFileNo) {}
 };
 
-// The bytes of a test help file.
-std::string TestHelpBytes(const std::vector<TestTopic>& Topics, const std::vector<TestKeyword>& Keywords);
+// The bytes of a test help file; Damaged puts the line "!" after the
+// keywords.
+std::string TestHelpBytes(const std::vector<TestTopic>& Topics, const std::vector<TestKeyword>& Keywords,
+                          bool Damaged = false);
 // Written into a new directory of the sandbox: the program path.
 std::string WriteTestHelp(const std::vector<TestTopic>& Topics, const std::vector<TestKeyword>& Keywords,
                           const std::string& Name = "test.tst");
