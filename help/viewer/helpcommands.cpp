@@ -138,7 +138,7 @@ void TInstallHelpDialog::HandleEvent(TEvent& E) {
         if (!name.empty()) {
           WorkingCopy->Insert(NewStr(name.view()));
           ListBox->SetRange(WorkingCopy->Count);
-          DrawView();
+          ListBox->DrawView();
         }
         ClearEvent(E);
         return;
@@ -147,7 +147,7 @@ void TInstallHelpDialog::HandleEvent(TEvent& E) {
         if (WorkingCopy->Count == 0) break;
         WorkingCopy->AtFree(std::clamp(ListBox->Focused, 0, WorkingCopy->Count - 1));
         ListBox->SetRange(WorkingCopy->Count);
-        DrawView();
+        ListBox->DrawView();
         ClearEvent(E);
         return;
       case cmOK:

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "core/boxhooks.h"
+#include "core/langtext.h"
 #include "help/kinds/catalog.h"
-#include "ui/boxes/msgbox.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/resources/resources.h"
 #include "ui/views/framework.h"
@@ -123,7 +124,7 @@ void EnsureHelpViewer() {
 
 void ShowHelpTopic(int32_t FileNo, int32_t TopicId, bool Refuse) {
   if (Refuse) {
-    MessageBox(GetString(kHelpTopicRefusedText).view(), {}, kInformationOK);
+    ShowMessageBox(LangText(kHelpTopicRefusedText).view(), {}, kInformationOK);
     return;
   }
   EnsureHelpViewer();
