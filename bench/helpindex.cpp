@@ -5,9 +5,6 @@
 // written out one a line. The two take turns in each round; "ratio" is
 // the index's time over sort's. Target: at most 2.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,10 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/runquiet.h"
 #include "bench/seconds.h"
 #include "help/kinds/catalog.h"
-
-extern char** environ;
 
 namespace {
 
@@ -79,17 +75,7 @@ std::string PlainFile() {
   return name;
 }
 
-void Sort(const std::string& File) {
-  pid_t pid = 0;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"sort", "-f", File.c_str(), nullptr};
-  if (posix_spawnp(&pid, "sort", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0) std::abort();
-  posix_spawn_file_actions_destroy(&actions);
-  int st = 0;
-  waitpid(pid, &st, 0);
-}
+void Sort(const std::string& File) { qor::bench::RunQuiet({"sort", "-f", File.c_str()}); }
 
 void BM_HelpIndexOf200000Keywords(benchmark::State& State) {
   qor::ResetHelpKinds();
