@@ -36,14 +36,12 @@ enum : uint8_t {
 // dropped (with a line in the program log).
 inline constexpr std::size_t kMaxTopicMarkup = 16u << 20;
 
-#pragma pack(push, 1)
-// Where a link leads: a topic of the file with that number.
+// Where a link leads: a topic of the file with that number. Kept in
+// memory only, so its fields lie aligned.
 struct TTopicLink {
   uint16_t FileNo = 0;
   int32_t TopicId = 0;
 };
-#pragma pack(pop)
-static_assert(sizeof(TTopicLink) == 6);
 
 // One topic of a help file. TopicId is the key in its file's topic cache
 // (what it counts is the kind's choice), Locator the kind's own position
