@@ -62,7 +62,7 @@ constexpr std::size_t kAboutLineWidth = 35;
 constexpr int32_t kAboutExtraButtonText = 482;
 // The about box's picture (its rows broken by CR) and the lines of its
 // list. Its one-line text lies under the notice, unseen: it stays empty.
-constexpr int32_t kAboutPictureText = 1142, kAboutListFirstText = 1143;
+constexpr int32_t kAboutPictureText = 1121, kAboutListFirstText = 1122;
 constexpr int32_t kAboutListTexts = 3;
 constexpr std::string_view kAboutNotice = "\x03" "FREEWARE\r\x03" "Free software, given without any warranty.";
 
