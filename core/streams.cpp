@@ -312,6 +312,11 @@ TBufFileStream::TBufFileStream(std::string_view FileName, uint16_t Mode, uint32_
   if (Buffer) BufSize = ABufSize;
 }
 
+TBufFileStream::TBufFileStream(os::FileHandle AHandle, uint32_t ABufSize) : TFileStream(AHandle) {
+  Buffer = NewStreamBuffer(*this, ABufSize);
+  if (Buffer) BufSize = ABufSize;
+}
+
 void TBufFileStream::Done(bool Free) {
   Flush();
   FreeMem(Buffer);

@@ -222,6 +222,8 @@ class TFileStream : public TStream {
   int64_t LastSeekPos = 0;
 
   TFileStream(std::string_view FileName, uint16_t Mode);
+  // On a handle already open (the stream closes it).
+  explicit TFileStream(os::FileHandle AHandle) : Handle(AHandle) {}
   void Done(bool Free) override;
   int64_t GetPos() override;
   // The file's size; 2 GB or more is reported as 2147483647.
@@ -241,6 +243,7 @@ class TBufFileStream : public TFileStream {
   uint32_t BufEnd = 0;  // reading: valid bytes; writing: 0
 
   TBufFileStream(std::string_view FileName, uint16_t Mode, uint32_t ABufSize);
+  TBufFileStream(os::FileHandle AHandle, uint32_t ABufSize);
   void Done(bool Free) override;
   void Flush() override;
   int64_t GetPos() override;
