@@ -19,7 +19,6 @@
 #include "platform/osfile.h"
 #include "shell/app/app.h"
 #include "shell/config/config.h"
-#include "ui/boxes/msgbox.h"
 #include "ui/resources/msgwindow.h"
 
 namespace qor {
@@ -131,7 +130,7 @@ struct TReading {
 
 void ReportUnreadable(std::string_view Name) {
   if (Name == " ") return;
-  MessageBox(LangText(kUnreadableText).str() + "%s", {String(Name)}, kErrorOK);
+  ShowMessageBox(LangText(kUnreadableText).str() + "%s", {Name}, kErrorOK);
 }
 
 // Line mode: the buffered line reader, which expands the TABs itself.
@@ -217,7 +216,7 @@ bool ReadBlocks(TReading& R, int32_t TabWidth, int64_t Bytes, os::FileHandle H) 
     return false;
   }
   std::string line;  // a line that runs on from one chunk into the next
-  bool pending = false, ended = false;
+  bool pending = false, ended = false, early = false;
   int64_t done = 0;     // bytes of the file taken so far
   int32_t carried = 0;  // a CR kept back from the last chunk
   while (done < Bytes) {
@@ -276,7 +275,10 @@ bool ReadBlocks(TReading& R, int32_t TabWidth, int64_t Bytes, os::FileHandle H) 
       ended = true;
       from = scan = hit + 1;
     }
-    if (stop || R.Stop != TStop::None) break;
+    if (stop || R.Stop != TStop::None) {
+      early = true;
+      break;
+    }
     if (from < end) {
       AppendText(line, from, end, TabWidth);
       pending = true;
@@ -285,7 +287,7 @@ bool ReadBlocks(TReading& R, int32_t TabWidth, int64_t Bytes, os::FileHandle H) 
     done = base + n;
     if (carried) chunk[0] = '\r';
   }
-  if (R.Stop == TStop::None && !R.Found && pending) {
+  if (!early && R.Stop == TStop::None && pending) {
     // What follows the last line end is the last line, whatever it holds.
     ended = false;
     R.Take(line.data(), line.size());
@@ -337,7 +339,7 @@ void LoadTextFile(TLoadTextParams& Params, bool ForEditor, bool Decrypt) {
   // The store's offsets are 32-bit: a larger text cannot be held.
   if (p.Lines && (MemAvail() < bytes || bytes >= INT32_MAX)) {
     os::CloseFile(h);
-    ErrorBoxLng(kNoMemoryText);
+    ShowMessageBox(LangText(kNoMemoryText).view(), {}, kErrorOK);
     return;
   }
   bool ended = false;

@@ -121,7 +121,10 @@ int32_t TSaveFileStream::Commit(std::string_view BackupOf) {
       const bool exists = os::QueryPathInfo(Target, st) == 0;
       if (exists) {
         CopyExtAttributes(Target, Beside);
-        if (!BackupOf.empty()) MakeBackupFile(BackupOf);
+        if (!BackupOf.empty()) {
+          MakeBackupFile(BackupOf);
+          CoreSeams.Tests.FileStep("editor save: backup made");
+        }
       }
       if ((e = RenameReplace(Beside, Target)) != 0) return e;
       Beside.clear();
