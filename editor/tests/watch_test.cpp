@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ TEST_F(WatchList, TwoEditorsOnOneFile) {
   EXPECT_TRUE(Log.empty());
   Put("f", "longer");
   WatchTick();
+  std::sort(Log.begin(), Log.end());  // the views go by their identity
   EXPECT_EQ(Log, (V{"a:12207", "b:12207"}));
 }
 
