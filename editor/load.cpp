@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "codecs/base64.h"
 #include "codecs/burn.h"
@@ -58,6 +61,9 @@ struct TReading {
   bool Searching = false;
   bool Found = false;
   TStop Stop = TStop::None;
+  // Line mode feeds the statistics line by line, block mode chunk by chunk
+  // (the bytes between the lines are ASCII, and count for nothing).
+  bool StatsByLine = true;
   std::string Plain;       // a decrypted line
 
   TReading(TLoadTextParams& AP, bool AForEditor, bool ADecrypt, int64_t Bytes)
@@ -98,7 +104,18 @@ struct TReading {
 
   // One line: statistics, decryption, the store. False when the read stops.
   bool Take(const char* Data, std::size_t Len) {
-    if (Stats) Stats->Scan(std::string_view(Data, Len), ForEditor);
+    if ((Stats && StatsByLine) || Decrypt) return TakeDecrypted(Data, Len);
+    return Store(Data, Len);
+  }
+  bool Store(const char* Data, std::size_t Len) {
+    if (P.Lines && !P.Lines->Append(Data, static_cast<int32_t>(std::min<std::size_t>(Len, INT32_MAX))))
+      return Halt(TStop::NoMemory);
+    return true;
+  }
+  // The same for the lines that the statistics see one by one or that are
+  // decrypted.
+  [[gnu::noinline]] bool TakeDecrypted(const char* Data, std::size_t Len) {
+    if (Stats && StatsByLine) Stats->Scan(std::string_view(Data, Len), ForEditor);
     if (Decrypt && Len > 0) {
       // A line that is no Base64 would decode to nothing: no such text is
       // taken for the file's.
@@ -108,11 +125,7 @@ struct TReading {
       Data = Plain.data();
       Len = Plain.size();
     }
-    if (P.Lines) {
-      P.Lines->InsertBuf(Data, static_cast<int32_t>(std::min<std::size_t>(Len, INT32_MAX)), -1);
-      if (!P.Lines->StatusOk()) return Halt(TStop::NoMemory);
-    }
-    return true;
+    return Store(Data, Len);
   }
 
   // The search at the end of line LineNo, whose start (line mode) or
@@ -168,6 +181,48 @@ bool ReadLines(TReading& R, int32_t TabWidth, bool& Opened) {
   return ended;
 }
 
+// The places of one byte in a chunk, found sixteen bytes at a time from
+// the start on: the splitting asks for the next one after the last, line
+// after line, without a call per line.
+class TByteFinder {
+ public:
+  TByteFinder(const char* From, const char* To, char C) : Block_(From), End_(To), C_(C) { Load(); }
+  // The first C at or after P (P not before the last answer), nil when
+  // none.
+  const char* Next(const char* P) {
+    if (P >= Block_ + 16) {
+      Block_ += (P - Block_) / 16 * 16;
+      Load();
+    }
+    Mask_ &= ~0u << (P - Block_);
+    while (Mask_ == 0) {
+      Block_ += 16;
+      if (Block_ >= End_) return nullptr;
+      Load();
+    }
+    return Block_ + __builtin_ctz(Mask_);
+  }
+
+ private:
+  void Load() {
+    const std::size_t left = Block_ < End_ ? static_cast<std::size_t>(End_ - Block_) : 0;
+#if defined(__SSE2__)
+    if (left >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Block_));
+      Mask_ = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(C_))));
+      return;
+    }
+#endif
+    Mask_ = 0;
+    for (std::size_t i = 0; i < std::min<std::size_t>(left, 16); ++i)
+      if (Block_[i] == C_) Mask_ |= 1u << i;
+  }
+  const char* Block_;
+  const char* End_;
+  char C_;
+  uint32_t Mask_ = 0;
+};
+
 // Counts the line ends of the first chunk: CR LF, lone CR (not before CR
 // or LF, not the chunk's last byte) and lone LF.
 int32_t LineEndOfChunk(const char* B, int32_t N) {
@@ -210,6 +265,7 @@ void AppendText(std::string& Line, const char* From, const char* To, int32_t Tab
 // line ended with a line end.
 bool ReadBlocks(TReading& R, int32_t TabWidth, int64_t Bytes, os::FileHandle H) {
   TLoadTextParams& p = R.P;
+  R.StatsByLine = false;
   char* chunk = static_cast<char*>(SafeGetMem(kChunk));
   if (!chunk) {
     R.Halt(TStop::Quietly);
@@ -236,14 +292,18 @@ bool ReadBlocks(TReading& R, int32_t TabWidth, int64_t Bytes, os::FileHandle H) 
       carried = 1;
       --n;
     }
+    if (R.Stats) R.Stats->Scan(std::string_view(chunk, static_cast<std::size_t>(n)), R.ForEditor);
     const char sep = p.LineEnd == 2 ? '\r' : '\n';
     const char* b = chunk;
     const char* end = chunk + n;
     const char* from = b;  // the start of the line's bytes in this chunk
     const char* scan = b;
+    // The next TAB of the chunk: one look at the whole chunk finds them.
+    const char* tab = TabWidth > 0 ? static_cast<const char*>(std::memchr(b, '\t', static_cast<std::size_t>(n))) : nullptr;
     bool stop = false;
+    TByteFinder finder(b, end, sep);
     while (!stop) {
-      const auto* hit = static_cast<const char*>(std::memchr(scan, sep, static_cast<std::size_t>(end - scan)));
+      const char* hit = finder.Next(scan);
       const char* lineEnd = nullptr;  // the first byte of the line end
       if (hit) {
         if (p.LineEnd == 1) {
@@ -264,11 +324,13 @@ bool ReadBlocks(TReading& R, int32_t TabWidth, int64_t Bytes, os::FileHandle H) 
       }
       const char* text = from;
       std::size_t len = static_cast<std::size_t>(lineEnd - from);
-      if (pending || (TabWidth > 0 && std::memchr(from, '\t', len))) {
+      const bool tabbed = tab && tab < lineEnd;
+      if (pending || tabbed) {
         AppendText(line, from, lineEnd, TabWidth);
         text = line.data();
         len = line.size();
       }
+      if (tabbed) tab = static_cast<const char*>(std::memchr(lineEnd, '\t', static_cast<std::size_t>(end - lineEnd)));
       if (!R.Take(text, len) || !R.Search(base + (hit - b))) stop = true;
       line.clear();
       pending = false;
@@ -299,6 +361,12 @@ bool ReadBlocks(TReading& R, int32_t TabWidth, int64_t Bytes, os::FileHandle H) 
 }
 
 }  // namespace
+
+TStreamList* NewLineStore(int64_t Bytes) {
+  uint32_t block = 2048;
+  while (block < TMemoryStream::kPageBlock && block < Bytes / 32) block <<= 1;
+  return new TStreamList(kEditorLineChunk, block);
+}
 
 int32_t DefaultLineEnd() {
   switch (EditorDefaults.NewLine) {
@@ -376,7 +444,7 @@ TStreamList* ReadFileIntoEditor(TEditor& Editor, bool Decrypt, String& FileName)
   Editor.FileLoaded = 0;
   TLoadTextParams p;
   if (FileExists(FileName.view())) {
-    p.Lines = new TStreamList(kEditorLineChunk);
+    p.Lines = NewLineStore(GetFileSizeOrNeg(FileName));
     p.FileName = FileName;
     p.CodePage = Editor.Converter ? Editor.Converter->CodePage : 0;
     p.LineEnd = Editor.LineEnd;

@@ -44,6 +44,10 @@ struct TLoadTextParams {
 // Esc breaks off, is not loaded.
 void LoadTextFile(TLoadTextParams& Params, bool ForEditor, bool Decrypt);
 
+// An empty line store for a text of about Bytes bytes: large texts keep
+// their lines in large blocks.
+TStreamList* NewLineStore(int64_t Bytes);
+
 // The editor's loader: its file read with its code page, line end and tab
 // settings into a new line store (answered; nil when nothing was read, and
 // FileName emptied). FileLoaded, the converter's code page and LineEnd

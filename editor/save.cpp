@@ -156,7 +156,7 @@ bool WriteLines(TStream* Stream, TStreamList* Lines, int32_t& LineEnd, const TWr
   const int32_t n = Lines->Count;
   int32_t i = 0;
   for (; i < n && !UserAbort && Stream->Status == stOk; ++i) {
-    const std::string& text = *Lines->GetPLongStr(i);
+    const std::string_view text = Lines->ItemView(i);
     if (Options.Encrypt) {
       out += Base64EncodeStr(TwofishEncryptStr(Options.Password, text));
     } else if (Options.TabsOnSave) {
@@ -336,7 +336,7 @@ void ReadBlockFromFile(TEditor& Editor) {
   name = LfnFExpand(name);
   if (!FileExists(name)) return;
   TLoadTextParams p;
-  p.Lines = new TStreamList(kEditorLineChunk);
+  p.Lines = NewLineStore(GetFileSizeOrNeg(name));
   p.FileName = name;
   p.CodePage = Editor.Converter ? Editor.Converter->CodePage : 0;
   p.LineEnd = Editor.LineEnd;
