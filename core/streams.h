@@ -282,9 +282,6 @@ class TMemoryStream : public TStream {
   void Seek(int64_t Pos) override;
   void Truncate() override;
   void Write(const void* Buf, std::size_t Count) override;
-  // N bytes at the end of the stream, when they fit into its last block as
-  // it is: their address (Size and Position move past them), else nil
-  // (Write then takes them).
   // The N bytes at Pos when they lie in one block of the stream, else nil.
   const char* ViewAt(int64_t Pos, std::size_t N) const {
     const uint32_t block = BlockOf(Pos), off = OffsetIn(Pos);
@@ -293,6 +290,9 @@ class TMemoryStream : public TStream {
       return nullptr;
     return static_cast<const char*>(BlockList[block]) + off;
   }
+  // N bytes at the end of the stream, when they fit into its last block as
+  // it is: their address (Size and Position move past them), else nil
+  // (Write then takes them).
   char* AppendSpan(std::size_t N) {
     const uint32_t block = BlockOf(Size), off = OffsetIn(Size);
     if (Status != stOk || block >= BlockCount || off + N > BlockSize) return nullptr;

@@ -214,6 +214,7 @@ TEST_F(TextLoading, CodePageGuesses) {
       {utf8, kCpUtf8},
       {"\xEF\xBB\xBF" "plain", kCpUtf8},
       {std::string("\xFF\xFE" "a\0b\0\r\0\n\0", 10), kCpUtf16Le},
+      {std::string("\xFE\xFF" "\0a\0b\0\r\0\n", 10), kCpUtf16Be},
   };
   for (Mode m : kModes)
     for (const auto& c : kCases) {
