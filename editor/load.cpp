@@ -190,11 +190,12 @@ class TByteFinder {
   // The first C at or after P (P not before the last answer), nil when
   // none.
   const char* Next(const char* P) {
+    if (P >= End_) return nullptr;
     if (P >= Block_ + 16) {
       Block_ += (P - Block_) / 16 * 16;
       Load();
     }
-    Mask_ &= ~0u << (P - Block_);
+    if (P > Block_) Mask_ &= ~0u << (P - Block_);
     while (Mask_ == 0) {
       Block_ += 16;
       if (Block_ >= End_) return nullptr;

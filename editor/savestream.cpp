@@ -1,5 +1,6 @@
 #include "editor/savestream.h"
 
+#include <utility>
 #include <vector>
 
 #include "core/eas.h"
@@ -169,9 +170,13 @@ void TSaveFileStream::Done(bool Free) {
     }
     Committed = true;
   }
-  TBufFileStream::Done(Free);
-  if (RestoreAttr != 0xFFFF) SetFileAttrByName(RestoreAttr, AttrFile);
+  // The attributes go to the file once it is closed, and the stream may be
+  // gone by then.
+  const uint32_t attr = RestoreAttr;
+  const String attrFile = std::move(AttrFile);
   RestoreAttr = 0xFFFF;
+  TBufFileStream::Done(Free);
+  if (attr != 0xFFFF) SetFileAttrByName(attr, attrFile);
 }
 
 String BackupFileName(std::string_view FileName) {
