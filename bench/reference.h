@@ -1,26 +1,20 @@
 // What the benchmarks that measure against a program of the system share:
-// a directory of the run's own (removed at exit) mapped as drive P, a
-// program run with its output to /dev/null, and rounds in which the
+// a directory of the run's own (removed at exit) mapped as drive P, the
+// quiet runner of bench/runquiet.h, and rounds in which the
 // reference and the program's own work take turns to go first. "ratio" is
 // the sum of the program's times over the sum of the reference's.
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <ftw.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "bench/runquiet.h"
 #include "platform/fs.h"
-
-extern char** environ;
 
 namespace qor::bench {
 
@@ -43,29 +37,6 @@ inline const std::string& RunDir() {
   setenv("QORDRIVES", ("P=" + dir).c_str(), 1);
   os::ReloadDrives();
   return dir;
-}
-
-// A program with its output to /dev/null, waited for; with CLocale in the
-// C locale.
-inline void RunQuiet(const std::vector<const char*>& Argv, bool CLocale) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> env;
-  std::string lc = "LC_ALL=C";
-  for (char** e = environ; *e; ++e)
-    if (!CLocale || std::string_view(*e).substr(0, 7) != "LC_ALL=") env.push_back(*e);
-  if (CLocale) env.push_back(lc.data());
-  env.push_back(nullptr);
-  std::vector<char*> argv;
-  for (const char* a : Argv) argv.push_back(const_cast<char*>(a));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) std::abort();
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) std::abort();
 }
 
 // Round after round Reference and Ours (each answering its seconds) take
