@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/collect.h"
+#include "games/action/game2048.h"
+#include "games/action/maze.h"
 #include "games/board/maxit.h"
 #include "games/common/fame.h"
 #include "resources/compiler.h"
@@ -941,6 +943,8 @@ constexpr TRecordType kRecords[] = {
     // The games' (games/).
     {"TFameNameRec", sizeof(TFameNameRec)},
     {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},
+    {"T2048OptionsRec", sizeof(T2048OptionsRec)},
+    {"TPacSetupRec", sizeof(TPacSetupRec)},
     // The setup dialogs' (shell/setup/setuprecords.h).
     {"TConfirmSetupRec", sizeof(TConfirmSetupRec)},
     {"TCommandLineSetup", sizeof(TCommandLineSetup)},

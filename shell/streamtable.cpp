@@ -41,6 +41,7 @@ constexpr TStreamTypeEntry kTable[] = {
 static_assert(std::size(kTable) == 191);
 
 void RegisterPanelTypes() { ShellSeams.Panels.RegisterTypes(); }
+void RegisterGameTypes() { ShellSeams.Games.RegisterTypes(); }
 
 // The subsystems built so far.
 constexpr TTypeRegistration kRegistrations[] = {
@@ -48,6 +49,7 @@ constexpr TTypeRegistration kRegistrations[] = {
     {TTypeOwner::Ui, &RegisterUiTypes},
     {TTypeOwner::Panels, &RegisterPanelTypes},
     {TTypeOwner::Core, &RegisterCoreTypes},
+    {TTypeOwner::Games, &RegisterGameTypes},
 };
 
 }  // namespace

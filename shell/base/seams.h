@@ -32,6 +32,10 @@ struct TShellSeams {
     // Runs an external screen-saver program from its list entry and
     // returns when it ends. Default: nothing runs.
     void (*RunExternalSaver)(std::string_view Entry) = NoProgram;
+    static void NoTypes() {}
+    // The games' persistent types registered (the table of types).
+    // Default: nothing.
+    void (*RegisterTypes)() = NoTypes;
   } Games;
 
   // What the file panels give the shell.

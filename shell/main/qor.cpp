@@ -5,7 +5,9 @@
 #include "core/crc32c.h"
 #include "core/runerror.h"
 #include "fileops/makedir.h"
+#include "games/action/actiongames.h"
 #include "games/board/boardgames.h"
+#include "games/registry.h"
 #include "games/sysinfo/cpudialog.h"
 #include "games/sysinfo/cpuinfo.h"
 #include "panels/clipboard.h"
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
   std::set_new_handler([] { qor::RunError(qor::kReHeapOverflow); });
   qor::InitChecksumRoutine();
   qor::ShellSeams.Games.CompilerDefines = &qor::CompilerDefines;
+  qor::ShellSeams.Games.RegisterTypes = qor::RegisterGameTypes;
   // The framework's seams of the panels; the start-up sets them after each
   // reset of the framework.
   qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
   qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
   qor::InstallBoardGames();
+  qor::InstallActionGames();
   // The association file, the quick-run file and the busy indicator.
   qor::InstallCommandFiles();
   return qor::MainBody();
