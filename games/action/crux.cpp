@@ -70,11 +70,11 @@ TCellLook Look(uint8_t Colour) {
 
 int32_t IntervalOf(int32_t Level) { return (11 - Level) * 1000; }
 
-// The labels over the side views: centred over the view, on the line
-// above it.
+// The labels over the side views: centred over the view on the line above
+// it (the line of its frame), a blank on either side of the text.
 void InsertHeading(TDialog* D, const TView* Over, int32_t Text) {
   const String text = StripHotKeyMarks(LangText(Text).view());
-  const int32_t width = std::min(static_cast<int32_t>(text.size()), Over->Size.X);
+  const int32_t width = std::min(static_cast<int32_t>(text.size()) + 2, Over->Size.X);
   const int32_t x = Over->Origin.X + (Over->Size.X - width) / 2;
   D->Insert(new TLabel(TRect(x, Over->Origin.Y - 1, x + width, Over->Origin.Y), text.view(), nullptr));
 }
@@ -164,6 +164,7 @@ void TCruxField::CruxAddScore(int32_t N) {
   Stats->Score += Stats->Level * N;
   // The thresholds: 2500 L (L + 1) for level L, compared as reals.
   if ((Stats->Level + 1) * Stats->Level / 2.0 * 5000.0 < Stats->Score) CruxSetLevel(Stats->Level + 1);
+  Stats->DrawView();
 }
 
 void TCruxField::CruxNewPiece() {

@@ -445,7 +445,7 @@ void T2048ScoreView::Draw() {
   rows[7] = PanelBottom(Size.X);
   if (Board) {
     const T2048Entry& first = Board->Tables[std::min<int32_t>(Board->Mode, T2048Board::kModes - 1)][0];
-    rows[1] = PanelRow(std::string(LangText(kGameScoreText).view()) + std::to_string(Board->Score) + "~", Size.X);
+    rows[1] = PanelRow(std::string(LangText(kGameScoreText).view()) + "~" + std::to_string(Board->Score) + "~", Size.X);
     rows[5] = PanelRow(std::string(LangText(kGameLeaderText).view()) + ShownFameName(first.Name.view()), Size.X);
     rows[6] = PanelRow(std::string(LangText(kGameBestScoreText).view()) + std::to_string(first.Score), Size.X);
   }

@@ -78,7 +78,10 @@ class TGroup : public TView {
   TView* At(int32_t Index) const;
   // 1-based among the subviews that are stored; -1 when not there.
   int32_t IndexOf(TView* View) const;
-  bool ContainsView(TView* View) const { return IndexOf(View) != -1; }
+  // View is one of the subviews, whether it is stored or not.
+  bool ContainsView(TView* View) const {
+    return View && FirstThat([&](TView* P) { return P == View; }) != nullptr;
+  }
   template <class F>
   TView* FirstThat(F&& Test) const;
   template <class F>

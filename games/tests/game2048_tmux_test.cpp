@@ -1,0 +1,63 @@
+// 2048 in QOR itself on a real terminal: opened from the menu bar, four
+// arrow keys move the tiles, and the tiles and the score are drawn.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+#include "testkit/tmux.h"
+
+namespace qor {
+namespace {
+
+using test::Lines;
+using test::Quote;
+using test::TmuxServer;
+using test::WaitFor;
+
+TEST(Game2048InQor, OpensFromTheMenuAndMovesItsTilesInTmux) {
+  test::RequireTmux();
+  const std::string home = test::MakeTempDir("qor-home");
+  TmuxServer tmux;
+  const std::string run = "HOME=" + Quote(home) + " QOR=" + Quote(home) + " XDG_CONFIG_HOME=" + Quote(home) + " " +
+                          Quote(QOR_BUILD_DIR "/bin/qor") + " /QUIET";
+  ASSERT_TRUE(tmux.Start("sh -c " + Quote(run), 80, 25)) << "tmux cannot start";
+  const auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
+  ASSERT_TRUE(WaitFor([&] { return shows("FREEWARE"); })) << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(WaitFor([&] { return !shows("FREEWARE"); })) << tmux.Capture();
+  // Tools, Games, 2048 by their hot letters.
+  tmux.Keys("F10");
+  ASSERT_TRUE(WaitFor([&] { return shows("Files"); })) << tmux.Capture();
+  tmux.Keys("t");
+  ASSERT_TRUE(WaitFor([&] { return shows("Games"); })) << tmux.Capture();
+  tmux.Keys("g");
+  ASSERT_TRUE(WaitFor([&] { return shows("Crux") && shows("2048"); })) << tmux.Capture();
+  tmux.Keys("2");
+  ASSERT_TRUE(WaitFor([&] { return shows("Score: 0") && shows("End game"); })) << tmux.Capture();
+  // The numbers on the board: between the window's left side and the line
+  // that parts the board from the side panel.
+  const auto tiles = [&] {
+    std::vector<std::u32string> found;
+    for (const std::u32string& l : Lines(tmux.Capture())) {
+      const std::size_t left = l.find(U'\u2551');
+      const std::size_t part = left == std::u32string::npos ? left : l.find(U'\u2551', left + 1);
+      if (part == std::u32string::npos) continue;
+      std::u32string cell;
+      for (std::size_t i = left; i <= part; ++i) {
+        if (l[i] >= U'0' && l[i] <= U'9') cell += l[i];
+        else if (!cell.empty()) found.push_back(cell), cell.clear();
+      }
+    }
+    return found;
+  };
+  ASSERT_TRUE(WaitFor([&] { return tiles() == std::vector<std::u32string>{U"2"}; })) << tmux.Capture();
+  // Four moves: at least one of them moves the tile, and adds one.
+  for (const char* key : {"Left", "Up", "Right", "Down"}) tmux.Keys(key);
+  ASSERT_TRUE(WaitFor([&] { return tiles().size() >= 2; })) << tmux.Capture();
+  EXPECT_TRUE(shows("Score: ")) << tmux.Capture();
+}
+
+}  // namespace
+}  // namespace qor
