@@ -332,7 +332,17 @@ int32_t TBigArray::IndexOf(uint32_t Value) {
 
 // ---------------------------------------------------------------- TStreamList
 
-TStreamList::TStreamList() : Offsets(TBigArray::New(4, 128)), Stream(NewMemoryStream()) {}
+namespace {
+// The length word of a record with room to grow has its top bit set; its
+// capacity follows.
+constexpr uint32_t kRoomFlag = 0x80000000u;
+constexpr int32_t kMaxOffset = std::numeric_limits<int32_t>::max();
+}  // namespace
+
+TStreamList::TStreamList(int32_t ChunkItems)
+    : Offsets(TBigArray::New(4, std::clamp(ChunkItems, 1, TArray::kMaxBytes / 4))), Stream(NewMemoryStream()) {
+  if (Stream) StreamStart_ = Stream->GetSize();
+}
 
 TStreamList* NewStreamList() { return new TStreamList(); }
 
@@ -341,6 +351,7 @@ void TStreamList::Done(bool Free) {
   FreeAndClear(Stream);
   Count = 0;
   TotalLength = 0;
+  DeadBytes = 0;
   TBaseObject::Done(Free);
 }
 
@@ -357,20 +368,22 @@ int32_t TStreamList::IndexOfOffset(int32_t Offset) {
   return Offsets ? Offsets->IndexOf(static_cast<uint32_t>(Offset)) : -1;
 }
 
-int32_t TStreamList::RecordLength(int32_t Offset) {
-  if (!StatusOk()) return -1;
+bool TStreamList::ReadRecord(int32_t Offset, TRecord& R) {
+  if (!StatusOk()) return false;
   Stream->Seek(Offset);
-  const auto len = Stream->ReadNum<int32_t>();
-  if (Stream->Status != stOk || len < 0 || int64_t{Offset} + 4 + len > Stream->GetSize()) return -1;
-  return len;
+  const auto head = Stream->ReadNum<uint32_t>();
+  R.Len = static_cast<int32_t>(head & ~kRoomFlag);
+  R.Capacity = (head & kRoomFlag) ? Stream->ReadNum<int32_t>() : R.Len;
+  R.Data = static_cast<int32_t>(Stream->GetPos());
+  return Stream->Status == stOk && R.Capacity >= R.Len && int64_t{R.Data} + R.Capacity <= Stream->GetSize();
 }
 
 bool TStreamList::ReadItem(int32_t Index, std::string& Out, int32_t Max) {
   Out.clear();
   if (!Valid(Index)) return false;
-  const int32_t len = RecordLength(ItemOffset(Index));
-  if (len < 0) return false;
-  Out.resize(static_cast<std::size_t>(std::min(len, Max)));
+  TRecord r;
+  if (!ReadRecord(ItemOffset(Index), r)) return false;
+  Out.resize(static_cast<std::size_t>(std::min(r.Len, Max)));
   Stream->Read(Out.data(), Out.size());
   if (Stream->Status == stOk) return true;
   Out.clear();
@@ -400,19 +413,27 @@ void TStreamList::GetBuf(int32_t Index, void* Buf, int32_t BufSize, int32_t& Len
   Len = static_cast<int32_t>(s.size());
 }
 
-int32_t TStreamList::AppendRecord(const void* Buf, int32_t Len) {
-  if (!StatusOk() || Len < 0) return -1;
-  const int64_t at = Stream->GetSize();
+int32_t TStreamList::AppendRecord(TMemoryStream& Into, const void* Buf, int32_t Len, int32_t Capacity) {
+  if (Into.Status != stOk || Len < 0) return -1;
+  const int64_t at = Into.GetSize();
   // Offsets are 32-bit: a stream that would outgrow them takes nothing more.
-  if (at + 4 + Len > std::numeric_limits<int32_t>::max()) {
-    Stream->Error(stWriteError, 0);
+  if (Capacity > Len && at + 8 + Capacity > kMaxOffset) Capacity = Len;
+  if (at + 4 + Capacity > kMaxOffset) {
+    Into.Error(stWriteError, 0);
     return -1;
   }
-  Stream->Seek(at);
-  Stream->WriteNum(Len);
-  Stream->Write(Buf, static_cast<std::size_t>(Len));
-  if (Stream->Status != stOk) return -1;
-  TotalLength += Len;
+  Into.Seek(at);
+  if (Capacity > Len) {
+    Into.WriteNum(static_cast<uint32_t>(Len) | kRoomFlag);
+    Into.WriteNum(Capacity);
+  } else {
+    Into.WriteNum(Len);
+  }
+  Into.Write(Buf, static_cast<std::size_t>(Len));
+  static constexpr char kZeros[256] = {};
+  for (int32_t left = Capacity - Len; left > 0 && Into.Status == stOk; left -= static_cast<int32_t>(sizeof kZeros))
+    Into.Write(kZeros, static_cast<std::size_t>(std::min<int32_t>(left, sizeof kZeros)));
+  if (Into.Status != stOk) return -1;
   return static_cast<int32_t>(at);
 }
 
@@ -422,9 +443,10 @@ void TStreamList::InsertStr(std::string_view S, int32_t Index) {
 
 void TStreamList::InsertBuf(const void* Buf, int32_t Len, int32_t Index) {
   if (Index < 0) Index = Count;
-  if (Index > Count) return;
-  const int32_t off = AppendRecord(Buf, Len);
+  if (Index > Count || !StatusOk()) return;
+  const int32_t off = AppendRecord(*Stream, Buf, Len, Len);
   if (off < 0) return;
+  TotalLength += Len;
   const int32_t before = Offsets->Count;
   Offsets->Insert(&off, 1, Index);
   if (Offsets->Count != before) ++Count;
@@ -432,8 +454,11 @@ void TStreamList::InsertBuf(const void* Buf, int32_t Len, int32_t Index) {
 
 void TStreamList::Delete(int32_t Index) {
   if (!Valid(Index)) return;
-  const int32_t len = RecordLength(ItemOffset(Index));
-  if (len > 0) TotalLength -= len;
+  const int32_t off = ItemOffset(Index);
+  if (TRecord r; ReadRecord(off, r)) {
+    TotalLength -= r.Len;
+    DeadBytes += r.Data - off + r.Capacity;
+  }
   Offsets->Delete(nullptr, 1, Index);
   --Count;
 }
@@ -441,20 +466,67 @@ void TStreamList::Delete(int32_t Index) {
 void TStreamList::ReplaceStr(int32_t Index, std::string_view S) {
   if (!Valid(Index)) return;
   const int32_t off = ItemOffset(Index);
-  const int32_t old = RecordLength(off);
-  if (old < 0) return;
+  TRecord r;
+  if (!ReadRecord(off, r)) return;
   const auto len = static_cast<int32_t>(std::min<std::size_t>(S.size(), std::numeric_limits<int32_t>::max()));
-  if (old >= len) {
+  if (len <= r.Capacity) {
     Stream->Seek(off);
-    Stream->WriteNum(len);
+    if (r.Data - off == 8) {
+      Stream->WriteNum(static_cast<uint32_t>(len) | kRoomFlag);
+      Stream->WriteNum(r.Capacity);
+    } else if (r.Capacity - len >= 4) {
+      // A plain record that shrinks keeps its room in the form with room.
+      Stream->WriteNum(static_cast<uint32_t>(len) | kRoomFlag);
+      Stream->WriteNum(r.Capacity - 4);
+    } else {
+      Stream->WriteNum(len);
+      DeadBytes += r.Capacity - len;
+    }
     Stream->Write(S.data(), static_cast<std::size_t>(len));
-    TotalLength += len - old;
+    TotalLength += len - r.Len;
     return;
   }
-  const int32_t at = AppendRecord(S.data(), len);
+  const auto room = static_cast<int32_t>(std::min<int64_t>(int64_t{len} + (len + 1) / 2, kMaxOffset));
+  const int32_t at = AppendRecord(*Stream, S.data(), len, room);
   if (at < 0) return;
-  TotalLength -= old;
+  TotalLength += len - r.Len;
+  DeadBytes += r.Data - off + r.Capacity;
   Offsets->Put(&at, 1, Index);
+}
+
+int64_t TStreamList::LiveBytes() {
+  return StatusOk() ? Stream->GetSize() - StreamStart_ - DeadBytes : 0;
+}
+
+bool TStreamList::Compact() {
+  if (!StatusOk()) return false;
+  TMemoryStream* fresh = NewMemoryStream();
+  if (!fresh) return false;
+  const int64_t start = fresh->GetSize();
+  std::vector<int32_t> offsets;
+  offsets.reserve(static_cast<std::size_t>(Count));
+  bool ok = true;
+  std::string data;
+  for (int32_t i = 0; ok && i < Count; ++i) {
+    TRecord r;
+    ok = ReadRecord(ItemOffset(i), r);
+    if (!ok) break;
+    data.resize(static_cast<std::size_t>(r.Len));
+    Stream->Read(data.data(), data.size());
+    const int32_t at = AppendRecord(*fresh, data.data(), r.Len, r.Capacity);
+    ok = Stream->Status == stOk && at >= 0;
+    if (ok) offsets.push_back(at);
+  }
+  if (!ok) {
+    FreeObject(fresh);
+    return false;
+  }
+  if (Count > 0) Offsets->Put(offsets.data(), Count, 0);
+  FreeObject(Stream);
+  Stream = fresh;
+  StreamStart_ = start;
+  DeadBytes = 0;
+  return true;
 }
 
 void TStreamList::Exchange(int32_t A, int32_t B) {

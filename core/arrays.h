@@ -7,7 +7,11 @@
 //   deleting in the middle of a large array stays cheap. Access walks from
 //   the current chunk, so sequential access is cheap too.
 // - TStreamList: variable-length items kept in a memory stream, addressed by
-//   index through a TBigArray of their stream offsets.
+//   index through a TBigArray of their stream offsets. A record is a 32-bit
+//   length and the bytes; a record rewritten longer than it was moves to
+//   the end of the stream with room to grow by half again (the length's
+//   top bit set, a 32-bit capacity after it). Records no item uses any more
+//   stay in the stream until Compact.
 //
 // Range and allocation errors leave "TArray.Error: ..." or
 // "TBigArray.Error: ..." in ErrorMessageText and the operation does nothing.
@@ -105,12 +109,15 @@ class TStreamList : public TBaseObject {
  public:
   int32_t Count = 0;
   int64_t TotalLength = 0;  // bytes of the items
+  int64_t DeadBytes = 0;    // bytes of the stream that no item uses
   TBigArray* Offsets = nullptr;
   TMemoryStream* Stream = nullptr;
   String ShortBuf;
   std::string LongBuf;
 
-  TStreamList();
+  // The offsets are kept in chunks of ChunkItems (a large list wants large
+  // chunks: a walk to a far index visits every chunk on the way).
+  explicit TStreamList(int32_t ChunkItems = 128);
   void Done(bool Free) override;
 
   // Item Index cut to 255 characters, in ShortBuf.
@@ -127,7 +134,8 @@ class TStreamList : public TBaseObject {
   virtual void InsertBuf(const void* Buf, int32_t Len, int32_t Index);
   // The item's record stays in the stream unused.
   virtual void Delete(int32_t Index);
-  // In place when the old record is long enough, else at the stream's end.
+  // In place when the old record has room, else a new record with room to
+  // grow at the stream's end (the item's offset changes).
   virtual void ReplaceStr(int32_t Index, std::string_view S);
   virtual void Exchange(int32_t A, int32_t B);
   // False once the memory stream has failed.
@@ -142,15 +150,32 @@ class TStreamList : public TBaseObject {
   // it shuffled.
   bool Shuffle(int32_t A, int32_t B);
 
+  // The bytes the items' records take, their room to grow included.
+  int64_t LiveBytes();
+  // Writes the items' records into a new stream, in index order and
+  // without the unused ones; every item's offset changes. False, and
+  // nothing changed, when the new stream cannot be had.
+  bool Compact();
+
  private:
+  // Where a record's bytes are and how many it may hold.
+  struct TRecord {
+    int32_t Len = 0;
+    int32_t Capacity = 0;
+    int32_t Data = 0;  // the offset of the first byte
+  };
   bool Valid(int32_t Index) const { return Index >= 0 && Index < Count; }
-  // Reads the length of the record at Offset; -1 when it is not there.
-  int32_t RecordLength(int32_t Offset);
+  // Reads the head of the record at Offset; false when it is not there.
+  bool ReadRecord(int32_t Offset, TRecord& R);
   // Reads at most Max bytes of item Index into Out; false for an invalid
   // index or a failed stream.
   bool ReadItem(int32_t Index, std::string& Out, int32_t Max);
-  // Writes a record at the end of the stream; its offset, -1 on failure.
-  int32_t AppendRecord(const void* Buf, int32_t Len);
+  // Writes a record of Len bytes with room for Capacity at the end of
+  // Into; its offset, -1 on failure. A capacity that would take the stream
+  // beyond the reach of 32-bit offsets is given up first.
+  int32_t AppendRecord(TMemoryStream& Into, const void* Buf, int32_t Len, int32_t Capacity);
+
+  int64_t StreamStart_ = 0;  // the size of an empty list's stream
 };
 
 TStreamList* NewStreamList();

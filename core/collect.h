@@ -81,6 +81,14 @@ class TCollection : public TBaseObject {
   void AtPut(int32_t Index, void* Item);
   // True when the item went in; a full collection first grows by Delta.
   bool AtInsert(int32_t Index, void* Item);
+  // AtInsert at the end, without a call while there is room.
+  bool Append(void* Item) {
+    if (Count < Capacity_ && Count < Limit) {
+      Items[Count++] = Item;
+      return true;
+    }
+    return AtInsert(Count, Item);
+  }
   void AtDelete(int32_t Index);
   void AtFree(int32_t Index);
   // Fills with nil items up to Index, then puts Item there and frees the

@@ -546,7 +546,7 @@ int32_t RenameReplace(std::string_view Old, std::string_view New) {
   return IoError = e;
 }
 
-bool ReplaceFileContents(std::string_view Name, std::string_view Data) {
+bool ReplaceFileContents(std::string_view Name, std::string_view Data, bool KeepPermissions) {
   if (const int32_t e = NameError(Name)) return IoError = e, false;
   std::string host, target;
   if (os::ResolveHostPath(Name, host) != 0 || os::HostToProgramPath(host, target) != 0) target = Name;
@@ -560,17 +560,18 @@ bool ReplaceFileContents(std::string_view Name, std::string_view Data) {
     char hex[9] = {};
     HexLower8(static_cast<uint32_t>(UniqueStamp()), hex);
     temp = LongMakePath(dir == target ? std::string() : dir, std::string("~qor") + hex + ".tmp");
-    e = NameError(temp) ? os::ERROR_FILENAME_EXCED_RANGE : os::CreateNewFile(temp, h, true);
+    e = NameError(temp) ? os::ERROR_FILENAME_EXCED_RANGE : os::CreateNewFile(temp, h, !KeepPermissions);
   }
   if (e) return IoError = e, false;
+  if (KeepPermissions) e = os::TakePermissionsOf(target, h);
   std::size_t done = 0;
-  e = os::WriteFile(h, Data.data(), Data.size(), done);
+  if (!e) e = os::WriteFile(h, Data.data(), Data.size(), done);
   if (!e && done != Data.size()) e = os::ERROR_DISK_FULL;
   if (!e) e = os::FlushFile(h);
   const int32_t closed = os::CloseFile(h);
   if (!e) e = closed;
   if (!e) CoreSeams.Tests.FileStep("replace: new file written");
-  if (!e) e = os::ReplaceFile(temp, target);
+  if (!e) e = KeepPermissions ? RenameReplace(temp, target) : os::ReplaceFile(temp, target);
   if (e) {
     os::DeleteFile(temp);
     return IoError = e, false;

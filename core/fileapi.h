@@ -218,7 +218,11 @@ int32_t RenameReplace(std::string_view Old, std::string_view New);
 // flushed to the disk and then replaces Name in one step (under the
 // spelling the disk gives Name). When a step fails the answer is false,
 // IoError holds the error, the new file is gone and Name is as it was.
-bool ReplaceFileContents(std::string_view Name, std::string_view Data);
+// With KeepPermissions the new file has the permission bits of the one it
+// replaces (os::TakePermissionsOf; those any new file gets when there is
+// none), and a read-only Name is replaced as RenameReplace replaces it, so
+// the file is writable afterwards.
+bool ReplaceFileContents(std::string_view Name, std::string_view Data, bool KeepPermissions = false);
 
 // The copy and move engine's hook after each file: does nothing.
 void NoFileHook(void* Info, int32_t Flag, std::string_view Name);

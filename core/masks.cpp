@@ -208,6 +208,26 @@ bool NameFitsMask(std::string_view Name, std::string_view Mask) {
   return FitsPrepared(String(Name), String(TrimRightView(String(Mask))));
 }
 
+TNameMask::TNameMask(std::string_view Mask) : Mask_(TrimRightView(String(Mask))) {
+  if (Mask_ == "*.*") Mask_ = "*";
+  StripDot(Mask_);
+  const std::string_view m = Mask_.view();
+  Simple_ = !m.empty() && m.find_first_of("?\".<|") == npos && m.find("**") == npos;
+  if (!Simple_) return;
+  LeadingStar_ = m.front() == '*';
+  TrailingStar_ = m.back() == '*';
+  for (std::size_t a = 0; a <= m.size();) {
+    std::size_t b = m.find('*', a);
+    if (b == npos) b = m.size();
+    std::string piece(m.substr(a, b - a));
+    for (char& c : piece) c = UpCaseChar(c);
+    if (!piece.empty()) Pieces_.push_back(std::move(piece));
+    a = b + 1;
+  }
+}
+
+bool TNameMask::FitsFull(std::string_view Name) const { return FullMatch(Name, Mask_, true); }
+
 bool NameFitsMaskAnsi(std::string_view Name, std::string_view Mask) {
   return FitsPrepared(Name, std::string(TrimRightView(Mask)));
 }

@@ -23,8 +23,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/strings.h"
 #include "core/strtypes.h"
 
 namespace qor {
@@ -34,6 +37,68 @@ namespace qor {
 bool NameFitsMask(std::string_view Name, std::string_view Mask);
 // The same on long strings (nothing is cut).
 bool NameFitsMaskAnsi(std::string_view Name, std::string_view Mask);
+
+// NameFitsMask for many names against one mask, prepared once. A mask of
+// ordinary characters and single stars (no other wildcard, no dot) is
+// matched by a plain scan, with the same answers.
+class TNameMask {
+ public:
+  explicit TNameMask(std::string_view Mask);
+  bool Fits(std::string_view Name) const {
+    Name = Name.substr(0, String::kMax);
+    return Simple_ ? FitsPieces(Name) : FitsFull(Name);
+  }
+
+ private:
+  bool FitsFull(std::string_view Name) const;
+  // Piece P at Pos of Name, case folded.
+  static bool PieceAt(const char* Name, std::size_t Pos, const std::string& P) {
+    for (std::size_t k = 0; k < P.size(); ++k)
+      if (UpCaseChar(Name[Pos + k]) != P[k]) return false;
+    return true;
+  }
+  bool FitsPieces(std::string_view Name) const {
+    const char* name = Name.data();
+    std::size_t first = 0, last = Pieces_.size(), from = 0, to = Name.size();
+    if (!LeadingStar_) {
+      // Without stars the one piece is the whole name.
+      if (Pieces_.empty() || Pieces_[0].size() > to || !PieceAt(name, 0, Pieces_[0])) return false;
+      from = Pieces_[0].size();
+      ++first;
+      if (!TrailingStar_ && Pieces_.size() == 1) return from == to;
+    }
+    if (!TrailingStar_ && last > first) {
+      const std::string& p = Pieces_[last - 1];
+      if (p.size() > to - from || !PieceAt(name, to - p.size(), p)) return false;
+      to -= p.size();
+      --last;
+    }
+    // The inner pieces in order, each as early as it fits: a place is
+    // tried whole only where its first character fits.
+    for (std::size_t i = first; i < last; ++i) {
+      const std::string& p = Pieces_[i];
+      const std::size_t n = p.size();
+      if (n > to - from) return false;
+      const char* piece = p.data();
+      const char head = piece[0];
+      const std::size_t end = to - n;
+      for (;; ++from) {
+        if (from > end) return false;
+        if (UpCaseChar(name[from]) != head) continue;
+        std::size_t k = 1;
+        while (k < n && UpCaseChar(name[from + k]) == piece[k]) ++k;
+        if (k == n) break;
+      }
+      from += n;
+    }
+    return true;
+  }
+
+  String Mask_;  // trimmed, "*.*" taken as "*", StripMaskDot applied
+  bool Simple_ = false;
+  bool LeadingStar_ = false, TrailingStar_ = false;
+  std::vector<std::string> Pieces_;  // the runs between the stars, upper-cased
+};
 
 // When the character at MaskLen is '.': MaskLen drops by one, the mask is
 // cut to it and every '*' becomes '|', every '?' the double quote.

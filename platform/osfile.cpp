@@ -91,6 +91,15 @@ int32_t CreateNewFile(std::string_view Name, FileHandle& Handle, bool OwnerOnly)
                       Handle);
 }
 
+int32_t TakePermissionsOf(std::string_view Model, FileHandle Handle) {
+  fsimpl::Resolved r;
+  if (int32_t e = fsimpl::Resolve(Model, r)) return e;
+  if (!r.Exists) return NO_ERROR;
+  struct stat st {};
+  if (stat(r.Host.c_str(), &st) != 0) return LastOsError();
+  return fchmod(Handle, (st.st_mode & 0777) | S_IWUSR) == 0 ? NO_ERROR : LastOsError();
+}
+
 int32_t OpenTrustedFile(std::string_view Name, FileHandle& Handle) {
   Handle = kNoHandle;
   fsimpl::Resolved r;
@@ -191,6 +200,17 @@ int32_t FileSize(FileHandle Handle, int64_t& Size) {
   if (fstat(Handle, &st) != 0) return LastOsError();
   Size = st.st_size;
   return NO_ERROR;
+}
+
+int32_t LockWholeFile(FileHandle Handle) {
+  if (Handle < 0) return ERROR_INVALID_HANDLE;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  // An open-file-description lock belongs to the handle, so a second
+  // handle of the same process meets it too.
+  if (fcntl(Handle, F_OFD_SETLK, &lock) == 0) return NO_ERROR;
+  return errno == EAGAIN || errno == EACCES ? ERROR_LOCK_VIOLATION : LastOsError();
 }
 
 int32_t SetFileSize(FileHandle Handle, int64_t Size) {

@@ -45,6 +45,11 @@ int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle);
 // the permissions any new file gets (0666 less the umask): a file that
 // will replace another is made so.
 int32_t CreateNewFile(std::string_view Name, FileHandle& Handle, bool OwnerOnly = true);
+// Gives the open file Handle the permission bits of the existing file
+// Model, its owner's write bit added and no set-id or sticky bits: a file
+// that is about to replace Model keeps who may read and write it. Nothing
+// (0) when Model does not exist.
+int32_t TakePermissionsOf(std::string_view Model, FileHandle Handle);
 // Opens Name for reading only when its content may decide what the
 // program runs: a regular file, not reached through a symbolic link as its
 // last component, owned by the user or root and writable by neither group
@@ -65,6 +70,11 @@ int32_t FilePosition(FileHandle Handle, int64_t& Pos);
 int32_t FileSize(FileHandle Handle, int64_t& Size);
 // Sets the file's size; the position is left where it was.
 int32_t SetFileSize(FileHandle Handle, int64_t Size);
+// Takes an advisory write lock on the whole open file, held by this open
+// handle until it is closed; ERROR_LOCK_VIOLATION when another handle (of
+// this program or another) holds one. Programs that take no locks are not
+// stopped.
+int32_t LockWholeFile(FileHandle Handle);
 // The open file is the user's own: a regular file that the user owns and
 // that neither group nor others may write. The program trusts what such a
 // file says about its other files; anybody else's it does not read.

@@ -15,6 +15,7 @@
 #include "core/progutil.h"
 #include "core/streams.h"
 #include "core/strings.h"
+#include "highlight/definitions.h"
 #include "platform/environ.h"
 #include "platform/fs.h"
 #include "platform/oserror.h"
@@ -225,7 +226,7 @@ void ReplaceDesktopFile(const String& Target, std::string_view Data) {
 
 void ResetDesktopFileState() {
   HelpBookmarks = {};
-  EditorSetting = ViewerSetting = 0;
+  HighlightSwitch = ViewerSetting = 0;
   FindFileSearchRec = {3, '*', '.', '*'};
   SelectMaskRec = {};
   ReturnDir.clear();
@@ -393,7 +394,7 @@ void ReadDesktop() {
     app->Clock->PlaceClock(true, true, old);
   }
   if (trashRead && trashVisible == 1 && r.Rect(rect) && TrashCan) TrashCan->Locate(rect);
-  r.Num(EditorSetting);
+  r.Num(HighlightSwitch);
   r.Num(ViewerSetting);
   r.Num(DesktopReserved);
   TPoint mouse;
@@ -474,7 +475,7 @@ void WriteDesktop() {
   }
   WriteRect(s, clock);
   if (trashVisible) WriteRect(s, TrashCan->GetBounds());
-  s.WriteNum(EditorSetting);
+  s.WriteNum(HighlightSwitch);
   s.WriteNum(ViewerSetting);
   s.WriteNum(DesktopReserved);
   for (int32_t v : {MouseWhere.X, MouseWhere.Y, GrabState.A.X, GrabState.A.Y, GrabState.B.X, GrabState.B.Y})

@@ -39,10 +39,10 @@ inline constexpr int32_t kCannotRenameText = 133;
 
 // What the file carries for other subsystems, kept here byte for byte
 // until their owners bind them: the help viewer's bookmarks, a setting
-// byte of the editor and of the viewer, the find-file search record (its
-// mask first, "*.*" at the start), the panel selection's mask record.
+// byte of the viewer, the find-file search record (its mask first, "*.*"
+// at the start), the panel selection's mask record. The editor's byte is
+// the program-wide highlight switch (HighlightSwitch, highlight/).
 inline std::array<uint8_t, 380> HelpBookmarks{};
-inline uint8_t EditorSetting = 0;
 inline uint8_t ViewerSetting = 0;
 inline std::array<uint8_t, 410> FindFileSearchRec{3, '*', '.', '*'};
 inline std::array<uint8_t, 259> SelectMaskRec{};

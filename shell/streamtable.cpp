@@ -41,6 +41,8 @@ constexpr TStreamTypeEntry kTable[] = {
 static_assert(std::size(kTable) == 191);
 
 void RegisterPanelTypes() { ShellSeams.Panels.RegisterTypes(); }
+void RegisterEditorTypes() { ShellSeams.Editor.RegisterTypes(); }
+void RegisterToolTypes() { ShellSeams.Tools.RegisterTypes(); }
 void RegisterGameTypes() { ShellSeams.Games.RegisterTypes(); }
 
 // The subsystems built so far.
@@ -48,7 +50,9 @@ constexpr TTypeRegistration kRegistrations[] = {
     {TTypeOwner::Shell, &RegisterShellTypes},
     {TTypeOwner::Ui, &RegisterUiTypes},
     {TTypeOwner::Panels, &RegisterPanelTypes},
+    {TTypeOwner::Editor, &RegisterEditorTypes},
     {TTypeOwner::Core, &RegisterCoreTypes},
+    {TTypeOwner::Tools, &RegisterToolTypes},
     {TTypeOwner::Games, &RegisterGameTypes},
 };
 

@@ -211,6 +211,68 @@ TEST(StreamList, ReplaceDeleteAndExchange) {
   EXPECT_EQ(l->ItemOffset(1), 0);
 }
 
+TEST(StreamList, AGrowingItemMovesRarely) {
+  Owned<TStreamList> l(NewStreamList());
+  l->InsertStr("ab", -1);
+  l->InsertStr("next", -1);
+  const int32_t first = l->ItemOffset(0);
+  // Longer than its record: a new record with room for half as much again.
+  l->ReplaceStr(0, "abc");
+  const int32_t moved = l->ItemOffset(0);
+  EXPECT_NE(moved, first);
+  EXPECT_EQ(l->DeadBytes, 4 + 2);
+  for (std::string_view s : {"abcd", "abcde", "x", "abcde"}) {
+    l->ReplaceStr(0, s);
+    EXPECT_EQ(l->ItemOffset(0), moved) << s;
+    EXPECT_EQ(l->GetStr(0), s);
+  }
+  l->ReplaceStr(0, "abcdef");
+  EXPECT_NE(l->ItemOffset(0), moved);
+  EXPECT_EQ(l->DeadBytes, 6 + 8 + 5);
+  // A plain record that shrinks by four bytes or more keeps its room.
+  l->ReplaceStr(1, "n");
+  EXPECT_EQ(l->DeadBytes, 6 + 8 + 5 + 3);
+  l->InsertStr("0123456789", -1);
+  const int32_t plain = l->ItemOffset(2);
+  l->ReplaceStr(2, "01");
+  l->ReplaceStr(2, "012345");
+  EXPECT_EQ(l->ItemOffset(2), plain);
+  EXPECT_EQ(Items(*l), (std::vector<std::string>{"abcdef", "n", "012345"}));
+  EXPECT_EQ(l->TotalLength, 13);
+  // A line typed to 20,000 characters one at a time: the records moved
+  // hold a few times its length, not the sum of all its lengths.
+  std::string typed;
+  for (int i = 0; i < 20000; ++i) {
+    typed += static_cast<char>('a' + i % 26);
+    l->ReplaceStr(1, typed);
+  }
+  EXPECT_EQ(l->GetStr(1), typed);
+  EXPECT_LT(l->Stream->GetSize(), 5 * 20000);
+}
+
+TEST(StreamList, CompactDropsTheUnusedRecords) {
+  Owned<TStreamList> l(new TStreamList(4));
+  for (int i = 0; i < 20; ++i) l->InsertStr(std::string(static_cast<std::size_t>(i), 'x') + std::to_string(i), -1);
+  for (int i = 0; i < 20; i += 3) l->ReplaceStr(i, "grown " + std::string(40, 'g') + std::to_string(i));
+  for (int i = 18; i >= 0; i -= 4) l->Delete(i);
+  const std::vector<std::string> before = Items(*l);
+  const int64_t live = l->LiveBytes();
+  const int32_t offset = l->ItemOffset(1);
+  EXPECT_GT(l->DeadBytes, 0);
+  ASSERT_TRUE(l->Compact());
+  EXPECT_EQ(Items(*l), before);
+  EXPECT_EQ(l->DeadBytes, 0);
+  EXPECT_EQ(l->LiveBytes(), live) << "the records keep their room";
+  EXPECT_NE(l->ItemOffset(1), offset);
+  EXPECT_EQ(l->IndexOfOffset(l->ItemOffset(7)), 7);
+  // The records grown before still have their room.
+  const int32_t grown = l->ItemOffset(2);
+  l->ReplaceStr(2, std::string(45, 'h'));
+  EXPECT_EQ(l->ItemOffset(2), grown);
+  l->InsertStr("last", -1);
+  EXPECT_EQ(l->GetStr(l->Count - 1), "last");
+}
+
 TEST(StreamList, ShortAndBufferedReads) {
   Owned<TStreamList> l(NewStreamList());
   const std::string big(300, 'q');

@@ -228,6 +228,39 @@ TEST_F(FileApi, FailedReplaceLosesNothing) {
   EXPECT_EQ(test::ReadHostFile(Host("dir/inner")), "x");
 }
 
+// The new content replaces the file whole; its permission bits are the
+// owner's alone, or with KeepPermissions those of the file it replaces
+// (writable by its owner again) or of any new file.
+TEST_F(FileApi, ReplacedContentsKeepThePermissionsAsAsked) {
+  const mode_t mask = umask(022);
+  umask(mask);
+  struct Case {
+    const char* Name;
+    int OldMode;  // -1: no file there
+    bool Keep;
+    mode_t NewMode;
+  };
+  const Case cases[] = {
+      {"private", 0644, false, 0600},
+      {"shared", 0640, true, 0640},
+      {"readonly", 0444, true, 0644},
+      {"group", 0664, true, 0664},
+      {"fresh", -1, true, 0666 & ~mask},
+  };
+  for (const Case& c : cases) {
+    if (c.OldMode >= 0) {
+      Put(c.Name, "old");
+      chmod(Host(c.Name).c_str(), static_cast<mode_t>(c.OldMode));
+    }
+    EXPECT_TRUE(ReplaceFileContents(std::string("D:\\") + c.Name, "new", c.Keep)) << c.Name;
+    EXPECT_EQ(test::ReadHostFile(Host(c.Name)), "new") << c.Name;
+    struct stat st {};
+    ASSERT_EQ(stat(Host(c.Name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.NewMode) << c.Name;
+  }
+  EXPECT_EQ(HostNames(), (std::vector<std::string>{"fresh", "group", "private", "readonly", "shared"}));
+}
+
 // A path that a short string would have cut names nothing: not the file
 // whose name the cut leaves.
 TEST_F(FileApi, CutPathsNeverReachAFile) {

@@ -171,6 +171,32 @@ TEST(Masks, FullMatcherAgreesWithPlainMatching) {
   }
 }
 
+// A prepared mask answers as NameFitsMask does, on the masks its plain
+// scan takes (letters and single stars) and on every other one.
+TEST(Masks, APreparedMaskAnswersAsNameFitsMask) {
+  const MatchCase cases[] = {
+      {"bAc", "*a*", true},  {"", "*", true},        {"ab", "a*b", true},   {"a", "a*a", false},
+      {"ab", "*ab*ab", false}, {"xaxb", "*A*B*", true}, {"abc", "ABC  ", true}, {"abcd", "abc", false},
+      {"a.b", "*.*", true},  {"ab", "a?", true},     {"", "", true},        {"x", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TNameMask(c.Mask).Fits(c.Name), c.Expect) << c.Name << " ~ " << c.Mask;
+    EXPECT_EQ(NameFitsMask(c.Name, c.Mask), c.Expect) << c.Name << " ~ " << c.Mask;
+  }
+  for (std::string_view chars : {"**aAbB", "**?\".<|ab1 "}) {
+    LinearRandom r;
+    r.Seed(static_cast<uint32_t>(chars.size()));
+    for (int n = 0; n < 20000; ++n) {
+      const std::string mask = RandomText(r, chars, 8);
+      const TNameMask prepared(mask);
+      for (int k = 0; k < 4; ++k) {
+        const std::string name = RandomText(r, "aAbB.1", 9);
+        ASSERT_EQ(prepared.Fits(name), NameFitsMask(name, mask)) << name << " ~ " << mask;
+      }
+    }
+  }
+}
+
 TEST(Masks, StarRichMasksStayFast) {
   // Without memoised search loops each of these takes exponential time.
   const std::string name(255, 'a');

@@ -131,6 +131,9 @@ struct TShellSeams {
     bool (*ShowsTempFile)(TView* Window) = NotThat;
     void (*AddEditHistory)(TView* Window) = NoRecord;
     void (*SetPosToShow)(TView* Window, int32_t Pos) = NoPos;
+    // The editor's persistent types registered (the table of types).
+    // Default: nothing.
+    void (*RegisterTypes)() = Nothing;
   } Editor;
 
   // What the archives give the shell. Until they are built there is no
@@ -177,6 +180,9 @@ struct TShellSeams {
     // freed (its end). Defaults: nothing.
     void (*LoadScheduler)(std::string_view FileName) = NoFile;
     void (*FreeGlobals)() = Nothing;
+    // The tools' persistent types registered (the table of types).
+    // Default: nothing.
+    void (*RegisterTypes)() = Nothing;
   } Tools;
 
   // What the file viewers give the shell for opening files by name

@@ -4,6 +4,7 @@
 #include "archives/archiver.h"
 #include "core/crc32c.h"
 #include "core/runerror.h"
+#include "editor/registry.h"
 #include "fileops/makedir.h"
 #include "games/action/actiongames.h"
 #include "games/board/boardgames.h"
@@ -18,6 +19,7 @@
 #include "shell/host/crash.h"
 #include "shell/running/cmdfiles.h"
 #include "shell/startup.h"
+#include "tools/install.h"
 #include "ui/colours/palettefiles.h"
 
 int main(int argc, char** argv) {
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
   qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
+  qor::ShellSeams.Editor.RegisterTypes = qor::RegisterEditorTypes;
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
   qor::InstallArchiveSeams();
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
@@ -40,6 +43,8 @@ int main(int argc, char** argv) {
   qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
   qor::InstallBoardGames();
   qor::InstallActionGames();
+  // The tools' types, seams and services.
+  qor::tools::InstallToolSeams();
   // The association file, the quick-run file and the busy indicator.
   qor::InstallCommandFiles();
   return qor::MainBody();

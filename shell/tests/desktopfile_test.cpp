@@ -12,6 +12,7 @@
 #include "core/collect.h"
 #include "core/progfiles.h"
 #include "core/random.h"
+#include "highlight/definitions.h"
 #include "platform/faults.h"
 #include "platform/osfile.h"
 #include "shell/app/app.h"
@@ -127,7 +128,7 @@ TEST_F(DesktopTest, AClosedApplicationComesBackWithItsWindowsAndValues) {
   TRect moved(0, 0, 10, 1);
   App->Clock->Locate(moved);
   EditorRect = TRect(1, 2, 30, 20);
-  EditorSetting = 0x5A;
+  HighlightSwitch = 0x5A;
   HelpBookmarks[5] = 7;
   FindFileSearchRec[1] = 'X';
   SelectMaskRec[0] = 2;
@@ -146,7 +147,7 @@ TEST_F(DesktopTest, AClosedApplicationComesBackWithItsWindowsAndValues) {
   EXPECT_EQ(TrashCan->GetBounds(), trash);
   EXPECT_EQ(App->Clock->GetBounds().B.X, 80) << "the clock is at its own place again";
   EXPECT_EQ(EditorRect, TRect(1, 2, 30, 20));
-  EXPECT_EQ(EditorSetting, 0x5A);
+  EXPECT_EQ(HighlightSwitch, 0x5A);
   EXPECT_EQ(HelpBookmarks[5], 7);
   EXPECT_EQ(FindFileSearchRec[1], 'X');
   EXPECT_EQ(SelectMaskRec[0], 2);

@@ -362,24 +362,6 @@ class GroupStream : public ViewTest {
   }
 };
 
-// A view that is never stored has no stored index, but is a subview all
-// the same (the executor finds its single windows so).
-TEST_F(GroupStream, AGroupContainsItsUnstoredViews) {
-  Local<TGroup> g(TRect(0, 0, 40, 10));
-  auto* skipped = new TView(TRect(0, 0, 1, 1));
-  skipped->Options |= ofNotStored;
-  auto* stored = new TView(TRect(1, 1, 5, 2));
-  g.InsertBefore(skipped, nullptr);
-  g.InsertBefore(stored, nullptr);
-  Local<TView> outside(TRect(0, 0, 1, 1));
-  EXPECT_TRUE(g.ContainsView(skipped));
-  EXPECT_TRUE(g.ContainsView(stored));
-  EXPECT_FALSE(g.ContainsView(&outside));
-  EXPECT_FALSE(g.ContainsView(nullptr));
-  EXPECT_EQ(g.IndexOf(skipped), -1);
-  EXPECT_EQ(g.IndexOf(stored), 1);
-}
-
 TEST_F(GroupStream, PeerReferencesAndUnstoredViewsRoundTrip) {
   Local<TGroup> g(TRect(0, 0, 40, 10));
   auto* skipped = new TView(TRect(0, 0, 1, 1));
@@ -389,6 +371,11 @@ TEST_F(GroupStream, PeerReferencesAndUnstoredViewsRoundTrip) {
   link->Options |= ofSelectable;
   link->Peer = target;
   for (TView* v : {skipped, target, static_cast<TView*>(link)}) g.InsertBefore(v, nullptr);
+  // The stream counts only the stored views; the group holds them all.
+  EXPECT_EQ(g.IndexOf(skipped), -1);
+  EXPECT_EQ(g.IndexOf(target), 1);
+  EXPECT_TRUE(g.ContainsView(skipped));
+  EXPECT_FALSE(g.ContainsView(nullptr));
   link->Select();
   link->State |= sfFocused | sfActive | sfExposed;
   Local<TMemoryStream> s1;

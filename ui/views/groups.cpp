@@ -429,6 +429,10 @@ int32_t TGroup::IndexOf(TView* View) const {
   return found ? i : -1;
 }
 
+bool TGroup::ContainsView(TView* View) const {
+  return View && FirstThat([View](TView* P) { return P == View; }) != nullptr;
+}
+
 TView* TGroup::FirstMatch(uint32_t AState, uint32_t AOptions) const {
   return FirstThat([&](TView* P) { return (P->State & AState) == AState && (P->Options & AOptions) == AOptions; });
 }

@@ -78,10 +78,8 @@ class TGroup : public TView {
   TView* At(int32_t Index) const;
   // 1-based among the subviews that are stored; -1 when not there.
   int32_t IndexOf(TView* View) const;
-  // View is one of the subviews, whether it is stored or not.
-  bool ContainsView(TView* View) const {
-    return View && FirstThat([&](TView* P) { return P == View; }) != nullptr;
-  }
+  // View is a subview, stored or not.
+  bool ContainsView(TView* View) const;
   template <class F>
   TView* FirstThat(F&& Test) const;
   template <class F>

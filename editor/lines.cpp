@@ -1,0 +1,185 @@
+// The editor's line interface: the store in the file's code page, the
+// working copy of the cursor's line, the bookmarks' line identities, undo
+// steps and the multi-line tracker kept in step with every change.
+#include <algorithm>
+
+#include "core/arrays.h"
+#include "core/codepage.h"
+#include "core/strings.h"
+#include "editor/editor.h"
+
+namespace qor {
+namespace {
+
+// The converter translates (the code pages of Windows and KOI8-R, or a
+// loaded table); without translation both forms are the same bytes.
+bool Translates(const TXlatTable* C) { return C && (C->Loaded || C->CodePage == kCpWin || C->CodePage == kCpKoi); }
+
+}  // namespace
+
+int32_t TEditor::LineCount() const { return Lines ? Lines->Count : 0; }
+
+std::string TEditor::GetLineText(int32_t Index) {
+  if (Index == EditLineIndex && Index >= 0) return EditLine;
+  if (!Lines || Index < 0 || Index >= Lines->Count) return {};
+  return DisplayForm(Converter, *Lines->GetPLongStr(Index));
+}
+
+std::string TEditor::GetRawLine(int32_t Index) {
+  if (!Lines || Index < 0 || Index >= Lines->Count) return {};
+  return *Lines->GetPLongStr(Index);
+}
+
+const std::string* TEditor::LinePtr(int32_t Index) {
+  static const std::string kNone;
+  if (Index == EditLineIndex && Index >= 0) return &EditLine;
+  if (!Lines || Index < 0 || Index >= Lines->Count) return &kNone;
+  return Lines->GetPLongStr(Index);
+}
+
+void TEditor::SetLine(int32_t Index, std::string_view Text) {
+  if (!Lines || Index < 0 || Index >= Lines->Count) return;
+  // Text may be the working copy itself.
+  const std::string S(Text);
+  if (Index == EditLineIndex) {
+    EditLine = S;
+    EditLineOrig = EditLine;
+  }
+  std::string stored = StoredForm(Converter, S);
+  if (stored == *Lines->GetPLongStr(Index)) return;
+  Modified = 1;
+  if (TrimBlanks) TrimRightAnsiVar(stored);
+  const int32_t before = Lines->ItemOffset(Index);
+  Lines->ReplaceStr(Index, stored);
+  MoveMarkIds(before, Lines->ItemOffset(Index));
+  if (TracksLines(Highlight))
+    Highlight.Tracker->ScanLine(S, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)), Index,
+                                *Highlight.Delimiters, true, false);
+  CompactWhenWasteful();
+}
+
+void TEditor::InsertLine(int32_t Index, std::string_view Text) {
+  if (!Lines || Index > Lines->Count) return;
+  if (Index < 0) Index = Lines->Count;
+  const std::string S(Text);
+  if (Index == EditLineIndex) {
+    // The line the working copy belongs to moves down: its changes go
+    // with it, and the new line becomes the working one.
+    if (EditLine != EditLineOrig) SetLine(EditLineIndex, EditLine);
+    EditLine = S;
+    EditLineOrig = EditLine;
+  } else if (Index < EditLineIndex) {
+    ++EditLineIndex;
+  }
+  std::string text(S);
+  if (TrimBlanks) TrimRightAnsiVar(text);
+  Lines->InsertStr(StoredForm(Converter, text), Index);
+  if (TracksLines(Highlight)) Highlight.Tracker->InsertLineScan(text, Index, *Highlight.Delimiters, true, false);
+  Modified = 1;
+}
+
+void TEditor::DeleteLine(int32_t Index) {
+  if (!Lines || Index < 0 || Index >= Lines->Count) return;
+  if (Index == EditLineIndex) {
+    EditLineIndex = -1;
+    EditLine.clear();
+    EditLineOrig.clear();
+  } else if (Index < EditLineIndex) {
+    --EditLineIndex;
+  }
+  Modified = 1;
+  Lines->Delete(Index);
+  if (TracksLines(Highlight)) Highlight.Tracker->DeleteLineScan(Index);
+  CompactWhenWasteful();
+}
+
+void TEditor::SetCurrentLine(int32_t Index) {
+  if (Index == EditLineIndex) return;
+  if (EditLine != EditLineOrig) SetLine(EditLineIndex, EditLine);
+  EditLine = Index >= 0 ? GetLineText(Index) : std::string();
+  EditLineOrig = EditLine;
+  EditLineIndex = Index;
+  LineFlag = 0;
+}
+
+void TEditor::InsertLineBelow(std::string_view S) {
+  CurPos.Y = std::clamp(CurPos.Y, -1, LineCount() - 1);
+  SetCurrentLine(CurPos.Y);
+  AddUndo(kUndoLineSplit, CurPos.Y, CurPos.X, TUndoData(EditLine));
+  ++CurPos.Y;
+  InsertLine(CurPos.Y, S);
+}
+
+void TEditor::CursorToFirstNonBlank() {
+  SetCurrentLine(CurPos.Y);
+  const std::size_t n = EditLine.find_first_not_of(' ');
+  CurPos.X = static_cast<int32_t>(std::min(n == std::string::npos ? EditLine.size() : n, std::size_t{INT32_MAX}));
+}
+
+void TEditor::TrackAllLines() {
+  if (!TracksLines(Highlight)) return;
+  std::string display;
+  const bool translate = Translates(Converter);
+  TrackWholeText(Highlight, LineCount(), [&](int32_t I) -> std::string_view {
+    if (!translate) return *LinePtr(I);
+    display = GetLineText(I);
+    return display;
+  });
+}
+
+// ---------------------------------------------------------------- undo
+
+void TEditor::AddUndo(int32_t Kind, int32_t Y, int32_t X, TUndoData& Data) {
+  if (UndoLock > 0)
+    FreeAndClear(Data.Lines);
+  else
+    EditorHooks.RecordUndo(*this, Kind, Y, X, Data);
+}
+
+void TEditor::ResumeUndo() {
+  if (UndoLock > 0) --UndoLock;
+}
+
+void TEditor::BeginUndoGroup() {
+  UndoGroupFlag = 0;
+  AddUndo(kUndoGroupBegin, CurPos.Y, CurPos.X, TUndoData(EditLine));
+}
+
+void TEditor::EndUndoGroup() { AddUndo(kUndoGroupEnd, CurPos.Y, CurPos.X, TUndoData(EditLine)); }
+
+// ---------------------------------------------------------------- bookmarks
+
+void TEditor::SyncMarks() {
+  if (!Lines) return;
+  for (int32_t i = 0; i < kBookmarks; ++i) {
+    TPoint& m = Marks[static_cast<std::size_t>(i)];
+    int32_t& id = MarkIds[static_cast<std::size_t>(i)];
+    if (m == TPoint{-1, -1}) continue;
+    const int32_t at = id != 0 ? Lines->IndexOfOffset(id) : -1;
+    if (at < 0)
+      id = Lines->ItemOffset(m.Y);
+    else
+      m.Y = at;
+  }
+}
+
+void TEditor::MoveMarkIds(int32_t From, int32_t To) {
+  if (From == To || From == 0) return;
+  for (int32_t& id : MarkIds)
+    if (id == From) id = To;
+}
+
+void TEditor::CompactLines() {
+  if (!Lines) return;
+  SyncMarks();
+  if (!Lines->Compact()) return;
+  for (int32_t i = 0; i < kBookmarks; ++i)
+    if (Marks[static_cast<std::size_t>(i)] != TPoint{-1, -1})
+      MarkIds[static_cast<std::size_t>(i)] = Lines->ItemOffset(Marks[static_cast<std::size_t>(i)].Y);
+}
+
+void TEditor::CompactWhenWasteful() {
+  if (Lines && Lines->DeadBytes > Lines->LiveBytes() + kCompactSlack) CompactLines();
+}
+
+}  // namespace qor

@@ -1,0 +1,294 @@
+#include "highlight/tracker.h"
+
+#include <algorithm>
+
+#include "core/strings.h"
+#include "highlight/matchers.h"
+
+namespace qor {
+namespace {
+
+constexpr uint8_t kNoGroup = 0xFF;
+bool IsQuoteGroup(uint8_t G) { return G >= kDelimQuote && G != kNoGroup; }
+
+}  // namespace
+
+TMultiLineTracker::TMultiLineTracker(uint8_t AMaxDepth, bool AStringsSpanLines, const uint8_t* ACommentStartPos)
+    : TSortedCollection(32, 16),
+      MaxDepth(AMaxDepth),
+      StringsSpanLines(AStringsSpanLines ? 1 : 0),
+      CommentStartPos(ACommentStartPos) {}
+
+int32_t TMultiLineTracker::Compare(void* Key1, void* Key2) {
+  const auto* a = static_cast<TOccurrence*>(Key1);
+  const auto* b = static_cast<TOccurrence*>(Key2);
+  if (a->Line != b->Line) return a->Line < b->Line ? -1 : 1;
+  return a->Column < b->Column ? -1 : a->Column > b->Column ? 1 : 0;
+}
+
+void TMultiLineTracker::FreeItem(void* Item) { Spare_.push_back(static_cast<TOccurrence*>(Item)); }
+
+TOccurrence* TMultiLineTracker::NewOccurrence() {
+  static constexpr std::size_t kChunk = 1024;
+  if (Spare_.empty()) {
+    Chunks_.push_back(std::make_unique<TOccurrence[]>(kChunk));
+    TOccurrence* c = Chunks_.back().get();
+    for (std::size_t i = kChunk; i-- > 0;) Spare_.push_back(c + i);
+  }
+  TOccurrence* o = Spare_.back();
+  Spare_.pop_back();
+  *o = TOccurrence();
+  return o;
+}
+
+int32_t TMultiLineTracker::FirstOfLine(int32_t Line) {
+  // Lines are mostly added at the end.
+  if (Count == 0 || Occ(Count - 1).Line < Line) return Count;
+  int32_t lo = 0, hi = Count;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (Occ(mid).Line < Line)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+int32_t TMultiLineTracker::LineStart(int32_t Line) {
+  if (Line == CachedLine_) return CachedFirst_;
+  // The lines of a view are asked for in order: a few steps on from the
+  // last one before a search.
+  int32_t at = CachedLine_ >= 0 && Line > CachedLine_ ? CachedFirst_ : Count;
+  for (int32_t steps = 0; at < Count && Occ(at).Line < Line && steps < 8; ++steps) ++at;
+  if (at >= Count || Occ(at).Line < Line || (at > 0 && Occ(at - 1).Line >= Line)) at = FirstOfLine(Line);
+  CachedLine_ = Line;
+  CachedFirst_ = at;
+  return at;
+}
+
+void TMultiLineTracker::AddOccurrence(std::string_view Text, uint8_t Group, uint8_t Length, int32_t Line,
+                                      int32_t Column, bool IsStart, bool IsQuote) {
+  Changed();
+  TOccurrence* o = NewOccurrence();
+  o->Group = Group;
+  o->Text = Text;
+  o->Len = Length;
+  o->Line = Line;
+  o->Column = Column;
+  o->EndColumn = Column + Length - 1;
+  o->IsStart = IsStart ? 1 : 0;
+  o->IsQuote = IsQuote ? 1 : 0;
+  int32_t at = Count;
+  // Most occurrences are recorded in order, after every other one.
+  if (Count > 0 && Compare(OccurrenceAt(Count - 1), o) >= 0 && Search(o, at)) {
+    if (OccurrenceAt(at)->IsStart == o->IsStart) {
+      FreeItem(o);
+      return;
+    }
+    AtReplace(at, o);
+    return;
+  }
+  if (!AtInsert(at, o)) FreeItem(o);
+}
+
+void TMultiLineTracker::RemoveLine(int32_t Line) {
+  const int32_t first = FirstOfLine(Line);
+  int32_t end = first;
+  while (end < Count && Occ(end).Line == Line) ++end;
+  if (end == first) return;
+  Changed();
+  for (int32_t i = end; i-- > first;) AtFree(i);
+  Dirty = 1;
+}
+
+void TMultiLineTracker::ScanLine(std::string_view S, int32_t Len, int32_t Line, TDelimiterCollection& Delims,
+                                 bool MarkDirty, bool CountDepth) {
+  RemoveLine(Line);
+  bool recorded = false, commented = false;
+  const char* p = S.data();
+  Len = std::clamp<int32_t>(Len, 0, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)));
+  for (int32_t column = 0; Delims.Count > 0 && column < Len;) {
+    const TCharSet& starts = Delims.StartChars;
+    if (Delims.FoldCase)
+      while (column < Len && !starts.Has(UpCaseTable[static_cast<uint8_t>(p[column])])) ++column;
+    else
+      while (column < Len && !starts.Has(p[column])) ++column;
+    int32_t index = 0;
+    if (column >= Len) break;
+    if (!Delims.FindAt(p, Len, column, index)) {
+      ++column;
+      continue;
+    }
+    const TDelimiter& d = *Delims.DelimiterAt(index);
+    switch (d.Kind) {
+      case kDelimPair: {
+        if (commented && d.IsStart) break;
+        bool record = true;
+        if (CountDepth && d.Group < kCountedGroups) {
+          int32_t& open = Depths[d.Group];
+          if (d.IsStart)
+            ++open;
+          else if (open > 0)
+            --open;
+          else
+            record = false;
+        }
+        if (record) {
+          AddOccurrence(d.Text, d.Group, d.Len, Line, column, d.IsStart, false);
+          recorded = true;
+        }
+        break;
+      }
+      case kDelimLine:
+        if (!recorded) commented = true;
+        break;
+      case kDelimColumn:
+        if (CommentStartPos && column == *CommentStartPos) commented = true;
+        break;
+      default:
+        if (d.Escapable() && column > 0 && p[column - 1] == '\\') break;
+        AddOccurrence(d.Text, d.Group, d.Len, Line, column, false, true);
+        recorded = true;
+        break;
+    }
+    column += d.Len;
+  }
+  if (MarkDirty && recorded) Dirty = 1;
+}
+
+void TMultiLineTracker::InsertLineScan(std::string_view S, int32_t Line, TDelimiterCollection& Delims,
+                                       bool MarkDirty, bool CountDepth) {
+  Changed();
+  for (int32_t i = Count; i-- > 0 && Occ(i).Line >= Line;) ++OccurrenceAt(i)->Line;
+  ScanLine(S, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)), Line, Delims, MarkDirty,
+           CountDepth);
+}
+
+void TMultiLineTracker::DeleteLineScan(int32_t Line) {
+  RemoveLine(Line);
+  Changed();
+  for (int32_t i = Count; i-- > 0 && Occ(i).Line > Line;) --OccurrenceAt(i)->Line;
+}
+
+void TMultiLineTracker::Recompute() {
+  if (!Dirty) return;
+  int32_t depth = -1, openLine = -1;
+  uint8_t current = kNoGroup;
+  for (int32_t i = 0; i < Count; ++i) {
+    TOccurrence& o = *OccurrenceAt(i);
+    if (!StringsSpanLines && IsQuoteGroup(current) && o.Group != current && o.Line > openLine) depth = -1;
+    if (depth > 0 && o.Group == current) {
+      if (o.IsQuote) {
+        o.State = 1;
+        o.IsStart = 0;
+        depth = 0;
+        continue;
+      }
+      if (!o.IsStart) {
+        o.State = static_cast<int16_t>(depth);
+        --depth;
+        continue;
+      }
+      if (depth >= MaxDepth) {
+        o.State = -1;
+        depth = MaxDepth;
+      } else {
+        o.State = static_cast<int16_t>(depth + 1);
+      }
+    } else if (depth > 0) {
+      o.State = IsQuoteGroup(current) ? 0 : -1;
+    } else if (o.IsQuote) {
+      o.State = 1;
+      o.IsStart = 1;
+      openLine = o.Line;
+    } else {
+      o.State = o.IsStart ? 1 : 0;
+    }
+    if (o.State > 0) {
+      depth = o.State;
+      current = o.Group;
+    } else if (!o.IsStart && o.State == 0 && !IsQuoteGroup(current)) {
+      depth = -1;
+      current = o.Group;
+    }
+  }
+  Dirty = 0;
+}
+
+int32_t TMultiLineTracker::Locate(int32_t Line, int32_t Column) {
+  int32_t at = LineStart(Line);
+  while (at < Count && Occ(at).Line == Line && Occ(at).Column < Column) ++at;
+  if (at < Count && Occ(at).Line == Line && Occ(at).Column == Column) return at;
+  for (int32_t i = at; i-- > 0;) {
+    const TOccurrence& o = Occ(i);
+    if (o.Line < Line || o.EndColumn <= Column) return i;
+  }
+  return -1;
+}
+
+int32_t TMultiLineTracker::NextEvent(int32_t Line, int32_t From) {
+  for (int32_t i = LineStart(Line); i < Count && Occ(i).Line == Line; ++i) {
+    const TOccurrence& o = Occ(i);
+    if (o.EndColumn < From) continue;
+    return o.Column <= From ? From : o.Column;
+  }
+  return INT32_MAX;
+}
+
+int32_t TMultiLineTracker::NextChange(int32_t Line, int32_t Column) {
+  for (int32_t i = LineStart(Line); i < Count && Occ(i).Line == Line; ++i) {
+    const TOccurrence& o = Occ(i);
+    for (const int32_t c : {o.Column, o.Column + 1, o.EndColumn, o.EndColumn + 1})
+      if (c > Column) return c;
+  }
+  return INT32_MAX;
+}
+
+int32_t TMultiLineTracker::RunLength(int32_t Index, int32_t Line, int32_t Column) {
+  for (int32_t i = Index; i < Count; ++i) {
+    const TOccurrence& o = Occ(i);
+    if (o.Line > Line) break;
+    if (o.IsStart == 0 && o.State == 1 && o.Line == Line) return o.EndColumn - Column + 1;
+  }
+  return -1;
+}
+
+bool TMultiLineTracker::CommentStateAt(int32_t& Length, int32_t Column, int32_t Line) {
+  Recompute();
+  Length = 0;
+  const int32_t at = Locate(Line, Column);
+  if (at < 0) return false;
+  const TOccurrence& o = Occ(at);
+  if (o.IsQuote && o.State > 0) return false;
+  int32_t from = at;
+  if (o.IsQuote) {
+    while (from >= 0 && Occ(from).IsQuote) --from;
+    if (from < 0) return false;
+  }
+  const bool inside = o.State == -1 || (!o.IsQuote && o.IsStart && o.State >= 1) ||
+                      (!o.IsQuote && !o.IsStart && o.State >= 2) ||
+                      (o.Line == Line && o.EndColumn >= Column && o.State != 0);
+  if (!inside) return false;
+  Length = RunLength(from, Line, Column);
+  return true;
+}
+
+bool TMultiLineTracker::StringStateAt(int32_t& Length, int32_t Column, int32_t Line) {
+  Recompute();
+  Length = 0;
+  int32_t at = Locate(Line, Column);
+  if (at < 0) return false;
+  if (!Occ(at).IsQuote && Occ(at).State <= 0) {
+    while (at >= 0 && Occ(at).State <= 0) --at;
+    if (at < 0) return false;
+  }
+  const TOccurrence& o = Occ(at);
+  if (!o.IsQuote && o.State > 0) return false;
+  if (o.IsQuote && o.State <= 0) return false;
+  if (o.IsQuote && !o.IsStart && !(o.Line == Line && o.Column == Column)) return false;
+  Length = RunLength(at, Line, Column);
+  return true;
+}
+
+}  // namespace qor

@@ -1,0 +1,117 @@
+// The multi-line tracker: every comment-pair delimiter and every quote of
+// a whole text with its line and column, sorted by position, each with the
+// nesting state a walk from the first to the last gives it. The line
+// colouring asks it whether a position lies in a comment or a string that
+// began on an earlier line, and how far that runs on the line. Its owner
+// keeps it in step with the text: a scan of every line after loading, and
+// one call for each line that is inserted, deleted or rewritten. The
+// states are recomputed when they are next asked for (a query or
+// Recompute), so a run of line changes costs one pass over the list.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "core/collect.h"
+#include "core/strtypes.h"
+
+namespace qor {
+
+class TDelimiterCollection;
+
+struct TOccurrence {
+  uint8_t Group = 0;  // the delimiter's group; quotes carry their kind
+  ShortStr<10> Text;
+  uint8_t Len = 0;
+  int32_t Line = 0;
+  int32_t Column = 0;
+  int32_t EndColumn = 0;  // Column + Len - 1
+  int16_t State = 0;
+  uint8_t IsStart = 0;
+  uint8_t IsQuote = 0;
+};
+
+// States after Recompute: a start opening a comment at depth 1 and more,
+// an end closing one (1: the outermost), 1 on an opening or closing
+// quote, 0 for a delimiter that takes no part (an end outside any comment,
+// a delimiter inside a string), -1 for one ignored inside a comment.
+class TMultiLineTracker : public TSortedCollection {
+ public:
+  static constexpr int32_t kCountedGroups = 16;
+
+  uint8_t MaxDepth = 0;
+  uint8_t Dirty = 0;
+  uint8_t StringsSpanLines = 0;
+  std::array<int32_t, kCountedGroups> Depths{};  // open starts per group while a whole text is scanned
+  const uint8_t* CommentStartPos = nullptr;
+
+  TMultiLineTracker(uint8_t AMaxDepth, bool AStringsSpanLines, const uint8_t* ACommentStartPos);
+  int32_t Compare(void* Key1, void* Key2) override;
+  void FreeItem(void* Item) override;
+  TOccurrence* OccurrenceAt(int32_t Index) { return static_cast<TOccurrence*>(At(Index)); }
+  // Index within 0 .. Count-1, unchecked.
+  const TOccurrence& Occ(int32_t Index) const { return *static_cast<const TOccurrence*>(Items[Index]); }
+
+  // Forgets the occurrences of Line and records those of the Len
+  // characters of S. MarkDirty: the states are to be recomputed when
+  // something was recorded. CountDepth (the scan of a whole text): an end with no
+  // open start of its group before it is left out.
+  void ScanLine(std::string_view S, int32_t Len, int32_t Line, TDelimiterCollection& Delims, bool MarkDirty,
+                bool CountDepth);
+  // A line was inserted before Line: the occurrences from Line on move one
+  // line down, then ScanLine.
+  void InsertLineScan(std::string_view S, int32_t Line, TDelimiterCollection& Delims, bool MarkDirty,
+                      bool CountDepth);
+  // Line was deleted: its occurrences go, those below move one line up.
+  void DeleteLineScan(int32_t Line);
+  // The occurrences of Line removed; the states are to be recomputed.
+  void RemoveLine(int32_t Line);
+  // All states again, when dirty.
+  void Recompute();
+  // Whether the position lies in a comment; Length: how far it runs on the
+  // line from Column through the closing delimiter, -1 past the line's end.
+  bool CommentStateAt(int32_t& Length, int32_t Column, int32_t Line);
+  // The same for a string, through its closing quote.
+  bool StringStateAt(int32_t& Length, int32_t Column, int32_t Line);
+  // Inserts an occurrence; one at the same position stays when its IsStart
+  // is the same, else the new one takes its place.
+  void AddOccurrence(std::string_view Text, uint8_t Group, uint8_t Length, int32_t Line, int32_t Column,
+                     bool IsStart, bool IsQuote);
+  // The first column from From on where the answers for Line may change:
+  // From itself when an occurrence covers it, else the column of the next
+  // occurrence on Line; INT32_MAX when there is none.
+  int32_t NextEvent(int32_t Line, int32_t From);
+  // The first column after Column where an answer for Line may differ
+  // from the one at Column other than by the length's shortening by one
+  // per column (a start, second, last or following column of an
+  // occurrence); INT32_MAX when there is none.
+  int32_t NextChange(int32_t Line, int32_t Column);
+
+ private:
+  // The index of the first occurrence of Line or after it.
+  int32_t FirstOfLine(int32_t Line);
+  // The occurrence for a position: the one that starts there, else the
+  // last one on an earlier line or ending on Line at or before Column; -1
+  // when none.
+  int32_t Locate(int32_t Line, int32_t Column);
+  // From Index on, the first closing occurrence (IsStart 0, state 1): its
+  // length on Line from Column, -1 when the text runs past Line first.
+  int32_t RunLength(int32_t Index, int32_t Line, int32_t Column);
+  // The first occurrence of the line last looked up, kept while nothing
+  // changes (the colouring asks many times about one line).
+  int32_t LineStart(int32_t Line);
+  void Changed() { CachedLine_ = -1; }
+  // Occurrences come from chunks of the tracker's own and go back there:
+  // a text holds hundreds of thousands of them.
+  TOccurrence* NewOccurrence();
+
+  int32_t CachedLine_ = -1;
+  int32_t CachedFirst_ = 0;
+  std::vector<std::unique_ptr<TOccurrence[]>> Chunks_;
+  std::vector<TOccurrence*> Spare_;
+};
+
+}  // namespace qor
