@@ -87,7 +87,7 @@ TEST_F(Maze, HeroAndMonstersPassTheTunnelsBothWays) {
   struct MonsterCase {
     int X, Y, HeroX, ToX, ToY;
   };
-  const MonsterCase monsters[] = {{1, 20, 35, 39, 20}, {38, 4, 5, 0, 4}};
+  const MonsterCase monsters[] = {{1, 20, 35, 39, 20}, {38, 20, 5, 0, 20}, {38, 4, 5, 0, 4}, {1, 4, 35, 39, 4}};
   for (const MonsterCase& c : monsters) {
     SCOPED_TRACE(testing::Message() << "monster " << c.X << "," << c.Y);
     PlaceMonsters(c.X, c.Y);
