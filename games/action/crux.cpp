@@ -64,8 +64,9 @@ constexpr TCellLook kColourLooks[7] = {{0x0F, ' '},    {0x09, '\xDB'}, {0x0A, '\
 constexpr TCellLook kMonoLooks[7] = {{0x0F, ' '},    {0x0F, '#'},    {0x0F, 'O'},   {0x0F, '\xB0'},
                                      {0x0F, '\xB1'}, {0x0F, '\xB2'}, {0x0F, '\xDB'}};
 
-TCellLook Look(uint8_t Colour) {
-  return (SystemColors.CurPalType == 0 ? kColourLooks : kMonoLooks)[Colour % 7];
+TCellLook Look(int32_t Colour) {
+  const TCellLook* looks = SystemColors.CurPalType == 0 ? kColourLooks : kMonoLooks;
+  return looks[static_cast<std::size_t>(Colour) % 7];
 }
 
 int32_t IntervalOf(int32_t Level) { return (11 - Level) * 1000; }
@@ -93,12 +94,6 @@ bool FileValid(const TCruxFile& F) {
     if (R.Name.Len > TCruxName::kMax || R.Score < 0) return false;
     return R.Score == 0 || (LevelValid(R.StartLevel) && LevelValid(R.Level));
   });
-}
-
-std::string Dotted(std::string_view S, std::size_t Width, bool Left) {
-  if (S.size() >= Width) return std::string(S);
-  const std::string dots(Width - S.size(), '.');
-  return Left ? dots + std::string(S) : std::string(S) + dots;
 }
 
 }  // namespace
@@ -313,10 +308,9 @@ void TCruxField::CruxShowFame() {
   d->Insert(new TStaticText(TRect(1, 2, 55, 3), LangText(kFameHeadingText).view()));
   for (int32_t i = 0; i < kFameRecords && Fame[static_cast<std::size_t>(i)].Score != 0; ++i) {
     const TCruxFame& f = Fame[static_cast<std::size_t>(i)];
-    const std::string line = Dotted(f.Name.view(), TCruxName::kMax, false) + " " +
-                             Dotted(IntToStr(f.StartLevel).view(), 5, true) + " " +
-                             Dotted(IntToStr(f.Level).view(), 5, true) + " " +
-                             Dotted(IntToStr(f.Score).view(), 10, true) + " ";
+    const std::string line = PadRightCh(f.Name.view(), '.', TCruxName::kMax).str() + " " +
+                             IntToStrPad(f.StartLevel, 5, '.').str() + " " + IntToStrPad(f.Level, 5, '.').str() +
+                             " " + IntToStrPad(f.Score, 10, '.').str() + " ";
     d->Insert(new TStaticText(TRect(1, 4 + i, 55, 5 + i), line));
   }
   auto* ok = Button(TRect(1, 15, 11, 17), kOKText, cmOK, bfDefault);
