@@ -301,12 +301,14 @@ void T2048Board::OptionsDialog() {
   rec.Mode = GamesData.Mode2048;
   rec.Border = GamesData.Border2048;
   if (ExecResourceDialog(k2048OptionsDialog, &rec) != cmOK) return;
-  GamesData.Mode2048 = static_cast<uint16_t>(std::clamp<int32_t>(rec.Mode, 0, kModes - 1));
+  // The record is packed: its numbers are read by value.
+  const int32_t mode = rec.Mode;
+  GamesData.Mode2048 = static_cast<uint16_t>(std::clamp(mode, 0, kModes - 1));
   GamesData.Border2048 = rec.Border & 1;
-  const uint8_t mode = Mode;
+  const uint8_t was = Mode;
   Mode = static_cast<uint8_t>(GamesData.Mode2048);
   Border = GamesData.Border2048;
-  if (Mode != mode) NewGame();
+  if (Mode != was) NewGame();
   HelpCtx = hc2048;
   if (Owner) Owner->DrawView();
   ConfigChanged = 1;

@@ -437,7 +437,9 @@ void TPacField::PacSetup() {
   rec.Monster = GamesData.PacManMonster;
   rec.Eaten = GamesData.PacManEaten;
   if (ExecResourceDialogApp(kPacSetupDialog, &rec) != cmOK) return;
-  GamesData.PacManLevel = static_cast<uint16_t>(std::clamp<int32_t>(rec.Level, 0, 3));
+  // The record is packed: its numbers are read by value.
+  const int32_t level = rec.Level;
+  GamesData.PacManLevel = static_cast<uint16_t>(std::clamp(level, 0, 3));
   GamesData.PacManOptions = static_cast<uint16_t>(rec.Options);
   // An emptied glyph keeps the one it had.
   if (!rec.Cookie.empty()) GamesData.PacManCookie = rec.Cookie;

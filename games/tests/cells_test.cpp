@@ -113,7 +113,7 @@ TEST_F(Cells, AClickOnAClearedFieldAddsTheBonusAndAsksTheName) {
   EXPECT_TRUE(Con.ScriptDone());
   ASSERT_EQ(test::ShownBoxes().size(), 1u);
   EXPECT_EQ(test::ShownBoxes()[0].Text, "\x03Game over!\r\x03Your score: %d");
-  EXPECT_EQ(C->Fame[0].Score, 1041);
+  EXPECT_EQ(int32_t{C->Fame[0].Score}, 1041);
   EXPECT_EQ(C->Fame[0].Name.view(), "Anonymous");
   const std::string file = test::ReadHostFile(HomeFile("qor.sgt"));
   ASSERT_EQ(file.size(), 350u);
@@ -138,7 +138,7 @@ TEST_F(Cells, AScoreFileWithANegativeScoreIsLeftAsItIs) {
   ASSERT_EQ(test::ShownBoxes().size(), 1u);
   EXPECT_NE(test::ShownBoxes()[0].Text.find("qor.sgt"), std::string::npos);
   EXPECT_EQ(C->Fame[0].Name.view(), "Anonymous");
-  EXPECT_EQ(C->Fame[0].Score, 0);
+  EXPECT_EQ(int32_t{C->Fame[0].Score}, 0);
   EXPECT_EQ(test::ReadHostFile(HomeFile("qor.sgt")), bytes);
 }
 

@@ -283,7 +283,7 @@ TEST_F(Crux, OnlyAScoreAboveTheTenthEntersAndAnEmptyNameIsAnonymous) {
     F->CruxGameOver();
     EXPECT_TRUE(Con.ScriptDone());
     EXPECT_EQ(F->Fame[9].Name.view(), c.Name);
-    EXPECT_EQ(F->Fame[9].Score, score);
+    EXPECT_EQ(int32_t{F->Fame[9].Score}, score);
     const TCruxFile back = [&] {
       TCruxFile f;
       const std::string bytes = test::ReadHostFile(HomeFile("qor.crx"));
@@ -292,10 +292,10 @@ TEST_F(Crux, OnlyAScoreAboveTheTenthEntersAndAnEmptyNameIsAnonymous) {
       return f;
     }();
     EXPECT_EQ(back.Fame[9].Name.view(), c.Name);
-    EXPECT_EQ(back.Fame[9].StartLevel, 3);
-    EXPECT_EQ(back.Fame[9].Level, 7);
-    EXPECT_EQ(back.Fame[9].Score, score);
-    EXPECT_EQ(back.Fame[8].Score, 200);
+    EXPECT_EQ(int32_t{back.Fame[9].StartLevel}, 3);
+    EXPECT_EQ(int32_t{back.Fame[9].Level}, 7);
+    EXPECT_EQ(int32_t{back.Fame[9].Score}, score);
+    EXPECT_EQ(int32_t{back.Fame[8].Score}, 200);
     ++score;
   }
 }
@@ -330,7 +330,7 @@ TEST_F(Crux, DamagedScoreFilesGiveTheDefaultsAndAreLeftAlone) {
     EXPECT_EQ(F->Stats->StartLevel, 5);
     EXPECT_TRUE(F->NextView->ShowNext);
     EXPECT_EQ(F->Fame[0].Name.view(), "Anonymous");
-    EXPECT_EQ(F->Fame[0].Score, 0);
+    EXPECT_EQ(int32_t{F->Fame[0].Score}, 0);
     // An accepted setup does not write over it either.
     Press(os::PcKey::Enter);
     Message(W, evCommand, 11502, nullptr);

@@ -160,8 +160,8 @@ TEST_F(Game2048, EndingTheGameTwiceAsksForTheNameOnce) {
   EXPECT_TRUE(Con.ScriptDone());
   Command(11202);
   EXPECT_EQ(test::ShownBoxes().size(), 2u);
-  EXPECT_EQ(B->Tables[1][0].Score, 7);
-  EXPECT_EQ(B->Tables[1][1].Score, 0);
+  EXPECT_EQ(int32_t{B->Tables[1][0].Score}, 7);
+  EXPECT_EQ(int32_t{B->Tables[1][1].Score}, 0);
   EXPECT_EQ(B->Entered, 1);
   // The game goes on; a new one may enter again.
   EXPECT_EQ(B->Score, 7);
@@ -181,7 +181,7 @@ TEST_F(Game2048, AnEntryKeepsEntries11To20OfEveryTableByteForByte) {
   for (int m = 0; m < 5; ++m)
     EXPECT_EQ(std::memcmp(&back[m][10], &file[m][10], 10 * sizeof(T2048Entry)), 0) << m;
   EXPECT_EQ(back[2][3].Name.view(), "Anonymous");
-  EXPECT_EQ(back[2][3].Score, 975);
+  EXPECT_EQ(int32_t{back[2][3].Score}, 975);
   EXPECT_EQ(back[2][4].Name.view(), "t2e3");
   EXPECT_EQ(back[2][9].Name.view(), "t2e8");
   EXPECT_EQ(std::memcmp(&back[1], &file[1], sizeof back[1]), 0);
@@ -239,7 +239,7 @@ TEST_F(Game2048, OnlyANewBoardSizeStartsANewGame) {
   Command(11044);
   EXPECT_EQ(B->Mode, 2);
   EXPECT_EQ(B->Side(), 5);
-  EXPECT_EQ(GamesData.Mode2048, 2);
+  EXPECT_EQ(uint16_t{GamesData.Mode2048}, 2);
   EXPECT_EQ(B->Score, 0);
   EXPECT_EQ(Tiles(), 1);
 }

@@ -16,6 +16,7 @@
 #include "shell/app/app.h"
 #include "shell/config/config.h"
 #include "testkit/testkit.h"
+#include "ui/controls/inputline.h"
 #include "ui/views/framework.h"
 
 namespace qor {
@@ -192,9 +193,9 @@ TEST_F(Maze, OutOfOxygenShowsItsMessageAndTheHallOfFame) {
   EXPECT_EQ(Texts()[0], "\x03You didn't manage the round.\r\x03\r\x03Oxygen exhausted - sorry!\r\x03You got %d points.");
   EXPECT_EQ(fameTitle, "PackMan Hall of Fame");
   EXPECT_EQ(F->Fame[0].Name.view(), "Anonymous");
-  EXPECT_EQ(F->Fame[0].Score, 300);
-  EXPECT_EQ(F->Fame[0].Round, 1);
-  EXPECT_EQ(F->Fame[1].Score, 200);
+  EXPECT_EQ(int32_t{F->Fame[0].Score}, 300);
+  EXPECT_EQ(int32_t{F->Fame[0].Round}, 1);
+  EXPECT_EQ(int32_t{F->Fame[1].Score}, 200);
   EXPECT_EQ(F->Round, 2);
 }
 
@@ -219,6 +220,40 @@ TEST_F(Maze, ThePictureShowsRows1To23WithTheGlyphsOfTheSettings) {
   Run(20);
   EXPECT_EQ(ViewGlyphs(F, 20, 13, 1), "-");
   EXPECT_NE(ViewGlyphs(F, 20, 12, 1), "o");
+}
+
+TEST_F(Maze, TheSetupTakesTheSettingsAndAnEmptiedGlyphKeepsItsOwn) {
+  Open();
+  F->Round = 4;
+  ConfigChanged = 0;
+  Press(os::PcKey::Down);  // difficulty 2
+  Press(os::PcKey::Tab);
+  Press(os::PcKey::Tab);     // the cookie's line, its glyph selected
+  Press(os::PcKey::Delete);  // emptied
+  bool emptied = false;
+  Then([&] {
+    // The cookie's line: the first of the three, on row 9.
+    if (auto* d = dynamic_cast<TGroup*>(Framework.TopView))
+      d->ForEach([&](TView* V) {
+        if (auto* line = dynamic_cast<TInputLine*>(V); line && line->Origin.Y == 9) emptied = line->Data.empty();
+      });
+  });
+  Press(os::PcKey::Tab);
+  TypeText("x");  // the monster's
+  Press(os::PcKey::Enter);
+  Message(F, evCommand, 19001, nullptr);
+  EXPECT_TRUE(Con.ScriptDone());
+  EXPECT_TRUE(emptied);
+  EXPECT_EQ(uint16_t{GamesData.PacManLevel}, 1);
+  EXPECT_EQ(F->Difficulty, 2);
+  EXPECT_EQ(GamesData.PacManCookie.view(), "\x03");
+  EXPECT_EQ(F->CookieChar, 0x03);
+  EXPECT_EQ(GamesData.PacManMonster.view(), "x");
+  EXPECT_EQ(F->MonsterChar, 'x');
+  EXPECT_EQ(ConfigChanged, 1);
+  // A new game began.
+  EXPECT_EQ(F->Round, 1);
+  EXPECT_FALSE(F->Paused);
 }
 
 TEST_F(Maze, TheClosingBoxComesOnlyWhenTheUserClosesAndQorManIsWritten) {
@@ -262,7 +297,7 @@ TEST_F(Maze, ADamagedScoreFileIsLeftAsItIs) {
   Open();
   ASSERT_EQ(test::ShownBoxes().size(), 1u);
   EXPECT_NE(test::ShownBoxes()[0].Text.find("qor.man"), std::string::npos);
-  EXPECT_EQ(F->Fame[0].Score, 200);
+  EXPECT_EQ(int32_t{F->Fame[0].Score}, 200);
   Key(5, os::PcKey::Esc);
   Run(50);
   EXPECT_EQ(test::ShownBoxes().back().Text, kThanks);
