@@ -15,6 +15,7 @@
 #include "games/action/maze.h"
 #include "games/board/maxit.h"
 #include "games/common/fame.h"
+#include "help/topicview.h"
 #include "resources/compiler.h"
 #include "shell/cmdline/cmdline.h"
 #include "shell/config/config.h"
@@ -968,6 +969,9 @@ constexpr TRecordType kRecords[] = {
     {"TInterfaceSetupRec", sizeof(TInterfaceSetupRec)},
     {"TVideoModeEditRec", sizeof(TVideoModeEditRec)},
     {"TColumnLayoutRec", sizeof(TColumnLayoutRec)},
+    // The help window's search and go-to dialogs (help/topicview.h).
+    {"THelpSearchRec", sizeof(THelpSearchRec)},
+    {"THelpGoToRec", sizeof(THelpGoToRec)},
 };
 
 }  // namespace
