@@ -44,7 +44,9 @@ TCellFame TCellField::DefaultFame() {
 
 TCellField::TCellField(const TRect& Bounds) : TView(Bounds) {
   Randomize();
-  Options |= ofSelectable;
+  // The buttons' commands reach the field also while a button has the
+  // focus.
+  Options |= ofSelectable | ofPostProcess;
   EventMask = 0xFFFF;
   CellField = this;
   LoadFame(kScoreFile, Fame, DefaultFame(), [](const TCellFame& F) { return F.Score >= 0; });

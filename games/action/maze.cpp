@@ -97,7 +97,9 @@ TPacFame TPacField::DefaultFame() {
 
 TPacField::TPacField(const TRect& Bounds, bool AModal) : TView(Bounds), Modal(AModal) {
   Randomize();
-  Options |= ofSelectable;
+  // The buttons' commands reach the field also while a button has the
+  // focus.
+  Options |= ofSelectable | ofPostProcess;
   EventMask = 0xFFFF;
   TakeSettings();
   PacField = this;

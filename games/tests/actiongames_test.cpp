@@ -1,18 +1,21 @@
 // What the action games share: each exists once and its command selects
-// the open window, none opens without the games bit, and each answers its
-// title.
+// the open window, none opens without the games bit, each answers its
+// title, and a button with the focus reaches its game.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <typeinfo>
 
+#include "core/langtext.h"
 #include "games/action/cells.h"
 #include "games/action/crux.h"
 #include "games/action/game2048.h"
 #include "games/action/maze.h"
 #include "games/common/gamekit.h"
 #include "games/tests/actionkit.h"
+#include "platform/keycodes.h"
 #include "shell/config/config.h"
+#include "ui/controls/buttons.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 
@@ -69,6 +72,38 @@ TEST_F(ActionGames, WithoutTheGamesBitNoneOpens) {
     EXPECT_EQ(g.Board(), nullptr) << g.Title;
   }
   EXPECT_TRUE(test::ShownBoxes().empty());
+}
+
+TEST_F(ActionGames, AFocusedButtonReachesItsGame) {
+  // Each game's score made dirty; its New button, focused and pressed with
+  // Space, starts a new game.
+  struct Case {
+    uint32_t Command;
+    const char* Title;
+    int32_t* (*Score)();
+  };
+  const Case cases[] = {
+      {11499, "Crux", [] { return &CruxWindow->Field->Stats->Score; }},
+      {62008, "PacMan", [] { return &PacField->Score; }},
+      {3077, "Same Game", [] { return &CellField->Score; }},
+      {3081, "2048", [] { return &Board2048->Score; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Title);
+    Exec(c.Command);
+    *c.Score() = 77;
+    auto* window = dynamic_cast<TGroup*>(Framework.Desktop->Current);
+    ASSERT_NE(window, nullptr);
+    TButton* button = nullptr;
+    window->ForEach([&](TView* V) {
+      if (auto* b = dynamic_cast<TButton*>(V); b && PStrView(b->Title) == LangText(kGameNewText).view()) button = b;
+    });
+    ASSERT_NE(button, nullptr);
+    button->Select();
+    Key(5, os::PcKey::Space);
+    Run(40);
+    EXPECT_EQ(*c.Score(), 0);
+  }
 }
 
 }  // namespace
