@@ -5,35 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "testkit/testkit.h"
+#include "games/tests/tmuxgames.h"
 #include "testkit/tmux.h"
 
 namespace qor {
 namespace {
 
 using test::Lines;
-using test::Quote;
 using test::TmuxServer;
 using test::WaitFor;
 
 TEST(Game2048InQor, OpensFromTheMenuAndMovesItsTilesInTmux) {
   test::RequireTmux();
-  const std::string home = test::MakeTempDir("qor-home");
   TmuxServer tmux;
-  const std::string run = "HOME=" + Quote(home) + " QOR=" + Quote(home) + " XDG_CONFIG_HOME=" + Quote(home) + " " +
-                          Quote(QOR_BUILD_DIR "/bin/qor") + " /QUIET";
-  ASSERT_TRUE(tmux.Start("sh -c " + Quote(run), 80, 25)) << "tmux cannot start";
+  ASSERT_TRUE(test::OpenGamesMenu(tmux));
   const auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
-  ASSERT_TRUE(WaitFor([&] { return shows("FREEWARE"); })) << tmux.Capture();
-  tmux.Keys("Escape");
-  ASSERT_TRUE(WaitFor([&] { return !shows("FREEWARE"); })) << tmux.Capture();
-  // Tools, Games, 2048 by their hot letters.
-  tmux.Keys("F10");
-  ASSERT_TRUE(WaitFor([&] { return shows("Files"); })) << tmux.Capture();
-  tmux.Keys("t");
-  ASSERT_TRUE(WaitFor([&] { return shows("Games"); })) << tmux.Capture();
-  tmux.Keys("g");
-  ASSERT_TRUE(WaitFor([&] { return shows("Crux") && shows("2048"); })) << tmux.Capture();
   tmux.Keys("2");
   ASSERT_TRUE(WaitFor([&] { return shows("Score: 0") && shows("End game"); })) << tmux.Capture();
   // The numbers on the board: between the window's left side and the line
