@@ -4,7 +4,8 @@
 
 namespace qor {
 
-// 2048's window, board and side panel (6377-6379).
+// The falling-blocks game's and Piton's windows, boards and panels
+// (6371-6376), 2048's (6377-6379).
 void RegisterGameTypes();
 
 }  // namespace qor

@@ -13,6 +13,8 @@
 #include "core/collect.h"
 #include "games/action/game2048.h"
 #include "games/action/maze.h"
+#include "games/arcade/blocks.h"
+#include "games/arcade/piton.h"
 #include "games/board/maxit.h"
 #include "games/common/fame.h"
 #include "help/topicview.h"
@@ -946,6 +948,8 @@ constexpr TRecordType kRecords[] = {
     {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},
     {"T2048OptionsRec", sizeof(T2048OptionsRec)},
     {"TPacSetupRec", sizeof(TPacSetupRec)},
+    {"TBlocksOptionsRec", sizeof(TBlocksOptionsRec)},
+    {"TPitonOptionsRec", sizeof(TPitonOptionsRec)},
     // The setup dialogs' (shell/setup/setuprecords.h).
     {"TConfirmSetupRec", sizeof(TConfirmSetupRec)},
     {"TCommandLineSetup", sizeof(TCommandLineSetup)},

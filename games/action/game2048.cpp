@@ -12,10 +12,11 @@
 #include "games/common/gamekit.h"
 #include "platform/keycodes.h"
 #include "shell/config/config.h"
-#include "ui/resources/resources.h"
 #include "ui/controls/buttons.h"
+#include "ui/resources/resources.h"
 #include "ui/views/application.h"
 #include "ui/views/commands.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 
@@ -464,7 +465,7 @@ void T2048ScoreView::Draw() {
 TView* Open2048() { return SelectOpenGame(Board2048) ? nullptr : new T2048Window; }
 
 void Register2048Types() {
-  static TStreamRec window = StreamRec<T2048Window>();
+  static TStreamRec window = WindowStreamRec<T2048Window>();
   static TStreamRec board = StreamRec<T2048Board>();
   static TStreamRec panel = StreamRec<T2048ScoreView>();
   RegisterType(window);

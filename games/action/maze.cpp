@@ -528,8 +528,14 @@ void TPacStatus::Draw() {
   if (Field) {
     const std::pair<int32_t, int32_t> values[] = {
         {kRoundText, Field->Round}, {kLevelText, Field->Difficulty}, {kCookiesText, Field->Score}, {kOxygenText, Field->Oxygen}};
-    for (int32_t i = 0; i < 4; ++i)
-      rows[1 + i] = PanelRow(text(values[i].first) + std::to_string(values[i].second) + "~", Size.X);
+    // The numbers highlighted, in one column after the longest label.
+    std::size_t column = 0;
+    for (const auto& v : values) column = std::max(column, LangText(v.first).view().size());
+    for (int32_t i = 0; i < 4; ++i) {
+      std::string label = text(values[i].first);
+      label.resize(column, ' ');
+      rows[1 + i] = PanelRow(label + "~" + std::to_string(values[i].second) + "~", Size.X);
+    }
     const TPacFame& best = Field->Fame[0];
     rows[7] = PanelRow(text(kGameLeaderText) + ShownFameName(best.Name.view()), Size.X);
     rows[8] = PanelRow(text(kGameBestScoreText) + std::to_string(best.Score), Size.X);

@@ -222,6 +222,22 @@ TEST_F(Maze, ThePictureShowsRows1To23WithTheGlyphsOfTheSettings) {
   EXPECT_NE(ViewGlyphs(F, 20, 12, 1), "o");
 }
 
+TEST_F(Maze, TheStatusShowsItsNumbersHighlightedInOneColumn) {
+  Open();
+  F->Round = 3;
+  F->Difficulty = 2;
+  F->Score = 45;
+  F->Oxygen = 1999;
+  TPacStatus* s = F->StatusView;
+  s->DrawView();
+  const char* rows[] = {"\u2502Round:   3   ", "\u2502Level:   2   ", "\u2502Cookies: 45  ", "\u2502Oxygen:  1999"};
+  for (int y = 1; y <= 4; ++y) {
+    SCOPED_TRACE(y);
+    EXPECT_EQ(ViewGlyphs(s, 0, y, 14), rows[y - 1]);
+    EXPECT_NE(ViewAttr(s, 10, y), ViewAttr(s, 1, y));
+  }
+}
+
 TEST_F(Maze, TheSetupTakesTheSettingsAndAnEmptiedGlyphKeepsItsOwn) {
   Open();
   F->Round = 4;

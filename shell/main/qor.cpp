@@ -7,6 +7,7 @@
 #include "editor/registry.h"
 #include "fileops/makedir.h"
 #include "games/action/actiongames.h"
+#include "games/arcade/arcadegames.h"
 #include "games/board/boardgames.h"
 #include "games/registry.h"
 #include "games/sysinfo/cpudialog.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
   qor::InstallBoardGames();
   qor::InstallActionGames();
+  qor::InstallArcadeGames();
   // The help window and context help.
   qor::InstallHelp();
   // The tools' types, seams and services.
