@@ -43,9 +43,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,9 +52,13 @@
 namespace {
 
 using bench::Clock;
+using bench::OpenGame;
 using bench::Pty;
 using bench::PtyShape;
+using bench::Qor;
 using bench::SelfPath;
+using bench::Usage;
+using bench::UsageOf;
 
 constexpr PtyShape kScreen{120, 40, false};
 constexpr int kKeys = 200;
@@ -74,47 +75,6 @@ constexpr std::string_view kWindowMenuText = "ove/Size";
 constexpr std::string_view kRunBoxText = "ommand to run";
 // Interface Setup ClockOpts: 0x0D the default (shown), 0x0C hidden.
 constexpr int kClockShown = 0x0D, kClockHidden = 0x0C;
-
-// The voluntary context switches and the CPU nanoseconds of a process.
-struct Usage {
-  long long Switches = 0;
-  long long CpuNs = 0;
-};
-Usage UsageOf(pid_t Pid) {
-  Usage u;
-  std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("voluntary_ctxt_switches:")) u.Switches = std::stoll(line.substr(24));
-  std::ifstream sched("/proc/" + std::to_string(Pid) + "/schedstat");
-  sched >> u.CpuNs;
-  return u;
-}
-
-// QOR with a home of its own holding only a qor.ini, its screen drawn.
-class Qor {
- public:
-  explicit Qor(int ClockOpts, PtyShape Shape = kScreen)
-      : home_(MakeHome(ClockOpts)), pty_({bench::QorPath(), "/QUIET"}, Environment(), Shape) {
-    pty_.AnswerQueries = true;
-    if (!pty_.WaitFor(" Exit ", 0, 10)) std::abort();
-    pty_.Drain(1.0);
-  }
-  ~Qor() {
-    std::error_code ec;
-    std::filesystem::remove_all(home_, ec);
-  }
-  Pty& Terminal() { return pty_; }
-
- private:
-  static std::string MakeHome(int ClockOpts) {
-    std::string home = bench::MakeHome();
-    std::ofstream(home + "/qor.ini") << "[Interface Setup]\nClockOpts=" << ClockOpts << "\n";
-    return home;
-  }
-  std::vector<std::string> Environment() const { return bench::QorEnvironment(home_); }
-  std::string home_;
-  Pty pty_;
-};
 
 // The reference of the idle program: it wakes every 10 ms.
 int TickMain() {
@@ -177,7 +137,7 @@ double Press(Pty& T, Case C, int I) {
 void BM_KeyToLastByte(benchmark::State& state, Case C) {
   std::vector<double> qor, cat;
   for (auto _ : state) {
-    Qor q(kClockHidden);
+    Qor q(kClockHidden, kScreen);
     Pty ref({"/bin/cat"}, {}, PtyShape{kScreen.Cols, kScreen.Rows, true});
     ref.Drain(0.2);
     for (int i = 0; i < kKeys; ++i) {
@@ -211,7 +171,7 @@ BENCHMARK_CAPTURE(BM_KeyToLastByte, dialog_opened, kDialogOpened)
 
 void BM_IdleWakeups(benchmark::State& state, bool Shown) {
   for (auto _ : state) {
-    Qor q(Shown ? kClockShown : kClockHidden);
+    Qor q(Shown ? kClockShown : kClockHidden, kScreen);
     Pty ref({SelfPath(), "--tick"}, {});
     ref.Drain(0.2);
     const Usage a0 = UsageOf(q.Terminal().Pid()), r0 = UsageOf(ref.Pid());
@@ -223,11 +183,11 @@ void BM_IdleWakeups(benchmark::State& state, bool Shown) {
     const double refWakeups = static_cast<double>(r1.Switches - r0.Switches) / seconds;
     state.SetIterationTime(seconds);
     state.counters["wakeups_per_s"] = wakeups;
-    state.counters["cpu_ms_per_s"] = static_cast<double>(a1.CpuNs - a0.CpuNs) / 1e6 / seconds;
+    state.counters["cpu_ms_per_s"] = static_cast<double>(a1.RunNs - a0.RunNs) / 1e6 / seconds;
     state.counters["tick10ms_wakeups_per_s"] = refWakeups;
     // What one wake-up costs a program that does nothing else.
     state.counters["tick10ms_cpu_us_per_wakeup"] =
-        static_cast<double>(r1.CpuNs - r0.CpuNs) / 1e3 / std::max<double>(static_cast<double>(r1.Switches - r0.Switches), 1);
+        static_cast<double>(r1.RunNs - r0.RunNs) / 1e3 / std::max<double>(static_cast<double>(r1.Switches - r0.Switches), 1);
     state.counters["ratio"] = refWakeups > 0 ? wakeups / refWakeups : 0;
   }
 }
@@ -263,16 +223,6 @@ class Screen {
   std::size_t fed_ = 0;
   qor::os::ScreenCapture shot_;
 };
-
-// The games' menu: Tools (Alt+T), Games, then the game's hot letter.
-void OpenGame(Pty& T, char Letter) {
-  T.Send("\x1bt");
-  T.Drain(0.3);
-  T.Send("g");
-  T.Drain(0.3);
-  T.Send(std::string(1, Letter));
-  T.Drain(0.5);
-}
 
 void Click(Pty& T, int X, int Y) {
   const std::string at = std::to_string(X + 1) + ";" + std::to_string(Y + 1);
@@ -419,8 +369,8 @@ void BM_ArcadeGameCpu(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const Usage p1 = UsageOf(plain.Terminal().Pid()), g1 = UsageOf(t.Pid());
     const double perMinute = 60.0 / seconds / tick;
-    const double gameCpu = static_cast<double>(g1.CpuNs - g0.CpuNs) / 1e9 * 60.0 / seconds;
-    const double idleCpu = static_cast<double>(p1.CpuNs - p0.CpuNs) / 1e9 * 60.0 / seconds;
+    const double gameCpu = static_cast<double>(g1.RunNs - g0.RunNs) / 1e9 * 60.0 / seconds;
+    const double idleCpu = static_cast<double>(p1.RunNs - p0.RunNs) / 1e9 * 60.0 / seconds;
     state.SetIterationTime(seconds);
     state.counters["cpu_s_per_min"] = gameCpu;
     state.counters["idle_cpu_s_per_min"] = idleCpu;
