@@ -184,6 +184,11 @@ TEST_F(WinHelpTest, FilesOfAnotherKindOrDamagedContainersAreRefused) {
   ASSERT_TRUE(Open(good.Bytes));
   const std::string dir = good.Bytes.substr(4, 4);
   const std::size_t directory = static_cast<uint8_t>(dir[0]) + 256u * static_cast<uint8_t>(dir[1]);
+  // |SYSTEM follows the directory.
+  auto systemAt = [](const std::string& B) {
+    return 16 + 9 + static_cast<uint8_t>(B[16 + 4]) + 256u * static_cast<uint8_t>(B[16 + 5]) + 9;
+  };
+  const std::size_t sys = systemAt(good.Bytes);
   const struct {
     const char* What;
     std::size_t At;
@@ -199,7 +204,7 @@ TEST_F(WinHelpTest, FilesOfAnotherKindOrDamagedContainersAreRefused) {
       {"page size below a page header", directory + 9 + 4, Le(7, 2)},
       {"root beyond the pages", directory + 9 + 26, Le(1, 2)},
       {"entries beyond the page", directory + 9 + 38 + 2, Le(200, 2)},
-      {"|SYSTEM magic", 16 + 9, "\x6C\x04"},
+      {"|SYSTEM magic", sys, "\x6C\x04"},
   };
   for (const auto& c : cases) {
     std::string bytes = good.Bytes;
@@ -210,12 +215,12 @@ TEST_F(WinHelpTest, FilesOfAnotherKindOrDamagedContainersAreRefused) {
   s.SystemRecords = {{1, "abc"}};
   std::string bytes = test::WinHelpBytes(s).Bytes;
   ASSERT_TRUE(Open(bytes));
-  bytes[16 + 9 + 12 + 2] = 4;
+  bytes[systemAt(bytes) + 12 + 2] = 4;
   EXPECT_FALSE(Open(bytes));
   // Minor 16 has no records: the same bytes are not read.
   s.Minor = 16;
   bytes = test::WinHelpBytes(s).Bytes;
-  bytes[16 + 9 + 12 + 2] = 4;
+  bytes[systemAt(bytes) + 12 + 2] = 4;
   EXPECT_TRUE(Open(bytes));
 }
 

@@ -237,6 +237,8 @@ Out Topic(const WinHelpSpec& S) {
       data.Num(0, 4, false);
       data.Num(len1, 4);
       data.Num(r.Type, 1, false);
+      // The paragraph information's first compressed numbers.
+      if (r.LinkData1.size() >= 3) data.Fields.insert(data.Fields.end(), {{data.B.size(), 2}, {data.B.size() + 2, 1}});
       data.Add(r.LinkData1);
       data.Add(r.LinkData2);
     }
@@ -250,7 +252,8 @@ Out Topic(const WinHelpSpec& S) {
       b.Add(data);
     }
     EXPECT_LE(b.B.size(), size);
-    b.B.resize(size, '\0');
+    // The last block ends with its data.
+    if (&block != &S.Blocks.back()) b.B.resize(size, '\0');
     o.Add(b);
   }
   return o;
@@ -289,20 +292,28 @@ WinHelpFileBytes WinHelpBytes(const WinHelpSpec& S) {
   if (!S.Blocks.empty()) files.emplace_back("|TOPIC", Topic(S));
   files.emplace_back("|Other", Out{"ignored", {}});
 
+  // The directory first, after the header: its size does not depend on
+  // the positions it holds.
+  auto directory = [&](std::size_t First) {
+    std::vector<std::string> entries, keys;
+    std::size_t at = First;
+    for (const auto& [name, data] : files) {
+      entries.push_back(name + '\0' + Le(at, 4));
+      keys.push_back(name + '\0');
+      at += 9 + data.B.size();
+    }
+    if (S.TwoLevelDirectory) {
+      EXPECT_GE(entries.size(), 3u);
+    }
+    return Internal(Btree(S.TwoLevelDirectory ? TwoLevels(entries, keys) : OneLeaf(entries)));
+  };
   Out o;
   o.Num(0x00035F3F, 4);
-  o.Num(0, 4);
+  o.Num(16, 4);
   o.Num(0xFFFFFFFF, 4, false);
   o.Num(0, 4, false);
-  std::vector<std::string> entries, keys;
-  for (const auto& [name, data] : files) {
-    entries.push_back(name + '\0' + Le(o.B.size(), 4));
-    keys.push_back(name + '\0');
-    o.Add(Internal(data));
-  }
-  const std::size_t directory = o.B.size();
-  o.B.replace(4, 4, Le(directory, 4));
-  o.Add(Internal(Btree(S.TwoLevelDirectory ? TwoLevels(entries, keys) : OneLeaf(entries))));
+  o.Add(directory(16 + directory(0).B.size()));
+  for (const auto& file : files) o.Add(Internal(file.second));
   return {o.B, o.Fields};
 }
 
