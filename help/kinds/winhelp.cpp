@@ -380,17 +380,17 @@ bool TWinHelpFile::ReadSystem(uint32_t Pos) {
       b.U16();
       if (!b.Skip(b.U16())) return c.Fail();
     }
-  HasSystem = true;
   return true;
 }
 
 uint32_t TWinHelpFile::TopicBlockSize() const {
-  if (!HasSystem || SystemHeader.Minor <= 16) return 2048;
+  // Without |SYSTEM the header is all zero: 2048 bytes, not compressed.
+  if (SystemHeader.Minor <= 16) return 2048;
   const uint8_t low = SystemHeader.Flags & 0xFF;
   return low == 0 || low == 4 ? 4096 : 2048;
 }
 
-bool TWinHelpFile::TopicsCompressed() const { return HasSystem && SystemHeader.Minor > 16 && SystemHeader.Flags != 0; }
+bool TWinHelpFile::TopicsCompressed() const { return SystemHeader.Minor > 16 && SystemHeader.Flags != 0; }
 
 // ---------------------------------------------------------------- phrases and titles
 
@@ -436,7 +436,9 @@ bool TWinHelpFile::ReadPhraseImage() {
   b.U32();
   const uint32_t bitCount = b.U16() & 0x0F;
   b.U16();
-  if (!b.Ok || magic != 1 || uint64_t{entries} > uint64_t{b.Left()} * 8) return c.Fail();
+  // Each phrase takes at least a bit of the stream and a byte of the
+  // image.
+  if (!b.Ok || magic != 1 || uint64_t{entries} > uint64_t{b.Left()} * 8 || entries > imageSize) return c.Fail();
   if (imageSize > kMaxExpanded || imageSize > uint64_t{entries} * kMaxName) return c.Fail();
   // The lengths, a bit stream read from each byte's lowest bit on.
   std::span<const uint8_t> bits = std::span<const uint8_t>(index).subspan(b.Pos());

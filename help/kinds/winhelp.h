@@ -68,8 +68,8 @@ class TWinHelpFile : public THelpFile {
   };
 
   TFileHeader FileHeader;
+  // All zero when the file has no |SYSTEM.
   TSystemHeader SystemHeader;
-  bool HasSystem = false;
   // Positions of the internal files' headers; 0 when the file has none.
   uint32_t PhrasesPos = 0, TitlesPos = 0, TopicPos = 0, PhrIndexPos = 0, PhrImagePos = 0;
   // Phrase n is item n, at most 255 characters.

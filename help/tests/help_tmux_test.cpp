@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "help/tests/winhelpkit.h"
 #include "testkit/testkit.h"
 #include "testkit/tmux.h"
 
@@ -209,6 +210,45 @@ TEST_F(HelpInTmux, InstalledHelpFilesAreListedShownAndKeptInTheHomeDirectory) {
   ASSERT_TRUE(Start(tmux)) << tmux.Capture();
   tmux.Keys("M-h i");
   ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "marker.ng") && Shows(tmux, "junk.hlp"); })) << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(Quit(tmux)) << tmux.Capture();
+}
+
+TEST_F(HelpInTmux, AWindowsHelpFileShowsItsTitlesItsTopicsAndFollowsItsJumps) {
+  using namespace std::string_literals;
+  test::WinHelpSpec s;
+  s.Flags = 4;
+  const test::WinRecord start = test::WinText("\x82\xE3"s + test::Le(22, 4), {"Read this first.", "Go on"});
+  s.Titles = {{0, "Contents page"}, {22, "Second page"}};
+  s.Blocks = {{test::WinTopicHeader("Contents page"), start, test::WinTopicHeader("Second page"),
+               test::WinText("\x82", {"You have arrived."})}};
+  test::WriteHostFile(Home + "/windows.hlp", test::WinHelpBytes(s).Bytes);
+  TmuxServer tmux;
+  ASSERT_TRUE(Start(tmux)) << tmux.Capture();
+  tmux.Keys("M-h i");
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Install Help Files"); })) << tmux.Capture();
+  tmux.Keys("IC");
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Install a help file"); })) << tmux.Capture();
+  tmux.Keys("windows.hlp");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return !Shows(tmux, "Install a help file") && Shows(tmux, "windows.hlp"); })) << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return !Shows(tmux, "Install Help Files"); })) << tmux.Capture();
+  // No table of contents: the index lists the titles.
+  tmux.Keys("M-h c");
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, " Help index") && Shows(tmux, "Contents page") && Shows(tmux, "Second page"); }))
+      << tmux.Capture();
+  tmux.Keys("Tab");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Read this first.") && Shows(tmux, "\u2580\u2580\u2580\u2580"); }))
+      << tmux.Capture();
+  EXPECT_TRUE(Shows(tmux, "Contents page \u2584")) << tmux.Capture();
+  EXPECT_FALSE(Shows(tmux, "You have arrived."));
+  tmux.Keys("Tab");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "You have arrived.") && !Shows(tmux, "Read this first."); })) << tmux.Capture();
+  tmux.Keys("M-F1");
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Read this first.") && !Shows(tmux, "You have arrived."); })) << tmux.Capture();
   tmux.Keys("Escape");
   ASSERT_TRUE(Quit(tmux)) << tmux.Capture();
 }
