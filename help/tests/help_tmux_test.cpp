@@ -48,6 +48,20 @@ class HelpInTmux : public testing::Test {
     for (std::size_t at = s.find(Text); at != std::string::npos; at = s.find(Text, at + 1)) ++n;
     return n;
   }
+  // The install dialog opened and each file of the home directory added
+  // to its list through the file dialog; the dialog stays open.
+  static bool AddInInstallDialog(TmuxServer& Tmux, const std::vector<std::string>& Names) {
+    Tmux.Keys("M-h i");
+    if (!WaitFor([&] { return Shows(Tmux, "Install Help Files"); })) return false;
+    for (const std::string& name : Names) {
+      Tmux.Keys("IC");
+      if (!WaitFor([&] { return Shows(Tmux, "Install a help file"); })) return false;
+      Tmux.Keys(name);
+      Tmux.Keys("Enter");
+      if (!WaitFor([&] { return !Shows(Tmux, "Install a help file") && Shows(Tmux, name); })) return false;
+    }
+    return true;
+  }
   static bool Quit(TmuxServer& Tmux) {
     Tmux.Keys("M-x");
     if (!WaitFor([&] { return Shows(Tmux, "quit QOR?"); })) return false;
@@ -176,15 +190,7 @@ TEST_F(HelpInTmux, InstalledHelpFilesAreListedShownAndKeptInTheHomeDirectory) {
   {
     TmuxServer tmux;
     ASSERT_TRUE(Start(tmux)) << tmux.Capture();
-    tmux.Keys("M-h i");
-    ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Install Help Files"); })) << tmux.Capture();
-    for (const char* name : {"marker.ng", "junk.hlp"}) {
-      tmux.Keys("IC");
-      ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Install a help file"); })) << tmux.Capture();
-      tmux.Keys(name);
-      tmux.Keys("Enter");
-      ASSERT_TRUE(WaitFor([&] { return !Shows(tmux, "Install a help file") && Shows(tmux, name); })) << tmux.Capture();
-    }
+    ASSERT_TRUE(AddInInstallDialog(tmux, {"marker.ng", "junk.hlp"})) << tmux.Capture();
     tmux.Keys("Enter");
     ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "is of no known kind"); })) << tmux.Capture();
     tmux.Keys("Enter");
@@ -225,13 +231,7 @@ TEST_F(HelpInTmux, AWindowsHelpFileShowsItsTitlesItsTopicsAndFollowsItsJumps) {
   test::WriteHostFile(Home + "/windows.hlp", test::WinHelpBytes(s).Bytes);
   TmuxServer tmux;
   ASSERT_TRUE(Start(tmux)) << tmux.Capture();
-  tmux.Keys("M-h i");
-  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Install Help Files"); })) << tmux.Capture();
-  tmux.Keys("IC");
-  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Install a help file"); })) << tmux.Capture();
-  tmux.Keys("windows.hlp");
-  tmux.Keys("Enter");
-  ASSERT_TRUE(WaitFor([&] { return !Shows(tmux, "Install a help file") && Shows(tmux, "windows.hlp"); })) << tmux.Capture();
+  ASSERT_TRUE(AddInInstallDialog(tmux, {"windows.hlp"})) << tmux.Capture();
   tmux.Keys("Enter");
   ASSERT_TRUE(WaitFor([&] { return !Shows(tmux, "Install Help Files"); })) << tmux.Capture();
   // No table of contents: the index lists the titles.
