@@ -588,6 +588,136 @@ std::string ExpandPhrases(std::span<const uint8_t> In, uint32_t Size, const std:
   return out;
 }
 
+// The records of a block, one after another from its first topic link,
+// each handed to Pass until it answers false; a record whose sizes do not
+// fit the rest of the block ends the walk.
+void WalkRecords(const TWinHelpFile::TTopicBlock& Block, const std::vector<std::string>& Phrases, bool Indexed,
+                 const std::function<bool(const TRecord&)>& Pass) {
+  const std::span<const uint8_t> d(Block.Data);
+  int64_t pos = 0;
+  if (Block.FirstTopicLink > 0) pos = int64_t{Block.FirstTopicLink & 0x3FFF} - kTopicBlockHeader;
+  const int64_t end = static_cast<int64_t>(d.size()) - (Block.LastTopicLink == -1 ? 22 : 1);
+  uint64_t charCount = 0;
+  while (pos >= 0 && pos <= end && pos + kRecordHeader <= static_cast<int64_t>(d.size())) {
+    TBytes h(d.subspan(static_cast<std::size_t>(pos)));
+    const uint32_t blockSize = h.U32();
+    const uint32_t dataLen2 = h.U32();
+    h.U32();
+    h.U32();
+    const uint32_t dataLen1 = h.U32();
+    TRecord r;
+    r.Type = h.U8();
+    if (blockSize < kRecordHeader || dataLen1 < kRecordHeader || dataLen1 > blockSize ||
+        blockSize > d.size() - static_cast<std::size_t>(pos))
+      break;
+    const auto rec = d.subspan(static_cast<std::size_t>(pos), blockSize);
+    r.RecOfs = pos + kTopicBlockHeader;
+    r.CharCount = charCount;
+    r.DataLen2 = dataLen2;
+    r.LinkData1 = rec.subspan(kRecordHeader, dataLen1 - kRecordHeader);
+    const auto stored = rec.subspan(dataLen1);
+    if (stored.size() < dataLen2) {
+      // A phrase code stands for at most a phrase of 255 characters.
+      if (dataLen2 > kMaxExpanded || dataLen2 > uint64_t{stored.size()} * kMaxName) break;
+      r.LinkData2 = ExpandPhrases(stored, dataLen2, Phrases, Indexed);
+    } else {
+      r.LinkData2.assign(reinterpret_cast<const char*>(stored.data()), dataLen2);
+    }
+    if (!Pass(r)) break;
+    if (r.Type == kRecordText || r.Type == kRecordTable) charCount += dataLen2;
+    pos += blockSize;
+  }
+}
+
+// The title as two paragraphs: itself with a mark, then a line under it.
+void PutTitle(std::string& Out, const TRecord& Header) {
+  std::string_view t(Header.LinkData2);
+  t = t.substr(0, std::min({t.find('\0'), kMaxName}));
+  if (t.empty()) return;
+  Out += "  ";
+  PutText(Out, t);
+  Out += " \xDC";
+  Out += '\0';
+  Out += ' ';
+  Out.append(t.size() + 3, '\xDF');
+  Out += '\0';
+}
+
+// The paragraph information at the start of LinkData1 passed over; the
+// commands follow it. A field cut off leaves no commands.
+void SkipParagraphInfo(TBytes& C, bool Table) {
+  C.CompressedULong();
+  C.CompressedUShort();
+  if (Table) {
+    const uint8_t columns = C.U8();
+    const uint8_t type = C.U8();
+    if (type == 0 || type == 2) C.U16();
+    C.Skip(uint32_t{columns} * 4);
+    C.U16();
+    C.U16();
+    C.U8();
+  }
+  C.U8();
+  C.U8();
+  C.U16();
+  const uint16_t bits = C.U16();
+  if (bits & 0x0001) C.CompressedLong();
+  for (uint16_t b = 0x0002; b <= 0x0040; b <<= 1)
+    if (bits & b) C.CompressedShort();
+  if (bits & 0x0100) C.Skip(3);
+  if (bits & 0x0200) {
+    const int32_t stops = C.CompressedShort();
+    for (int32_t i = 0; i < stops && C.Ok; ++i)
+      if (C.CompressedUShort() & 0x4000) C.CompressedUShort();
+  }
+  // What these bits hold is taken as one byte each.
+  for (uint16_t b = 0x0400; b <= 0x4000; b <<= 1)
+    if (bits & b) C.U8();
+}
+
+// The next command of C carried out into Out; a jump answers its target
+// (above 0 only for a link).
+int32_t RunCommand(TBytes& C, std::string& Out) {
+  switch (C.U8()) {
+    case 0x20: case 0xC6: C.Skip(4); break;
+    case 0x21: case 0x80: C.Skip(2); break;
+    case 0x3A: case 0x3C:
+      if (Out.empty() || Out.back() != '\0') Out += '\0';
+      break;
+    case 0x81: case 0x82: Out += '\0'; break;
+    case 0x83: Out += ' '; break;
+    case 0x86: case 0x87: case 0x88: {
+      const uint8_t type = C.U8();
+      const int32_t size = C.CompressedLong();
+      if (type == 0x22) C.CompressedShort();
+      if (!C.Ok) break;
+      C.Skip(std::min<uint64_t>(static_cast<uint64_t>(std::max(size, 0)), C.Left()));
+      Out += "[img]";
+      break;
+    }
+    case 0xC8: case 0xCC: {
+      const uint16_t len = C.U16();
+      if (len < 3) C.Skip(C.Left() + 1);
+      else C.Skip(len - 3u);
+      break;
+    }
+    case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE6: case 0xE7: {
+      const auto target = static_cast<int32_t>(C.U32());
+      return C.Ok ? target : 0;
+    }
+    case 0xEA: case 0xEB: case 0xEE: case 0xEF: {
+      C.Skip(3);
+      const auto target = static_cast<int32_t>(C.U32());
+      C.U8();
+      C.Str();
+      C.Str();
+      return C.Ok ? target : 0;
+    }
+    default: break;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool TWinHelpFile::LoadTopicText(TTopicEntry& Entry) {
@@ -597,49 +727,11 @@ bool TWinHelpFile::LoadTopicText(TTopicEntry& Entry) {
   TTopicBlock data;
   if (!ReadTopicBlock(block, true, data)) return false;
   const bool indexed = PhrIndexPos && PhrImagePos;
-  const std::span<const uint8_t> d(data.Data);
 
-  // The records of the block, one after another, each to Pass until it
-  // answers false; a record that does not fit the rest ends the walk.
-  auto walk = [&](const std::function<bool(const TRecord&)>& Pass) {
-    int64_t pos = 0;
-    if (data.FirstTopicLink > 0) pos = int64_t{data.FirstTopicLink & 0x3FFF} - kTopicBlockHeader;
-    const int64_t end = static_cast<int64_t>(d.size()) - (data.LastTopicLink == -1 ? 22 : 1);
-    uint64_t charCount = 0;
-    while (pos >= 0 && pos <= end && pos + kRecordHeader <= static_cast<int64_t>(d.size())) {
-      TBytes h(d.subspan(static_cast<std::size_t>(pos)));
-      const uint32_t blockSize = h.U32();
-      const uint32_t dataLen2 = h.U32();
-      h.U32();
-      h.U32();
-      const uint32_t dataLen1 = h.U32();
-      TRecord r;
-      r.Type = h.U8();
-      if (blockSize < kRecordHeader || dataLen1 < kRecordHeader || dataLen1 > blockSize ||
-          blockSize > d.size() - static_cast<std::size_t>(pos))
-        break;
-      const auto rec = d.subspan(static_cast<std::size_t>(pos), blockSize);
-      r.RecOfs = pos + kTopicBlockHeader;
-      r.CharCount = charCount;
-      r.DataLen2 = dataLen2;
-      r.LinkData1 = rec.subspan(kRecordHeader, dataLen1 - kRecordHeader);
-      const auto stored = rec.subspan(dataLen1);
-      if (stored.size() < dataLen2) {
-        // A phrase code stands for at most a phrase of 255 characters.
-        if (dataLen2 > kMaxExpanded || dataLen2 > uint64_t{stored.size()} * kMaxName) break;
-        r.LinkData2 = ExpandPhrases(stored, dataLen2, Phrases, indexed);
-      } else {
-        r.LinkData2.assign(reinterpret_cast<const char*>(stored.data()), dataLen2);
-      }
-      if (!Pass(r)) break;
-      if (r.Type == kRecordText || r.Type == kRecordTable) charCount += dataLen2;
-      pos += blockSize;
-    }
-  };
-
+  // The topic header before the text that holds the character offset.
   int64_t topicStart = -1;
   bool found = false;
-  walk([&](const TRecord& R) {
+  WalkRecords(data, Phrases, indexed, [&](const TRecord& R) {
     if (R.Type == kRecordTopicHeader) topicStart = R.RecOfs;
     if ((R.Type == kRecordText || R.Type == kRecordTable) && R.CharCount <= charOffset &&
         charOffset < R.CharCount + R.DataLen2)
@@ -648,106 +740,27 @@ bool TWinHelpFile::LoadTopicText(TTopicEntry& Entry) {
   });
   if (!found || topicStart < 0) return false;
 
+  // From that header up to the next: each text after its command.
   std::string out;
   Entry.Links.clear();
-  walk([&](const TRecord& R) {
+  WalkRecords(data, Phrases, indexed, [&](const TRecord& R) {
     if (R.Type == kRecordTopicHeader && R.RecOfs > topicStart) return false;
     if (R.RecOfs < topicStart) return true;
-    if (R.Type == kRecordTopicHeader) {
-      std::string_view t(R.LinkData2);
-      t = t.substr(0, std::min({t.find('\0'), kMaxName}));
-      if (!t.empty()) {
-        out += "  ";
-        PutText(out, t);
-        out += " \xDC";
-        out += '\0';
-        out += ' ';
-        out.append(t.size() + 3, '\xDF');
-        out += '\0';
-      }
-      return true;
-    }
+    if (R.Type == kRecordTopicHeader) PutTitle(out, R);
     if (R.Type != kRecordText && R.Type != kRecordTable) return true;
-    TBytes c(R.LinkData1);
-    c.CompressedULong();
-    c.CompressedUShort();
-    if (R.Type == kRecordTable) {
-      const uint8_t columns = c.U8();
-      const uint8_t type = c.U8();
-      if (type == 0 || type == 2) c.U16();
-      c.Skip(uint32_t{columns} * 4);
-      c.U16();
-      c.U16();
-      c.U8();
-    }
-    c.U8();
-    c.U8();
-    c.U16();
-    const uint16_t bits = c.U16();
-    if (bits & 0x0001) c.CompressedLong();
-    for (uint16_t b = 0x0002; b <= 0x0040; b <<= 1)
-      if (bits & b) c.CompressedShort();
-    if (bits & 0x0100) c.Skip(3);
-    if (bits & 0x0200) {
-      const int32_t stops = c.CompressedShort();
-      for (int32_t i = 0; i < stops && c.Ok; ++i)
-        if (c.CompressedUShort() & 0x4000) c.CompressedUShort();
-    }
-    for (uint16_t b = 0x0400; b <= 0x4000; b <<= 1)
-      if (bits & b) c.U8();
-
+    TBytes commands(R.LinkData1);
+    SkipParagraphInfo(commands, R.Type == kRecordTable);
     std::string_view texts(R.LinkData2);
     while (!texts.empty()) {
       const std::size_t nul = texts.find('\0');
       const std::string_view text = texts.substr(0, nul);
       texts.remove_prefix(nul == std::string_view::npos ? texts.size() : nul + 1);
-      int64_t target = 0;
-      bool link = false;
-      if (!c.AtEnd()) {
-        const uint8_t command = c.U8();
-        switch (command) {
-          case 0x20: case 0xC6: c.Skip(4); break;
-          case 0x21: case 0x80: c.Skip(2); break;
-          case 0x3A: case 0x3C:
-            if (out.empty() || out.back() != '\0') out += '\0';
-            break;
-          case 0x81: case 0x82: out += '\0'; break;
-          case 0x83: out += ' '; break;
-          case 0x86: case 0x87: case 0x88: {
-            const uint8_t type = c.U8();
-            const int32_t size = c.CompressedLong();
-            if (type == 0x22) c.CompressedShort();
-            if (!c.Ok) break;
-            c.Skip(std::min<uint64_t>(static_cast<uint64_t>(std::max(size, 0)), c.Left()));
-            out += "[img]";
-            break;
-          }
-          case 0xC8: case 0xCC: {
-            const uint16_t len = c.U16();
-            if (len < 3) c.Skip(c.Left() + 1);
-            else c.Skip(len - 3u);
-            break;
-          }
-          case 0xE0: case 0xE1: case 0xE2: case 0xE3: case 0xE6: case 0xE7:
-            target = static_cast<int32_t>(c.U32());
-            link = c.Ok;
-            break;
-          case 0xEA: case 0xEB: case 0xEE: case 0xEF:
-            c.Skip(3);
-            target = static_cast<int32_t>(c.U32());
-            c.U8();
-            c.Str();
-            c.Str();
-            link = c.Ok;
-            break;
-          default: break;
-        }
-      }
-      if (link && target > 0) {
+      const int32_t target = commands.AtEnd() ? 0 : RunCommand(commands, out);
+      if (target > 0) {
         out += static_cast<char>(kMarkLink);
         PutText(out, text);
         out += static_cast<char>(kMarkLink);
-        AddTopicLink(Entry, FileNo, static_cast<int32_t>(target));
+        AddTopicLink(Entry, FileNo, target);
       } else {
         PutText(out, text);
       }
