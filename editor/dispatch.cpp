@@ -6,6 +6,8 @@
 #include <set>
 
 #include "core/arrays.h"
+#include "core/boxhooks.h"
+#include "core/langtext.h"
 #include "core/codepage.h"
 #include "core/collect.h"
 #include "core/fileapi.h"
@@ -471,7 +473,7 @@ class TDispatch {
   bool Reload() {
     ClearEvent();
     if (!Opt(kReloadAlwaysBit) && !E.Modified && E.EditLine == E.EditLineOrig) return false;
-    if ((MiscSetup.ConfirmOptions & kConfirmReload) && MessageBoxLng(kTxtReload, {}, 0x10403) == cmCancel)
+    if ((MiscSetup.ConfirmOptions & kConfirmReload) && ShowMessageBox(LangText(kTxtReload).view(), {}, 0x10403) == cmCancel)
       return false;
     const String name = E.FileName;
     if (E.Owner) {
@@ -671,7 +673,7 @@ class TDispatch {
         Show();
         return false;
       case 17092:
-        if ((MiscSetup.ConfirmOptions & kConfirmClearUndo) && MessageBoxLng(kTxtClearUndo, {}, 0x10403) != cmOK) {
+        if ((MiscSetup.ConfirmOptions & kConfirmClearUndo) && ShowMessageBox(LangText(kTxtClearUndo).view(), {}, 0x10403) != cmOK) {
           ClearEvent();
           return false;
         }
@@ -914,7 +916,7 @@ bool SaveWithPrompt(TEditor& E, bool NoQuestion, bool Force, bool ErrorKind, boo
   if (!((E.Modified && !E.CloseWithoutQuestion) || Force || Encrypt)) return true;
   if (!NoQuestion && !Force) {
     const std::string name = CutMiddleAnsi(E.FileName.view(), 30);
-    answer = MessageBoxLng(kTxtSaveChanges, {FmtArg(name)}, 0x10A00);
+    answer = static_cast<uint32_t>(ShowMessageBox(LangText(kTxtSaveChanges).view(), {std::string_view(name)}, 0x10A00));
   }
   while (answer == cmYes) answer = E.Save(Force, ErrorKind, SaveAsKind, Encrypt);
   if (answer != cmCancel) E.Modified = 0;
