@@ -157,6 +157,8 @@ void TEditor::HandleEvent(TEvent& Event) {
   if (Event.What != evNothing) HandleEditorEvent(*this, Event);
 }
 
+bool TEditor::Valid(uint32_t Command) { return CloseCheck(Command, *this); }
+
 void TEditor::Done(bool Free) {
   NoteEditorAlive(*this, false);
   ForgetPassword();

@@ -166,6 +166,8 @@ class TEditor : public TView {
   void SetState(uint32_t AState, bool Enable) override;
   // The view's own handling, then the editor's dispatcher.
   void HandleEvent(TEvent& Event) override;
+  // Closing asks whether to save the changes (CloseCheck).
+  bool Valid(uint32_t Command) override;
   // The highlight record's colour table from the palette.
   void RefreshData() override;
   // The view's fields, then the archive-temp trailer, then the editor's
