@@ -12,6 +12,7 @@
 #include "core/collect.h"
 #include "core/fileapi.h"
 #include "core/pathnames.h"
+#include "core/registry.h"
 #include "core/progfiles.h"
 #include "core/streams.h"
 #include "core/strings.h"
@@ -828,6 +829,9 @@ void TEditorKeyMap::Store(TStream& S) {
 
 void EnsureEditorKeyMap() {
   if (EditorKeyMap.Count != 0) return;
+  // Registered on demand, as the key map's loading is all it is for.
+  static TStreamRec keyMap = StreamRec<TEditorKeyMap>();
+  RegisterType(keyMap);
   FreeObject(LoadResourceObject(kEditorKeyMapResource));
 }
 

@@ -33,7 +33,7 @@ struct TStreamTypeEntry {
   TTypeOwner Owner;
 };
 
-// The 192 numbers in the table's order.
+// The 191 numbers in the table's order.
 std::span<const TStreamTypeEntry> StreamTypeTable();
 // The owner of Number; false when the table has no such number.
 bool StreamTypeOwner(int32_t Number, TTypeOwner& Owner);

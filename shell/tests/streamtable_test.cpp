@@ -32,7 +32,7 @@ TTypeOwner gCurrent = TTypeOwner::Core;
 
 TEST(StreamTypeTable, HoldsEachOfItsNumbersOnce) {
   const auto table = StreamTypeTable();
-  ASSERT_EQ(table.size(), 192u);
+  ASSERT_EQ(table.size(), 191u);
   std::set<int32_t> numbers;
   for (const TStreamTypeEntry& e : table) EXPECT_TRUE(numbers.insert(e.Number).second) << e.Number;
   EXPECT_EQ(table.front().Number, 20300);
