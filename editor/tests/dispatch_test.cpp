@@ -286,12 +286,13 @@ TEST_F(Dispatch, TheKeyMapStreamFormIsFixed) {
   Bind(0, 12140, os::kbEnd);
   EditorKeyMap.Bindings[0].Seq1[0] = 11;
   EditorKeyMap.Bindings[0].Seq1[1] = 0x2D;
-  TMemoryStream s;
-  TEditorKeyMap().Store(s);
+  Local<TMemoryStream> s;
+  Local<TEditorKeyMap> map;
+  map.Store(s);
   EXPECT_EQ(s.GetSize(), 4 + 9472);
   EditorKeyMap = TEditorKeyTable();
   s.Seek(0);
-  TEditorKeyMap m{kLoadTag};
+  Local<TEditorKeyMap> m{kLoadTag};
   m.Load(s);
   EXPECT_EQ(EditorKeyMap.Count, 1);
   EXPECT_EQ(EditorKeyMap.Bindings[0].Seq1[1], 0x2D);
