@@ -62,6 +62,31 @@ bool TKeywordCollection::Add(std::string_view Text, uint8_t Attr, int32_t Mode) 
   return true;
 }
 
+void TKeywordCollection::BuildWords() {
+  // The bytes a word separator becomes when it is compared.
+  TCharSet separators;
+  for (int c = 0; c < 256; ++c)
+    if (kDelimiterChars.Has(static_cast<uint8_t>(c))) separators.Add(Fold(static_cast<char>(c)));
+  WholeWords_ = 1;
+  MinKeyLen_ = Count > 0 ? INT32_MAX : 0;
+  uint32_t size = 8;
+  while (size < static_cast<uint32_t>(Count) * 2) size <<= 1;
+  Words_.assign(size, nullptr);
+  WordMask_ = size - 1;
+  for (int32_t i = 0; i < Count; ++i) {
+    const std::string& t = KeywordAt(i)->Text;
+    const auto len = static_cast<int32_t>(t.size());
+    MinKeyLen_ = std::min(MinKeyLen_, len);
+    for (const char c : t)
+      if (separators.Has(c)) WholeWords_ = 0;
+    uint32_t h = WordHash(static_cast<uint8_t>(t.front()), static_cast<uint8_t>(t.back()), len);
+    while (Words_[h]) h = (h + 1) & WordMask_;
+    Words_[h] = KeywordAt(i);
+  }
+  WordsCount_ = Count;
+  WordsFold_ = FoldCase;
+}
+
 int32_t TKeywordCollection::MatchKeyword(const char* P, int32_t Avail, int32_t MaxLen, uint8_t& Attr,
                                          int32_t& Mode) {
   if (MaxLen > 0) Avail = std::min(Avail, MaxLen);

@@ -12,8 +12,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/collect.h"
 #include "core/strings.h"
@@ -56,10 +58,65 @@ class TKeywordCollection : public TSortedCollection {
   // A keyword begins with byte C (upper case when FoldCase).
   bool Begins(uint8_t C) const { return Starts_[C] != Starts_[C + 1u]; }
 
+  // No keyword holds a character that may separate words in the text, so
+  // a keyword that ends at a word boundary is a whole word: the Len word
+  // characters at P are a keyword or not, and a shorter keyword there
+  // ends inside the word.
+  bool WholeWords() {
+    if (WordsCount_ != Count || WordsFold_ != FoldCase) BuildWords();
+    return WholeWords_;
+  }
+  // The length of the longest keyword.
+  int32_t MaxLength() const { return MaxKeyLen_; }
+  // The keyword that is exactly the Len characters at P: Len, Attr and
+  // Mode; 0 when none. One probe of a table of the keywords by their
+  // first and last characters and their length.
+  int32_t MatchWord(const char* P, int32_t Len, uint8_t& Attr, int32_t& Mode) {
+    if (WordsCount_ != Count || WordsFold_ != FoldCase) BuildWords();
+    return FindWord(P, Len, Attr, Mode);
+  }
+  // The same, once WholeWords or MatchWord has looked at the keywords as
+  // they are.
+  int32_t FindWord(const char* P, int32_t Len, uint8_t& Attr, int32_t& Mode) const {
+    if (Len < MinKeyLen_ || Len > MaxKeyLen_) return 0;
+    const uint8_t first = Fold(P[0]), last = Fold(P[Len - 1]);
+    for (uint32_t h = WordHash(first, last, Len);; h = (h + 1) & WordMask_) {
+      const TKeyword* k = Words_[h];
+      if (!k) return 0;
+      if (static_cast<int32_t>(k->Text.size()) == Len && SameText(k->Text.data(), P, Len)) {
+        Attr = k->Attr;
+        Mode = k->Mode;
+        return Len;
+      }
+    }
+  }
+
  private:
+  uint8_t Fold(char C) const {
+    return FoldCase ? UpCaseTable[static_cast<uint8_t>(C)] : static_cast<uint8_t>(C);
+  }
+  bool SameText(const char* K, const char* P, int32_t Len) const {
+    if (!FoldCase) return std::memcmp(K, P, static_cast<std::size_t>(Len)) == 0;
+    for (int32_t i = 0; i < Len; ++i)
+      if (static_cast<uint8_t>(K[i]) != UpCaseTable[static_cast<uint8_t>(P[i])]) return false;
+    return true;
+  }
+  uint32_t WordHash(uint8_t First, uint8_t Last, int32_t Len) const {
+    return (First * 0x9E37u + Last * 0x85EBu + static_cast<uint32_t>(Len) * 0xC2B3u) & WordMask_;
+  }
+  void BuildWords();
+
   int32_t MaxKeyLen_ = 0;
+  int32_t MinKeyLen_ = 0;
   // Starts_[c] .. Starts_[c + 1]: the keywords that begin with byte c.
   std::array<int32_t, 257> Starts_{};
+  // The word table, open addressing; nullptr for a free slot. Built for
+  // WordsCount_ keywords and WordsFold_; rebuilt when either changed.
+  std::vector<const TKeyword*> Words_;
+  uint32_t WordMask_ = 0;
+  int32_t WordsCount_ = -1;
+  uint8_t WordsFold_ = 0;
+  uint8_t WholeWords_ = 0;
 };
 
 // The sixteen colour names: a name, or a name, "/" and a second name,

@@ -55,8 +55,7 @@ int32_t TMultiLineTracker::FirstOfLine(int32_t Line) {
   return lo;
 }
 
-int32_t TMultiLineTracker::LineStart(int32_t Line) {
-  if (Line == CachedLine_) return CachedFirst_;
+int32_t TMultiLineTracker::FindLineStart(int32_t Line) {
   // The lines of a view are asked for in order: a few steps on from the
   // last one before a search.
   int32_t at = CachedLine_ >= 0 && Line > CachedLine_ ? CachedFirst_ : Count;
@@ -70,6 +69,7 @@ int32_t TMultiLineTracker::LineStart(int32_t Line) {
 void TMultiLineTracker::AddOccurrence(std::string_view Text, uint8_t Group, uint8_t Length, int32_t Line,
                                       int32_t Column, bool IsStart, bool IsQuote) {
   Changed();
+  OutsideMarked_ = 0;
   TOccurrence* o = NewOccurrence();
   o->Group = Group;
   o->Text = Text;
@@ -98,6 +98,7 @@ void TMultiLineTracker::RemoveLine(int32_t Line) {
   while (end < Count && Occ(end).Line == Line) ++end;
   if (end == first) return;
   Changed();
+  OutsideMarked_ = 0;
   for (int32_t i = end; i-- > first;) AtFree(i);
   Dirty = 1;
 }
@@ -171,8 +172,7 @@ void TMultiLineTracker::DeleteLineScan(int32_t Line) {
   for (int32_t i = Count; i-- > 0 && Occ(i).Line > Line;) --OccurrenceAt(i)->Line;
 }
 
-void TMultiLineTracker::Recompute() {
-  if (!Dirty) return;
+void TMultiLineTracker::RecomputeStates() {
   int32_t depth = -1, openLine = -1;
   uint8_t current = kNoGroup;
   for (int32_t i = 0; i < Count; ++i) {
@@ -214,6 +214,60 @@ void TMultiLineTracker::Recompute() {
     }
   }
   Dirty = 0;
+  MarkOutside();
+}
+
+void TMultiLineTracker::MarkOutside() {
+  // What CommentStateAt and StringStateAt conclude from the occurrence they
+  // locate, at its first column (Locate finds it there) and between it and
+  // the next one (it is the last before the position); positions on its
+  // other columns are not marked.
+  bool pairBefore = false;           // a pair delimiter comes earlier
+  const TOccurrence* open = nullptr;  // the last earlier occurrence with a state above 0
+  for (int32_t i = 0; i < Count; ++i) {
+    TOccurrence& o = *OccurrenceAt(i);
+    bool commentAt = false, commentAfter = false, stringAt = false, stringAfter = false;
+    if (o.IsQuote) {
+      commentAt = commentAfter = o.State == -1 && pairBefore;
+      stringAt = o.State > 0;
+    } else {
+      commentAt = o.State != 0;
+      commentAfter = o.State == -1 || (o.IsStart && o.State >= 1) || (!o.IsStart && o.State >= 2);
+      if (o.State <= 0) stringAt = stringAfter = open && open->IsQuote && open->IsStart;
+    }
+    if (o.IsQuote) stringAfter = o.State > 0 && o.IsStart;
+    o.Outside = static_cast<uint8_t>((commentAt ? 0 : kOutCommentAt) | (stringAt ? 0 : kOutStringAt) |
+                                     (commentAfter ? 0 : kOutCommentAfter) | (stringAfter ? 0 : kOutStringAfter));
+    if (!o.IsQuote) pairBefore = true;
+    if (o.State > 0) open = &o;
+  }
+  OutsideMarked_ = 1;
+}
+
+int32_t TMultiLineTracker::OutsideUntil(int32_t Line, int32_t Column, bool Comments, bool Strings) {
+  Recompute();
+  if (!OutsideMarked_) MarkOutside();
+  int32_t at = LineStart(Line);
+  while (at < Count && Occ(at).Line == Line && Occ(at).Column < Column) ++at;
+  const bool onLine = at < Count && Occ(at).Line == Line;
+  uint8_t outside = kOutCommentAfter | kOutStringAfter;
+  int32_t until = onLine ? Occ(at).Column : INT32_MAX;
+  if (onLine && Occ(at).Column == Column) {
+    outside = static_cast<uint8_t>(Occ(at).Outside << 2);
+    until = Column + 1;
+  } else if (at > 0) {
+    const TOccurrence& o = Occ(at - 1);
+    if (o.Line == Line && o.EndColumn >= Column) {
+      // On a later column of a delimiter: asked as it is.
+      int32_t len = 0;
+      if ((Comments && CommentStateAt(len, Column, Line)) || (Strings && StringStateAt(len, Column, Line)))
+        return Column;
+      return NextChange(Line, Column);
+    }
+    outside = o.Outside;
+  }
+  if ((Comments && !(outside & kOutCommentAfter)) || (Strings && !(outside & kOutStringAfter))) return Column;
+  return until;
 }
 
 int32_t TMultiLineTracker::Locate(int32_t Line, int32_t Column) {
@@ -239,8 +293,10 @@ int32_t TMultiLineTracker::NextEvent(int32_t Line, int32_t From) {
 int32_t TMultiLineTracker::NextChange(int32_t Line, int32_t Column) {
   for (int32_t i = LineStart(Line); i < Count && Occ(i).Line == Line; ++i) {
     const TOccurrence& o = Occ(i);
-    for (const int32_t c : {o.Column, o.Column + 1, o.EndColumn, o.EndColumn + 1})
-      if (c > Column) return c;
+    if (o.Column > Column) return o.Column;
+    if (o.Column + 1 > Column) return o.Column + 1;
+    if (o.EndColumn > Column) return o.EndColumn;
+    if (o.EndColumn + 1 > Column) return o.EndColumn + 1;
   }
   return INT32_MAX;
 }

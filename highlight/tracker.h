@@ -32,6 +32,19 @@ struct TOccurrence {
   int16_t State = 0;
   uint8_t IsStart = 0;
   uint8_t IsQuote = 0;
+  // What the queries answer on it and after it (kOut... bits), kept with
+  // the states.
+  uint8_t Outside = 0;
+};
+
+// Bits of TOccurrence::Outside: no comment, no string at the occurrence's
+// first column; no comment, no string from the column after its last one
+// up to the next occurrence.
+enum : uint8_t {
+  kOutCommentAt = 0x01,
+  kOutStringAt = 0x02,
+  kOutCommentAfter = 0x04,
+  kOutStringAfter = 0x08,
 };
 
 // States after Recompute: a start opening a comment at depth 1 and more,
@@ -70,7 +83,9 @@ class TMultiLineTracker : public TSortedCollection {
   // The occurrences of Line removed; the states are to be recomputed.
   void RemoveLine(int32_t Line);
   // All states again, when dirty.
-  void Recompute();
+  void Recompute() {
+    if (Dirty) RecomputeStates();
+  }
   // Whether the position lies in a comment; Length: how far it runs on the
   // line from Column through the closing delimiter, -1 past the line's end.
   bool CommentStateAt(int32_t& Length, int32_t Column, int32_t Line);
@@ -84,6 +99,11 @@ class TMultiLineTracker : public TSortedCollection {
   // From itself when an occurrence covers it, else the column of the next
   // occurrence on Line; INT32_MAX when there is none.
   int32_t NextEvent(int32_t Line, int32_t From);
+  // The column up to which no position of Line from Column on lies in a
+  // comment (with Comments) or a string (with Strings): CommentStateAt and
+  // StringStateAt answer false everywhere before it. Column itself when
+  // one of them answers true there.
+  int32_t OutsideUntil(int32_t Line, int32_t Column, bool Comments, bool Strings);
   // The first column after Column where an answer for Line may differ
   // from the one at Column other than by the length's shortening by one
   // per column (a start, second, last or following column of an
@@ -102,12 +122,17 @@ class TMultiLineTracker : public TSortedCollection {
   int32_t RunLength(int32_t Index, int32_t Line, int32_t Column);
   // The first occurrence of the line last looked up, kept while nothing
   // changes (the colouring asks many times about one line).
-  int32_t LineStart(int32_t Line);
+  int32_t LineStart(int32_t Line) { return Line == CachedLine_ ? CachedFirst_ : FindLineStart(Line); }
+  int32_t FindLineStart(int32_t Line);
+  void RecomputeStates();
+  // The Outside bits of every occurrence from the states.
+  void MarkOutside();
   void Changed() { CachedLine_ = -1; }
   // Occurrences come from chunks of the tracker's own and go back there:
   // a text holds hundreds of thousands of them.
   TOccurrence* NewOccurrence();
 
+  uint8_t OutsideMarked_ = 0;  // the Outside bits hold for the occurrences as they are
   int32_t CachedLine_ = -1;
   int32_t CachedFirst_ = 0;
   std::vector<std::unique_ptr<TOccurrence[]>> Chunks_;
