@@ -69,7 +69,7 @@ class TColourer {
     }
     if (Pos == 0 || Delim(Pos - 1)) {
       TToken t2 = t;
-      if (kinds & kCkNumber) {
+      if ((kinds & kCkNumber) && !(gf & kHgNoNumbers)) {
         number = NumberLen(Pos);
         if (number >= t2.Len) Take(t2, number, R_.Colors[hcNumber]);
       }

@@ -61,6 +61,7 @@ class HighlightFixture : public testing::Test {
     R.Colors[9] = kGroup1;
   }
 
+ public:
   // One letter per shown cell: n normal, N number, S string, C comment,
   // . symbol, K group 1, and the attribute in hex for anything else.
   static std::string Classes(const THighlightCell* Cells, int32_t Width) {
@@ -82,6 +83,7 @@ class HighlightFixture : public testing::Test {
     return out;
   }
 
+ protected:
   // The classes of the columns First .. First+Width-1 of line Line.
   std::string Colour(std::string_view Line, int32_t First = 0, int32_t Width = -1, int32_t LineNo = 0) {
     if (Width < 0) Width = static_cast<int32_t>(Line.size());
