@@ -18,7 +18,8 @@ constexpr int32_t kScanMargin = 256;
 // The word separators as a table, one byte per character.
 constexpr std::array<uint8_t, 256> kSeparators = [] {
   std::array<uint8_t, 256> a{};
-  for (int c = 0; c < 256; ++c) a[static_cast<std::size_t>(c)] = kDelimiterChars.Has(static_cast<uint8_t>(c)) ? 1 : 0;
+  for (int c = 0; c < 256; ++c)
+    a[static_cast<std::size_t>(c)] = kDelimiterChars.Has(static_cast<uint8_t>(c)) ? 1 : 0;
   return a;
 }();
 bool IsSeparator(uint8_t C) { return kSeparators[C] != 0; }
@@ -59,7 +60,8 @@ class TColourer {
     bool cutComment = false, cutString = false;
     const int32_t comment = CommentLen(Pos, Limit, cutComment, kinds & kCkComment, Quiet);
     if (comment >= t.Len) Take(t, comment, R_.Colors[hcComment]);
-    const int32_t string = (gf & kHgNoStrings) ? 0 : StringLen(Pos, Limit, cutString, kinds & kCkString, Quiet);
+    const int32_t string =
+        (gf & kHgNoStrings) ? 0 : StringLen(Pos, Limit, cutString, kinds & kCkString, Quiet);
     if (string >= t.Len) Take(t, string, R_.Colors[hcString]);
     uint8_t attr = 0;
     int32_t mode = 0, rule = 0, number = 0, keyword = 0, colourName = 0;
@@ -97,6 +99,25 @@ class TColourer {
     if (!R_.Tracker) return INT32_MAX;
     return R_.Tracker->OutsideUntil(Line_, Pos, R_.Delimiters != nullptr,
                                     R_.Tracker->StringsSpanLines && !(R_.GeneralFlags & kHgNoStrings));
+  }
+
+  // The token at a character that may begin a comment or a string but no
+  // number, keyword or colour name, where the tracker puts no comment and
+  // no string around it and there are no rules: what At gives there, found
+  // by the one recogniser that may answer. Base: the character's colour.
+  TToken AtCommentOrString(int32_t Pos, int32_t Limit, uint8_t Kinds, uint8_t Base) {
+    if ((Kinds & kCkComment) && (Kinds & kCkString)) return At(Pos, Limit, true);
+    TToken t;
+    t.Attr = Base;
+    bool cut = false;
+    if (Kinds & kCkComment) {
+      if (const int32_t comment = CommentLen(Pos, Limit, cut, true, true); comment >= 1)
+        Take(t, comment, R_.Colors[hcComment]);
+    } else if (!(R_.GeneralFlags & kHgNoStrings)) {
+      if (const int32_t string = StringLen(Pos, Limit, cut, true, true); string >= 1)
+        Take(t, string, R_.Colors[hcString]);
+    }
+    return t;
   }
 
   // The token at a word's start, or at a delimiter that may begin a
@@ -144,7 +165,6 @@ class TColourer {
     while (q < Len_ && In(Ch(q))) ++q;
     return q - P;
   }
-
 
   // The tracker's answer for a column, asked once for each stretch of the
   // line over which it stays the same.
@@ -446,12 +466,16 @@ void HighlightLine(THighlightCell* Cells, int32_t Line, int32_t First, int32_t W
     const int32_t stop = std::min(last, quiet);
     const uint8_t k = kinds[u[pos]];
     if (k & kCkBare) {
-      if (symbol != normal) {
-        while (pos < First && pos < stop && (kinds[u[pos]] & kCkBare)) ++pos;
-        for (const int32_t end = std::min(stop, shown); pos < end && (kinds[u[pos]] & kCkBare); ++pos)
-          SetAttr(Cells[pos - First], symbol);
+      // A symbol each; those in the window painted as they are passed.
+      if (symbol != normal && pos >= First && pos < shown) {
+        const int32_t end = std::min(stop, shown);
+        do SetAttr(Cells[pos - First], symbol);
+        while (++pos < end && (kinds[u[pos]] & kCkBare));
+        if (pos < end || pos >= stop) continue;
       }
+      const int32_t from = pos;
       while (pos < stop && (kinds[u[pos]] & kCkBare)) ++pos;
+      paint(from, pos, symbol);
       continue;
     }
     const bool wordStart = (k & kWordStart) && (pos == 0 || IsSeparator(u[pos - 1]));
@@ -473,6 +497,14 @@ void HighlightLine(THighlightCell* Cells, int32_t Line, int32_t First, int32_t W
       const TToken t = wordStart ? c.AtWord(pos, k, symbol) : TToken{1, symbol};
       paint(pos, int64_t{pos} + t.Len, t.Attr);
       pos += t.Len;
+      continue;
+    }
+    if (!wordStart) {
+      // Only a comment or a string may begin here, and nothing it scans can
+      // be cut short to matter.
+      const TToken t = c.AtCommentOrString(pos, limit, k, IsSeparator(u[pos]) ? symbol : normal);
+      paint(pos, int64_t{pos} + t.Len, t.Attr);
+      pos = static_cast<int32_t>(std::min<int64_t>(int64_t{pos} + t.Len, INT32_MAX));
       continue;
     }
     step(limit, true);

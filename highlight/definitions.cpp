@@ -435,7 +435,8 @@ void BuildDelimiters(THighlightRec& Rec) {
   TCharSet commentStarts;
   if (Rec.Delimiters)
     for (int32_t i = 0; i < Rec.Delimiters->Count; ++i)
-      if (const TDelimiter* e = Rec.Delimiters->DelimiterAt(i); !e->IsQuote() && (e->Kind != kDelimPair || e->IsStart))
+      if (const TDelimiter* e = Rec.Delimiters->DelimiterAt(i);
+          !e->IsQuote() && (e->Kind != kDelimPair || e->IsStart))
         commentStarts.Add(static_cast<uint8_t>(e->Text[0]));
   for (int c = 0; c < 256; ++c) {
     const auto ch = static_cast<uint8_t>(c);

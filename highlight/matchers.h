@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,9 +95,13 @@ class TKeywordCollection : public TSortedCollection {
     return FoldCase ? UpCaseTable[static_cast<uint8_t>(C)] : static_cast<uint8_t>(C);
   }
   bool SameText(const char* K, const char* P, int32_t Len) const {
-    if (!FoldCase) return std::memcmp(K, P, static_cast<std::size_t>(Len)) == 0;
-    for (int32_t i = 0; i < Len; ++i)
-      if (static_cast<uint8_t>(K[i]) != UpCaseTable[static_cast<uint8_t>(P[i])]) return false;
+    if (FoldCase) {
+      for (int32_t i = 0; i < Len; ++i)
+        if (static_cast<uint8_t>(K[i]) != UpCaseTable[static_cast<uint8_t>(P[i])]) return false;
+    } else {
+      for (int32_t i = 0; i < Len; ++i)
+        if (K[i] != P[i]) return false;
+    }
     return true;
   }
   uint32_t WordHash(uint8_t First, uint8_t Last, int32_t Len) const {
@@ -208,6 +211,22 @@ class TDelimiterCollection : public TSortedCollection {
   bool FindAt(const char* S, int32_t Len, int32_t Pos, int32_t& Index) {
     return Pos >= 0 && Pos < Len && StartChars.Has(Fold(S[Pos])) && Lookup(S, Len, Pos, Index);
   }
+  // The same for a position whose character may begin a delimiter.
+  bool FindAtStart(const char* S, int32_t Len, int32_t Pos, int32_t& Index) {
+    return Lookup(S, Len, Pos, Index);
+  }
+  // The first position from From on, before Len, of the characters at S
+  // whose character may begin a delimiter; Len when there is none.
+  int32_t NextStart(const char* S, int32_t From, int32_t Len) {
+    if (StartsCount_ != Count || StartsFold_ != FoldCase) BuildStarts();
+    return SearchStarts(S, From, Len);
+  }
+  // The positions From .. From+63, before Len, whose character may begin
+  // a delimiter, as the bits of a word (bit 0 for From).
+  uint64_t StartsFrom(const char* S, int32_t From, int32_t Len) {
+    if (StartsCount_ != Count || StartsFold_ != FoldCase) BuildStarts();
+    return StartBits(S, From, Len);
+  }
 
   // The text FindDelimiter walks along.
   void SetText(const char* P, int32_t Len);
@@ -233,6 +252,21 @@ class TDelimiterCollection : public TSortedCollection {
 
  private:
   bool Lookup(const char* S, int32_t Len, int32_t Pos, int32_t& Index);
+  void BuildStarts();
+  int32_t SearchStarts(const char* S, int32_t From, int32_t Len) const;
+  uint64_t StartBits(const char* S, int32_t From, int32_t Len) const;
+
+  // The characters of a text that may begin a delimiter (StartChars as the
+  // text holds them: every case of them when FoldCase), as a table and,
+  // when they are few, as a list (StartBytesCount_ -1 when they are more).
+  // Built for StartsCount_ delimiters and StartsFold_.
+  static constexpr int32_t kMaxStartBytes = 8;
+  std::array<uint8_t, 256> StartTable_{};
+  // Each of the list sixteen times over, the list padded with its first.
+  alignas(16) std::array<uint8_t, 16 * kMaxStartBytes> StartBytes_{};
+  int32_t StartBytesCount_ = 0;
+  int32_t StartsCount_ = -1;
+  uint8_t StartsFold_ = 0;
 
   const char* Text_ = nullptr;
   int32_t Pos_ = 0;

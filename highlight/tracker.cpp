@@ -1,6 +1,7 @@
 #include "highlight/tracker.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/strings.h"
 #include "highlight/matchers.h"
@@ -37,7 +38,6 @@ TOccurrence* TMultiLineTracker::NewOccurrence() {
   }
   TOccurrence* o = Spare_.back();
   Spare_.pop_back();
-  *o = TOccurrence();
   return o;
 }
 
@@ -56,11 +56,17 @@ int32_t TMultiLineTracker::FirstOfLine(int32_t Line) {
 }
 
 int32_t TMultiLineTracker::FindLineStart(int32_t Line) {
-  // The lines of a view are asked for in order: a few steps on from the
-  // last one before a search.
-  int32_t at = CachedLine_ >= 0 && Line > CachedLine_ ? CachedFirst_ : Count;
-  for (int32_t steps = 0; at < Count && Occ(at).Line < Line && steps < 8; ++steps) ++at;
-  if (at >= Count || Occ(at).Line < Line || (at > 0 && Occ(at - 1).Line >= Line)) at = FirstOfLine(Line);
+  int32_t at = 0;
+  if (CachedLine_ >= 0 && Line > CachedLine_ && CachedFirst_ <= Count) {
+    // The lines of a view are asked for in order: a few steps on from the
+    // last one (whose predecessors all lie above it) before a search.
+    at = CachedFirst_;
+    const int32_t steps = std::min(Count, at + 8);
+    while (at < steps && Occ(at).Line < Line) ++at;
+    if (at == steps && at < Count && Occ(at).Line < Line) at = FirstOfLine(Line);
+  } else {
+    at = FirstOfLine(Line);
+  }
   CachedLine_ = Line;
   CachedFirst_ = at;
   return at;
@@ -71,6 +77,7 @@ void TMultiLineTracker::AddOccurrence(std::string_view Text, uint8_t Group, uint
   Changed();
   OutsideMarked_ = 0;
   TOccurrence* o = NewOccurrence();
+  *o = TOccurrence();
   o->Group = Group;
   o->Text = Text;
   o->Len = Length;
@@ -92,6 +99,30 @@ void TMultiLineTracker::AddOccurrence(std::string_view Text, uint8_t Group, uint
   if (!AtInsert(at, o)) FreeItem(o);
 }
 
+void TMultiLineTracker::Record(const TDelimiter& D, int32_t Line, int32_t Column, bool IsStart,
+                               bool IsQuote) {
+  if (Count > 0 &&
+      (Occ(Count - 1).Line > Line || (Occ(Count - 1).Line == Line && Occ(Count - 1).Column >= Column))) {
+    AddOccurrence(D.Text.view(), D.Group, D.Len, Line, Column, IsStart, IsQuote);
+    return;
+  }
+  // After every other one: appended as it is.
+  Changed();
+  OutsideMarked_ = 0;
+  TOccurrence* o = NewOccurrence();
+  o->Group = D.Group;
+  o->Text = D.Text;
+  o->Len = D.Len;
+  o->Line = Line;
+  o->Column = Column;
+  o->EndColumn = Column + D.Len - 1;
+  o->State = 0;
+  o->IsStart = IsStart ? 1 : 0;
+  o->IsQuote = IsQuote ? 1 : 0;
+  o->Outside = 0;
+  if (!Append(o)) FreeItem(o);
+}
+
 void TMultiLineTracker::RemoveLine(int32_t Line) {
   const int32_t first = FirstOfLine(Line);
   int32_t end = first;
@@ -109,52 +140,52 @@ void TMultiLineTracker::ScanLine(std::string_view S, int32_t Len, int32_t Line, 
   bool recorded = false, commented = false;
   const char* p = S.data();
   Len = std::clamp<int32_t>(Len, 0, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)));
-  for (int32_t column = 0; Delims.Count > 0 && column < Len;) {
-    const TCharSet& starts = Delims.StartChars;
-    if (Delims.FoldCase)
-      while (column < Len && !starts.Has(UpCaseTable[static_cast<uint8_t>(p[column])])) ++column;
-    else
-      while (column < Len && !starts.Has(p[column])) ++column;
-    int32_t index = 0;
-    if (column >= Len) break;
-    if (!Delims.FindAt(p, Len, column, index)) {
-      ++column;
-      continue;
-    }
-    const TDelimiter& d = *Delims.DelimiterAt(index);
-    switch (d.Kind) {
-      case kDelimPair: {
-        if (commented && d.IsStart) break;
-        bool record = true;
-        if (CountDepth && d.Group < kCountedGroups) {
-          int32_t& open = Depths[d.Group];
-          if (d.IsStart)
-            ++open;
-          else if (open > 0)
-            --open;
-          else
-            record = false;
-        }
-        if (record) {
-          AddOccurrence(d.Text, d.Group, d.Len, Line, column, d.IsStart, false);
-          recorded = true;
-        }
-        break;
+  // Only the characters that may begin a delimiter are looked at, 64
+  // columns at a time; next: where the scan goes on after the last one.
+  int32_t next = 0;
+  for (int32_t base = 0; Delims.Count > 0 && base < Len; base += 64)
+    for (uint64_t starts = Delims.StartsFrom(p, base, Len); starts; starts &= starts - 1) {
+      const int32_t column = base + std::countr_zero(starts);
+      int32_t index = 0;
+      if (column < next) continue;
+      if (!Delims.FindAtStart(p, Len, column, index)) {
+        next = column + 1;
+        continue;
       }
-      case kDelimLine:
-        if (!recorded) commented = true;
-        break;
-      case kDelimColumn:
-        if (CommentStartPos && column == *CommentStartPos) commented = true;
-        break;
-      default:
-        if (d.Escapable() && column > 0 && p[column - 1] == '\\') break;
-        AddOccurrence(d.Text, d.Group, d.Len, Line, column, false, true);
-        recorded = true;
-        break;
+      const TDelimiter& d = *static_cast<const TDelimiter*>(Delims.Items[index]);
+      next = column + d.Len;
+      switch (d.Kind) {
+        case kDelimPair: {
+          if (commented && d.IsStart) break;
+          bool record = true;
+          if (CountDepth && d.Group < kCountedGroups) {
+            int32_t& open = Depths[d.Group];
+            if (d.IsStart)
+              ++open;
+            else if (open > 0)
+              --open;
+            else
+              record = false;
+          }
+          if (record) {
+            Record(d, Line, column, d.IsStart, false);
+            recorded = true;
+          }
+          break;
+        }
+        case kDelimLine:
+          if (!recorded) commented = true;
+          break;
+        case kDelimColumn:
+          if (CommentStartPos && column == *CommentStartPos) commented = true;
+          break;
+        default:
+          if (d.Escapable() && column > 0 && p[column - 1] == '\\') break;
+          Record(d, Line, column, false, true);
+          recorded = true;
+          break;
+      }
     }
-    column += d.Len;
-  }
   if (MarkDirty && recorded) Dirty = 1;
 }
 
@@ -222,7 +253,7 @@ void TMultiLineTracker::MarkOutside() {
   // locate, at its first column (Locate finds it there) and between it and
   // the next one (it is the last before the position); positions on its
   // other columns are not marked.
-  bool pairBefore = false;           // a pair delimiter comes earlier
+  bool pairBefore = false;            // a pair delimiter comes earlier
   const TOccurrence* open = nullptr;  // the last earlier occurrence with a state above 0
   for (int32_t i = 0; i < Count; ++i) {
     TOccurrence& o = *OccurrenceAt(i);
@@ -236,8 +267,9 @@ void TMultiLineTracker::MarkOutside() {
       if (o.State <= 0) stringAt = stringAfter = open && open->IsQuote && open->IsStart;
     }
     if (o.IsQuote) stringAfter = o.State > 0 && o.IsStart;
-    o.Outside = static_cast<uint8_t>((commentAt ? 0 : kOutCommentAt) | (stringAt ? 0 : kOutStringAt) |
-                                     (commentAfter ? 0 : kOutCommentAfter) | (stringAfter ? 0 : kOutStringAfter));
+    o.Outside =
+        static_cast<uint8_t>((commentAt ? 0 : kOutCommentAt) | (stringAt ? 0 : kOutStringAt) |
+                             (commentAfter ? 0 : kOutCommentAfter) | (stringAfter ? 0 : kOutStringAfter));
     if (!o.IsQuote) pairBefore = true;
     if (o.State > 0) open = &o;
   }
@@ -247,27 +279,29 @@ void TMultiLineTracker::MarkOutside() {
 int32_t TMultiLineTracker::OutsideUntil(int32_t Line, int32_t Column, bool Comments, bool Strings) {
   Recompute();
   if (!OutsideMarked_) MarkOutside();
-  int32_t at = LineStart(Line);
-  while (at < Count && Occ(at).Line == Line && Occ(at).Column < Column) ++at;
-  const bool onLine = at < Count && Occ(at).Line == Line;
-  uint8_t outside = kOutCommentAfter | kOutStringAfter;
-  int32_t until = onLine ? Occ(at).Column : INT32_MAX;
-  if (onLine && Occ(at).Column == Column) {
-    outside = static_cast<uint8_t>(Occ(at).Outside << 2);
-    until = Column + 1;
-  } else if (at > 0) {
-    const TOccurrence& o = Occ(at - 1);
+  const auto at = static_cast<uint8_t>((Comments ? kOutCommentAt : 0) | (Strings ? kOutStringAt : 0));
+  const auto after = static_cast<uint8_t>(at << 2);
+  int32_t i = LineStart(Line);
+  while (i < Count && Occ(i).Line == Line && Occ(i).Column < Column) ++i;
+  if (i > 0 && !(i < Count && Occ(i).Line == Line && Occ(i).Column == Column)) {
+    // Column lies after the occurrence before it, or on a later column of it.
+    const TOccurrence& o = Occ(i - 1);
     if (o.Line == Line && o.EndColumn >= Column) {
-      // On a later column of a delimiter: asked as it is.
       int32_t len = 0;
       if ((Comments && CommentStateAt(len, Column, Line)) || (Strings && StringStateAt(len, Column, Line)))
         return Column;
       return NextChange(Line, Column);
     }
-    outside = o.Outside;
+    if ((o.Outside & after) != after) return Column;
   }
-  if ((Comments && !(outside & kOutCommentAfter)) || (Strings && !(outside & kOutStringAfter))) return Column;
-  return until;
+  // On from occurrence to occurrence while each is quiet, the columns after
+  // the one-character ones too.
+  for (; i < Count && Occ(i).Line == Line; ++i) {
+    const TOccurrence& o = Occ(i);
+    if ((o.Outside & at) != at) return o.Column;
+    if (o.EndColumn != o.Column || (o.Outside & after) != after) return o.Column + 1;
+  }
+  return INT32_MAX;
 }
 
 int32_t TMultiLineTracker::Locate(int32_t Line, int32_t Column) {

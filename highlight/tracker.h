@@ -21,6 +21,7 @@
 namespace qor {
 
 class TDelimiterCollection;
+struct TDelimiter;
 
 struct TOccurrence {
   uint8_t Group = 0;  // the delimiter's group; quotes carry their kind
@@ -129,8 +130,11 @@ class TMultiLineTracker : public TSortedCollection {
   void MarkOutside();
   void Changed() { CachedLine_ = -1; }
   // Occurrences come from chunks of the tracker's own and go back there:
-  // a text holds hundreds of thousands of them.
+  // a text holds hundreds of thousands of them. A new one holds what the
+  // last one there held.
   TOccurrence* NewOccurrence();
+  // AddOccurrence for a delimiter found by a scan.
+  void Record(const TDelimiter& D, int32_t Line, int32_t Column, bool IsStart, bool IsQuote);
 
   uint8_t OutsideMarked_ = 0;  // the Outside bits hold for the occurrences as they are
   int32_t CachedLine_ = -1;

@@ -101,10 +101,11 @@ TEST_F(HighlightFixture, ATokenBeyondTheScanIsMeasuredWhenItMatters) {
 // Lines of a small alphabet that holds every kind of token.
 std::string RandomLine(std::mt19937& Rng, int32_t MaxLen) {
   static constexpr std::string_view kPieces[] = {
-      "int", "x",   " ",    "  ",  "/*",    "*/",   "//",    "\"",   "'",    "\\", "12",  "0x1F", "1.5",
-      "e",   "#13", "(",    ")",   ";",     "intx", "_",     "INT",   "\t",  "a,b",  "(*",  "*)",   "{",
-      "}",   "REM", "rem",  "R",   "15C",   "^M",   "$FF",   "&B101", "H'F'", "1E",   "--",  "0FFH", "17Q",
-      "10UL", "<<", ">>",  "Blue", "LightRed/Blue", "int(", "Int",   "if",    "i1",   "ab1"};
+      "int",   "x",    " ",  "  ",  "/*",   "*/",  "//",   "\"",   "'",   "\\",   "12",
+      "0x1F",  "1.5",  "e",  "#13", "(",    ")",   ";",    "intx", "_",   "INT",  "\t",
+      "a,b",   "(*",   "*)", "{",   "}",    "REM", "rem",  "R",    "15C", "^M",   "$FF",
+      "&B101", "H'F'", "1E", "--",  "0FFH", "17Q", "10UL", "<<",   ">>",  "Blue", "LightRed/Blue",
+      "int(",  "Int",  "if", "i1",  "ab1"};
   std::string s;
   const int32_t len = std::uniform_int_distribution<int32_t>(0, MaxLen)(Rng);
   while (static_cast<int32_t>(s.size()) < len)
@@ -128,7 +129,8 @@ void ExpectShortcutsChangeNothing(THighlightRec& Rec, const std::vector<std::str
     const std::vector<THighlightCell> whole = render(0, len + 1);
     Rec.CharKinds = AnyCharKinds();
     const std::vector<THighlightCell> literal = render(0, len + 1);
-    EXPECT_EQ(literal, whole) << line << "\n" << test::HighlightFixture::Classes(literal.data(), len) << "\n"
+    EXPECT_EQ(literal, whole) << line << "\n"
+                              << test::HighlightFixture::Classes(literal.data(), len) << "\n"
                               << test::HighlightFixture::Classes(whole.data(), len);
     Rec.CharKinds = kinds;
     for (int32_t k = 0; k < 4 && len > 0; ++k) {
@@ -167,7 +169,9 @@ TEST_F(HighlightFixture, ShortcutsChangeNoCell) {
 // letters or quotes, every number and string form, rules now and then.
 std::string RandomDefinition(std::mt19937& Rng, bool CaseSensitive) {
   const auto chance = [&](int Percent) { return std::uniform_int_distribution<int>(0, 99)(Rng) < Percent; };
-  const auto number = [&](int From, int To) { return std::to_string(std::uniform_int_distribution<int>(From, To)(Rng)); };
+  const auto number = [&](int From, int To) {
+    return std::to_string(std::uniform_int_distribution<int>(From, To)(Rng));
+  };
   const auto pick = [&](const std::vector<std::string_view>& Pool) {
     return std::string(Pool[std::uniform_int_distribution<std::size_t>(0, Pool.size() - 1)(Rng)]);
   };
@@ -177,8 +181,8 @@ std::string RandomDefinition(std::mt19937& Rng, bool CaseSensitive) {
   std::string d = "GENERALFLAGS " + std::to_string(general) + "\nSTRINGFLAGS " + number(0, 255) + "\n";
   for (std::string_view key : {"HEXNUMFLAGS ", "DECNUMFLAGS ", "OCTQNUMFLAGS ", "BINNUMFLAGS "})
     if (chance(25)) d += std::string(key) + number(1, 31) + "\n";
-  static const std::vector<std::string_view> kWords = {"int", "INT", "x",  "e",   "intx", "if",  "a\\,b", "int(",
-                                                      "1",   "_",   "12", "REM", "R",    "Int", "i1",     "ab1"};
+  static const std::vector<std::string_view> kWords = {
+      "int", "INT", "x", "e", "intx", "if", "a\\,b", "int(", "1", "_", "12", "REM", "R", "Int", "i1", "ab1"};
   for (int group = 1; group <= 3; ++group)
     if (chance(60)) {
       d += "KEYWORDS" + std::to_string(group);
@@ -202,7 +206,8 @@ TEST_F(HighlightFixture, ShortcutsChangeNoCellOfRandomDefinitions) {
     Load("FILES *.C\n" + definition);
     std::vector<std::string> lines;
     for (int i = 0; i < 30; ++i) lines.push_back(RandomLine(rng, i % 10 == 0 ? 700 : 50));
-    TrackWholeText(Rec, static_cast<int32_t>(lines.size()), [&](int32_t I) { return std::string_view(lines[I]); });
+    TrackWholeText(Rec, static_cast<int32_t>(lines.size()),
+                   [&](int32_t I) { return std::string_view(lines[I]); });
     SCOPED_TRACE(definition);
     ExpectShortcutsChangeNothing(Rec, lines, rng);
     if (HasFailure()) return;
