@@ -213,6 +213,13 @@ class TDelimiterCollection : public TSortedCollection {
   }
   // The same for a position whose character may begin a delimiter.
   bool FindAtStart(const char* S, int32_t Len, int32_t Pos, int32_t& Index) {
+    // A character that begins one delimiter, itself alone (a quote).
+    const uint8_t first = Fold(S[Pos]);
+    if (const int32_t lo = Starts_[first];
+        Starts_[first + 1u] == lo + 1 && static_cast<const TDelimiter*>(Items[lo])->Len == 1) {
+      Index = lo;
+      return true;
+    }
     return Lookup(S, Len, Pos, Index);
   }
   // The first position from From on, before Len, of the characters at S

@@ -29,16 +29,11 @@ int32_t TMultiLineTracker::Compare(void* Key1, void* Key2) {
 
 void TMultiLineTracker::FreeItem(void* Item) { Spare_.push_back(static_cast<TOccurrence*>(Item)); }
 
-TOccurrence* TMultiLineTracker::NewOccurrence() {
+void TMultiLineTracker::AddChunk() {
   static constexpr std::size_t kChunk = 1024;
-  if (Spare_.empty()) {
-    Chunks_.push_back(std::make_unique<TOccurrence[]>(kChunk));
-    TOccurrence* c = Chunks_.back().get();
-    for (std::size_t i = kChunk; i-- > 0;) Spare_.push_back(c + i);
-  }
-  TOccurrence* o = Spare_.back();
-  Spare_.pop_back();
-  return o;
+  Chunks_.push_back(std::make_unique<TOccurrence[]>(kChunk));
+  TOccurrence* c = Chunks_.back().get();
+  for (std::size_t i = kChunk; i-- > 0;) Spare_.push_back(c + i);
 }
 
 int32_t TMultiLineTracker::FirstOfLine(int32_t Line) {
@@ -99,8 +94,8 @@ void TMultiLineTracker::AddOccurrence(std::string_view Text, uint8_t Group, uint
   if (!AtInsert(at, o)) FreeItem(o);
 }
 
-void TMultiLineTracker::Record(const TDelimiter& D, int32_t Line, int32_t Column, bool IsStart,
-                               bool IsQuote) {
+inline void TMultiLineTracker::Record(const TDelimiter& D, int32_t Line, int32_t Column, bool IsStart,
+                                      bool IsQuote) {
   if (Count > 0 &&
       (Occ(Count - 1).Line > Line || (Occ(Count - 1).Line == Line && Occ(Count - 1).Column >= Column))) {
     AddOccurrence(D.Text.view(), D.Group, D.Len, Line, Column, IsStart, IsQuote);
@@ -137,6 +132,11 @@ void TMultiLineTracker::RemoveLine(int32_t Line) {
 void TMultiLineTracker::ScanLine(std::string_view S, int32_t Len, int32_t Line, TDelimiterCollection& Delims,
                                  bool MarkDirty, bool CountDepth) {
   RemoveLine(Line);
+  Scan(S, Len, Line, Delims, MarkDirty, CountDepth);
+}
+
+void TMultiLineTracker::Scan(std::string_view S, int32_t Len, int32_t Line, TDelimiterCollection& Delims,
+                             bool MarkDirty, bool CountDepth) {
   bool recorded = false, commented = false;
   const char* p = S.data();
   Len = std::clamp<int32_t>(Len, 0, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)));
@@ -193,8 +193,8 @@ void TMultiLineTracker::InsertLineScan(std::string_view S, int32_t Line, TDelimi
                                        bool MarkDirty, bool CountDepth) {
   Changed();
   for (int32_t i = Count; i-- > 0 && Occ(i).Line >= Line;) ++OccurrenceAt(i)->Line;
-  ScanLine(S, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)), Line, Delims, MarkDirty,
-           CountDepth);
+  // The line holds no occurrences now.
+  Scan(S, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)), Line, Delims, MarkDirty, CountDepth);
 }
 
 void TMultiLineTracker::DeleteLineScan(int32_t Line) {
@@ -245,7 +245,7 @@ void TMultiLineTracker::RecomputeStates() {
     }
   }
   Dirty = 0;
-  MarkOutside();
+  OutsideMarked_ = 0;
 }
 
 void TMultiLineTracker::MarkOutside() {

@@ -132,7 +132,16 @@ class TMultiLineTracker : public TSortedCollection {
   // Occurrences come from chunks of the tracker's own and go back there:
   // a text holds hundreds of thousands of them. A new one holds what the
   // last one there held.
-  TOccurrence* NewOccurrence();
+  TOccurrence* NewOccurrence() {
+    if (Spare_.empty()) AddChunk();
+    TOccurrence* o = Spare_.back();
+    Spare_.pop_back();
+    return o;
+  }
+  void AddChunk();
+  // ScanLine of a line that holds no occurrences.
+  void Scan(std::string_view S, int32_t Len, int32_t Line, TDelimiterCollection& Delims, bool MarkDirty,
+            bool CountDepth);
   // AddOccurrence for a delimiter found by a scan.
   void Record(const TDelimiter& D, int32_t Line, int32_t Column, bool IsStart, bool IsQuote);
 
