@@ -94,30 +94,6 @@ void TMultiLineTracker::AddOccurrence(std::string_view Text, uint8_t Group, uint
   if (!AtInsert(at, o)) FreeItem(o);
 }
 
-inline void TMultiLineTracker::Record(const TDelimiter& D, int32_t Line, int32_t Column, bool IsStart,
-                                      bool IsQuote) {
-  if (Count > 0 &&
-      (Occ(Count - 1).Line > Line || (Occ(Count - 1).Line == Line && Occ(Count - 1).Column >= Column))) {
-    AddOccurrence(D.Text.view(), D.Group, D.Len, Line, Column, IsStart, IsQuote);
-    return;
-  }
-  // After every other one: appended as it is.
-  Changed();
-  OutsideMarked_ = 0;
-  TOccurrence* o = NewOccurrence();
-  o->Group = D.Group;
-  o->Text = D.Text;
-  o->Len = D.Len;
-  o->Line = Line;
-  o->Column = Column;
-  o->EndColumn = Column + D.Len - 1;
-  o->State = 0;
-  o->IsStart = IsStart ? 1 : 0;
-  o->IsQuote = IsQuote ? 1 : 0;
-  o->Outside = 0;
-  if (!Append(o)) FreeItem(o);
-}
-
 void TMultiLineTracker::RemoveLine(int32_t Line) {
   const int32_t first = FirstOfLine(Line);
   int32_t end = first;
@@ -154,10 +130,10 @@ void TMultiLineTracker::Scan(std::string_view S, int32_t Len, int32_t Line, TDel
       }
       const TDelimiter& d = *static_cast<const TDelimiter*>(Delims.Items[index]);
       next = column + d.Len;
+      bool isQuote = false;
       switch (d.Kind) {
-        case kDelimPair: {
-          if (commented && d.IsStart) break;
-          bool record = true;
+        case kDelimPair:
+          if (commented && d.IsStart) continue;
           if (CountDepth && d.Group < kCountedGroups) {
             int32_t& open = Depths[d.Group];
             if (d.IsStart)
@@ -165,36 +141,44 @@ void TMultiLineTracker::Scan(std::string_view S, int32_t Len, int32_t Line, TDel
             else if (open > 0)
               --open;
             else
-              record = false;
-          }
-          if (record) {
-            Record(d, Line, column, d.IsStart, false);
-            recorded = true;
+              continue;
           }
           break;
-        }
         case kDelimLine:
           if (!recorded) commented = true;
-          break;
+          continue;
         case kDelimColumn:
           if (CommentStartPos && column == *CommentStartPos) commented = true;
-          break;
+          continue;
         default:
-          if (d.Escapable() && column > 0 && p[column - 1] == '\\') break;
-          Record(d, Line, column, false, true);
-          recorded = true;
+          if (d.Escapable() && column > 0 && p[column - 1] == '\\') continue;
+          isQuote = true;
           break;
       }
+      recorded = true;
+      const bool isStart = !isQuote && d.IsStart;
+      if (Count > 0 &&
+          (Occ(Count - 1).Line > Line || (Occ(Count - 1).Line == Line && Occ(Count - 1).Column >= column))) {
+        AddOccurrence(d.Text.view(), d.Group, d.Len, Line, column, isStart, isQuote);
+        continue;
+      }
+      // After every other one: appended as it is.
+      Changed();
+      OutsideMarked_ = 0;
+      TOccurrence* o = NewOccurrence();
+      o->Group = d.Group;
+      o->Text = d.Text;
+      o->Len = d.Len;
+      o->Line = Line;
+      o->Column = column;
+      o->EndColumn = column + d.Len - 1;
+      o->State = 0;
+      o->IsStart = isStart ? 1 : 0;
+      o->IsQuote = isQuote ? 1 : 0;
+      o->Outside = 0;
+      if (!Append(o)) FreeItem(o);
     }
   if (MarkDirty && recorded) Dirty = 1;
-}
-
-void TMultiLineTracker::InsertLineScan(std::string_view S, int32_t Line, TDelimiterCollection& Delims,
-                                       bool MarkDirty, bool CountDepth) {
-  Changed();
-  for (int32_t i = Count; i-- > 0 && Occ(i).Line >= Line;) ++OccurrenceAt(i)->Line;
-  // The line holds no occurrences now.
-  Scan(S, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)), Line, Delims, MarkDirty, CountDepth);
 }
 
 void TMultiLineTracker::DeleteLineScan(int32_t Line) {

@@ -9,6 +9,7 @@
 // Recompute), so a run of line changes costs one pass over the list.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,6 @@
 namespace qor {
 
 class TDelimiterCollection;
-struct TDelimiter;
 
 struct TOccurrence {
   uint8_t Group = 0;  // the delimiter's group; quotes carry their kind
@@ -78,7 +78,12 @@ class TMultiLineTracker : public TSortedCollection {
   // A line was inserted before Line: the occurrences from Line on move one
   // line down, then ScanLine.
   void InsertLineScan(std::string_view S, int32_t Line, TDelimiterCollection& Delims, bool MarkDirty,
-                      bool CountDepth);
+                      bool CountDepth) {
+    Changed();
+    for (int32_t i = Count; i-- > 0 && Occ(i).Line >= Line;) ++static_cast<TOccurrence*>(Items[i])->Line;
+    // The line holds no occurrences now.
+    Scan(S, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)), Line, Delims, MarkDirty, CountDepth);
+  }
   // Line was deleted: its occurrences go, those below move one line up.
   void DeleteLineScan(int32_t Line);
   // The occurrences of Line removed; the states are to be recomputed.
@@ -142,8 +147,6 @@ class TMultiLineTracker : public TSortedCollection {
   // ScanLine of a line that holds no occurrences.
   void Scan(std::string_view S, int32_t Len, int32_t Line, TDelimiterCollection& Delims, bool MarkDirty,
             bool CountDepth);
-  // AddOccurrence for a delimiter found by a scan.
-  void Record(const TDelimiter& D, int32_t Line, int32_t Column, bool IsStart, bool IsQuote);
 
   uint8_t OutsideMarked_ = 0;  // the Outside bits hold for the occurrences as they are
   int32_t CachedLine_ = -1;
