@@ -33,7 +33,6 @@ bool IsLetterOrDigit(uint8_t C) { return IsDigit(C) || ((C | 0x20) >= 'a' && (C 
 struct TToken {
   int32_t Len = 1;
   uint8_t Attr = 0;
-  bool Plain = false;      // a word character that nothing else claimed
   bool Uncertain = false;  // a cut scan may have decided it: measure again without the limit
 };
 
@@ -86,7 +85,6 @@ class TColourer {
       // A number or keyword must end at a word boundary.
       if (Pos + t2.Len >= Len_ || Delim(Pos + t2.Len)) t = t2;
     }
-    t.Plain = t.Len == 1 && !delim && comment == 0 && string == 0 && !R_.Rules;
     const int32_t others = std::max({rule, number, keyword, colourName});
     const int32_t bound = Limit - Pos;
     t.Uncertain = (cutComment && std::max(others, string) >= bound) || (cutString && std::max(others, comment) >= bound);
@@ -135,8 +133,11 @@ class TColourer {
     if (R_.Keywords && (Kinds & kCkKeyword)) {
       int32_t keyword = 0;
       if (R_.Keywords->WholeWords()) {
+        // The word, or as much of it as is longer than every keyword.
+        const auto bound =
+            static_cast<int32_t>(std::min<int64_t>(Len_, int64_t{Pos} + R_.Keywords->MaxLength() + 1));
         int32_t end = Pos;
-        while (end < Len_ && !Delim(end)) ++end;
+        while (end < bound && !Delim(end)) ++end;
         keyword = R_.Keywords->MatchWord(T_ + Pos, end - Pos, attr, mode);
       } else {
         keyword = R_.Keywords->MatchKeyword(T_ + Pos, Len_ - Pos, 0, attr, mode);
@@ -407,12 +408,13 @@ void HighlightLine(THighlightCell* Cells, int32_t Line, int32_t First, int32_t W
   const auto paint = [&](int32_t From, int64_t To, uint8_t Attr) {
     if (Attr != normal) Paint(Cells, First, From, static_cast<int32_t>(std::min<int64_t>(To, shown)), Attr);
   };
+  // The token at pos asked of every recogniser; Limit: where the scans of
+  // comments and strings stop.
   const auto step = [&](int32_t Limit, bool Quiet) {
     TToken t = c.At(pos, Limit, Quiet);
     if (t.Uncertain) t = c.At(pos, Len, Quiet);
     paint(pos, int64_t{pos} + t.Len, t.Attr);
     pos = static_cast<int32_t>(std::min<int64_t>(int64_t{pos} + t.Len, INT32_MAX));
-    return t;
   };
   if (!(kinds[0] & kCkWorkedOut)) {
     // Every recogniser at every token, every scan to the line's end.

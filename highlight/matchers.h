@@ -57,10 +57,9 @@ class TKeywordCollection : public TSortedCollection {
   // A keyword begins with byte C (upper case when FoldCase).
   bool Begins(uint8_t C) const { return Starts_[C] != Starts_[C + 1u]; }
 
-  // No keyword holds a character that may separate words in the text, so
-  // a keyword that ends at a word boundary is a whole word: the Len word
-  // characters at P are a keyword or not, and a shorter keyword there
-  // ends inside the word.
+  // No keyword holds a character that may separate words in the text:
+  // then a keyword that ends at a word boundary is a whole word, and a
+  // word is a keyword or begins with none that ends at its boundary.
   bool WholeWords() {
     if (WordsCount_ != Count || WordsFold_ != FoldCase) BuildWords();
     return WholeWords_;

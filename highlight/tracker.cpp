@@ -299,15 +299,6 @@ int32_t TMultiLineTracker::Locate(int32_t Line, int32_t Column) {
   return -1;
 }
 
-int32_t TMultiLineTracker::NextEvent(int32_t Line, int32_t From) {
-  for (int32_t i = LineStart(Line); i < Count && Occ(i).Line == Line; ++i) {
-    const TOccurrence& o = Occ(i);
-    if (o.EndColumn < From) continue;
-    return o.Column <= From ? From : o.Column;
-  }
-  return INT32_MAX;
-}
-
 int32_t TMultiLineTracker::NextChange(int32_t Line, int32_t Column) {
   for (int32_t i = LineStart(Line); i < Count && Occ(i).Line == Line; ++i) {
     const TOccurrence& o = Occ(i);

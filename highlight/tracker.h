@@ -82,7 +82,8 @@ class TMultiLineTracker : public TSortedCollection {
     Changed();
     for (int32_t i = Count; i-- > 0 && Occ(i).Line >= Line;) ++static_cast<TOccurrence*>(Items[i])->Line;
     // The line holds no occurrences now.
-    Scan(S, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)), Line, Delims, MarkDirty, CountDepth);
+    Scan(S, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)), Line, Delims, MarkDirty,
+         CountDepth);
   }
   // Line was deleted: its occurrences go, those below move one line up.
   void DeleteLineScan(int32_t Line);
@@ -101,10 +102,6 @@ class TMultiLineTracker : public TSortedCollection {
   // is the same, else the new one takes its place.
   void AddOccurrence(std::string_view Text, uint8_t Group, uint8_t Length, int32_t Line, int32_t Column,
                      bool IsStart, bool IsQuote);
-  // The first column from From on where the answers for Line may change:
-  // From itself when an occurrence covers it, else the column of the next
-  // occurrence on Line; INT32_MAX when there is none.
-  int32_t NextEvent(int32_t Line, int32_t From);
   // The column up to which no position of Line from Column on lies in a
   // comment (with Comments) or a string (with Strings): CommentStateAt and
   // StringStateAt answer false everywhere before it. Column itself when
