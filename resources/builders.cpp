@@ -13,6 +13,7 @@
 #include "core/collect.h"
 #include "games/board/maxit.h"
 #include "games/common/fame.h"
+#include "help/topicview.h"
 #include "resources/compiler.h"
 #include "shell/cmdline/cmdline.h"
 #include "shell/config/config.h"
@@ -964,6 +965,9 @@ constexpr TRecordType kRecords[] = {
     {"TInterfaceSetupRec", sizeof(TInterfaceSetupRec)},
     {"TVideoModeEditRec", sizeof(TVideoModeEditRec)},
     {"TColumnLayoutRec", sizeof(TColumnLayoutRec)},
+    // The help window's search and go-to dialogs (help/topicview.h).
+    {"THelpSearchRec", sizeof(THelpSearchRec)},
+    {"THelpGoToRec", sizeof(THelpGoToRec)},
 };
 
 }  // namespace

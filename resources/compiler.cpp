@@ -372,7 +372,27 @@ bool CompileResources(const TCompileSetup& Setup, TDiagnostics& Diag, std::vecto
     Notes.push_back(name + ".hnt: " + std::to_string(kHintTextCount) + " hints, " +
                     std::to_string(langs[i].Hints.size()) + " written");
   }
-  return true;
+  return !HasHelpSources(src) || CompileHelp(Setup, LayoutHelpContexts(layouts), Diag, Notes);
+}
+
+std::vector<TUsedContext> LayoutHelpContexts(const std::vector<TLayout>& Layouts) {
+  std::vector<TUsedContext> out;
+  auto add = [&](const TLayout& L, std::string_view Word, int Line) {
+    int64_t n = 0;
+    if (ParseNumber(Word, n) && n > 0 && n <= 0xFFFF) out.push_back({static_cast<int32_t>(n), L.File, Line});
+  };
+  for (const TLayout& l : Layouts) {
+    std::vector<const TLayoutNode*> nodes = {&l.Dialog};
+    for (const TLayoutNode& c : l.Controls) nodes.push_back(&c);
+    for (const TLayoutNode* n : nodes) {
+      for (const TField& f : n->Fields)
+        if (f.Name == "helpctx" && f.Values.size() == 1) add(l, f.Values[0], f.Line);
+      for (const TField& m : n->Menu)
+        for (std::size_t i = 0; i + 1 < m.Values.size(); ++i)
+          if (m.Values[i] == "helpctx") add(l, m.Values[i + 1], m.Line);
+    }
+  }
+  return out;
 }
 
 bool WriteFixtureFiles(const std::string& OutDir, TDiagnostics& Diag) {

@@ -80,6 +80,10 @@ std::string ProgramPathOf(std::string_view Host);
 // The whole of a host file; false when it cannot be read.
 bool ReadWholeFile(std::string_view Host, std::string& Data);
 
+// The lines of a source file without their line ends (LF or CR LF), a
+// UTF-8 byte order mark dropped.
+std::vector<std::string_view> SplitLines(std::string_view Data);
+
 // Decodes the escapes and converts to code page 866; false (with a
 // message) for a bad escape, bytes that are not UTF-8, a character that
 // code page 866 cannot hold or a text of more than 255 bytes.
@@ -217,6 +221,24 @@ struct TCompileSetup {
 // english.hnt and the russian ones. Each file is read back and compared
 // before it takes the place of an older one. Notes: what was written.
 bool CompileResources(const TCompileSetup& Setup, TDiagnostics& Diag, std::vector<std::string>& Notes);
+
+// A help context that the layouts or the code set, and where.
+struct TUsedContext {
+  int32_t Context;
+  std::string File;
+  int Line;
+};
+// The help contexts the layouts give their views and menu items.
+std::vector<TUsedContext> LayoutHelpContexts(const std::vector<TLayout>& Layouts);
+// Whether the sources hold the help (a folder help/; the tests' small
+// trees have none).
+bool HasHelpSources(const std::string& SourceDir);
+// Compiles help/english.txt and help/russian.txt into english.hlp and
+// russian.hlp. Every context of Used and of help/contexts.txt (the
+// contexts the code sets) must have a topic in both, both must have the
+// same contexts, and every link must lead to a topic of its file.
+bool CompileHelp(const TCompileSetup& Setup, const std::vector<TUsedContext>& Used, TDiagnostics& Diag,
+                 std::vector<std::string>& Notes);
 
 // Small valid files of both languages for the framework's tests: text n
 // "T<n>", hints "H<n>" at 0..446, dialog n a static text "D<n>".

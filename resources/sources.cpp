@@ -11,10 +11,6 @@
 
 namespace qor::res {
 
-namespace {
-
-// The lines of a file without their line ends (LF or CR LF), a UTF-8 byte
-// order mark dropped.
 std::vector<std::string_view> SplitLines(std::string_view Data) {
   if (Data.starts_with("\xEF\xBB\xBF")) Data.remove_prefix(3);
   std::vector<std::string_view> lines;
@@ -28,6 +24,8 @@ std::vector<std::string_view> SplitLines(std::string_view Data) {
   }
   return lines;
 }
+
+namespace {
 
 bool Ignored(std::string_view Line) { return Line.empty() || Line[0] == '#'; }
 

@@ -6,20 +6,35 @@
 #include "tools/calendar/calendar.h"
 #include "tools/dictionary/dictwindow.h"
 #include "tools/dictionary/words.h"
+#include "tools/scheduler/events.h"
+#include "tools/scheduler/seams.h"
+#include "tools/scheduler/window.h"
 
 namespace qor::tools {
 
 void RegisterToolTypes() {
   static TStreamRec calendarView = StreamRec<TCalendarView>();
   static TStreamRec calendarWindow = StreamRec<TCalendarWindow>();
+  static TStreamRec schedulerDialog = StreamRec<TSchedulerDialog>();
+  static TStreamRec schedulerList = StreamRec<TSchedulerList>();
+  static TStreamRec eventCollection = StreamRec<TEventCollection>();
   RegisterType(calendarView);
   RegisterType(calendarWindow);
+  RegisterType(schedulerDialog);
+  RegisterType(schedulerList);
+  RegisterType(eventCollection);
 }
 
 void InstallToolSeams() {
   ShellSeams.Tools.RegisterTypes = RegisterToolTypes;
+  ShellSeams.Tools.LoadScheduler = InitScheduler;
+  ShellSeams.Tools.SchedulerTick = [] {
+    if (SchedulerEvents) SchedulerTick(*SchedulerEvents);
+  };
+  ShellSeams.Tools.FreeGlobals = FreeSchedulerEvents;
   ShellServices.Tools.OpenCalendar = OpenCalendar;
   ShellServices.Tools.NewWordDictWindow = OpenWordDictionary;
+  ShellServices.Tools.OpenScheduler = OpenScheduler;
 }
 
 void ResetToolState() {
@@ -27,6 +42,10 @@ void ResetToolState() {
   SundayFirstFlag = false;
   ResetWordBuffers();
   SetAlphabet(Alphabet(TDictLanguage::English));
+  FreeSchedulerEvents();
+  StartSnapshot = TYearMoment();
+  MonthLengths[1] = 28;
+  SchedulerSeams = TSchedulerSeams();
 }
 
 }  // namespace qor::tools

@@ -5,11 +5,13 @@
 
 namespace qor::tools {
 
-// The calendar tool's view and window (27100, 27101).
+// The calendar tool's view and window (27100, 27101), the scheduler's
+// window, list and event list (27002-27004).
 void RegisterToolTypes();
-// Fills ShellSeams.Tools.RegisterTypes and the ShellServices.Tools slots
-// of the tools built (the calendar, the word dictionary); the program calls
-// it once at start-up.
+// Fills ShellSeams.Tools.RegisterTypes, the scheduler's seams of the
+// application (its loading, its tick, its end) and the ShellServices.Tools
+// slots of the tools built (the calendar, the word dictionary, the
+// scheduler); the program calls it once at start-up.
 void InstallToolSeams();
 // The tools' state as at the program's start (the tests run it before
 // every test).

@@ -19,6 +19,14 @@ namespace qor {
 namespace {
 
 // A small fixed-seed generator (the test must not depend on a library's).
+// The sanitizers' build is unoptimised and checks every access, some twenty
+// times slower: it sweeps a fixed share of the same cases.
+#ifdef __SANITIZE_ADDRESS__
+constexpr std::size_t kShare = 6;
+#else
+constexpr std::size_t kShare = 1;
+#endif
+
 struct Lcg {
   uint64_t S;
   uint32_t Next() {
@@ -41,7 +49,7 @@ std::vector<test::TFixture> AllFixtures() {
 TEST(DamagedArchives, EveryCutLengthEnds) {
   for (const test::TFixture& f : AllFixtures()) {
     SCOPED_TRACE(f.Label);
-    for (std::size_t n = 0; n < f.Data.size(); ++n) Read(f.Data.substr(0, n), f.FileName);
+    for (std::size_t n = 0; n < f.Data.size(); n += n < 64 ? 1 : kShare) Read(f.Data.substr(0, n), f.FileName);
   }
 }
 
@@ -51,7 +59,7 @@ TEST(DamagedArchives, ChangedBytesAndEdgeValuesEnd) {
   for (const test::TFixture& f : AllFixtures()) {
     SCOPED_TRACE(f.Label);
     if (f.Data.empty()) continue;
-    for (int round = 0; round < 100; ++round) {
+    for (std::size_t round = 0; round < 100 / kShare; ++round) {
       std::string d = f.Data;
       for (int k = 0, n = 1 + static_cast<int>(rnd.Next() % 3); k < n; ++k)
         d[rnd.Next() % d.size()] = static_cast<char>(rnd.Next());
@@ -59,7 +67,7 @@ TEST(DamagedArchives, ChangedBytesAndEdgeValuesEnd) {
     }
     // Each place as a 16- and a 32-bit field of an edge value, and one past
     // the end.
-    for (std::size_t at = 0; at + 2 <= f.Data.size(); at += 1 + f.Data.size() / 200) {
+    for (std::size_t at = 0; at + 2 <= f.Data.size(); at += kShare + f.Data.size() * kShare / 200) {
       for (uint32_t v : kEdges) {
         for (std::size_t width : {2u, 4u}) {
           if (at + width > f.Data.size()) continue;

@@ -1,7 +1,6 @@
 #include "core/packed.h"
 
 #include <gtest/gtest.h>
-#include <lzma.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "core/aplib.h"
 #include "core/streams.h"
 #include "core/tests/samples.h"
+#include "testkit/lzmapack.h"
 #include "testkit/testkit.h"
 
 namespace qor {
@@ -32,28 +32,11 @@ Bytes Header(const char* Tag, uint32_t Size, uint32_t Third) {
   return b;
 }
 
-// liblzma's raw LZMA1 stream (lc 3, lp 0, pb 2, no end marker), turned into
-// the containers' form: the leading zero byte dropped and the range coder's
-// first four bytes stored least significant first.
+// The containers' LZMA body of Data (testkit/lzmapack.h).
 Bytes ContainerLzma(const Bytes& Data) {
-  lzma_options_lzma opt;
-  EXPECT_FALSE(lzma_lzma_preset(&opt, 6));
-  opt.lc = 3;
-  opt.lp = 0;
-  opt.pb = 2;
-  opt.ext_flags = 0;
-  lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &opt}, {LZMA_VLI_UNKNOWN, nullptr}};
-  Bytes out(Data.size() + Data.size() / 2 + 1024);
-  std::size_t n = 0;
-  EXPECT_EQ(lzma_raw_buffer_encode(filters, nullptr, Data.data(), Data.size(), out.data(), &n, out.size()),
-            LZMA_OK);
-  out.resize(n);
-  EXPECT_GE(n, 5u);
-  EXPECT_EQ(out[0], 0);
-  Bytes r(n - 1);
-  for (std::size_t i = 0; i < 4; ++i) r[i] = out[4 - i];
-  std::copy(out.begin() + 5, out.end(), r.begin() + 4);
-  return r;
+  Bytes body;
+  EXPECT_TRUE(PackLzmaBody(std::string_view(reinterpret_cast<const char*>(Data.data()), Data.size()), body));
+  return body;
 }
 
 Bytes Qpck(const Bytes& Data, uint32_t Flags = kLzma, const char* Tag = "QPCK") {

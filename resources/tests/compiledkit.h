@@ -20,6 +20,21 @@
 
 namespace qor::test {
 
+// A source tree in a new directory: the files of Base with Changes over
+// them (a change of "-" leaves the file out), each folder made as needed.
+inline std::string WriteSourceTree(const std::map<std::string, std::string>& Base,
+                                   const std::map<std::string, std::string>& Changes = {}) {
+  const std::string dir = MakeTempDir("src");
+  std::map<std::string, std::string> files = Base;
+  for (const auto& [name, text] : Changes) files[name] = text;
+  for (const auto& [name, text] : files) {
+    for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+      mkdir((dir + "/" + name.substr(0, slash)).c_str(), 0755);
+    if (text != "-") WriteHostFile(dir + "/" + name, text);
+  }
+  return dir;
+}
+
 class CompiledTree : public DeskTest {
  protected:
   void SetUp() override {

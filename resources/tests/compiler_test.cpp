@@ -14,6 +14,7 @@
 #include "core/collect.h"
 #include "core/registry.h"
 #include "core/streams.h"
+#include "resources/tests/compiledkit.h"
 #include "testkit/testkit.h"
 #include "ui/controls/statictext.h"
 #include "ui/menus/menuboxes.h"
@@ -64,12 +65,7 @@ class Compiler : public testing::Test {
 
   // A source tree of kTree with Changes over it; its directory.
   std::string Tree(const std::map<std::string, std::string>& Changes = {}) {
-    const std::string dir = test::MakeTempDir("src");
-    for (const char* sub : {"texts", "hints", "dialogs"}) mkdir((dir + "/" + sub).c_str(), 0755);
-    std::map<std::string, std::string> files = kTree;
-    for (const auto& [name, text] : Changes) files[name] = text;
-    for (const auto& [name, text] : files) test::WriteHostFile(dir + "/" + name, text);
-    return dir;
+    return test::WriteSourceTree(kTree, Changes);
   }
   bool Compile(const std::string& Src, const std::string& Out, TDiagnostics& Diag) {
     res::TCompileSetup setup{Src, Out};

@@ -219,11 +219,13 @@ struct TShellSeams {
   } Viewers;
 
   // What the help system gives the shell: its catalogue opened and closed
-  // with the application. Defaults: nothing.
+  // with the application; its persistent types registered (the table of
+  // types). Defaults: nothing.
   struct TFromHelp {
     static void Nothing() {}
     void (*OpenCatalog)() = Nothing;
     void (*CloseCatalog)() = Nothing;
+    void (*RegisterTypes)() = Nothing;
   } Help;
 
   // What the shell's own later parts and the framework's palette files give

@@ -9,6 +9,7 @@
 #include "games/board/boardgames.h"
 #include "games/sysinfo/cpudialog.h"
 #include "games/sysinfo/cpuinfo.h"
+#include "help/helpwindow.h"
 #include "panels/clipboard.h"
 #include "panels/registry.h"
 #include "platform/args.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
   qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
   qor::InstallBoardGames();
+  // The help window and context help.
+  qor::InstallHelp();
   // The tools' types, seams and services.
   qor::tools::InstallToolSeams();
   // The association file, the quick-run file and the busy indicator.

@@ -266,7 +266,7 @@ TEST_F(ExecutorTest, EveryCommandReachesItsOperationAndIsClearedByItsRule) {
       {3251, "", false},
       {24001, "", true},
       {24418, "", true},
-      {9, "box " + T(17), true},
+      {9, "help window english.hlp 48049|box " + T(17), true},  // the stand-in makes no window
       {10500, "", false},  // nothing typed: nothing ran
       {17065, "calendar", false},
       {27000, "", false},  // the small calendar

@@ -34,14 +34,6 @@ String PrintableTitle(std::string_view S) {
   return r;
 }
 
-void PostCommand(TView* From, uint32_t Command, void* Info) {
-  TEvent e;
-  e.What = evCommand;
-  e.Message.Command = Command;
-  e.Message.InfoPtr = Info;
-  From->PutEvent(e);
-}
-
 // Runs the menu resource Index as a W x H pop-up at Anchor's origin or
 // where the mouse is released; the command chosen goes out with Info.
 void RunPopupMenu(int32_t Index, int32_t W, int32_t H, TView* Anchor, void* Info, bool AtMouse) {
@@ -71,6 +63,14 @@ void RunPopupMenu(int32_t Index, int32_t W, int32_t H, TView* Anchor, void* Info
 }
 
 }  // namespace
+
+void PostCommand(TView* From, uint32_t Command, void* Info) {
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = Command;
+  e.Message.InfoPtr = Info;
+  From->PutEvent(e);
+}
 
 int16_t AllocWindowNumber() {
   for (int16_t n = 1; n <= 9; ++n)

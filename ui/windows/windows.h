@@ -134,6 +134,10 @@ TStreamRec WindowStreamRec(int32_t ObjType = T::TypeNumber) {
   return TStreamRec{ObjType, &typeid(T), &LoadWindow<T>, &StoreAs<T>, nullptr, &NewBlank<T>};
 }
 
+// Command with Info put into the queue from From: it comes back to the
+// focused view as the next events are handled.
+void PostCommand(TView* From, uint32_t Command, void* Info);
+
 // The dialog that owns V, when its owner is one (GetKind 10); else nil.
 TWindow* OwnerDialog(const TView* V);
 
