@@ -195,8 +195,7 @@ std::string RandomDelimiters(std::mt19937& Rng, bool CaseSensitive) {
   std::string d = "GENERALFLAGS " + std::to_string((CaseSensitive ? 1 : 0) | (chance(15) ? 8 : 0)) +
                   "\nSTRINGFLAGS " + number(0, 127) + "\nMULTILINECOMMENT " + number(1, 2) + "\n";
   if (chance(50)) d += "MULTILINESTRING 1\n";
-  if (chance(80))
-    d += "COMMENT " + some({"/* */", "(* *)", "{ }", "<!-- -->", "BEGIN END", "% %"}, ", ") + "\n";
+  d += "COMMENT " + some({"/* */", "(* *)", "{ }", "<!-- -->", "BEGIN END", "% %"}, ", ") + "\n";
   if (chance(60))
     d += "COMMENTSTRING " + some({"//", "--", "REM", "#", "!", "a", "b", "c", "d", "e", "f"}, ",") + "\n";
   if (chance(25)) d += "COMMENTSTART " + some({"*", "C"}, ",") + "\nCOMMENTSTARTPOS " + number(0, 2) + "\n";
@@ -273,13 +272,10 @@ TEST_F(Tracker, TheScanRecordsWhatAWalkRecords) {
   std::mt19937 rng(7124);
   for (int round = 0; round < 40; ++round) {
     const std::string definition = RandomDelimiters(rng, round % 2 == 0);
-    Load("FILES *.C\n" + definition);
-    if (!Rec.Tracker) continue;
     SCOPED_TRACE(definition);
     std::vector<std::string> lines;
     for (int i = 0; i < 25; ++i) lines.push_back(RandomDelimitedLine(rng));
-    TrackWholeText(Rec, static_cast<int32_t>(lines.size()),
-                   [&](int32_t I) { return std::string_view(lines[I]); });
+    Track(definition, lines);
     std::array<int32_t, TMultiLineTracker::kCountedGroups> depths{};
     for (int32_t y = 0; y < static_cast<int32_t>(lines.size()); ++y) {
       const std::string& line = lines[static_cast<std::size_t>(y)];
@@ -299,13 +295,10 @@ TEST_F(Tracker, QuietStretchesAgreeWithTheQueries) {
   std::mt19937 rng(7122);
   for (int round = 0; round < 30; ++round) {
     const std::string definition = RandomDelimiters(rng, round % 2 == 0);
-    Load("FILES *.C\n" + definition);
-    if (!Rec.Tracker) continue;
     SCOPED_TRACE(definition);
     std::vector<std::string> lines;
     for (int i = 0; i < 20; ++i) lines.push_back(RandomDelimitedLine(rng));
-    TrackWholeText(Rec, static_cast<int32_t>(lines.size()),
-                   [&](int32_t I) { return std::string_view(lines[I]); });
+    Track(definition, lines);
     for (int edit = 0; edit < 2; ++edit) {
       const bool strings = Rec.Tracker->StringsSpanLines && !(Rec.GeneralFlags & kHgNoStrings);
       for (int32_t y = 0; y < static_cast<int32_t>(lines.size()); ++y) {
