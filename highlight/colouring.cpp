@@ -275,6 +275,9 @@ class TColourer {
   int32_t NumberLen(int32_t Pos) {
     const uint32_t gf = R_.GeneralFlags;
     int32_t n = Run(Pos, IsDigit);
+    // Digits up to a separator other than a point are the number in every
+    // form: what may lengthen one follows them or comes before them.
+    if (n > 0 && (Pos + n >= Len_ || (IsSeparator(Ch(Pos + n)) && Ch(Pos + n) != '.'))) return n;
     if ((gf & kHgCHex) && Ch(Pos) == '0' && Pos + 1 < Len_ && Up(Pos + 1) == 'X')
       if (const int32_t h = Run(Pos + 2, IsHexDigit); h > 0 && h + 2 >= n) n = h + 2;
     if ((gf & kHgDollarHex) && Ch(Pos) == '$')
@@ -470,31 +473,38 @@ class TWordLoop {
       uint64_t stops = 0;
       const uint64_t sep = TBits::Of(T_, base, Len_, R_.StopChars, stops);
       Ends_ = sep | stops;
-      const uint64_t before = base == 0 || IsSeparator(U_[base - 1]) ? 1 : 0;
-      const uint64_t starts = ((~sep & ((sep << 1) | before)) | stops) & BitRange(0, end - base);
+      const uint64_t afterSep = (sep << 1) | (base == 0 || IsSeparator(U_[base - 1]) ? 1 : 0);
       if (Symbol_ != Normal_) {
-        const int32_t from = std::max({next, WindowFrom_, base}) - base;
+        const int32_t from = std::max(std::max(next, WindowFrom_), base) - base;
         const int32_t to = static_cast<int32_t>(std::min<int64_t>(Shown_, int64_t{base} + 64)) - base;
         PaintSymbols(base, sep & BitRange(std::min(from, 64), std::max(to, 0)));
       }
-      // The starts and stop characters that no token covers, and the
-      // column where the tracker is to be asked again.
-      uint64_t bits = starts & BitRange(std::clamp(next - base, 0, 64), 64);
+      // The starts of words and the stop characters that no token covers,
+      // and the column where the tracker is to be asked again.
+      uint64_t bits = ((~sep & afterSep) | stops) & BitRange(std::clamp(next - base, 0, 64), end - base);
       if (const int32_t ask = std::max(quiet, next); ask >= base && ask < end) bits |= uint64_t{1} << (ask - base);
-      for (; bits; bits &= bits - 1) {
-        const int32_t p = base + std::countr_zero(bits);
-        if (p < next) continue;
+      while (bits) {
+        const int32_t at = std::countr_zero(bits);
+        const int32_t p = base + at;
+        bits &= bits - 1;
         TToken t;
         if (p >= quiet && p >= (quiet = C_.QuietUntil(p))) {
           t = C_.At(p, Limit_, false);
           if (t.Uncertain) t = C_.At(p, Len_, false);
         } else {
-          t = QuietToken(p, base);
+          t = QuietToken(p, base, (afterSep >> at) & 1);
         }
-        if (t.Len > 1 || t.Attr != (IsSeparator(U_[p]) ? Symbol_ : Normal_)) PaintToken(p, t);
-        next = static_cast<int32_t>(std::min<int64_t>(int64_t{p} + t.Len, INT32_MAX));
+        if (t.Len > 1) {
+          PaintToken(p, t);
+          next = static_cast<int32_t>(std::min<int64_t>(int64_t{p} + t.Len, INT32_MAX));
+          bits &= next - base < 64 ? ~uint64_t{0} << (next - base) : 0;
+        } else {
+          if (t.Attr != (((sep >> at) & 1) ? Symbol_ : Normal_)) PaintToken(p, t);
+          next = p + 1;
+        }
         // A column beyond p in this block where the tracker is to be asked.
-        if (const int32_t ask = std::max(quiet, next); ask < end) bits |= uint64_t{1} << (ask - base);
+        if (quiet < end)
+          if (const int32_t ask = std::max(quiet, next); ask < end) bits |= uint64_t{1} << (ask - base);
       }
       // Blocks that a token covers whole are passed over.
       if (Last_ - base <= 64) break;
@@ -507,16 +517,17 @@ class TWordLoop {
   static constexpr uint8_t kWordStart = kCkNumber | kCkKeyword | kCkColourName;
 
   // The token at a start or stop character P of the block at Base, where
-  // the tracker is quiet.
-  TToken QuietToken(int32_t P, int32_t Base) {
+  // the tracker is quiet; AfterSep: P is the line's first column or
+  // follows a separator.
+  [[gnu::always_inline]] inline TToken QuietToken(int32_t P, int32_t Base, uint64_t AfterSep) {
     const uint8_t k = Kinds_[U_[P]];
-    const bool wordStart = (k & kWordStart) && (P == 0 || IsSeparator(U_[P - 1]));
-    if (k & kCkBare) return TToken{1, Symbol_};
+    const bool wordStart = (k & kWordStart) && AfterSep;
     if (k & kCkPlain) {
       if (!wordStart) return TToken{1, Normal_};
       if (Words_ && (k & kWordStart) == kCkKeyword) return WholeWord(P, Base, k);
       return C_.AtWord(P, k, Normal_);
     }
+    if (k & kCkBare) return TToken{1, Symbol_};
     // A separator that may begin a number, a keyword or a colour name.
     if (!(k & (kCkComment | kCkString))) return wordStart ? C_.AtWord(P, k, Symbol_) : TToken{1, Symbol_};
     // Only a comment or a string may begin here, and nothing it scans can
@@ -531,27 +542,27 @@ class TWordLoop {
   // keyword, or the first character as normal text (the others begin
   // nothing); what AtWord gives when the word goes on with a character
   // that may begin more.
-  TToken WholeWord(int32_t P, int32_t Base, uint8_t K) {
-    const auto bound = static_cast<int32_t>(std::min<int64_t>(Len_, int64_t{P} + WordBound_));
+  [[gnu::always_inline]] inline TToken WholeWord(int32_t P, int32_t Base, uint8_t K) {
+    const int32_t bound = Len_ - P > WordBound_ ? P + WordBound_ : Len_;
     // The word's plain characters end at a separator or a stop character.
     const int32_t at = P - Base + 1;
     const uint64_t after = at < 64 ? Ends_ >> at : 0;
     int32_t end = after ? P + 1 + std::countr_zero(after) : Base + 64;
     if (!after)
       while (end < bound && (Kinds_[U_[end]] & kCkPlain)) ++end;
-    end = std::min(end, bound);
+    if (end > bound) end = bound;
     // The word ends there, or is longer than every keyword.
     const bool whole = end >= Len_ || IsSeparator(U_[end]);
-    if (!whole && end < bound) return C_.AtWord(P, K, Normal_);
+    if (!whole) return end < bound ? C_.AtWord(P, K, Normal_) : TToken{1, Normal_};
     uint8_t attr = 0;
     int32_t mode = 0;
-    if (whole && Words_->FindWord(T_ + P, end - P, Len_ - P, attr, mode) > 0) return TToken{end - P, C_.Colour(attr, mode)};
+    if (Words_->FindWord(T_ + P, end - P, Len_ - P, attr, mode) > 0) return TToken{end - P, C_.Colour(attr, mode)};
     return TToken{1, Normal_};
   }
 
   // A token's cells in the window, eight at a time where the cells go on
   // that far (those beyond the token keep what they show).
-  void PaintToken(int32_t From, const TToken& T) {
+  [[gnu::always_inline]] inline void PaintToken(int32_t From, const TToken& T) {
     const int32_t to = static_cast<int32_t>(std::min<int64_t>(int64_t{From} + T.Len, Shown_));
     From = std::max(From, First_);
     if (From >= to) return;
@@ -577,25 +588,8 @@ class TWordLoop {
   }
 
   // The symbols of the block at Base given by Bits, which lie in the window.
-  void PaintSymbols(int32_t Base, uint64_t Bits) {
-    while (Bits) {
-      const int32_t g = std::countr_zero(Bits);
-      const int32_t col = Base + g;
-#if defined(__SSE2__)
-      if (CellsEnd_ - col >= 8) {
-        // The eight columns from the first one left.
-        const auto eight = static_cast<int16_t>((Bits >> g) & 0xFF);
-        const __m128i lane = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
-        const __m128i mask = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(eight), lane), lane);
-        Blend8(Cells_ + (col - First_), _mm_and_si128(mask, _mm_set1_epi16(static_cast<int16_t>(0xFF00))),
-               _mm_set1_epi16(static_cast<int16_t>(Symbol_ << 8)));
-        Bits &= g + 8 < 64 ? ~uint64_t{0} << (g + 8) : 0;
-        continue;
-      }
-#endif
-      SetAttr(Cells_[col - First_], Symbol_);
-      Bits &= Bits - 1;
-    }
+  [[gnu::always_inline]] inline void PaintSymbols(int32_t Base, uint64_t Bits) {
+    for (; Bits; Bits &= Bits - 1) SetAttr(Cells_[Base + std::countr_zero(Bits) - First_], Symbol_);
   }
 
 #if defined(__SSE2__)
@@ -690,7 +684,7 @@ void HighlightLine(THighlightCell* Cells, int32_t Line, int32_t First, int32_t W
   }
   TWordLoop loop(c, Rec, Cells, First, Width, shown, last, Len, text, pos);
 #ifdef QOR_HAS_SSSE3_PATH
-  if (HasSsse3()) {
+  if (ScanWithSsse3) {
     RunSsse3(loop);
     return;
   }

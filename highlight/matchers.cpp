@@ -186,12 +186,18 @@ void TByteSet::Assign(const TCharSet& Set) {
 // set's table that hold it, the high half its own row.
 bool HasSsse3() {
 #ifdef QOR_HAS_SSSE3_PATH
-  static const bool has = __builtin_cpu_supports("ssse3");
+  // Asked while the program's objects are being built, too.
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
   return has;
 #else
   return false;
 #endif
 }
+
+bool ScanWithSsse3 = HasSsse3();
 
 struct TByteSetScan {
 #ifdef QOR_HAS_SSSE3_PATH
@@ -217,7 +223,7 @@ struct TByteSetScan {
     const auto n = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Len} - From, 0, 64));
     if (n <= 0) return;
 #ifdef QOR_HAS_SSSE3_PATH
-    if (HasSsse3()) {
+    if (ScanWithSsse3) {
       if (Len >= 16) {
         Vectors<N>(Sets, S, From, Len, n, Out);
       } else {

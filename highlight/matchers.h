@@ -83,7 +83,8 @@ class TKeywordCollection : public TSortedCollection {
   }
   // The same, once WholeWords or MatchWord has looked at the keywords as
   // they are; Avail characters from P may be read (at least Len).
-  int32_t FindWord(const char* P, int32_t Len, int32_t Avail, uint8_t& Attr, int32_t& Mode) const {
+  [[gnu::always_inline]] inline int32_t FindWord(const char* P, int32_t Len, int32_t Avail, uint8_t& Attr,
+                                                 int32_t& Mode) const {
     if (Len < MinKeyLen_ || Len > MaxKeyLen_) return 0;
     const uint64_t head = Head(P, Len, Avail);
     for (uint32_t h = WordHash(Fold(P[0]), Fold(P[Len - 1]), Len);; h = (h + 1) & WordMask_) {
@@ -188,6 +189,9 @@ class TRegexRuleCollection : public TCollection {
 
 // Whether the processor has SSSE3 (asked once).
 bool HasSsse3();
+// Whether byte sets are looked for sixteen characters at a time: set when
+// the processor has SSSE3; cleared, every scan takes the plain form.
+extern bool ScanWithSsse3;
 
 // A set of bytes looked for in a text: sixteen characters at a time where
 // the processor has SSSE3 (each byte's two halves looked up in small

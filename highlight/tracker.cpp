@@ -260,7 +260,7 @@ void TMultiLineTracker::MarkOutside() {
   OutsideMarked_ = 1;
 }
 
-int32_t TMultiLineTracker::OutsideUntil(int32_t Line, int32_t Column, bool Comments, bool Strings) {
+int32_t TMultiLineTracker::OutsideUntilSlow(int32_t Line, int32_t Column, bool Comments, bool Strings) {
   Recompute();
   if (!OutsideMarked_) MarkOutside();
   const auto at = static_cast<uint8_t>((Comments ? kOutCommentAt : 0) | (Strings ? kOutStringAt : 0));

@@ -106,7 +106,25 @@ class TMultiLineTracker : public TSortedCollection {
   // comment (with Comments) or a string (with Strings): CommentStateAt and
   // StringStateAt answer false everywhere before it. Column itself when
   // one of them answers true there.
-  int32_t OutsideUntil(int32_t Line, int32_t Column, bool Comments, bool Strings);
+  int32_t OutsideUntil(int32_t Line, int32_t Column, bool Comments, bool Strings) {
+    if (!Dirty && OutsideMarked_) {
+      // A line without occurrences, asked for after the one above it,
+      // is settled by the last occurrence before it.
+      int32_t i = CachedFirst_;
+      if (Line != CachedLine_) {
+        if (Line != CachedLine_ + 1 || CachedLine_ < 0 || i > Count) return OutsideUntilSlow(Line, Column, Comments, Strings);
+        for (const int32_t steps = std::min(Count, i + 8); i < Count && Occ(i).Line < Line; ++i)
+          if (i == steps) return OutsideUntilSlow(Line, Column, Comments, Strings);
+        CachedLine_ = Line;
+        CachedFirst_ = i;
+      }
+      if (i >= Count || Occ(i).Line != Line) {
+        const auto after = static_cast<uint8_t>(((Comments ? kOutCommentAt : 0) | (Strings ? kOutStringAt : 0)) << 2);
+        return i == 0 || (Occ(i - 1).Outside & after) == after ? INT32_MAX : Column;
+      }
+    }
+    return OutsideUntilSlow(Line, Column, Comments, Strings);
+  }
   // The first column after Column where an answer for Line may differ
   // from the one at Column other than by the length's shortening by one
   // per column (a start, second, last or following column of an
@@ -127,6 +145,7 @@ class TMultiLineTracker : public TSortedCollection {
   // changes (the colouring asks many times about one line).
   int32_t LineStart(int32_t Line) { return Line == CachedLine_ ? CachedFirst_ : FindLineStart(Line); }
   int32_t FindLineStart(int32_t Line);
+  int32_t OutsideUntilSlow(int32_t Line, int32_t Column, bool Comments, bool Strings);
   void RecomputeStates();
   // The Outside bits of every occurrence from the states.
   void MarkOutside();

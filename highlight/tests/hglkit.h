@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/codepage.h"
 #include "highlight/colouring.h"
@@ -14,6 +15,19 @@
 #include "testkit/testkit.h"
 
 namespace qor::test {
+
+// The scans of byte sets sixteen characters at a time (where the
+// processor can) or byte by byte while it lives.
+class TScanForm {
+ public:
+  explicit TScanForm(bool Vectors) : Was_(ScanWithSsse3) { ScanWithSsse3 = Vectors && HasSsse3(); }
+  ~TScanForm() { ScanWithSsse3 = Was_; }
+  TScanForm(const TScanForm&) = delete;
+  TScanForm& operator=(const TScanForm&) = delete;
+
+ private:
+  bool Was_;
+};
 
 // The colour table of the fixture: each class its own attribute.
 enum : uint8_t {
@@ -87,7 +101,9 @@ class HighlightFixture : public testing::Test {
   // The classes of the columns First .. First+Width-1 of line Line.
   std::string Colour(std::string_view Line, int32_t First = 0, int32_t Width = -1, int32_t LineNo = 0) {
     if (Width < 0) Width = static_cast<int32_t>(Line.size());
-    std::basic_string<THighlightCell> cells(static_cast<std::size_t>(Width) + 1, THighlightCell(kNormal << 8));
+    // Exactly the cells and the one after them, so that the sanitizers'
+    // build sees a write beyond.
+    std::vector<THighlightCell> cells(static_cast<std::size_t>(Width) + 1, THighlightCell(kNormal << 8));
     cells[static_cast<std::size_t>(Width)] = 0xFFFF;  // must stay untouched
     HighlightLine(cells.data(), LineNo, First, Width, static_cast<int32_t>(Line.size()), Line, Rec);
     EXPECT_EQ(cells[static_cast<std::size_t>(Width)], 0xFFFF) << "a cell beyond the width was written";
