@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <string>
 
 #if defined(__SSE2__)
@@ -456,7 +455,9 @@ class TWordLoop {
  public:
   TWordLoop(TColourer& C, THighlightRec& R, THighlightCell* Cells, int32_t First, int32_t Width, int32_t Shown,
             int32_t Last, int32_t Len, const char* Text, int32_t Pos)
-      : C_(C), R_(R), Cells_(Cells), First_(First), CellsEnd_(First + Width), Shown_(Shown), Last_(Last), Len_(Len),
+      : C_(C), R_(R), Cells_(Cells), First_(First),
+        CellsEnd_(static_cast<int32_t>(std::min<int64_t>(int64_t{First} + Width, INT32_MAX))), Shown_(Shown),
+        Last_(Last), Len_(Len),
         Limit_(static_cast<int32_t>(std::min<int64_t>(Len, int64_t{Last} + kScanMargin))), Pos_(Pos),
         WindowFrom_(std::max(First, Pos)), T_(Text), U_(reinterpret_cast<const uint8_t*>(Text)),
         Kinds_(R.CharKinds), Normal_(C.Normal()),
@@ -547,7 +548,7 @@ class TWordLoop {
     // The word's plain characters end at a separator or a stop character.
     const int32_t at = P - Base + 1;
     const uint64_t after = at < 64 ? Ends_ >> at : 0;
-    int32_t end = after ? P + 1 + std::countr_zero(after) : Base + 64;
+    int32_t end = after ? P + 1 + std::countr_zero(after) : static_cast<int32_t>(std::min<int64_t>(Len_, int64_t{Base} + 64));
     if (!after)
       while (end < bound && (Kinds_[U_[end]] & kCkPlain)) ++end;
     if (end > bound) end = bound;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-
+#include <cstring>
 
 #include "core/regexp.h"
 
@@ -181,9 +181,6 @@ void TByteSet::Assign(const TCharSet& Set) {
   }
 }
 
-// The positions of a text that sets give, sixteen characters at a time
-// where the processor can: the low half of each byte picks the rows of the
-// set's table that hold it, the high half its own row.
 bool HasSsse3() {
 #ifdef QOR_HAS_SSSE3_PATH
   // Asked while the program's objects are being built, too.
@@ -199,6 +196,9 @@ bool HasSsse3() {
 
 bool ScanWithSsse3 = HasSsse3();
 
+// The positions of a text that sets give, sixteen characters at a time
+// where the processor can: the low half of each byte picks the rows of the
+// set's table that hold it, the high half its own row.
 struct TByteSetScan {
 #ifdef QOR_HAS_SSSE3_PATH
   // The N sets' bits of the columns From .. From+63 before Len, Len at

@@ -145,7 +145,7 @@ class TKeywordCollection : public TSortedCollection {
   int32_t MinKeyLen_ = 0;
   // Starts_[c] .. Starts_[c + 1]: the keywords that begin with byte c.
   std::array<int32_t, 257> Starts_{};
-  // The word table, open addressing; nullptr for a free slot. Built for
+  // The word table, open addressing; a slot without a keyword is free. Built for
   // WordsCount_ keywords and WordsFold_; rebuilt when either changed.
   std::vector<TWordSlot> Words_;
   uint32_t WordMask_ = 0;
