@@ -410,34 +410,15 @@ struct TTableBits {
 };
 
 #ifdef QOR_HAS_SSSE3_PATH
-// The same sixteen characters at a time (the last sixteen of the text for
-// the rest, a copy of sixteen for a shorter text).
+// The same sixteen characters at a time.
 struct TSsse3Bits {
   __attribute__((target("ssse3"))) static uint64_t Of(const char* S, int32_t Base, int32_t Len, const TByteSet& Stops,
                                                       uint64_t& StopBits) {
-    const TByteSet& seps = SeparatorSet();
-    const auto n = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Len} - Base, 0, 64));
-    uint64_t sep = 0, stop = 0;
-    const auto chunk = [&](const char* P, int32_t Skip, int32_t At) __attribute__((target("ssse3"))) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-      const __m128i rows = TByteSet::Rows16(v);
-      sep |= uint64_t{seps.Members16(v, rows) >> Skip} << At;
-      stop |= uint64_t{Stops.Members16(v, rows) >> Skip} << At;
-    };
-    if (Len >= 16) {
-      int32_t b = 0;
-      for (; b + 16 <= n; b += 16) chunk(S + Base + b, 0, b);
-      if (b < n) chunk(S + Len - 16, Base + b - (Len - 16), b);
-    } else if (n > 0) {
-      char padded[16] = {};
-      std::copy_n(S, Len, padded);
-      chunk(padded, Base, 0);
-      const uint64_t valid = (uint64_t{1} << n) - 1;
-      sep &= valid;
-      stop &= valid;
-    }
-    StopBits = stop;
-    return sep;
+    const TByteSet* sets[] = {&SeparatorSet(), &Stops};
+    uint64_t bits[2];
+    TByteSet::BitsSsse3<2>(sets, S, Base, Len, bits);
+    StopBits = bits[1];
+    return bits[0];
   }
 };
 #endif

@@ -200,44 +200,19 @@ bool ScanWithSsse3 = HasSsse3();
 // where the processor can: the low half of each byte picks the rows of the
 // set's table that hold it, the high half its own row.
 struct TByteSetScan {
-#ifdef QOR_HAS_SSSE3_PATH
-  // The N sets' bits of the columns From .. From+63 before Len, Len at
-  // least 16: the last sixteen characters of the text for the rest.
-  template <int N>
-  __attribute__((target("ssse3"))) static void Vectors(const TByteSet* const* Sets, const char* S, int32_t From,
-                                                       int32_t Len, int32_t Count, uint64_t* Out) {
-    const auto chunk = [&](const char* P, int32_t Skip, int32_t At) __attribute__((target("ssse3"))) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-      const __m128i rows = TByteSet::Rows16(v);
-      for (int k = 0; k < N; ++k) Out[k] |= uint64_t{Sets[k]->Members16(v, rows) >> Skip} << At;
-    };
-    int32_t b = 0;
-    for (; b + 16 <= Count; b += 16) chunk(S + From + b, 0, b);
-    if (b < Count) chunk(S + Len - 16, From + b - (Len - 16), b);
-  }
-#endif
-
   template <int N>
   static void Bits(const TByteSet* const* Sets, const char* S, int32_t From, int32_t Len, uint64_t* Out) {
-    for (int k = 0; k < N; ++k) Out[k] = 0;
-    const auto n = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Len} - From, 0, 64));
-    if (n <= 0) return;
 #ifdef QOR_HAS_SSSE3_PATH
     if (ScanWithSsse3) {
-      if (Len >= 16) {
-        Vectors<N>(Sets, S, From, Len, n, Out);
-      } else {
-        // A short text looked at in a copy of sixteen.
-        char padded[16] = {};
-        std::copy_n(S, Len, padded);
-        Vectors<N>(Sets, padded, 0, 16, 16, Out);
-        for (int k = 0; k < N; ++k) Out[k] = (Out[k] >> From) & ((uint64_t{1} << n) - 1);
-      }
+      TByteSet::BitsSsse3<N>(Sets, S, From, Len, Out);
       return;
     }
 #endif
-    for (int k = 0; k < N; ++k)
+    const auto n = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Len} - From, 0, 64));
+    for (int k = 0; k < N; ++k) {
+      Out[k] = 0;
       for (int32_t i = 0; i < n; ++i) Out[k] |= uint64_t{Sets[k]->Table_[static_cast<uint8_t>(S[From + i])]} << i;
+    }
   }
 };
 

@@ -225,6 +225,32 @@ class TByteSet {
                                         _mm_shuffle_epi8(Load(kRows[1]), Rows)));
     return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(m, _mm_setzero_si128()))) & 0xFFFF;
   }
+  // The N sets' bits (Bits) of the columns From .. From+63 before Len,
+  // sixteen characters at a time: the last sixteen of the text for the
+  // rest, a zero-padded copy of a text shorter than sixteen.
+  template <int N>
+  __attribute__((target("ssse3"))) static void BitsSsse3(const TByteSet* const* Sets, const char* S, int32_t From,
+                                                         int32_t Len, uint64_t* Out) {
+    for (int k = 0; k < N; ++k) Out[k] = 0;
+    const int64_t rest = int64_t{Len} - From;
+    if (rest <= 0) return;
+    const auto n = static_cast<int32_t>(rest < 64 ? rest : 64);
+    const auto chunk = [&](const char* P, int32_t Skip, int32_t At) __attribute__((target("ssse3"))) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+      const __m128i rows = Rows16(v);
+      for (int k = 0; k < N; ++k) Out[k] |= uint64_t{Sets[k]->Members16(v, rows) >> Skip} << At;
+    };
+    if (Len >= 16) {
+      int32_t b = 0;
+      for (; b + 16 <= n; b += 16) chunk(S + From + b, 0, b);
+      if (b < n) chunk(S + Len - 16, From + b - (Len - 16), b);
+      return;
+    }
+    char padded[16] = {};
+    for (int32_t i = 0; i < Len; ++i) padded[i] = S[i];
+    chunk(padded, From, 0);
+    for (int k = 0; k < N; ++k) Out[k] &= (uint64_t{1} << n) - 1;
+  }
 #endif
 
  private:
@@ -321,6 +347,11 @@ class TDelimiterCollection : public TSortedCollection {
   uint64_t StartsFrom(const char* S, int32_t From, int32_t Len) {
     if (StartsCount_ != Count || StartsFold_ != FoldCase) BuildStarts();
     return StartSet_.Bits(S, From, Len);
+  }
+  // The characters that may begin a delimiter, as a set.
+  const TByteSet& StartSet() {
+    if (StartsCount_ != Count || StartsFold_ != FoldCase) BuildStarts();
+    return StartSet_;
   }
 
   // The text FindDelimiter walks along.
