@@ -516,11 +516,4 @@ TStringCollection* GetHighlightNames(std::string_view DefFile) {
   return names;
 }
 
-void TrackWholeText(THighlightRec& Rec, int32_t Count, const std::function<std::string_view(int32_t)>& LineAt) {
-  if (!TracksLines(Rec)) return;
-  for (int32_t i = 0; i < Count; ++i) Rec.Tracker->InsertLineScan(LineAt(i), i, *Rec.Delimiters, false, true);
-  Rec.Tracker->Dirty = 1;
-  Rec.Tracker->Recompute();
-}
-
 }  // namespace qor

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -188,7 +187,14 @@ inline bool TracksLines(const THighlightRec& Rec) {
   return Rec.Tracker && Rec.Delimiters && (Rec.MultiLineComment > 0 || Rec.MultiLineString > 0);
 }
 // The tracker filled from a whole text after it was loaded: every line of
-// LineAt(0 .. Count-1) in order, then the states once.
-void TrackWholeText(THighlightRec& Rec, int32_t Count, const std::function<std::string_view(int32_t)>& LineAt);
+// LineAt(0 .. Count-1) (each a std::string_view) in order, then the
+// states once.
+template <class TLineAt>
+void TrackWholeText(THighlightRec& Rec, int32_t Count, const TLineAt& LineAt) {
+  if (!TracksLines(Rec)) return;
+  for (int32_t i = 0; i < Count; ++i) Rec.Tracker->InsertLineScan(LineAt(i), i, *Rec.Delimiters, false, true);
+  Rec.Tracker->Dirty = 1;
+  Rec.Tracker->Recompute();
+}
 
 }  // namespace qor

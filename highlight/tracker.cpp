@@ -235,7 +235,7 @@ void TMultiLineTracker::RecomputeStates() {
   int32_t depth = -1, openLine = -1;
   uint8_t current = kNoGroup;
   for (int32_t i = 0; i < Count; ++i) {
-    TOccurrence& o = *OccurrenceAt(i);
+    TOccurrence& o = *static_cast<TOccurrence*>(Items[i]);
     if (!StringsSpanLines && IsQuoteGroup(current) && o.Group != current && o.Line > openLine) depth = -1;
     if (depth > 0 && o.Group == current) {
       if (o.IsQuote) {
@@ -284,7 +284,7 @@ void TMultiLineTracker::MarkOutside() {
   bool pairBefore = false;            // a pair delimiter comes earlier
   const TOccurrence* open = nullptr;  // the last earlier occurrence with a state above 0
   for (int32_t i = 0; i < Count; ++i) {
-    TOccurrence& o = *OccurrenceAt(i);
+    TOccurrence& o = *static_cast<TOccurrence*>(Items[i]);
     bool commentAt = false, commentAfter = false, stringAt = false, stringAfter = false;
     if (o.IsQuote) {
       commentAt = commentAfter = o.State == -1 && pairBefore;
