@@ -5,10 +5,6 @@
 #include <bit>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/strings.h"
 
 namespace qor {
@@ -27,12 +23,6 @@ constexpr std::array<uint8_t, 256> kSeparators = [] {
   return a;
 }();
 bool IsSeparator(uint8_t C) { return kSeparators[C] != 0; }
-
-// The bits From .. To-1 of a word, 0 <= From <= To <= 64.
-constexpr uint64_t BitRange(int32_t From, int32_t To) {
-  if (From >= To) return 0;
-  return (To >= 64 ? ~uint64_t{0} : (uint64_t{1} << To) - 1) & (~uint64_t{0} << From);
-}
 
 bool IsDigit(uint8_t C) { return C >= '0' && C <= '9'; }
 bool IsHexDigit(uint8_t C) { return IsDigit(C) || (C >= 'A' && C <= 'F') || (C >= 'a' && C <= 'f'); }
@@ -383,233 +373,6 @@ void Paint(THighlightCell* Cells, int32_t First, int32_t From, int32_t To, uint8
   for (int32_t c = std::max(From, First); c < To; ++c) SetAttr(Cells[c - First], Attr);
 }
 
-// The separators as a set looked for sixteen characters at a time.
-const TByteSet& SeparatorSet() {
-  static const TByteSet set = [] {
-    TByteSet s;
-    s.Assign(kDelimiterChars);
-    return s;
-  }();
-  return set;
-}
-
-// The separators and the stop characters among the 64 columns from Base
-// before Len: character by character through the sets' tables.
-struct TTableBits {
-  static uint64_t Of(const char* S, int32_t Base, int32_t Len, const TByteSet& Stops, uint64_t& StopBits) {
-    const auto n = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Len} - Base, 0, 64));
-    uint64_t sep = 0, stop = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      const auto c = static_cast<uint8_t>(S[Base + i]);
-      sep |= uint64_t{kSeparators[c]} << i;
-      stop |= uint64_t{Stops.Has(c)} << i;
-    }
-    StopBits = stop;
-    return sep;
-  }
-};
-
-#ifdef QOR_HAS_SSSE3_PATH
-// The same sixteen characters at a time.
-struct TSsse3Bits {
-  __attribute__((target("ssse3"))) static uint64_t Of(const char* S, int32_t Base, int32_t Len, const TByteSet& Stops,
-                                                      uint64_t& StopBits) {
-    const TByteSet* sets[] = {&SeparatorSet(), &Stops};
-    uint64_t bits[2];
-    TByteSet::BitsSsse3<2>(sets, S, Base, Len, bits);
-    StopBits = bits[1];
-    return bits[0];
-  }
-};
-#endif
-
-// The colouring of a line without rules from its first non-blank column.
-// A token that starts where the tracker puts no comment and no string
-// around it, at a character that begins none either, is decided by the
-// word recognisers alone: a bare separator is a symbol, a plain character
-// inside a word is normal text, and a keyword that holds no separator is
-// a whole word, found in one probe. So only the starts of words and the
-// stop characters are looked at, 64 columns at a time as the bits of a
-// word; the separators between them are painted as symbols first, and a
-// token paints over the ones it covers.
-class TWordLoop {
- public:
-  TWordLoop(TColourer& C, THighlightRec& R, THighlightCell* Cells, int32_t First, int32_t Width, int32_t Shown,
-            int32_t Last, int32_t Len, const char* Text, int32_t Pos)
-      : C_(C), R_(R), Cells_(Cells), First_(First),
-        CellsEnd_(static_cast<int32_t>(std::min<int64_t>(int64_t{First} + Width, INT32_MAX))), Shown_(Shown),
-        Last_(Last), Len_(Len),
-        Limit_(static_cast<int32_t>(std::min<int64_t>(Len, int64_t{Last} + kScanMargin))), Pos_(Pos),
-        WindowFrom_(std::max(First, Pos)), T_(Text), U_(reinterpret_cast<const uint8_t*>(Text)),
-        Kinds_(R.CharKinds), Normal_(C.Normal()),
-        Symbol_((R.GeneralFlags & kHgPlainDelimiters) ? Normal_ : R.Colors[hcSymbol]),
-        Words_(R.Keywords && R.Keywords->WholeWords() ? R.Keywords : nullptr),
-        WordBound_(Words_ ? Words_->MaxLength() + 1 : 0) {}
-
-  template <class TBits>
-  [[gnu::always_inline]] inline void Run() {
-    int32_t next = Pos_;  // the first column that no token covers
-    int32_t quiet = 0;    // the tracker is quiet for tokens that start before it
-    for (int32_t base = Pos_; base < Last_;) {
-      const int32_t end = static_cast<int32_t>(std::min<int64_t>(Last_, int64_t{base} + 64));
-      uint64_t stops = 0;
-      const uint64_t sep = TBits::Of(T_, base, Len_, R_.StopChars, stops);
-      Ends_ = sep | stops;
-      const uint64_t afterSep = (sep << 1) | (base == 0 || IsSeparator(U_[base - 1]) ? 1 : 0);
-      if (Symbol_ != Normal_) {
-        const int32_t from = std::max(std::max(next, WindowFrom_), base) - base;
-        const int32_t to = static_cast<int32_t>(std::min<int64_t>(Shown_, int64_t{base} + 64)) - base;
-        PaintSymbols(base, sep & BitRange(std::min(from, 64), std::max(to, 0)));
-      }
-      // The starts of words and the stop characters that no token covers,
-      // and the column where the tracker is to be asked again.
-      uint64_t bits = ((~sep & afterSep) | stops) & BitRange(std::clamp(next - base, 0, 64), end - base);
-      if (const int32_t ask = std::max(quiet, next); ask >= base && ask < end) bits |= uint64_t{1} << (ask - base);
-      while (bits) {
-        const int32_t at = std::countr_zero(bits);
-        const int32_t p = base + at;
-        bits &= bits - 1;
-        TToken t;
-        if (p >= quiet && p >= (quiet = C_.QuietUntil(p))) {
-          t = C_.At(p, Limit_, false);
-          if (t.Uncertain) t = C_.At(p, Len_, false);
-        } else {
-          t = QuietToken(p, base, (afterSep >> at) & 1);
-        }
-        if (t.Len > 1) {
-          PaintToken(p, t);
-          next = static_cast<int32_t>(std::min<int64_t>(int64_t{p} + t.Len, INT32_MAX));
-          bits &= next - base < 64 ? ~uint64_t{0} << (next - base) : 0;
-        } else {
-          if (t.Attr != (((sep >> at) & 1) ? Symbol_ : Normal_)) PaintToken(p, t);
-          next = p + 1;
-        }
-        // A column beyond p in this block where the tracker is to be asked.
-        if (quiet < end)
-          if (const int32_t ask = std::max(quiet, next); ask < end) bits |= uint64_t{1} << (ask - base);
-      }
-      // Blocks that a token covers whole are passed over.
-      if (Last_ - base <= 64) break;
-      base += 64;
-      if (next - base >= 64) base += (next - base) / 64 * 64;
-    }
-  }
-
- private:
-  static constexpr uint8_t kWordStart = kCkNumber | kCkKeyword | kCkColourName;
-
-  // The token at a start or stop character P of the block at Base, where
-  // the tracker is quiet; AfterSep: P is the line's first column or
-  // follows a separator.
-  [[gnu::always_inline]] inline TToken QuietToken(int32_t P, int32_t Base, uint64_t AfterSep) {
-    const uint8_t k = Kinds_[U_[P]];
-    const bool wordStart = (k & kWordStart) && AfterSep;
-    if (k & kCkPlain) {
-      if (!wordStart) return TToken{1, Normal_};
-      if (Words_ && (k & kWordStart) == kCkKeyword) return WholeWord(P, Base, k);
-      return C_.AtWord(P, k, Normal_);
-    }
-    if (k & kCkBare) return TToken{1, Symbol_};
-    // A separator that may begin a number, a keyword or a colour name.
-    if (!(k & (kCkComment | kCkString))) return wordStart ? C_.AtWord(P, k, Symbol_) : TToken{1, Symbol_};
-    // Only a comment or a string may begin here, and nothing it scans can
-    // be cut short to matter.
-    if (!wordStart) return C_.AtCommentOrString(P, Limit_, k, IsSeparator(U_[P]) ? Symbol_ : Normal_);
-    TToken t = C_.At(P, Limit_, true);
-    if (t.Uncertain) t = C_.At(P, Len_, true);
-    return t;
-  }
-
-  // A word of plain characters at P that only a keyword can colour: the
-  // keyword, or the first character as normal text (the others begin
-  // nothing); what AtWord gives when the word goes on with a character
-  // that may begin more.
-  [[gnu::always_inline]] inline TToken WholeWord(int32_t P, int32_t Base, uint8_t K) {
-    const int32_t bound = Len_ - P > WordBound_ ? P + WordBound_ : Len_;
-    // The word's plain characters end at a separator or a stop character.
-    const int32_t at = P - Base + 1;
-    const uint64_t after = at < 64 ? Ends_ >> at : 0;
-    int32_t end = after ? P + 1 + std::countr_zero(after) : static_cast<int32_t>(std::min<int64_t>(Len_, int64_t{Base} + 64));
-    if (!after)
-      while (end < bound && (Kinds_[U_[end]] & kCkPlain)) ++end;
-    if (end > bound) end = bound;
-    // The word ends there, or is longer than every keyword.
-    const bool whole = end >= Len_ || IsSeparator(U_[end]);
-    if (!whole) return end < bound ? C_.AtWord(P, K, Normal_) : TToken{1, Normal_};
-    uint8_t attr = 0;
-    int32_t mode = 0;
-    if (Words_->FindWord(T_ + P, end - P, Len_ - P, attr, mode) > 0) return TToken{end - P, C_.Colour(attr, mode)};
-    return TToken{1, Normal_};
-  }
-
-  // A token's cells in the window, eight at a time where the cells go on
-  // that far (those beyond the token keep what they show).
-  [[gnu::always_inline]] inline void PaintToken(int32_t From, const TToken& T) {
-    const int32_t to = static_cast<int32_t>(std::min<int64_t>(int64_t{From} + T.Len, Shown_));
-    From = std::max(From, First_);
-    if (From >= to) return;
-    THighlightCell* cell = Cells_ + (From - First_);
-    const int32_t n = to - From;
-#if defined(__SSE2__)
-    if (CellsEnd_ - From >= 8) {
-      const __m128i attr = _mm_set1_epi16(static_cast<int16_t>(T.Attr << 8));
-      const __m128i high = _mm_set1_epi16(static_cast<int16_t>(0xFF00));
-      int32_t i = 0;
-      for (; i + 8 <= n; i += 8) Blend8(cell + i, high, attr);
-      if (i < n) {
-        // The last few: the lanes before n of eight cells, which start
-        // earlier in the token when fewer than eight cells follow.
-        const int32_t at = std::min(i, CellsEnd_ - From - 8);
-        const __m128i lanes = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<int16_t>(n - at)), kLanes());
-        Blend8(cell + at, _mm_and_si128(lanes, high), attr);
-      }
-      return;
-    }
-#endif
-    for (int32_t i = 0; i < n; ++i) SetAttr(cell[i], T.Attr);
-  }
-
-  // The symbols of the block at Base given by Bits, which lie in the window.
-  [[gnu::always_inline]] inline void PaintSymbols(int32_t Base, uint64_t Bits) {
-    for (; Bits; Bits &= Bits - 1) SetAttr(Cells_[Base + std::countr_zero(Bits) - First_], Symbol_);
-  }
-
-#if defined(__SSE2__)
-  static __m128i kLanes() { return _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7); }
-  // The attribute bytes of the eight cells at P that Mask selects (0xFF00
-  // per cell) from Attr.
-  static void Blend8(THighlightCell* P, __m128i Mask, __m128i Attr) {
-    auto* v = reinterpret_cast<__m128i*>(P);
-    _mm_storeu_si128(v, _mm_or_si128(_mm_andnot_si128(Mask, _mm_loadu_si128(v)), _mm_and_si128(Mask, Attr)));
-  }
-#endif
-
-  TColourer& C_;
-  THighlightRec& R_;
-  THighlightCell* Cells_;
-  int32_t First_;
-  int32_t CellsEnd_;  // the column after the last cell
-  int32_t Shown_;
-  int32_t Last_;
-  int32_t Len_;
-  int32_t Limit_;
-  int32_t Pos_;
-  int32_t WindowFrom_;  // leading blanks stay as they are
-  const char* T_;
-  const uint8_t* U_;
-  const std::array<uint8_t, 256>& Kinds_;
-  uint8_t Normal_;
-  uint8_t Symbol_;
-  TKeywordCollection* Words_;
-  int32_t WordBound_;
-  uint64_t Ends_ = 0;  // the separators and the stop characters of the block
-};
-
-#ifdef QOR_HAS_SSSE3_PATH
-__attribute__((target("ssse3"))) void RunSsse3(TWordLoop& L) { L.Run<TSsse3Bits>(); }
-#endif
-void RunPlain(TWordLoop& L) { L.Run<TTableBits>(); }
-
 }  // namespace
 
 void HighlightLine(THighlightCell* Cells, int32_t Line, int32_t First, int32_t Width, int32_t Len, std::string_view S,
@@ -642,6 +405,8 @@ void HighlightLine(THighlightCell* Cells, int32_t Line, int32_t First, int32_t W
       return;
     }
   }
+  const std::array<uint8_t, 256>& kinds = Rec.CharKinds;
+  const auto* u = reinterpret_cast<const uint8_t*>(text);
   const uint8_t normal = c.Normal();
   const auto paint = [&](int32_t From, int64_t To, uint8_t Attr) {
     if (Attr != normal) Paint(Cells, First, From, static_cast<int32_t>(std::min<int64_t>(To, shown)), Attr);
@@ -654,7 +419,7 @@ void HighlightLine(THighlightCell* Cells, int32_t Line, int32_t First, int32_t W
     paint(pos, int64_t{pos} + t.Len, t.Attr);
     pos = static_cast<int32_t>(std::min<int64_t>(int64_t{pos} + t.Len, INT32_MAX));
   };
-  if (!(Rec.CharKinds[0] & kCkWorkedOut)) {
+  if (!(kinds[0] & kCkWorkedOut)) {
     // Every recogniser at every token, every scan to the line's end.
     while (pos < last) step(Len, false);
     return;
@@ -664,14 +429,91 @@ void HighlightLine(THighlightCell* Cells, int32_t Line, int32_t First, int32_t W
     while (pos < last) step(limit, false);
     return;
   }
-  TWordLoop loop(c, Rec, Cells, First, Width, shown, last, Len, text, pos);
-#ifdef QOR_HAS_SSSE3_PATH
-  if (ScanWithSsse3) {
-    RunSsse3(loop);
-    return;
+  // Without rules, a token that starts where the tracker puts no comment
+  // and no string around it, at a character that begins none either, is
+  // decided by the word recognisers alone: a bare separator is a symbol, a
+  // plain character inside a word is normal text, and a keyword that
+  // holds no separator is a whole word, found in one probe.
+  TKeywordCollection* words = Rec.Keywords && Rec.Keywords->WholeWords() ? Rec.Keywords : nullptr;
+  const int32_t wordBound = words ? words->MaxLength() + 1 : 0;
+  const uint8_t symbol = (Rec.GeneralFlags & kHgPlainDelimiters) ? normal : Rec.Colors[hcSymbol];
+  constexpr uint8_t kWordStart = kCkNumber | kCkKeyword | kCkColourName;
+  int32_t quiet = 0;  // the tracker is quiet for tokens that start before it
+  // A word of plain characters at pos that only a keyword can colour: the
+  // keyword painted and pos after it, or pos after the characters passed
+  // over (they begin nothing); false when the word goes on with a
+  // character that may begin more.
+  const auto wholeWord = [&](int32_t& Pos) {
+    const auto bound = static_cast<int32_t>(std::min<int64_t>(Len, int64_t{Pos} + wordBound));
+    int32_t end = Pos + 1;
+    while (end < bound && (kinds[u[end]] & kCkPlain)) ++end;
+    // The word ends there, or is longer than every keyword.
+    const bool whole = end >= Len || IsSeparator(u[end]);
+    if (!whole && end < bound) return false;
+    uint8_t attr = 0;
+    int32_t mode = 0;
+    if (whole && words->FindWord(text + Pos, end - Pos, attr, mode) > 0) {
+      paint(Pos, end, c.Colour(attr, mode));
+      Pos = end;
+    } else {
+      Pos = std::min(end, std::min(last, quiet));
+    }
+    return true;
+  };
+  while (pos < last) {
+    if (pos >= quiet) {
+      quiet = c.QuietUntil(pos);
+      if (pos >= quiet) {
+        step(limit, false);
+        continue;
+      }
+    }
+    const int32_t stop = std::min(last, quiet);
+    const uint8_t k = kinds[u[pos]];
+    if (k & kCkBare) {
+      // A symbol each; those in the window painted as they are passed.
+      if (symbol != normal && pos >= First && pos < shown) {
+        const int32_t end = std::min(stop, shown);
+        do SetAttr(Cells[pos - First], symbol);
+        while (++pos < end && (kinds[u[pos]] & kCkBare));
+        if (pos < end || pos >= stop) continue;
+      }
+      const int32_t from = pos;
+      while (pos < stop && (kinds[u[pos]] & kCkBare)) ++pos;
+      paint(from, pos, symbol);
+      continue;
+    }
+    const bool wordStart = (k & kWordStart) && (pos == 0 || IsSeparator(u[pos - 1]));
+    if (k & kCkPlain) {
+      if (!wordStart) {
+        ++pos;
+      } else if (!(words && (k & kWordStart) == kCkKeyword && wholeWord(pos))) {
+        const TToken t = c.AtWord(pos, k, normal);
+        paint(pos, int64_t{pos} + t.Len, t.Attr);
+        pos += t.Len;
+        if (t.Len > 1) continue;
+      }
+      // The plain characters after a word's start begin nothing.
+      while (pos < stop && (kinds[u[pos]] & kCkPlain)) ++pos;
+      continue;
+    }
+    if (!(k & (kCkComment | kCkString))) {
+      // A separator that may begin a number, a keyword or a colour name.
+      const TToken t = wordStart ? c.AtWord(pos, k, symbol) : TToken{1, symbol};
+      paint(pos, int64_t{pos} + t.Len, t.Attr);
+      pos += t.Len;
+      continue;
+    }
+    if (!wordStart) {
+      // Only a comment or a string may begin here, and nothing it scans can
+      // be cut short to matter.
+      const TToken t = c.AtCommentOrString(pos, limit, k, IsSeparator(u[pos]) ? symbol : normal);
+      paint(pos, int64_t{pos} + t.Len, t.Attr);
+      pos = static_cast<int32_t>(std::min<int64_t>(int64_t{pos} + t.Len, INT32_MAX));
+      continue;
+    }
+    step(limit, true);
   }
-#endif
-  RunPlain(loop);
 }
 
 }  // namespace qor

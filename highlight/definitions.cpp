@@ -438,7 +438,6 @@ void BuildDelimiters(THighlightRec& Rec) {
       if (const TDelimiter* e = Rec.Delimiters->DelimiterAt(i);
           !e->IsQuote() && (e->Kind != kDelimPair || e->IsStart))
         commentStarts.Add(static_cast<uint8_t>(e->Text[0]));
-  TCharSet stops;
   for (int c = 0; c < 256; ++c) {
     const auto ch = static_cast<uint8_t>(c);
     const uint8_t up = blind ? UpCaseTable[ch] : ch;
@@ -458,9 +457,7 @@ void BuildDelimiters(THighlightRec& Rec) {
     if (!Rec.Rules && !kDelimiterChars.Has(ch) && !(k & (kCkComment | kCkString))) k |= kCkPlain;
     if (!Rec.Rules && kDelimiterChars.Has(ch) && !k) k |= kCkBare;
     Rec.CharKinds[static_cast<std::size_t>(c)] = k | kCkWorkedOut;
-    if (!(k & (kCkPlain | kCkBare))) stops.Add(ch);
   }
-  Rec.StopChars.Assign(stops);
 }
 
 bool LoadHighlight(std::string_view DefFile, std::string_view FileName, THighlightRec& Rec,

@@ -123,10 +123,6 @@ struct THighlightRec {
   // recognisers that can answer and passes over the plain and the bare
   // characters between tokens. Filled by BuildDelimiters.
   std::array<uint8_t, 256> CharKinds = AnyCharKinds();
-  // The characters that CharKinds marks neither plain nor bare: the
-  // colouring stops at them and at the starts of words, and passes over
-  // what lies between. Filled by BuildDelimiters with CharKinds.
-  TByteSet StopChars;
 };
 
 // The editor settings a section may carry.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/regexp.h"
 
@@ -73,7 +76,7 @@ void TKeywordCollection::BuildWords() {
   MinKeyLen_ = Count > 0 ? INT32_MAX : 0;
   uint32_t size = 8;
   while (size < static_cast<uint32_t>(Count) * 2) size <<= 1;
-  Words_.assign(size, TWordSlot());
+  Words_.assign(size, nullptr);
   WordMask_ = size - 1;
   for (int32_t i = 0; i < Count; ++i) {
     const std::string& t = KeywordAt(i)->Text;
@@ -82,11 +85,8 @@ void TKeywordCollection::BuildWords() {
     for (const char c : t)
       if (separators.Has(c)) WholeWords_ = 0;
     uint32_t h = WordHash(static_cast<uint8_t>(t.front()), static_cast<uint8_t>(t.back()), len);
-    while (Words_[h].Key) h = (h + 1) & WordMask_;
-    // The keyword's bytes as they are: the text is folded to compare.
-    uint64_t head = 0;
-    std::memcpy(&head, t.data(), static_cast<std::size_t>(std::min(len, 8)));
-    Words_[h] = TWordSlot{head, KeywordAt(i), len};
+    while (Words_[h]) h = (h + 1) & WordMask_;
+    Words_[h] = KeywordAt(i);
   }
   WordsCount_ = Count;
   WordsFold_ = FoldCase;
@@ -165,80 +165,6 @@ int32_t TRegexRuleCollection::MatchRule(std::string_view S, int32_t Len, int32_t
   return 0;
 }
 
-// ---------------------------------------------------------------- byte sets
-
-void TByteSet::Assign(const TCharSet& Set) {
-  Table_.fill(0);
-  Low_ = {};
-  High_ = 0;
-  Empty_ = 1;
-  for (int c = 0; c < 256; ++c) {
-    if (!Set.Has(static_cast<uint8_t>(c))) continue;
-    Table_[static_cast<std::size_t>(c)] = 1;
-    Low_[static_cast<std::size_t>(c >> 7)][static_cast<std::size_t>(c & 15)] |= static_cast<uint8_t>(1u << ((c >> 4) & 7));
-    if (c >= 0x80) High_ = 1;
-    Empty_ = 0;
-  }
-}
-
-bool HasSsse3() {
-#ifdef QOR_HAS_SSSE3_PATH
-  // Asked while the program's objects are being built, too.
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
-  }();
-  return has;
-#else
-  return false;
-#endif
-}
-
-bool ScanWithSsse3 = HasSsse3();
-
-// The positions of a text that sets give, sixteen characters at a time
-// where the processor can: the low half of each byte picks the rows of the
-// set's table that hold it, the high half its own row.
-struct TByteSetScan {
-  template <int N>
-  static void Bits(const TByteSet* const* Sets, const char* S, int32_t From, int32_t Len, uint64_t* Out) {
-#ifdef QOR_HAS_SSSE3_PATH
-    if (ScanWithSsse3) {
-      TByteSet::BitsSsse3<N>(Sets, S, From, Len, Out);
-      return;
-    }
-#endif
-    const auto n = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Len} - From, 0, 64));
-    for (int k = 0; k < N; ++k) {
-      Out[k] = 0;
-      for (int32_t i = 0; i < n; ++i) Out[k] |= uint64_t{Sets[k]->Table_[static_cast<uint8_t>(S[From + i])]} << i;
-    }
-  }
-};
-
-uint64_t TByteSet::Bits(const char* S, int32_t From, int32_t Len) const {
-  if (Empty_) return 0;
-  const TByteSet* sets[] = {this};
-  uint64_t bits = 0;
-  TByteSetScan::Bits<1>(sets, S, From, Len, &bits);
-  return bits;
-}
-
-uint64_t TByteSet::BitsOfTwo(const TByteSet& A, const TByteSet& B, const char* S, int32_t From, int32_t Len,
-                             uint64_t& BBits) {
-  const TByteSet* sets[] = {&A, &B};
-  uint64_t bits[2] = {};
-  TByteSetScan::Bits<2>(sets, S, From, Len, bits);
-  BBits = bits[1];
-  return bits[0];
-}
-
-int32_t TByteSet::Next(const char* S, int32_t From, int32_t Len) const {
-  for (int32_t at = std::max(From, 0); at < Len; at += 64)
-    if (const uint64_t bits = Bits(S, at, Len)) return at + std::countr_zero(bits);
-  return std::max(Len, 0);
-}
-
 // ---------------------------------------------------------------- delimiters
 
 int32_t TDelimiterCollection::Compare(void* Key1, void* Key2) {
@@ -314,12 +240,69 @@ bool TDelimiterCollection::Lookup(const char* S, int32_t Len, int32_t Pos, int32
 }
 
 void TDelimiterCollection::BuildStarts() {
-  TCharSet starts;
-  for (int c = 0; c < 256; ++c)
-    if (StartChars.Has(Fold(static_cast<char>(c)))) starts.Add(static_cast<uint8_t>(c));
-  StartSet_.Assign(starts);
+  StartTable_.fill(0);
+  StartBytesCount_ = 0;
+  for (int c = 0; c < 256; ++c) {
+    if (!StartChars.Has(Fold(static_cast<char>(c)))) continue;
+    StartTable_[static_cast<std::size_t>(c)] = 1;
+    if (StartBytesCount_ >= 0 && StartBytesCount_ < kMaxStartBytes)
+      std::fill_n(StartBytes_.begin() + 16 * StartBytesCount_++, 16, static_cast<uint8_t>(c));
+    else
+      StartBytesCount_ = -1;
+  }
+  for (int32_t k = std::max(StartBytesCount_, 1); k < kMaxStartBytes; ++k)
+    std::copy_n(StartBytes_.begin(), 16, StartBytes_.begin() + 16 * k);
   StartsCount_ = Count;
   StartsFold_ = FoldCase;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// The characters of the sixteen at P that equal one of the Many (4 or 8)
+// bytes of Bytes, each given sixteen times over.
+inline uint32_t MatchBytes(const char* P, const uint8_t* Bytes, bool Many) {
+  const auto* b = reinterpret_cast<const __m128i*>(Bytes);
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+  __m128i m = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_load_si128(b)), _mm_cmpeq_epi8(v, _mm_load_si128(b + 1))),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_load_si128(b + 2)), _mm_cmpeq_epi8(v, _mm_load_si128(b + 3))));
+  if (Many)
+    m = _mm_or_si128(m, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_load_si128(b + 4)),
+                                                  _mm_cmpeq_epi8(v, _mm_load_si128(b + 5))),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_load_si128(b + 6)),
+                                                  _mm_cmpeq_epi8(v, _mm_load_si128(b + 7)))));
+  return static_cast<uint32_t>(_mm_movemask_epi8(m));
+}
+
+}  // namespace
+#endif
+
+int32_t TDelimiterCollection::SearchStarts(const char* S, int32_t From, int32_t Len) const {
+  for (int32_t at = std::max(From, 0); at < Len; at += 64)
+    if (const uint64_t bits = StartBits(S, at, Len)) return at + std::countr_zero(bits);
+  return std::max(Len, 0);
+}
+
+uint64_t TDelimiterCollection::StartBits(const char* S, int32_t From, int32_t Len) const {
+  const auto n = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Len} - From, 0, 64));
+  uint64_t bits = 0;
+#if defined(__SSE2__)
+  if (StartBytesCount_ > 0 && Len >= 16) {
+    // Sixteen characters at a time against each of the few; the last
+    // sixteen of the text for the rest.
+    const bool many = StartBytesCount_ > 4;
+    int32_t b = 0;
+    for (; b + 16 <= n; b += 16) bits |= uint64_t{MatchBytes(S + From + b, StartBytes_.data(), many)} << b;
+    if (b < n) {
+      const int32_t last = Len - 16, skip = From + b - last;
+      bits |= uint64_t{MatchBytes(S + last, StartBytes_.data(), many) >> skip} << b;
+    }
+    return bits;
+  }
+#endif
+  for (int32_t i = 0; i < n; ++i) bits |= uint64_t{StartTable_[static_cast<uint8_t>(S[From + i])]} << i;
+  return bits;
 }
 
 void TDelimiterCollection::SetText(const char* P, int32_t Len) {

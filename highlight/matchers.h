@@ -11,21 +11,13 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/collect.h"
 #include "core/strings.h"
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <tmmintrin.h>
-// SSSE3 is looked for when the program runs; what uses it has a plain form.
-#define QOR_HAS_SSSE3_PATH 1
-#endif
 
 namespace qor {
 
@@ -79,52 +71,27 @@ class TKeywordCollection : public TSortedCollection {
   // first and last characters and their length.
   int32_t MatchWord(const char* P, int32_t Len, uint8_t& Attr, int32_t& Mode) {
     if (WordsCount_ != Count || WordsFold_ != FoldCase) BuildWords();
-    return FindWord(P, Len, Len, Attr, Mode);
+    return FindWord(P, Len, Attr, Mode);
   }
   // The same, once WholeWords or MatchWord has looked at the keywords as
-  // they are; Avail characters from P may be read (at least Len).
-  [[gnu::always_inline]] inline int32_t FindWord(const char* P, int32_t Len, int32_t Avail, uint8_t& Attr,
-                                                 int32_t& Mode) const {
+  // they are.
+  int32_t FindWord(const char* P, int32_t Len, uint8_t& Attr, int32_t& Mode) const {
     if (Len < MinKeyLen_ || Len > MaxKeyLen_) return 0;
-    const uint64_t head = Head(P, Len, Avail);
-    for (uint32_t h = WordHash(Fold(P[0]), Fold(P[Len - 1]), Len);; h = (h + 1) & WordMask_) {
-      const TWordSlot& w = Words_[h];
-      if (!w.Key) return 0;
-      if (w.Len == Len && w.Head == head && (Len <= 8 || SameText(w.Key->Text.data() + 8, P + 8, Len - 8))) {
-        Attr = w.Key->Attr;
-        Mode = w.Key->Mode;
+    const uint8_t first = Fold(P[0]), last = Fold(P[Len - 1]);
+    for (uint32_t h = WordHash(first, last, Len);; h = (h + 1) & WordMask_) {
+      const TKeyword* k = Words_[h];
+      if (!k) return 0;
+      if (static_cast<int32_t>(k->Text.size()) == Len && SameText(k->Text.data(), P, Len)) {
+        Attr = k->Attr;
+        Mode = k->Mode;
         return Len;
       }
     }
   }
 
  private:
-  // A keyword in the word table with its first eight bytes as a number.
-  struct TWordSlot {
-    uint64_t Head = 0;
-    const TKeyword* Key = nullptr;
-    int32_t Len = 0;
-  };
   uint8_t Fold(char C) const {
     return FoldCase ? UpCaseTable[static_cast<uint8_t>(C)] : static_cast<uint8_t>(C);
-  }
-  // The first eight bytes of the Len at P (folded), zeros after the Len.
-  uint64_t Head(const char* P, int32_t Len, int32_t Avail) const {
-    uint64_t v = 0;
-    const int32_t n = Len < 8 ? Len : 8;
-    if (!FoldCase && Avail >= 8) {
-      std::memcpy(&v, P, 8);
-      return v & HeadMask(n);
-    }
-    char b[8] = {};
-    for (int32_t i = 0; i < n; ++i) b[i] = static_cast<char>(Fold(P[i]));
-    std::memcpy(&v, b, 8);
-    return v;
-  }
-  static uint64_t HeadMask(int32_t N) {
-    if (N >= 8) return ~uint64_t{0};
-    const uint64_t low = (uint64_t{1} << (8 * N)) - 1;
-    return std::endian::native == std::endian::little ? low : ~(~uint64_t{0} >> (8 * N));
   }
   bool SameText(const char* K, const char* P, int32_t Len) const {
     if (FoldCase) {
@@ -145,9 +112,9 @@ class TKeywordCollection : public TSortedCollection {
   int32_t MinKeyLen_ = 0;
   // Starts_[c] .. Starts_[c + 1]: the keywords that begin with byte c.
   std::array<int32_t, 257> Starts_{};
-  // The word table, open addressing; a slot without a keyword is free. Built for
+  // The word table, open addressing; nullptr for a free slot. Built for
   // WordsCount_ keywords and WordsFold_; rebuilt when either changed.
-  std::vector<TWordSlot> Words_;
+  std::vector<const TKeyword*> Words_;
   uint32_t WordMask_ = 0;
   int32_t WordsCount_ = -1;
   uint8_t WordsFold_ = 0;
@@ -185,88 +152,6 @@ class TRegexRuleCollection : public TCollection {
   // The first rule that matches a non-empty text at Pos of the Len
   // characters of S: the length of its match, Attr and Mode; 0 when none.
   int32_t MatchRule(std::string_view S, int32_t Len, int32_t Pos, uint8_t& Attr, int32_t& Mode);
-};
-
-// Whether the processor has SSSE3 (asked once).
-bool HasSsse3();
-// Whether byte sets are looked for sixteen characters at a time: set when
-// the processor has SSSE3; cleared, every scan takes the plain form.
-extern bool ScanWithSsse3;
-
-// A set of bytes looked for in a text: sixteen characters at a time where
-// the processor has SSSE3 (each byte's two halves looked up in small
-// tables), else byte by byte through a table.
-class TByteSet {
- public:
-  void Assign(const TCharSet& Set);
-  bool Has(uint8_t C) const { return Table_[C] != 0; }
-  // The positions From .. From+63, before Len, of the Len characters at S
-  // whose byte is in the set, as the bits of a word (bit 0 for From).
-  uint64_t Bits(const char* S, int32_t From, int32_t Len) const;
-  // The same for two sets over the same positions, at once: A's bits, and
-  // B's in BBits.
-  static uint64_t BitsOfTwo(const TByteSet& A, const TByteSet& B, const char* S, int32_t From, int32_t Len,
-                            uint64_t& BBits);
-  // The first such position from From on; Len when there is none.
-  int32_t Next(const char* S, int32_t From, int32_t Len) const;
-
-#ifdef QOR_HAS_SSSE3_PATH
-  // The high halves of the sixteen characters V, for Members16.
-  __attribute__((target("ssse3"))) static __m128i Rows16(__m128i V) {
-    return _mm_and_si128(_mm_srli_epi16(V, 4), _mm_set1_epi8(0x0F));
-  }
-  // The members among the sixteen characters V, whose high halves are
-  // Rows, as the bits of a word.
-  __attribute__((target("ssse3"))) uint32_t Members16(__m128i V, __m128i Rows) const {
-    // A byte from 0x80 on finds nothing in the first table.
-    __m128i m = _mm_and_si128(_mm_shuffle_epi8(Load(Low_[0].data()), V), _mm_shuffle_epi8(Load(kRows[0]), Rows));
-    if (High_)
-      m = _mm_or_si128(m, _mm_and_si128(_mm_shuffle_epi8(Load(Low_[1].data()), _mm_and_si128(V, _mm_set1_epi8(0x0F))),
-                                        _mm_shuffle_epi8(Load(kRows[1]), Rows)));
-    return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(m, _mm_setzero_si128()))) & 0xFFFF;
-  }
-  // The N sets' bits (Bits) of the columns From .. From+63 before Len,
-  // sixteen characters at a time: the last sixteen of the text for the
-  // rest, a zero-padded copy of a text shorter than sixteen.
-  template <int N>
-  __attribute__((target("ssse3"))) static void BitsSsse3(const TByteSet* const* Sets, const char* S, int32_t From,
-                                                         int32_t Len, uint64_t* Out) {
-    for (int k = 0; k < N; ++k) Out[k] = 0;
-    const int64_t rest = int64_t{Len} - From;
-    if (rest <= 0) return;
-    const auto n = static_cast<int32_t>(rest < 64 ? rest : 64);
-    const auto chunk = [&](const char* P, int32_t Skip, int32_t At) __attribute__((target("ssse3"))) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-      const __m128i rows = Rows16(v);
-      for (int k = 0; k < N; ++k) Out[k] |= uint64_t{Sets[k]->Members16(v, rows) >> Skip} << At;
-    };
-    if (Len >= 16) {
-      int32_t b = 0;
-      for (; b + 16 <= n; b += 16) chunk(S + From + b, 0, b);
-      if (b < n) chunk(S + Len - 16, From + b - (Len - 16), b);
-      return;
-    }
-    char padded[16] = {};
-    for (int32_t i = 0; i < Len; ++i) padded[i] = S[i];
-    chunk(padded, From, 0);
-    for (int k = 0; k < N; ++k) Out[k] &= (uint64_t{1} << n) - 1;
-  }
-#endif
-
- private:
-  friend struct TByteSetScan;
-#ifdef QOR_HAS_SSSE3_PATH
-  static __m128i Load(const uint8_t* P) { return _mm_load_si128(reinterpret_cast<const __m128i*>(P)); }
-#endif
-  // Row h of the sixteen by its bit, 1 << (h & 7), in the table of its half.
-  alignas(16) static constexpr uint8_t kRows[2][16] = {{1, 2, 4, 8, 16, 32, 64, 128, 0, 0, 0, 0, 0, 0, 0, 0},
-                                                       {0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, 128}};
-  // By the low half of a byte: Low_[0][l] has bit r when byte r*16+l is
-  // in the set (r 0..7), Low_[1][l] bit r for byte (r+8)*16+l.
-  alignas(16) std::array<std::array<uint8_t, 16>, 2> Low_{};
-  uint8_t High_ = 0;   // bytes from 0x80 on are in the set
-  uint8_t Empty_ = 1;
-  std::array<uint8_t, 256> Table_{};
 };
 
 // Kinds of delimiters.
@@ -340,18 +225,13 @@ class TDelimiterCollection : public TSortedCollection {
   // whose character may begin a delimiter; Len when there is none.
   int32_t NextStart(const char* S, int32_t From, int32_t Len) {
     if (StartsCount_ != Count || StartsFold_ != FoldCase) BuildStarts();
-    return StartSet_.Next(S, From, Len);
+    return SearchStarts(S, From, Len);
   }
   // The positions From .. From+63, before Len, whose character may begin
   // a delimiter, as the bits of a word (bit 0 for From).
   uint64_t StartsFrom(const char* S, int32_t From, int32_t Len) {
     if (StartsCount_ != Count || StartsFold_ != FoldCase) BuildStarts();
-    return StartSet_.Bits(S, From, Len);
-  }
-  // The characters that may begin a delimiter, as a set.
-  const TByteSet& StartSet() {
-    if (StartsCount_ != Count || StartsFold_ != FoldCase) BuildStarts();
-    return StartSet_;
+    return StartBits(S, From, Len);
   }
 
   // The text FindDelimiter walks along.
@@ -379,11 +259,18 @@ class TDelimiterCollection : public TSortedCollection {
  private:
   bool Lookup(const char* S, int32_t Len, int32_t Pos, int32_t& Index);
   void BuildStarts();
+  int32_t SearchStarts(const char* S, int32_t From, int32_t Len) const;
+  uint64_t StartBits(const char* S, int32_t From, int32_t Len) const;
 
-  // The characters of a text that may begin a delimiter: StartChars as
-  // the text holds them (every case of them when FoldCase), built for
-  // StartsCount_ delimiters and StartsFold_.
-  TByteSet StartSet_;
+  // The characters of a text that may begin a delimiter (StartChars as the
+  // text holds them: every case of them when FoldCase), as a table and,
+  // when they are few, as a list (StartBytesCount_ -1 when they are more).
+  // Built for StartsCount_ delimiters and StartsFold_.
+  static constexpr int32_t kMaxStartBytes = 8;
+  std::array<uint8_t, 256> StartTable_{};
+  // Each of the list sixteen times over, the list padded with its first.
+  alignas(16) std::array<uint8_t, 16 * kMaxStartBytes> StartBytes_{};
+  int32_t StartBytesCount_ = 0;
   int32_t StartsCount_ = -1;
   uint8_t StartsFold_ = 0;
 

@@ -111,33 +111,8 @@ void TMultiLineTracker::ScanLine(std::string_view S, int32_t Len, int32_t Line, 
   Scan(S, Len, Line, Delims, MarkDirty, CountDepth);
 }
 
-namespace {
-
-// The characters of a line that may begin a delimiter, 64 columns at a
-// time: through the delimiters' own scan, or sixteen at a time inlined.
-struct TPlainStarts {
-  static uint64_t Of(TDelimiterCollection& Delims, const char* S, int32_t Base, int32_t Len) {
-    return Delims.StartsFrom(S, Base, Len);
-  }
-};
-#ifdef QOR_HAS_SSSE3_PATH
-struct TSsse3Starts {
-  __attribute__((target("ssse3"))) static uint64_t Of(TDelimiterCollection& Delims, const char* S, int32_t Base,
-                                                      int32_t Len) {
-    const TByteSet* sets[] = {&Delims.StartSet()};
-    uint64_t bits = 0;
-    TByteSet::BitsSsse3<1>(sets, S, Base, Len, &bits);
-    return bits;
-  }
-};
-#endif
-
-}  // namespace
-
-template <class TStarts>
-[[gnu::always_inline]] inline void TMultiLineTracker::ScanWith(std::string_view S, int32_t Len, int32_t Line,
-                                                               TDelimiterCollection& Delims, bool MarkDirty,
-                                                               bool CountDepth) {
+void TMultiLineTracker::Scan(std::string_view S, int32_t Len, int32_t Line, TDelimiterCollection& Delims,
+                             bool MarkDirty, bool CountDepth) {
   bool recorded = false, commented = false;
   const char* p = S.data();
   Len = std::clamp<int32_t>(Len, 0, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)));
@@ -145,7 +120,7 @@ template <class TStarts>
   // columns at a time; next: where the scan goes on after the last one.
   int32_t next = 0;
   for (int32_t base = 0; Delims.Count > 0 && base < Len; base += 64)
-    for (uint64_t starts = TStarts::Of(Delims, p, base, Len); starts; starts &= starts - 1) {
+    for (uint64_t starts = Delims.StartsFrom(p, base, Len); starts; starts &= starts - 1) {
       const int32_t column = base + std::countr_zero(starts);
       int32_t index = 0;
       if (column < next) continue;
@@ -205,25 +180,6 @@ template <class TStarts>
     }
   if (MarkDirty && recorded) Dirty = 1;
 }
-
-void TMultiLineTracker::Scan(std::string_view S, int32_t Len, int32_t Line, TDelimiterCollection& Delims,
-                             bool MarkDirty, bool CountDepth) {
-#ifdef QOR_HAS_SSSE3_PATH
-  if (ScanWithSsse3) {
-    ScanSsse3(S, Len, Line, Delims, MarkDirty, CountDepth);
-    return;
-  }
-#endif
-  ScanWith<TPlainStarts>(S, Len, Line, Delims, MarkDirty, CountDepth);
-}
-
-#ifdef QOR_HAS_SSSE3_PATH
-__attribute__((target("ssse3"))) void TMultiLineTracker::ScanSsse3(std::string_view S, int32_t Len, int32_t Line,
-                                                                  TDelimiterCollection& Delims, bool MarkDirty,
-                                                                  bool CountDepth) {
-  ScanWith<TSsse3Starts>(S, Len, Line, Delims, MarkDirty, CountDepth);
-}
-#endif
 
 void TMultiLineTracker::DeleteLineScan(int32_t Line) {
   RemoveLine(Line);

@@ -18,9 +18,10 @@
 
 #include "core/collect.h"
 #include "core/strtypes.h"
-#include "highlight/matchers.h"
 
 namespace qor {
+
+class TDelimiterCollection;
 
 struct TOccurrence {
   uint8_t Group = 0;  // the delimiter's group; quotes carry their kind
@@ -162,14 +163,6 @@ class TMultiLineTracker : public TSortedCollection {
   // ScanLine of a line that holds no occurrences.
   void Scan(std::string_view S, int32_t Len, int32_t Line, TDelimiterCollection& Delims, bool MarkDirty,
             bool CountDepth);
-  // Its loop over the characters that TStarts finds may begin a delimiter.
-  template <class TStarts>
-  void ScanWith(std::string_view S, int32_t Len, int32_t Line, TDelimiterCollection& Delims, bool MarkDirty,
-                bool CountDepth);
-#ifdef QOR_HAS_SSSE3_PATH
-  __attribute__((target("ssse3"))) void ScanSsse3(std::string_view S, int32_t Len, int32_t Line,
-                                                  TDelimiterCollection& Delims, bool MarkDirty, bool CountDepth);
-#endif
 
   uint8_t OutsideMarked_ = 0;  // the Outside bits hold for the occurrences as they are
   int32_t CachedLine_ = -1;

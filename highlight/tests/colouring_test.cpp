@@ -150,9 +150,6 @@ void ExpectShortcutsChangeNothing(THighlightRec& Rec, const std::vector<std::str
 }
 
 TEST_F(HighlightFixture, ShortcutsChangeNoCell) {
-  for (const bool vectors : {true, false}) {
-  const test::TScanForm form(vectors);
-  SCOPED_TRACE(vectors ? "sixteen at a time" : "byte by byte");
   std::mt19937 rng(49);
   for (std::string_view definition :
        {"GENERALFLAGS 81\nCOMMENT /* */\nCOMMENTSTRING //\nKEYWORDS1 int\nSTRINGFLAGS 5",
@@ -164,7 +161,6 @@ TEST_F(HighlightFixture, ShortcutsChangeNoCell) {
     for (int i = 0; i < 120; ++i) lines.push_back(RandomLine(rng, i % 4 == 0 ? 900 : 60));
     TrackWholeText(Rec, static_cast<int32_t>(lines.size()), [&](int32_t I) { return std::string_view(lines[I]); });
     ExpectShortcutsChangeNothing(Rec, lines, rng);
-  }
   }
 }
 
@@ -206,8 +202,6 @@ std::string RandomDefinition(std::mt19937& Rng, bool CaseSensitive) {
 TEST_F(HighlightFixture, ShortcutsChangeNoCellOfRandomDefinitions) {
   std::mt19937 rng(4949);
   for (int round = 0; round < 48; ++round) {
-    // Every other round scans byte by byte.
-    const test::TScanForm form(round % 4 < 2);
     const std::string definition = RandomDefinition(rng, round % 2 == 0);
     Load("FILES *.C\n" + definition);
     std::vector<std::string> lines;
@@ -220,11 +214,11 @@ TEST_F(HighlightFixture, ShortcutsChangeNoCellOfRandomDefinitions) {
   }
 }
 
-// The colouring looks at a line 64 columns at a time and classifies its
-// characters sixteen at a time: tokens across those edges, lines of about
-// sixteen characters, and windows that start inside a block or end a few
-// cells after a token's start colour as the colouring that takes no
-// shortcut does, in both scan forms.
+// Lines built around the 64 columns the scans for delimiters take at a
+// time and the sixteen characters they compare at once: tokens across
+// those edges, lines of about sixteen characters, and windows that start
+// inside them or end a few cells after a token's start colour as the
+// colouring that takes no shortcut does.
 TEST_F(HighlightFixture, TheBlocksOfALineChangeNoCell) {
   const std::string pad62(62, 'x'), pad63 = " " + std::string(62, ' ');
   const std::vector<std::string> lines = {
@@ -246,29 +240,26 @@ TEST_F(HighlightFixture, TheBlocksOfALineChangeNoCell) {
       std::string(130, '/'),
       "for (int i = 0; i < 10; ++i) s += \"a\\\"b\" + 'c'; /* " + std::string(100, 'z') + " */ return",
   };
-  for (const bool vectors : {true, false}) {
-    const test::TScanForm form(vectors);
-    for (std::string_view definition :
-         {"GENERALFLAGS 337\nSTRINGFLAGS 3\nCOMMENT /* */\nCOMMENTSTRING //\nMULTILINECOMMENT 1\n"
-          "KEYWORDS1 if int for return volatile\nKEYWORDS2 x",
-          "GENERALFLAGS 336\nCOMMENT /* */\nKEYWORDS1 IF INT FOR\nSTRINGFLAGS 1"}) {
-      Load("FILES *.C\n" + std::string(definition) + "\n");
-      TrackWholeText(Rec, static_cast<int32_t>(lines.size()),
-                     [&](int32_t I) { return std::string_view(lines[static_cast<std::size_t>(I)]); });
-      const std::array<uint8_t, 256> kinds = Rec.CharKinds;
-      for (int32_t y = 0; y < static_cast<int32_t>(lines.size()); ++y) {
-        const std::string& line = lines[static_cast<std::size_t>(y)];
-        const auto len = static_cast<int32_t>(line.size());
-        for (const int32_t first : {0, 1, 13, 16, 60, 63, 64, 65, 127, 129}) {
-          if (first > len) continue;
-          for (const int32_t width : {1, 3, 7, 8, 9, 17, 70, 200}) {
-            Rec.CharKinds = AnyCharKinds();
-            const std::string literal = Colour(line, first, width, y);
-            Rec.CharKinds = kinds;
-            ASSERT_EQ(Colour(line, first, width, y), literal)
-                << (vectors ? "sixteen at a time" : "byte by byte") << ", " << definition << "\nline " << y << ": "
-                << line << "\nwindow from " << first << ", " << width << " wide";
-          }
+  for (std::string_view definition :
+       {"GENERALFLAGS 337\nSTRINGFLAGS 3\nCOMMENT /* */\nCOMMENTSTRING //\nMULTILINECOMMENT 1\n"
+        "KEYWORDS1 if int for return volatile\nKEYWORDS2 x",
+        "GENERALFLAGS 336\nCOMMENT /* */\nKEYWORDS1 IF INT FOR\nSTRINGFLAGS 1"}) {
+    Load("FILES *.C\n" + std::string(definition) + "\n");
+    TrackWholeText(Rec, static_cast<int32_t>(lines.size()),
+                   [&](int32_t I) { return std::string_view(lines[static_cast<std::size_t>(I)]); });
+    const std::array<uint8_t, 256> kinds = Rec.CharKinds;
+    for (int32_t y = 0; y < static_cast<int32_t>(lines.size()); ++y) {
+      const std::string& line = lines[static_cast<std::size_t>(y)];
+      const auto len = static_cast<int32_t>(line.size());
+      for (const int32_t first : {0, 1, 13, 16, 60, 63, 64, 65, 127, 129}) {
+        if (first > len) continue;
+        for (const int32_t width : {1, 3, 7, 8, 9, 17, 70, 200}) {
+          Rec.CharKinds = AnyCharKinds();
+          const std::string literal = Colour(line, first, width, y);
+          Rec.CharKinds = kinds;
+          ASSERT_EQ(Colour(line, first, width, y), literal)
+              << definition << "\nline " << y << ": " << line << "\nwindow from " << first << ", " << width
+              << " wide";
         }
       }
     }

@@ -16,19 +16,6 @@
 
 namespace qor::test {
 
-// The scans of byte sets sixteen characters at a time (where the
-// processor can) or byte by byte while it lives.
-class TScanForm {
- public:
-  explicit TScanForm(bool Vectors) : Was_(ScanWithSsse3) { ScanWithSsse3 = Vectors && HasSsse3(); }
-  ~TScanForm() { ScanWithSsse3 = Was_; }
-  TScanForm(const TScanForm&) = delete;
-  TScanForm& operator=(const TScanForm&) = delete;
-
- private:
-  bool Was_;
-};
-
 // The colour table of the fixture: each class its own attribute.
 enum : uint8_t {
   kNormal = 0x07,
