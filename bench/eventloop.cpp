@@ -1,15 +1,26 @@
 // The application's event loop on the terminal backend, over a
-// pseudo-terminal: QOR (the qor beside this program) with a home of its own.
+// pseudo-terminal of 120 x 40: QOR (the qor beside this program) with a
+// prepared home of its own (a qor.ini, so that no first-start box takes
+// the keys).
 //
-// BM_KeyToScreen: the time from Alt+W written to the terminal until the
-// opened Window menu is read back, against a bare echo program on the same
-// kind of terminal (it reads the key with poll and writes the same text);
-// target: median under 2 ms, "ratio" is QOR's median over the echo's.
+// BM_KeyToLastByte/<case>: from a key written to the terminal until the
+// last byte it causes has come (nothing more for kQuietSeconds), over
+// kKeys keys each: a typed character (a letter and Backspace in turn), a
+// menu opened (Alt+W), a menu item moved (Down in the open Window menu), a
+// dialog opened (R in the open Files menu: the Run box). The clock is
+// hidden, so that nothing else writes meanwhile. The reference is the same
+// driver's round trip through cat on a raw pseudo-terminal. Target: p99 at
+// most 3 ms above the reference's ("p99_above_cat_ms"); "ratio" is QOR's
+// median over cat's.
 //
-// BM_IdleWakeups: an idle QOR with its clock shown, for five seconds: its
-// wake-ups per second (voluntary context switches) and its share of a
-// core, against a loop that wakes every 10 ms; target: at most about 20
-// wake-ups a second and under 0.5 % of a core.
+// BM_IdleWakeups/<clock>: an idle QOR for kIdleSeconds with its clock
+// shown (its text has the seconds) or hidden: its wake-ups per second
+// (voluntary context switches) and the CPU it used per second
+// (/proc/<pid>/schedstat), against a loop that wakes every 10 ms. Target:
+// at most the clock's own rate (one a second shown, none hidden) plus the
+// drive poller's one per 3.3 s, and under 0.1 ms of CPU a second. The
+// clock's text always has its seconds, so there is no clock that changes
+// once a minute to measure.
 //
 // BM_IdleWakeupsWithGames: an idle QOR with a stopped Life, a finished
 // memory game and a puzzle without steps open, against an idle QOR in
@@ -26,12 +37,14 @@
 // against an idle QOR in the same run; target: "ratio" at most 1.2.
 #include <benchmark/benchmark.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -43,31 +56,65 @@ namespace {
 using bench::Clock;
 using bench::OpenGame;
 using bench::Pty;
-using bench::Qor;
+using bench::PtyShape;
 using bench::SelfPath;
-using bench::Usage;
-using bench::UsageOf;
 
-// A piece of the Window menu that its colours do not split.
-constexpr std::string_view kMenuText = "ove/Size";
-constexpr int kPresses = 40;
-constexpr int kIdleSeconds = 5;
+constexpr PtyShape kScreen{120, 40, false};
+constexpr int kKeys = 200;
+constexpr int kIdleSeconds = 30;
+// The games' comparisons run both QORs side by side for less, on the
+// screen their reading of it counts on.
+constexpr int kGamesIdleSeconds = 5;
+constexpr PtyShape kGamesScreen{80, 25, false};
+// No byte for this long ends an answer; longer than any pause inside one.
+constexpr double kQuietSeconds = 0.08;
+// A piece of the Window menu that its colours do not split, and of the
+// Run box.
+constexpr std::string_view kWindowMenuText = "ove/Size";
+constexpr std::string_view kRunBoxText = "ommand to run";
+// Interface Setup ClockOpts: 0x0D the default (shown), 0x0C hidden.
+constexpr int kClockShown = 0x0D, kClockHidden = 0x0C;
 
-// The reference of the key: a program that waits for a byte with poll and
-// answers with the menu's text (this program run with --echo).
-int EchoMain() {
-  termios t{};
-  tcgetattr(0, &t);
-  cfmakeraw(&t);
-  tcsetattr(0, TCSANOW, &t);
-  for (;;) {
-    pollfd p{0, POLLIN, 0};
-    if (poll(&p, 1, -1) < 0) continue;
-    char buf[64];
-    if (read(0, buf, sizeof buf) <= 0) return 0;
-    if (write(1, kMenuText.data(), kMenuText.size()) < 0) return 1;
-  }
+// The voluntary context switches and the CPU nanoseconds of a process.
+struct Usage {
+  long long Switches = 0;
+  long long CpuNs = 0;
+};
+Usage UsageOf(pid_t Pid) {
+  Usage u;
+  std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("voluntary_ctxt_switches:")) u.Switches = std::stoll(line.substr(24));
+  std::ifstream sched("/proc/" + std::to_string(Pid) + "/schedstat");
+  sched >> u.CpuNs;
+  return u;
 }
+
+// QOR with a home of its own holding only a qor.ini, its screen drawn.
+class Qor {
+ public:
+  explicit Qor(int ClockOpts, PtyShape Shape = kScreen)
+      : home_(MakeHome(ClockOpts)), pty_({bench::QorPath(), "/QUIET"}, Environment(), Shape) {
+    pty_.AnswerQueries = true;
+    if (!pty_.WaitFor(" Exit ", 0, 10)) std::abort();
+    pty_.Drain(1.0);
+  }
+  ~Qor() {
+    std::error_code ec;
+    std::filesystem::remove_all(home_, ec);
+  }
+  Pty& Terminal() { return pty_; }
+
+ private:
+  static std::string MakeHome(int ClockOpts) {
+    std::string home = bench::MakeHome();
+    std::ofstream(home + "/qor.ini") << "[Interface Setup]\nClockOpts=" << ClockOpts << "\n";
+    return home;
+  }
+  std::vector<std::string> Environment() const { return bench::QorEnvironment(home_); }
+  std::string home_;
+  Pty pty_;
+};
 
 // The reference of the idle program: it wakes every 10 ms.
 int TickMain() {
@@ -77,49 +124,94 @@ int TickMain() {
   }
 }
 
-double Median(std::vector<double> V) {
+double Percentile(std::vector<double> V, double P) {
+  if (V.empty()) return 0;
   std::sort(V.begin(), V.end());
-  return V.empty() ? 0 : V[V.size() / 2];
+  const auto k = static_cast<std::size_t>(std::ceil(P * static_cast<double>(V.size()))) - 1;
+  return V[std::min(k, V.size() - 1)];
 }
 
-// Writes Key and measures until Text comes back, in milliseconds.
-double Roundtrip(Pty& T, std::string_view Key, std::string_view Text) {
+// Writes Key and waits until Text has come and the output is quiet: the
+// milliseconds to the last byte, -1 when Text did not come.
+double KeyToLastByte(Pty& T, std::string_view Key, std::string_view Text) {
   const std::size_t mark = T.Mark();
   const auto start = Clock::now();
   T.Send(Key);
-  if (!T.WaitFor(Text, mark, 5)) return -1;
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const auto last = T.LastByte(mark, Text, kQuietSeconds, 5);
+  if (!last) return -1;
+  return std::chrono::duration<double, std::milli>(*last - start).count();
 }
 
-void BM_KeyToScreen(benchmark::State& state) {
-  std::vector<double> qor, echo;
+// Writes Key and lets its answer go by.
+void Settle(Pty& T, std::string_view Key) {
+  const std::size_t mark = T.Mark();
+  T.Send(Key);
+  T.LastByte(mark, "", kQuietSeconds, 5);
+}
+
+enum Case { kTyped, kMenuOpened, kItemMoved, kDialogOpened };
+
+// One key of the case, with what has to come before and after it.
+double Press(Pty& T, Case C, int I) {
+  switch (C) {
+    case kTyped:
+      return I % 2 == 0 ? KeyToLastByte(T, "a", "a") : KeyToLastByte(T, "\x7f", "");
+    case kMenuOpened: {
+      const double ms = KeyToLastByte(T, "\x1bw", kWindowMenuText);
+      Settle(T, "\x1b");  // Esc closes it
+      return ms;
+    }
+    case kItemMoved:
+      if (I == 0) Settle(T, "\x1bw");
+      return KeyToLastByte(T, "\x1b[B", "");
+    case kDialogOpened: {
+      Settle(T, "\x1b" "f");
+      const double ms = KeyToLastByte(T, "r", kRunBoxText);
+      Settle(T, "\x1b");
+      return ms;
+    }
+  }
+  return -1;
+}
+
+void BM_KeyToLastByte(benchmark::State& state, Case C) {
+  std::vector<double> qor, cat;
   for (auto _ : state) {
-    Qor q;
-    Pty ref({SelfPath(), "--echo"}, {});
+    Qor q(kClockHidden);
+    Pty ref({"/bin/cat"}, {}, PtyShape{kScreen.Cols, kScreen.Rows, true});
     ref.Drain(0.2);
-    for (int i = 0; i < kPresses; ++i) {
-      const double a = Roundtrip(q.Terminal(), "\x1bw", kMenuText);
-      const double b = Roundtrip(ref, "w", kMenuText);
+    for (int i = 0; i < kKeys; ++i) {
+      const double a = Press(q.Terminal(), C, i);
+      const double b = KeyToLastByte(ref, "a", "a");
       if (a < 0 || b < 0) {
         state.SkipWithError("no answer");
         return;
       }
-      qor.push_back(a), echo.push_back(b);
-      q.Terminal().Send("\x1b");  // Esc closes the menu
-      q.Terminal().Drain(0.15);
+      qor.push_back(a), cat.push_back(b);
     }
-    state.SetIterationTime(Median(qor) / 1e3);
+    state.SetIterationTime(Percentile(qor, 0.5) / 1e3);
   }
-  state.counters["median_ms"] = Median(qor);
-  state.counters["echo_median_ms"] = Median(echo);
-  state.counters["ratio"] = Median(qor) / Median(echo);
+  state.counters["median_ms"] = Percentile(qor, 0.5);
+  state.counters["p99_ms"] = Percentile(qor, 0.99);
+  state.counters["cat_median_ms"] = Percentile(cat, 0.5);
+  state.counters["cat_p99_ms"] = Percentile(cat, 0.99);
+  state.counters["p99_above_cat_ms"] = Percentile(qor, 0.99) - Percentile(cat, 0.99);
+  state.counters["ratio"] = Percentile(qor, 0.5) / Percentile(cat, 0.5);
 }
-BENCHMARK(BM_KeyToScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KeyToLastByte, typed, kTyped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KeyToLastByte, menu_opened, kMenuOpened)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_KeyToLastByte, item_moved, kItemMoved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KeyToLastByte, dialog_opened, kDialogOpened)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
-void BM_IdleWakeups(benchmark::State& state) {
-  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+void BM_IdleWakeups(benchmark::State& state, bool Shown) {
   for (auto _ : state) {
-    Qor q;
+    Qor q(Shown ? kClockShown : kClockHidden);
     Pty ref({SelfPath(), "--tick"}, {});
     ref.Drain(0.2);
     const Usage a0 = UsageOf(q.Terminal().Pid()), r0 = UsageOf(ref.Pid());
@@ -131,12 +223,16 @@ void BM_IdleWakeups(benchmark::State& state) {
     const double refWakeups = static_cast<double>(r1.Switches - r0.Switches) / seconds;
     state.SetIterationTime(seconds);
     state.counters["wakeups_per_s"] = wakeups;
-    state.counters["cpu_percent"] = 100.0 * static_cast<double>(a1.Ticks - a0.Ticks) / tick / seconds;
+    state.counters["cpu_ms_per_s"] = static_cast<double>(a1.CpuNs - a0.CpuNs) / 1e6 / seconds;
     state.counters["tick10ms_wakeups_per_s"] = refWakeups;
+    // What one wake-up costs a program that does nothing else.
+    state.counters["tick10ms_cpu_us_per_wakeup"] =
+        static_cast<double>(r1.CpuNs - r0.CpuNs) / 1e3 / std::max<double>(static_cast<double>(r1.Switches - r0.Switches), 1);
     state.counters["ratio"] = refWakeups > 0 ? wakeups / refWakeups : 0;
   }
 }
-BENCHMARK(BM_IdleWakeups)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_IdleWakeups, clock_shown, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_IdleWakeups, clock_hidden, false)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The screen QOR shows, read through the user screen's emulation.
 class Screen {
@@ -234,7 +330,7 @@ void CountIdleWakeups(benchmark::State& state, Pty& Plain, Pty& Games) {
   Plain.Drain(0.5);
   const Usage p0 = UsageOf(Plain.Pid()), g0 = UsageOf(Games.Pid());
   const auto start = Clock::now();
-  const auto until = start + std::chrono::seconds(kIdleSeconds);
+  const auto until = start + std::chrono::seconds(kGamesIdleSeconds);
   while (Clock::now() < until) {
     Plain.Drain(0.05);
     Games.Drain(0.05);
@@ -251,11 +347,8 @@ void CountIdleWakeups(benchmark::State& state, Pty& Plain, Pty& Games) {
 
 void BM_IdleWakeupsWithGames(benchmark::State& state) {
   for (auto _ : state) {
-    Qor plain, games;
+    Qor plain(kClockShown, kGamesScreen), games(kClockShown, kGamesScreen);
     Pty& t = games.Terminal();
-    // The first start's about box is closed on both.
-    plain.Terminal().Send("\r");
-    t.Send("\r");
     t.Drain(0.5);
     OpenGame(t, 'm');
     if (!FinishMemory(t)) {
@@ -296,10 +389,8 @@ void BM_ArcadeGameCpu(benchmark::State& state) {
   const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
   const ArcadeGame& g = kArcadeGames[state.range(0)];
   for (auto _ : state) {
-    Qor plain, game;
+    Qor plain(kClockShown, kGamesScreen), game(kClockShown, kGamesScreen);
     Pty& t = game.Terminal();
-    plain.Terminal().Send("\r");
-    t.Send("\r");
     t.Drain(0.5);
     OpenArcadeGame(t, g);
     const Usage p0 = UsageOf(plain.Terminal().Pid()), g0 = UsageOf(t.Pid());
@@ -318,8 +409,8 @@ void BM_ArcadeGameCpu(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const Usage p1 = UsageOf(plain.Terminal().Pid()), g1 = UsageOf(t.Pid());
     const double perMinute = 60.0 / seconds / tick;
-    const double gameCpu = static_cast<double>(g1.Ticks - g0.Ticks) * perMinute;
-    const double idleCpu = static_cast<double>(p1.Ticks - p0.Ticks) * perMinute;
+    const double gameCpu = static_cast<double>(g1.CpuNs - g0.CpuNs) / 1e9 * 60.0 / seconds;
+    const double idleCpu = static_cast<double>(p1.CpuNs - p0.CpuNs) / 1e9 * 60.0 / seconds;
     state.SetIterationTime(seconds);
     state.counters["cpu_s_per_min"] = gameCpu;
     state.counters["idle_cpu_s_per_min"] = idleCpu;
@@ -331,10 +422,8 @@ BENCHMARK(BM_ArcadeGameCpu)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(bench
 
 void BM_IdleWakeupsWithPausedArcadeGames(benchmark::State& state) {
   for (auto _ : state) {
-    Qor plain, games;
+    Qor plain(kClockShown, kGamesScreen), games(kClockShown, kGamesScreen);
     Pty& t = games.Terminal();
-    plain.Terminal().Send("\r");
-    t.Send("\r");
     t.Drain(0.5);
     for (const ArcadeGame& g : kArcadeGames) {
       OpenGame(t, g.Letter);
@@ -350,7 +439,6 @@ BENCHMARK(BM_IdleWakeupsWithPausedArcadeGames)->UseManualTime()->Unit(benchmark:
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--echo") == 0) return EchoMain();
   if (argc > 1 && std::strcmp(argv[1], "--tick") == 0) return TickMain();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

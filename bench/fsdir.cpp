@@ -1,15 +1,22 @@
 // Reading a directory of 100,000 entries through the directory search, next
 // to a plain readdir loop and a readdir loop that also stats every entry.
-// The first read of a directory also reads each entry's stored attribute
-// bits; later reads take them from the cache while the entry is unchanged.
+// The entries of a directory that no stored attribute bits were written
+// into are not asked for them (docs/files.md); where they are, later reads
+// take them from the cache while the entry is unchanged.
 //
 // BM_FirstListing is the measure of the first read: in each round a new
 // directory is listed through the core's long-name search and by the bare
-// readdir + fstatat loop, the two taking turns to go first, and "ratio" is
-// the listing's time over the loop's.
+// readdir + fstatat loop, the two taking turns to go first; "ratio" is the
+// listing's wall time over the loop's (helper threads read the status of a
+// large listing), "cpu_ratio" its CPU time (all threads) over the loop's.
+// BM_FirstListingOnOneCpu does the same with the process held to one CPU,
+// where the helpers cannot hide any work. Targets: ratio on one CPU at most
+// 1.3, cpu_ratio at most 1.5.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,17 +119,54 @@ int ReaddirAndStat(const std::string& Dir) {
 
 using qor::bench::Seconds;
 
+// The CPU seconds of the process so far, all its threads.
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Holds the process to the CPU it runs on while it lives (OnOne), and
+// gives it back its CPUs at the end.
+class OneCpu {
+ public:
+  explicit OneCpu(bool OnOne) : on_(OnOne) {
+    if (!on_ || sched_getaffinity(0, sizeof all_, &all_) != 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
+  ~OneCpu() {
+    if (on_) sched_setaffinity(0, sizeof all_, &all_);
+  }
+  OneCpu(const OneCpu&) = delete;
+  OneCpu& operator=(const OneCpu&) = delete;
+
+ private:
+  bool on_;
+  cpu_set_t all_{};
+};
+
 // The first read of a directory the program has not seen, against the
 // reference loop over the same directory in the same round.
-void BM_FirstListing(benchmark::State& state) {
-  double listing = 0, reference = 0;
+void FirstListing(benchmark::State& state, bool OnOneCpu) {
+  double listing = 0, reference = 0, listingCpu = 0, referenceCpu = 0;
   int round = 0;
   for (auto _ : state) {
     const std::string dir = MakeBigDir();
     MapDrive('P', dir);
+    const OneCpu pinned(OnOneCpu);
     int listed = 0, statted = 0;
-    const auto list = [&] { return Seconds([&] { listed = LfnListDrive('P'); }); };
-    const auto loop = [&] { return Seconds([&] { statted = ReaddirAndStat(dir); }); };
+    const auto timed = [](double& Cpu, auto&& Run) {
+      const double cpu = CpuSeconds();
+      const double wall = Seconds(Run);
+      Cpu += CpuSeconds() - cpu;
+      return wall;
+    };
+    const auto list = [&] { return timed(listingCpu, [&] { listed = LfnListDrive('P'); }); };
+    const auto loop = [&] { return timed(referenceCpu, [&] { statted = ReaddirAndStat(dir); }); };
     double l = 0, r = 0;
     if (round++ % 2 == 0) {
       r = loop();
@@ -138,9 +182,15 @@ void BM_FirstListing(benchmark::State& state) {
   }
   state.counters["reference_ms"] = reference * 1e3 / static_cast<double>(state.iterations());
   state.counters["ratio"] = listing / reference;
+  state.counters["cpu_ratio"] = referenceCpu > 0 ? listingCpu / referenceCpu : 0;
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
+
+void BM_FirstListing(benchmark::State& state) { FirstListing(state, false); }
 BENCHMARK(BM_FirstListing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_FirstListingOnOneCpu(benchmark::State& state) { FirstListing(state, true); }
+BENCHMARK(BM_FirstListingOnOneCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 // Creating files one by one in a new directory through the file layer and
 // listing them, for N and for 4N files in the same round: "ratio" is the

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -47,12 +48,19 @@ inline std::vector<std::string> QorEnvironment(const std::string& Home) {
   return {"TERM=xterm", "HOME=" + Home, "QOR=" + Home, "XDG_CONFIG_HOME=" + Home, "PATH=/usr/bin:/bin"};
 }
 
-// A program on a pseudo-terminal of 80 x 25 that is its controlling
-// terminal; everything it writes is read and kept. It is killed if it
-// still runs at the end.
+// The size of a pseudo-terminal and whether its line is raw (no echo, no
+// line editing) when the program starts.
+struct PtyShape {
+  int Cols = 80, Rows = 25;
+  bool Raw = false;
+};
+
+// A program on a pseudo-terminal (80 x 25 unless told) that is its
+// controlling terminal; everything it writes is read and kept. It is
+// killed if it still runs at the end.
 class Pty {
  public:
-  Pty(const std::vector<std::string>& Argv, const std::vector<std::string>& Env) {
+  Pty(const std::vector<std::string>& Argv, const std::vector<std::string>& Env, PtyShape Shape = {}) {
     master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) std::abort();
     const std::string slave = ptsname(master_);
@@ -61,8 +69,14 @@ class Pty {
       setsid();
       const int s = open(slave.c_str(), O_RDWR);
       winsize ws{};
-      ws.ws_row = 25, ws.ws_col = 80;
+      ws.ws_row = static_cast<unsigned short>(Shape.Rows), ws.ws_col = static_cast<unsigned short>(Shape.Cols);
       ioctl(s, TIOCSWINSZ, &ws);
+      if (Shape.Raw) {
+        termios t{};
+        tcgetattr(s, &t);
+        cfmakeraw(&t);
+        tcsetattr(s, TCSANOW, &t);
+      }
       dup2(s, 0), dup2(s, 1), dup2(s, 2);
       std::vector<char*> argv, env;
       for (const std::string& a : Argv) argv.push_back(const_cast<char*>(a.c_str()));
@@ -94,6 +108,25 @@ class Pty {
     }
     return true;
   }
+  // Reads until there is output since Mark, it holds Text and then nothing
+  // more comes for QuietSeconds: the time the last byte came, or nullopt
+  // when that did not come within Seconds.
+  std::optional<Clock::time_point> LastByte(std::size_t Mark, std::string_view Text, double QuietSeconds,
+                                            double Seconds) {
+    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Seconds));
+    while (out_.size() <= Mark) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0 || !ReadSome(static_cast<int>(left))) return std::nullopt;
+    }
+    if (!WaitFor(Text, Mark, Seconds)) return std::nullopt;
+    for (;;) {
+      const auto quietUntil = lastRead_ + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(QuietSeconds));
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(quietUntil - Clock::now()).count();
+      if (left <= 0) return lastRead_;
+      ReadSome(static_cast<int>(left) + 1);
+    }
+  }
   // Reads whatever comes for Seconds.
   void Drain(double Seconds) {
     const auto until = Clock::now() + std::chrono::duration<double>(Seconds);
@@ -117,9 +150,11 @@ class Pty {
   std::string_view Output(std::size_t From = 0) const {
     return std::string_view(out_).substr(std::min(From, out_.size()));
   }
-  // Answers the cursor-position and device-attribute queries the program
-  // writes, as a terminal does (the query of a later read is answered
-  // there).
+  // Answers the queries the program writes as xterm does (the query of a
+  // later read is answered there): the device attributes, a colour of the
+  // palette, and the cursor position, which after a character written at
+  // the start of a row and repeated once (CSI 1 b) is the third column of
+  // that row.
   bool AnswerQueries = false;
 
  private:
@@ -130,6 +165,7 @@ class Pty {
     char buf[65536];
     const ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0) return false;
+    lastRead_ = Clock::now();
     out_.append(buf, static_cast<std::size_t>(n));
     if (AnswerQueries) Answer();
     return true;
@@ -137,12 +173,28 @@ class Pty {
   void Answer() {
     for (;;) {
       const std::size_t dsr = out_.find("\x1b[6n", answered_), da = out_.find("\x1b[c", answered_);
-      const std::size_t at = std::min(dsr, da);
+      const std::size_t osc = out_.find("\x1b]4;1;?", answered_);
+      const std::size_t at = std::min({dsr, da, osc});
       if (at == std::string::npos) return;
-      Send(at == dsr ? "\x1b[5;1R" : "\x1b[?62;22c");
+      if (at == osc) Send("\x1b]4;1;rgb:cdcd/0000/0000\x1b\\");
+      else if (at == da) Send("\x1b[?62;22c");
+      else Send(CursorReport(at));
       answered_ = at + 1;
     }
   }
+  // The report for the query at At: the repeat probe's row, column 3,
+  // else row 5, column 1.
+  std::string CursorReport(std::size_t At) const {
+    static constexpr std::string_view kRepeat = "\x1b[1b";
+    const std::size_t rep = out_.rfind(kRepeat, At);
+    const std::size_t home = out_.rfind("\x1b[", rep == std::string::npos ? 0 : rep - 1);
+    if (rep != std::string::npos && rep + kRepeat.size() == At && home != std::string::npos) {
+      const std::size_t semi = out_.find(";1H", home);
+      if (semi != std::string::npos && semi < rep) return "\x1b[" + out_.substr(home + 2, semi - home - 2) + ";3R";
+    }
+    return "\x1b[5;1R";
+  }
+  Clock::time_point lastRead_ = Clock::now();
   std::size_t answered_ = 0;
   int master_ = -1;
   pid_t pid_ = -1;

@@ -4,7 +4,10 @@
 // qor.ini, no desktop file). The reference is a program that writes a
 // screen of text at once on the same kind of terminal (this program run
 // with --screen). Target: median under 20 ms; "ratio" is QOR's median over
-// the reference's.
+// the reference's. "first_screen_bytes" counts what QOR writes for its
+// first screen on a terminal of 120 x 40 (its queries included), until
+// nothing more comes for 0.2 s: at most 8,592 bytes, what a peer two-panel
+// manager writes for its first screen there.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <unistd.h>
@@ -58,6 +61,17 @@ double StartToScreen(const std::vector<std::string>& Argv, const std::vector<std
   return ms;
 }
 
+// The bytes of QOR's first screen on a terminal of 120 x 40.
+double FirstScreenBytes(const std::vector<std::string>& Argv, const std::vector<std::string>& Env) {
+  Pty p(Argv, Env, bench::PtyShape{120, 40, false});
+  p.AnswerQueries = true;
+  if (!p.WaitFor(kStatusLine, 0, 10) || !p.LastByte(0, "", 0.2, 5)) return -1;
+  const auto bytes = static_cast<double>(p.Mark());
+  kill(p.Pid(), SIGTERM);
+  p.Wait();
+  return bytes;
+}
+
 void BM_StartToFullScreen(benchmark::State& state) {
   const std::string home = bench::MakeHome();
   const std::vector<std::string> qor = {bench::QorPath(), "/QUIET"}, env = bench::QorEnvironment(home);
@@ -79,6 +93,7 @@ void BM_StartToFullScreen(benchmark::State& state) {
     }
     state.SetIterationTime(Median(times) / 1e3);
   }
+  state.counters["first_screen_bytes"] = FirstScreenBytes(qor, env);
   std::error_code ec;
   std::filesystem::remove_all(home, ec);
   state.counters["median_ms"] = Median(times);

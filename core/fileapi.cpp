@@ -141,9 +141,11 @@ void FillSearchRec(LfnSearchRec& SR, const os::FindEntry& E) {
   if (E.Name == "..") SR.Attr |= faDotDotEntry;
   SR.Time = E.LastWrite;
   SR.Size = static_cast<uint32_t>(std::min<int64_t>(E.Size, UINT32_MAX));
-  SR.Name = E.Name;
+  // Assigned in place: a temporary short string would clear and copy all
+  // of its 256 bytes, twice for every entry of a listing.
+  SR.Name.assign(E.Name);
   SR.Size64 = E.Size;
-  SR.LongName = E.Name;
+  SR.LongName.assign(E.Name);
 }
 
 // One search for Name, closed again; SearchError holds the result.
@@ -394,7 +396,7 @@ void LfnSearchFirst(std::string_view Path, uint32_t Attr, LfnSearchRec& SR) {
     SearchError = AskingOnHardErrors(SR.Drive, [&] { return os::FindFirst(Path, Attr, SR.Handle, e); });
   if (SearchError) return;
   FillSearchRec(SR, e);
-  SR.PrevName = SR.Name;
+  SR.PrevName.assign(SR.Name.view());
 }
 
 void LfnSearchNext(LfnSearchRec& SR) {
@@ -405,7 +407,7 @@ void LfnSearchNext(LfnSearchRec& SR) {
   if (!SR.Name.empty() && SR.Name != "." && SR.Name != ".." && SR.Name == SR.PrevName) {
     SearchError = kSearchRepeats;
   }
-  SR.PrevName = SR.Name;
+  SR.PrevName.assign(SR.Name.view());
 }
 
 void LfnSearchClose(LfnSearchRec& SR) {

@@ -266,10 +266,7 @@ ScreenCapture UserScreenTerm::Capture() {
       if (cell.attrs.reverse) std::swap(fg, bg);
       const uint32_t ch = cell.chars[0];
       int byte = ' ';
-      if (!wideRest && ch != 0 && ch != static_cast<uint32_t>(-1)) {
-        byte = UnicodeToCp866(ch);
-        if (byte < 0) byte = '?';
-      }
+      if (!wideRest && ch != 0 && ch != static_cast<uint32_t>(-1)) byte = NearestCp866(ch);
       wideRest = cell.width > 1;
       c.Cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(c.Cols) + static_cast<std::size_t>(col)] =
           static_cast<uint16_t>(static_cast<uint8_t>(byte) | (bg << 4 | fg) << 8);

@@ -125,8 +125,9 @@ class ConsoleBackend {
   virtual void Beep(int Frequency, int DurationMs) = 0;
   // The session's title, code page 866 text.
   virtual void SetTitle(std::string_view Title) = 0;
-  // Sends what was shown to the device; the backends also do it at every
-  // poll and sleep.
+  // Sends what was shown to the device; the backends also do it before
+  // every wait for input and every sleep, never at a poll, so that what
+  // the answer to one key changes goes out together.
   virtual void Flush() = 0;
   // The idle wait: sends what was shown, then returns once input may be
   // there (a key, a shift change, a mouse report, a resize) or TimeoutMs

@@ -71,6 +71,8 @@ void HeadlessConsole::Resize(int Cols, int Rows) {
   Resized_ = true;
 }
 
+void HeadlessConsole::ResizeWithKey(int64_t AtMs, int Cols, int Rows) { KeyResizes_.push_back({AtMs, Cols, Rows}); }
+
 bool HeadlessConsole::TakeResize() {
   const bool r = Resized_;
   Resized_ = false;
@@ -123,6 +125,10 @@ bool HeadlessConsole::ReadKey(KeyPacket& K) {
   if (!Keys_.empty() && Keys_.front().At <= Now()) {
     K = Keys_.front().Item;
     K.Time = static_cast<uint32_t>(Keys_.front().At);
+    if (!KeyResizes_.empty() && KeyResizes_.front().At <= Keys_.front().At) {
+      Resize(KeyResizes_.front().Cols, KeyResizes_.front().Rows);
+      KeyResizes_.pop_front();
+    }
     Keys_.pop_front();
     IdlePolls_ = 0;
     return true;

@@ -43,6 +43,9 @@ class HeadlessConsole : public ConsoleBackend {
   void Mouse(int64_t AtMs, int Col, int Row, uint16_t State);
   // The screen changes size as a resized terminal would (read at GetMode).
   void Resize(int Cols, int Rows);
+  // The same, noted only as the first key from AtMs on is read: the resize
+  // signal of a terminal that lands while the key's bytes are read.
+  void ResizeWithKey(int64_t AtMs, int Cols, int Rows);
   // No input, but an idle wait ends at AtMs (a test stops its loop there).
   void Wake(int64_t AtMs);
   bool ScriptDone() const { return Keys_.empty() && Shifts_.empty() && Mice_.empty(); }
@@ -146,6 +149,11 @@ class HeadlessConsole : public ConsoleBackend {
   std::deque<Timed<uint16_t>> Shifts_;
   std::deque<Timed<MouseEventInfo>> Mice_;
   std::deque<int64_t> Wakes_;
+  struct KeyResize {
+    int64_t At;
+    int Cols, Rows;
+  };
+  std::deque<KeyResize> KeyResizes_;
 };
 
 // The DAC as the standard palette leaves it (the 16 text colours set).

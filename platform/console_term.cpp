@@ -4,9 +4,10 @@
 // or flow control from keys) and the alternate screen while the program
 // owns it; everything is put back in reverse at the end, on suspend and
 // from the fatal-signal path. The program writes a logical buffer;
-// ShowBuf copies spans of it to the screen image, and a flush (at every
-// poll and sleep) sends only the cells in which the image differs from
-// what the terminal shows.
+// ShowBuf copies spans of it to the screen image, and a flush (before
+// every wait for input and every sleep) sends only the cells in which the
+// image differs from what the terminal shows, so all that one key changes
+// goes out in one write.
 #include <fcntl.h>
 #include <linux/kd.h>
 #include <poll.h>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -45,6 +47,10 @@ constexpr int64_t kResizeWaitMs = 500;
 // The Linux console tells its shift keys only when asked: the idle wait
 // asks this often.
 constexpr int64_t kVtShiftPollMs = 50;
+// The rows on which the start-up writes its repeat probes, of a character
+// of one byte and of one of three (not row 1, where a cursor report would
+// read as Shift+F3).
+constexpr int kRepeatAsciiProbeRow = 2, kRepeatProbeRow = 3;
 
 // What the signal path needs, kept ready so that it only writes.
 struct SignalState {
@@ -210,13 +216,6 @@ void RemoveSignals() {
 
 bool TermStartsWith(std::string_view T, std::string_view P) { return T.substr(0, P.size()) == P; }
 
-PaletteKind PaletteOf(std::string_view Term) {
-  if (Term == "linux") return PaletteKind::kLinux;
-  for (std::string_view p : {"xterm", "kitty", "alacritty", "foot", "vte", "gnome", "konsole", "rxvt", "st-", "wezterm"})
-    if (TermStartsWith(Term, p)) return PaletteKind::kXterm;
-  return PaletteKind::kNone;
-}
-
 // The terminal colour that shows PC text colour C.
 int TerminalColorOf(int C) { return C < 8 ? AnsiColor(C) : 8 + AnsiColor(C - 8); }
 
@@ -300,16 +299,21 @@ class TerminalConsole final : public ConsoleBackend {
   bool AllMoves_ = false;  // any-motion tracking instead of drags alone
   PaletteKind Palette_ = PaletteKind::kNone;
   bool PaletteChanged_ = false;
+  // The terminal repeats characters (REP): of one byte, all.
+  bool RepeatAscii_ = false, Repeat_ = false;
   TermDecoder Dec_;
   TermInput Input_;
   std::deque<MouseEventInfo> Mice_;
   int64_t LastInputMs_ = 0;
   int64_t LastReportMs_ = 0;
+  int64_t QuietPumpMs_ = -1;  // the millisecond of a look that found no input
   int Cols_ = 0, Rows_ = 0;          // the buffer
   int TermCols_ = 0, TermRows_ = 0;  // the terminal
   bool Resized_ = false;
   std::vector<uint8_t> Buf_, Screen_, Shown_;
   bool Dirty_ = true;
+  // The bytes of Screen_ shown (ShowBuf) since the last flush.
+  std::size_t ChangedFrom_ = SIZE_MAX, ChangedTo_ = 0;
   TermScreenState St_;
   std::string Out_;
   int CurRow_ = 0, CurCol_ = 0;
@@ -356,10 +360,10 @@ bool TerminalConsole::Open() {
   if (tcgetattr(InFd_, &gSig.Saved) != 0) return false;
   const char* term = std::getenv("TERM");
   Term_ = term ? term : "";
-  Palette_ = PaletteOf(Term_);
   Dec_.SetTerm(Term_);
   char vtState = 6;  // TIOCL_GETSHIFTSTATE
   Vt_ = ioctl(InFd_, TIOCLINUX, &vtState) == 0;
+  Palette_ = Vt_ ? PaletteKind::kLinux : PaletteKind::kNone;
   gSig.InFd = InFd_;
   gSig.OutFd = OutFd_;
   termios raw = gSig.Saved;
@@ -380,10 +384,19 @@ bool TerminalConsole::Open() {
   InstallSignals();
   EnterTerminal();
 
-  // Which keyboard protocol: the kitty query is answered only by terminals
-  // that speak it, the device-attributes query by all.
-  static constexpr char kQuery[] = "\x1b[?u\x1b[c";
-  WriteAll(OutFd_, kQuery, sizeof kQuery - 1);
+  // What the terminal can do, asked of it: the kitty keyboard protocol is
+  // answered only by terminals that speak it, a colour of the palette
+  // (OSC 4) only by those that can set it, and a character written once
+  // and repeated moves the cursor by two only where the terminal repeats
+  // (REP), which some do for characters of one byte only. The Linux
+  // console, known by its ioctl, takes its own palette form and is not
+  // asked for colours. The device-attributes query, last, is answered by
+  // all: its answer ends the wait.
+  std::string query = "\x1b[?u";
+  if (!Vt_) query += "\x1b]4;1;?\x1b\\";
+  query += "\x1b[" + std::to_string(kRepeatAsciiProbeRow) + ";1Hx\x1b[1b\x1b[6n";
+  query += "\x1b[" + std::to_string(kRepeatProbeRow) + ";1H\xe2\x94\x80\x1b[1b\x1b[6n\x1b[c";
+  WriteAll(OutFd_, query.data(), query.size());
   const int64_t until = os::Clock().MonotonicMs() + kQueryWaitMs;
   bool answered = false;
   while (!answered) {
@@ -398,6 +411,9 @@ bool TerminalConsole::Open() {
     Dec_.Feed(std::string_view(buf, static_cast<std::size_t>(n)), evs);
     for (const TermEvent& e : evs) {
       if (e.What == TermEvent::kKittyReply) Kitty_ = true;
+      if (e.What == TermEvent::kPaletteReply) Palette_ = PaletteKind::kXterm;
+      if (e.What == TermEvent::kCursorReply && e.Row == kRepeatAsciiProbeRow) RepeatAscii_ = e.Col == 3;
+      if (e.What == TermEvent::kCursorReply && e.Row == kRepeatProbeRow) Repeat_ = e.Col == 3;
       if (e.What == TermEvent::kDeviceReply) answered = true;
     }
     Take(evs);
@@ -431,6 +447,7 @@ void TerminalConsole::Suspend() {
 }
 
 void TerminalConsole::Resume() {
+  QuietPumpMs_ = -1;
   EnterTerminal();
   gSig.Winch = 1;
   Dirty_ = true;
@@ -517,6 +534,8 @@ void TerminalConsole::ShowBuf(std::size_t Offset, std::size_t Length) {
   if (Offset >= Buf_.size()) return;
   Length = std::min(Length, Buf_.size() - Offset);
   std::memcpy(Screen_.data() + Offset, Buf_.data() + Offset, Length);
+  ChangedFrom_ = std::min(ChangedFrom_, Offset);
+  ChangedTo_ = std::max(ChangedTo_, Offset + Length);
   Dirty_ = true;
 }
 
@@ -557,12 +576,23 @@ void TerminalConsole::Flush() {
     Out_ += "\x1b[0m\x1b[2J";
     St_ = TermScreenState{};
     for (std::size_t i = 1; i < Shown_.size(); i += 2) Shown_[i] = static_cast<uint8_t>(~Screen_[i]);
+    ChangedFrom_ = 0;
+    ChangedTo_ = Screen_.size();
     Dirty_ = true;
   }
   if (Dirty_) {
     Dirty_ = false;
     St_.Blink = Blink_;
-    EncodeCells(Screen_.data(), Shown_.data(), Cols_, Rows_, TermCols_, TermRows_, St_, Out_);
+    St_.RepeatAscii = RepeatAscii_;
+    St_.Repeat = Repeat_;
+    if (ChangedFrom_ < ChangedTo_ && Cols_ > 0) {
+      // Only the rows that were shown since are compared.
+      const auto rowBytes = static_cast<std::size_t>(Cols_) * 2;
+      EncodeCells(Screen_.data(), Shown_.data(), Cols_, Rows_, TermCols_, TermRows_, St_, Out_,
+                  static_cast<int>(ChangedFrom_ / rowBytes), static_cast<int>((ChangedTo_ + rowBytes - 1) / rowBytes));
+    }
+    ChangedFrom_ = SIZE_MAX;
+    ChangedTo_ = 0;
     const int shape = Cursor_.Attr == -1 ? 0 : (Cursor_.Start <= 1 ? 2 : 1);
     const bool inside = CurRow_ >= 0 && CurRow_ < std::min(Rows_, TermRows_) && CurCol_ >= 0 &&
                         CurCol_ < std::min(Cols_, TermCols_);
@@ -590,9 +620,15 @@ void TerminalConsole::Take(std::vector<TermEvent>& Evs) {
 void TerminalConsole::Pump() {
   std::vector<TermEvent> evs;
   const int64_t now = os::Clock().MonotonicMs();
-  for (;;) {
+  // The reads of one pass (keyboard, shift state, mouse) ask the terminal
+  // once: a look that found nothing holds for the rest of its millisecond,
+  // unless a wait saw input come since.
+  for (bool first = true; now != QuietPumpMs_; first = false) {
     pollfd pfd{InFd_, POLLIN, 0};
-    if (poll(&pfd, 1, 0) <= 0) break;
+    if (poll(&pfd, 1, 0) <= 0) {
+      if (first) QuietPumpMs_ = now;
+      break;
+    }
     // A terminal that went away (its window closed, the line dropped) is
     // the end of the program, as its hang-up signal would be: nothing else
     // will ever come, and the wait for input would return at once for ever.
@@ -613,7 +649,6 @@ void TerminalConsole::Pump() {
 }
 
 bool TerminalConsole::ReadKey(KeyPacket& K) {
-  Flush();
   Pump();
   return Input_.ReadKey(K);
 }
@@ -637,6 +672,8 @@ void TerminalConsole::WaitForInput(int64_t TimeoutMs) {
     cap(LastReportMs_ + kPlainModifierHoldMs + 1 - now);
   pollfd fds[2] = {{InFd_, POLLIN, 0}, {gSig.WakeFd[0], POLLIN, 0}};
   const int n = poll(fds, gSig.WakeFd[0] >= 0 ? 2 : 1, wait < 0 ? -1 : static_cast<int>(std::min<int64_t>(wait, INT32_MAX)));
+  // A wait that ended by its time saw no input either.
+  QuietPumpMs_ = n == 0 ? os::Clock().MonotonicMs() : -1;
   if (n > 0 && (fds[1].revents & POLLIN)) {
     char drain[64];
     while (read(gSig.WakeFd[0], drain, sizeof drain) > 0) {

@@ -67,6 +67,39 @@ int UnicodeToCp866(char32_t Ch) {
   return it == m.end() ? -1 : it->second;
 }
 
+namespace {
+
+// The base letters of U+00C0-U+017F ('?' where a letter has none).
+constexpr std::string_view kLatinBases =
+    "AAAAAAACEEEEIIIIDNOOOOOxOUUUUY?s"  // U+00C0
+    "aaaaaaaceeeeiiiidnooooo?ouuuuy?y"  // U+00E0
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"  // U+0100
+    "GgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlL"  // U+0120
+    "lLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSs"  // U+0140
+    "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";  // U+0160
+static_assert(kLatinBases.size() == 0x180 - 0xC0);
+
+}  // namespace
+
+uint8_t NearestCp866(char32_t Ch) {
+  if (const int b = UnicodeToCp866(Ch); b >= 0) return static_cast<uint8_t>(b);
+  if (Ch >= 0xC0 && Ch < 0x180) return static_cast<uint8_t>(kLatinBases[Ch - 0xC0]);
+  if ((Ch >= 0x2000 && Ch <= 0x200A) || Ch == 0x202F || Ch == 0x205F || Ch == 0x3000) return ' ';
+  if (Ch >= 0x2010 && Ch <= 0x2015) return '-';
+  if ((Ch >= 0x2018 && Ch <= 0x201B) || Ch == 0x2032) return '\'';
+  if ((Ch >= 0x201C && Ch <= 0x201F) || Ch == 0xAB || Ch == 0xBB || Ch == 0x2033) return '"';
+  if (Ch == 0x2026) return '.';
+  switch (Ch) {
+    case 0x0406: return 'I';   // І
+    case 0x0456: return 'i';   // і
+    case 0x0408: return 'J';   // Ј
+    case 0x0458: return 'j';   // ј
+    case 0x0490: return 0x83;  // Ґ as Г
+    case 0x0491: return 0xA3;  // ґ as г
+    default: return '?';
+  }
+}
+
 uint8_t Cp866UpCase(uint8_t Byte) {
   if (Byte >= 'a' && Byte <= 'z') return static_cast<uint8_t>(Byte - 0x20);
   if (Byte >= 0xA0 && Byte <= 0xAF) return static_cast<uint8_t>(Byte - 0x20);  // а..п

@@ -23,6 +23,13 @@ char32_t Cp866ToUnicode(uint8_t Byte);
 // Both the text meaning and the glyph of a control byte map back to it.
 int UnicodeToCp866(char32_t Ch);
 
+// The byte of Ch, or for a character code page 866 has not, the byte of
+// the nearest one it has: a Latin letter without its accent or stroke ("ä"
+// "a", "Ł" "L"), a plain quote, dash or blank for the typographic ones,
+// the Cyrillic letters of other languages by their Russian look-alikes;
+// '?' where there is none (a CJK character).
+uint8_t NearestCp866(char32_t Ch);
+
 // The upper-case byte of a code page 866 byte (Latin and Cyrillic letters,
 // including Ё, Є, Ї and Ў); every other byte is its own upper case. This is
 // the file system's own case rule for names, not the program's national

@@ -117,15 +117,31 @@ class StoredBitsCache {
 
 StoredBitsCache gStoredBits;
 
-int32_t StoreAttr(const std::string& Path, uint8_t Bits, uint8_t Default) {
-  if (Bits == Default) {
+// Marks the directory Dir (a host path) as holding entries with stored
+// bits; where it cannot be marked nothing else changes.
+void MarkEntriesStored(const std::string& Dir) {
+  uint8_t b = 0;
+  const ssize_t n = getxattr(Dir.c_str(), kAttrXattr, &b, 1);
+  if (n == 1 && (b & kEntriesStored)) return;
+  b = static_cast<uint8_t>((n == 1 ? b : 0) | kEntriesStored);
+  setxattr(Dir.c_str(), kAttrXattr, &b, 1, 0);
+}
+
+// The bits of Path, its own mark kept; bits other than Default mark the
+// directory Dir that holds it.
+int32_t StoreAttr(const std::string& Path, const std::string& Dir, uint8_t Bits, uint8_t Default) {
+  uint8_t old = 0;
+  const bool marked = getxattr(Path.c_str(), kAttrXattr, &old, 1) == 1 && (old & kEntriesStored);
+  if (Bits == Default && !marked) {
     if (removexattr(Path.c_str(), kAttrXattr) != 0 && errno != ENODATA && errno != ENOTSUP)
       return LastOsError();
     return NO_ERROR;
   }
-  if (setxattr(Path.c_str(), kAttrXattr, &Bits, 1, 0) != 0) {
+  const auto b = static_cast<uint8_t>(Bits | (marked ? kEntriesStored : 0));
+  if (setxattr(Path.c_str(), kAttrXattr, &b, 1, 0) != 0) {
     return errno == ENOTSUP ? ERROR_EAS_NOT_SUPPORTED : LastOsError();
   }
+  if (Bits != Default && !Dir.empty()) MarkEntriesStored(Dir);
   return NO_ERROR;
 }
 
@@ -220,7 +236,7 @@ int32_t UnpackDateTime(uint32_t Packed, int64_t& UnixTime) {
 namespace fsimpl {
 
 int32_t ReadHostStatus(int DirFd, const std::string& Dir, const std::string& Rel, HostStatus& St,
-                       int64_t NoXattrDev) {
+                       int64_t UnaskedDev) {
   St = HostStatus{};
   constexpr unsigned kMask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_ATIME |
                              STATX_MTIME | STATX_CTIME | STATX_BTIME;
@@ -241,17 +257,36 @@ int32_t ReadHostStatus(int DirFd, const std::string& Dir, const std::string& Rel
   St.BTime = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
   St.CTimeSec = sx.stx_ctime.tv_sec;
   St.CTimeNsec = sx.stx_ctime.tv_nsec;
+  if (UnaskedDev >= 0 && St.Dev == static_cast<uint64_t>(UnaskedDev)) return NO_ERROR;
   if (const auto* known = gStoredBits.Find(St.Dev, St.Ino);
       known && known->CTimeSec == St.CTimeSec && known->CTimeNsec == St.CTimeNsec) {
     St.Stored = known->Bits;
     return NO_ERROR;
   }
   St.StoredRead = true;
-  if (NoXattrDev >= 0 && St.Dev == static_cast<uint64_t>(NoXattrDev)) return NO_ERROR;
   uint8_t b = 0;
   const std::string joined = Dir.empty() ? std::string() : JoinHost(Dir, Rel);
   if (getxattr(Dir.empty() ? Rel.c_str() : joined.c_str(), kAttrXattr, &b, 1) == 1) St.Stored = b;
   return NO_ERROR;
+}
+
+bool EntriesMayHoldStored(int Fd, uint64_t& Dev) {
+  uint8_t bits = 0;
+  const ssize_t got = fgetxattr(Fd, kAttrXattr, &bits, 1);
+  const bool noUserAttributes = got < 0 && errno == ENOTSUP;
+  struct stat st {};
+  if (fstat(Fd, &st) != 0) return true;
+  Dev = static_cast<uint64_t>(st.st_dev);
+  return !noUserAttributes && ((got == 1 && (bits & kEntriesStored)) || (st.st_mode & S_ISVTX));
+}
+
+int64_t UnaskedDevOf(const std::string& Dir) {
+  const int fd = open(Dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  uint64_t dev = 0;
+  const bool ask = EntriesMayHoldStored(fd, dev);
+  close(fd);
+  return ask ? -1 : static_cast<int64_t>(dev);
 }
 
 void RememberStored(std::span<const HostStatus> List) {
@@ -261,7 +296,34 @@ void RememberStored(std::span<const HostStatus> List) {
   }
 }
 
-void MakeFileStatus(const HostStatus& St, std::string_view HostName, FileStatus& Info) {
+uint32_t LocalTimeCache::Pack(int64_t UnixTime) {
+  // The files of a listing often share their times.
+  if (UnixTime == LastTime_ && Valid_) return LastPacked_;
+  LastTime_ = UnixTime;
+  LastPacked_ = PackQuarter(UnixTime);
+  return LastPacked_;
+}
+
+uint32_t LocalTimeCache::PackQuarter(int64_t UnixTime) {
+  // Every zone's offset is a multiple of 15 minutes and changes only at
+  // such a boundary: within one quarter of an hour the local time is the
+  // quarter's start and the seconds since.
+  constexpr int64_t kQuarter = 900;
+  const int64_t slot = UnixTime - ((UnixTime % kQuarter) + kQuarter) % kQuarter;
+  if (slot != Slot_) {
+    const auto t = static_cast<time_t>(slot);
+    Valid_ = localtime_r(&t, &Start_) && Start_.tm_sec == 0 && Start_.tm_min % 15 == 0;
+    Slot_ = slot;
+  }
+  if (!Valid_) return PackDateTime(UnixTime);
+  const auto into = static_cast<int>(UnixTime - slot);
+  const int year = Start_.tm_year + 1900;
+  if (year < 1980) return qor::os::Pack(1980, 1, 1, 0, 0, 0);
+  if (year > 2107) return qor::os::Pack(2107, 12, 31, 23, 59, 58);
+  return qor::os::Pack(year, Start_.tm_mon + 1, Start_.tm_mday, Start_.tm_hour, Start_.tm_min + into / 60, into % 60);
+}
+
+void MakeFileStatus(const HostStatus& St, std::string_view HostName, FileStatus& Info, LocalTimeCache* Times) {
   Info = FileStatus{};
   Info.SymLink = St.SymLink;
   const bool dir = S_ISDIR(St.Mode), regular = S_ISREG(St.Mode);
@@ -278,15 +340,16 @@ void MakeFileStatus(const HostStatus& St, std::string_view HostName, FileStatus&
     Info.AllocSize = static_cast<int64_t>(St.Blocks) * 512;
     Info.Executable = (St.Mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
   }
-  Info.LastWrite = PackDateTime(St.MTime);
-  Info.LastAccess = PackDateTime(St.ATime);
-  Info.Creation = St.BTime == St.MTime ? Info.LastWrite : PackDateTime(St.BTime);
+  const auto pack = [Times](int64_t T) { return Times ? Times->Pack(T) : PackDateTime(T); };
+  Info.LastWrite = pack(St.MTime);
+  Info.LastAccess = pack(St.ATime);
+  Info.Creation = St.BTime == St.MTime ? Info.LastWrite : pack(St.BTime);
 }
 
 int32_t StatHost(int DirFd, const std::string& Dir, const std::string& Rel, std::string_view HostName,
-                 FileStatus& Info) {
+                 FileStatus& Info, int64_t UnaskedDev) {
   HostStatus st;
-  if (int32_t e = ReadHostStatus(DirFd, Dir, Rel, st)) {
+  if (int32_t e = ReadHostStatus(DirFd, Dir, Rel, st, UnaskedDev)) {
     Info = FileStatus{};
     return e;
   }
@@ -300,7 +363,9 @@ int32_t StatHost(int DirFd, const std::string& Dir, const std::string& Rel, std:
 int32_t QueryPathInfo(std::string_view Name, FileStatus& Info) {
   Resolved r;
   if (int32_t e = ResolveExisting(Name, r)) return e;
-  return StatHost(AT_FDCWD, "", r.Host, r.HostName, Info);
+  // The rule of the listings: an entry of a directory that holds none has
+  // no stored bits.
+  return StatHost(AT_FDCWD, "", r.Host, r.HostName, Info, r.HostDir.empty() ? -1 : UnaskedDevOf(r.HostDir));
 }
 
 int32_t SetPathAttributes(std::string_view Name, uint32_t Attr) {
@@ -319,7 +384,7 @@ int32_t SetPathAttributes(std::string_view Name, uint32_t Attr) {
     now = mode | S_IWUSR;
     if (chmod(r.Host.c_str(), now) != 0) return LastOsError();
   }
-  int32_t e = StoreAttr(r.Host, bits, S_ISDIR(st.st_mode) ? uint8_t{0} : uint8_t{FILE_ARCHIVED});
+  int32_t e = StoreAttr(r.Host, r.HostDir, bits, S_ISDIR(st.st_mode) ? uint8_t{0} : uint8_t{FILE_ARCHIVED});
   const mode_t wanted = (Attr & FILE_READONLY) ? mode & ~kWriteBits : now;
   if (wanted != now && chmod(r.Host.c_str(), wanted) != 0 && !e) e = LastOsError();
   return e;
@@ -347,6 +412,16 @@ int32_t SameFile(std::string_view A, std::string_view B, bool& Same) {
   if (int32_t e = Resolve(A, a)) return e;
   if (int32_t e = Resolve(B, b)) return e;
   Same = SameEntry(a, b);
+  return NO_ERROR;
+}
+
+int32_t QueryFileId(std::string_view Name, FileId& Id) {
+  Id = FileId{};
+  Resolved r;
+  if (int32_t e = ResolveExisting(Name, r)) return e;
+  struct stat st {};
+  if (stat(r.Host.c_str(), &st) != 0) return LastOsError();
+  Id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   return NO_ERROR;
 }
 
@@ -418,6 +493,9 @@ int32_t MoveFile(std::string_view Old, std::string_view New) {
   }
   EndDirChange(out, from.HostName, false);
   EndDirChange(in, targetName, true);
+  // Stored bits move with the entry: its new directory is marked.
+  if (uint8_t b = 0; getxattr(target.c_str(), kAttrXattr, &b, 1) == 1 && !to.HostDir.empty())
+    MarkEntriesStored(to.HostDir);
   return NO_ERROR;
 }
 

@@ -113,6 +113,14 @@ int32_t SetPathTimes(std::string_view Name, uint32_t Creation, uint32_t LastAcce
 // Same is true when both names exist and are one directory entry (a
 // case-only rename of a name is a rename in place, not onto another file).
 int32_t SameFile(std::string_view A, std::string_view B, bool& Same);
+// The identity of the file or directory an existing Name leads to, its
+// symbolic links followed: two names of one identity are one file (a
+// directory reached as "/bin" and as "/usr/bin").
+struct FileId {
+  uint64_t Dev = 0, Ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+int32_t QueryFileId(std::string_view Name, FileId& Id);
 
 // The file a symbolic link Name leads to, through every link on the way,
 // as a program path; Name's full path when it is no link. 2 for a link

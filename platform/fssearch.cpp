@@ -1,6 +1,7 @@
 // Directory searches.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
-#include <numeric>
 #include <span>
 #include <string>
 #include <system_error>
@@ -52,13 +52,13 @@ struct Entry {
 struct Search {
   std::string Dir;          // host path of the searched directory
   int Fd = -1;              // the directory, for looking at its entries
-  int64_t NoXattrDev = -1;  // the directory's device when its file system keeps no user attributes
+  int64_t UnaskedDev = -1;  // the directory's device when its entries hold no stored bits
+  LocalTimeCache Times;
   uint32_t Attr = 0;
-  std::vector<Entry> Entries;      // as listed
-  std::vector<uint32_t> Order;     // Entries in the order of the search
-  std::vector<HostStatus> Status;  // the status of Entries[Order[k]] at k, once read
+  std::vector<Entry> Entries;      // in the order of the search (once sorted)
+  std::vector<HostStatus> Status;  // the status of Entries[k] at k, once read
   std::vector<int32_t> Errors;     // and the error of reading it
-  std::size_t Next = 0;            // position in Order
+  std::size_t Next = 0;            // position in Entries
   std::size_t Read = 0;            // positions before this one have their status
   Search() = default;
   Search(const Search&) = delete;
@@ -118,14 +118,23 @@ bool Qualifies(uint32_t EntryAttr, uint32_t SearchAttr) {
 // Reads the status of the entry at position K. Touches nothing but the
 // position's own status and error.
 void ReadPosition(Search& S, int Fd, std::size_t K) {
-  const Entry& e = S.Entries[S.Order[K]];
+  const Entry& e = S.Entries[K];
   if (e.Dot) {
     S.Errors[K] = ReadHostStatus(AT_FDCWD, "", e.Host, S.Status[K]);
   } else if (Fd >= 0) {
-    S.Errors[K] = ReadHostStatus(Fd, S.Dir, e.Host, S.Status[K], S.NoXattrDev);
+    S.Errors[K] = ReadHostStatus(Fd, S.Dir, e.Host, S.Status[K], S.UnaskedDev);
   } else {
-    S.Errors[K] = ReadHostStatus(AT_FDCWD, "", JoinHost(S.Dir, e.Host), S.Status[K], S.NoXattrDev);
+    S.Errors[K] = ReadHostStatus(AT_FDCWD, "", JoinHost(S.Dir, e.Host), S.Status[K], S.UnaskedDev);
   }
+}
+
+// The processors this process may run on (its affinity, not the machine's
+// count): on one of them helper threads only take turns with the caller.
+unsigned UsableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
 }
 
 // Reads positions [Begin, End) on this thread and a few more. Each chunk
@@ -147,7 +156,7 @@ void ReadShared(Search& S, std::size_t Begin, std::size_t End) {
     }
     if (own >= 0) close(own);
   };
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = UsableCpus();
   const unsigned helpers = std::min(kMaxReaders, cores > 1 ? cores - 1 : 0u);
   std::vector<std::thread> readers;
   readers.reserve(helpers);
@@ -168,11 +177,11 @@ void ReadShared(Search& S, std::size_t Begin, std::size_t End) {
 // Reads the status of the next batch of entries.
 void ReadAhead(Search& S) {
   if (S.Status.empty()) {
-    S.Status.resize(S.Order.size());
-    S.Errors.assign(S.Order.size(), kNotRead);
+    S.Status.resize(S.Entries.size());
+    S.Errors.assign(S.Entries.size(), kNotRead);
   }
   const std::size_t begin = S.Read;
-  const std::size_t end = std::min(S.Order.size(), begin + std::max(kFirstBatch, begin));
+  const std::size_t end = std::min(S.Entries.size(), begin + std::max(kFirstBatch, begin));
   if (end - begin >= kSharedBatch) {
     ReadShared(S, begin, end);
   } else {
@@ -183,13 +192,13 @@ void ReadAhead(Search& S) {
 }
 
 int32_t Advance(Search& S, FindEntry& E) {
-  while (S.Next < S.Order.size()) {
+  while (S.Next < S.Entries.size()) {
     if (S.Next == S.Read) ReadAhead(S);
     const std::size_t k = S.Next++;
     if (S.Errors[k] != NO_ERROR) continue;  // gone since the listing
-    const Entry& en = S.Entries[S.Order[k]];
+    const Entry& en = S.Entries[k];
     FileStatus st;
-    MakeFileStatus(S.Status[k], en.Dot ? std::string_view() : std::string_view(en.Host), st);
+    MakeFileStatus(S.Status[k], en.Dot ? std::string_view() : std::string_view(en.Host), st, &S.Times);
     if (!Qualifies(st.Attr, S.Attr)) continue;
     static_cast<FileStatus&>(E) = st;
     E.Name = en.Name;
@@ -209,13 +218,14 @@ int32_t ListMatching(Search& S, std::string_view Mask) {
   DIR* d = opendir(S.Dir.c_str());
   if (!d) return LastOsError();
   S.Fd = fcntl(dirfd(d), F_DUPFD_CLOEXEC, 0);
-  // A file system that keeps no user attributes says so for the directory
-  // itself; its entries are then not asked for their stored bits.
-  uint8_t bits = 0;
-  struct stat st {};
-  if (fgetxattr(dirfd(d), kAttrXattr, &bits, 1) < 0 && errno == ENOTSUP && fstat(dirfd(d), &st) == 0)
-    S.NoXattrDev = static_cast<int64_t>(st.st_dev);
+  // Entries are asked for their stored bits only where they may hold some
+  // (the directory tells, fsstat.h).
+  if (uint64_t dev = 0; !EntriesMayHoldStored(dirfd(d), dev)) S.UnaskedDev = static_cast<int64_t>(dev);
   const std::string mask = FoldName(Mask);
+  // Room for the entries the directory's size suggests, so that a large
+  // listing is not moved as it grows.
+  if (struct stat st {}; fstat(dirfd(d), &st) == 0 && st.st_size > 0)
+    S.Entries.reserve(static_cast<std::size_t>(std::min<off_t>(st.st_size / 24, 1 << 20)));
   while (const dirent* e = readdir(d)) {
     const std::string_view host(e->d_name);
     if (host == "." || host == "..") continue;
@@ -257,9 +267,13 @@ void SortEntries(Search& S, std::size_t Dots) {
     const int c = E[A.Index].Key.compare(E[B.Index].Key);
     return c != 0 ? c < 0 : E[A.Index].Name < E[B.Index].Name;
   });
-  S.Order.resize(Dots);
-  std::iota(S.Order.begin(), S.Order.end(), 0u);
-  for (const SortKey& k : keys) S.Order.push_back(k.Index);
+  // The entries themselves in that order: the status reads and the
+  // answers then walk them one after the other.
+  std::vector<Entry> sorted;
+  sorted.reserve(S.Entries.size());
+  for (std::size_t i = 0; i < Dots; ++i) sorted.push_back(std::move(S.Entries[i]));
+  for (const SortKey& k : keys) sorted.push_back(std::move(S.Entries[k.Index]));
+  S.Entries.swap(sorted);
 }
 
 }  // namespace
@@ -300,6 +314,7 @@ int32_t FindFirst(std::string_view Pattern, uint32_t Attr, SearchHandle& Handle,
     Resolved r;
     if (int32_t e = ResolveParts(one, r)) return e;
     if (r.Exists) s->Entries.push_back({"", HostNameToProgram(r.HostName), r.HostName, false});
+    s->UnaskedDev = UnaskedDevOf(dir.Host);
   }
   SortEntries(*s, dots);
   if (int32_t e = Advance(*s, Entry)) return e;

@@ -1,5 +1,6 @@
 #include "platform/internal/termkeys.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -352,7 +353,15 @@ std::size_t TermDecoder::Step(std::string_view S, bool AtEnd, std::vector<TermEv
       // whole once complete; what never ends as one is keys after all.
       const std::size_t n = ControlStringLength(S);
       if (n == 0 && !AtEnd) return 0;
-      if (n != 0 && n != std::string_view::npos) return n;
+      if (n != 0 && n != std::string_view::npos) {
+        if (S.substr(1, 3) == "]4;") {
+          TermEvent e;
+          e.What = TermEvent::kPaletteReply;
+          e.Shift = ShiftState();
+          Out.push_back(e);
+        }
+        return n;
+      }
     }
     if (b1 == '\t' && (HasHostShift_ ? (HostShift_ & (kShLeftShift | kShRightShift)) && !(HostShift_ & kShAlt)
                                       : LinuxBackTab_)) {
@@ -443,8 +452,17 @@ void TermDecoder::Csi(std::string_view Params, char Final, char Prefix, std::vec
     // Keys with a letter final send no number or 1 before the modifier;
     // anything else (a cursor position report) is an answer. F3 comes so
     // only with a modifier: "CSI 1;1R" is a report too.
-    if ((!p1.empty() && p1 != "1") || !Field(Params, ';', 2).empty()) return;
-    if (Final == 'R' && !p2.empty() && Num(Field(p2, ':', 0), 1) <= 1) return;
+    const bool report = (!p1.empty() && p1 != "1") || !Field(Params, ';', 2).empty() ||
+                        (Final == 'R' && !p2.empty() && Num(Field(p2, ':', 0), 1) <= 1);
+    if (report && Final == 'R') {
+      TermEvent e;
+      e.What = TermEvent::kCursorReply;
+      e.Row = Num(p1, 1);
+      e.Col = Num(p2, 1);
+      e.Shift = ShiftState();
+      Out.push_back(e);
+    }
+    if (report) return;
   }
   switch (Final) {
     case '~': {
@@ -668,6 +686,13 @@ void AppendNum(std::string& Out, int V) {
   Out.append(buf, r.ptr);
 }
 
+// The bytes of "CSI N b".
+std::size_t RepeatLength(int N) {
+  std::size_t digits = 1;
+  for (; N >= 10; N /= 10) ++digits;
+  return 3 + digits;
+}
+
 void MoveTo(int Row, int Col, TermScreenState& St, std::string& Out) {
   if (St.Row == Row && St.Col == Col) return;
   Out += "\x1b[";
@@ -701,11 +726,11 @@ void EncodeAttr(uint8_t Attr, bool Blink, std::string& Out) {
 }
 
 void EncodeCells(const uint8_t* Want, uint8_t* Shown, int Stride, int Rows, int Cols, int VisRows,
-                 TermScreenState& St, std::string& Out) {
+                 TermScreenState& St, std::string& Out, int FromRow, int ToRow) {
   const GlyphTable& g = Glyphs();
   const int cols = Cols < Stride ? Cols : Stride;
-  const int rows = VisRows < Rows ? VisRows : Rows;
-  for (int r = 0; r < rows; ++r) {
+  const int rows = std::min({VisRows, Rows, ToRow});
+  for (int r = std::max(FromRow, 0); r < rows; ++r) {
     const std::size_t rowOff = static_cast<std::size_t>(r) * static_cast<std::size_t>(Stride) * 2;
     const uint8_t* w = Want + rowOff;
     uint8_t* s = Shown + rowOff;
@@ -733,6 +758,18 @@ void EncodeCells(const uint8_t* Want, uint8_t* Shown, int Stride, int Rows, int 
       Out.append(g.Bytes[ch].data(), g.Len[ch]);
       s[2 * c] = ch;
       s[2 * c + 1] = at;
+      // A run of the same cell: the character once and the repeat of it
+      // (REP), where that is shorter than writing them all.
+      int run = 1;
+      if (St.Repeat || (St.RepeatAscii && g.Len[ch] == 1))
+        while (c + run < cols && w[2 * (c + run)] == ch && w[2 * (c + run) + 1] == at) ++run;
+      if (run > 1 && RepeatLength(run - 1) < static_cast<std::size_t>(run - 1) * g.Len[ch]) {
+        Out += "\x1b[";
+        AppendNum(Out, run - 1);
+        Out += 'b';
+        for (int k = c + 1; k < c + run; ++k) s[2 * k] = ch, s[2 * k + 1] = at;
+        c += run - 1;
+      }
       // Autowrap is off; the last column keeps the cursor where a further
       // character would go, which terminals treat differently: forget it.
       St.Col = c + 1 < Cols ? c + 1 : -1;

@@ -11,7 +11,11 @@
 #include "core/streams.h"
 #include "platform/cp866.h"
 #include "platform/fs.h"
+#include "ui/controls/buttons.h"
+#include "ui/controls/clusters.h"
+#include "ui/controls/labels.h"
 #include "ui/controls/statictext.h"
+#include "ui/screen/drivers.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
 #include "ui/resources/resources.h"
@@ -128,6 +132,37 @@ TView* BuildNode(TLayoutNode& N, TBuildContext& C, std::span<const TBuilderEntry
   return nullptr;
 }
 
+// The columns a control's text takes and the columns its view gives it:
+// a label writes its text from column 1; a button between its markers and
+// its shadow (4 columns besides the text); a cluster each item after its
+// box (5 columns, 1 when plain) in the item's column (one column only
+// where the cluster scrolls).
+struct TFit {
+  std::string Kind;
+  std::string Text;
+  int32_t Needs = 0, Has = 0;
+};
+void AddFit(std::vector<TFit>& Out, std::string Kind, std::string_view Text, int32_t Before, int32_t After, int32_t Width) {
+  const int32_t needs = Before + CStrLen(Text) + After;
+  if (needs > Width) Out.push_back({std::move(Kind), std::string(Text), needs, Width});
+}
+std::vector<TFit> TextsThatDoNotFit(TView* V) {
+  std::vector<TFit> out;
+  if (auto* label = dynamic_cast<TLabel*>(V)) {
+    AddFit(out, "label", PStrView(label->Text), 1, 0, V->Size.X);
+  } else if (auto* button = dynamic_cast<TButton*>(V)) {
+    AddFit(out, "button title", PStrView(button->Title), 2, 2, V->Size.X);
+  } else if (auto* cluster = dynamic_cast<TCluster*>(V)) {
+    const int32_t box = (cluster->Options & ofPlainCluster) ? 1 : 5;
+    const std::string kind = dynamic_cast<TRadioButtons*>(V) ? "radio button" : "check box";
+    for (int32_t i = 0; i < cluster->Count(); ++i) {
+      const int32_t column = cluster->PageSize > 0 ? 0 : cluster->Column(i);
+      AddFit(out, kind, PStrView(static_cast<PString>(cluster->Strings.At(i))), column + box, 0, V->Size.X);
+    }
+  }
+  return out;
+}
+
 // The dialog of a layout in one language; nil after an error. The record
 // is checked with the first language only, its errors being the same in
 // every one.
@@ -162,6 +197,14 @@ TView* BuildDialog(TLayout& L, const TLanguage& Lang, const TCompileSetup& Setup
     if (v) (page ? page : group)->Insert(v);
     else ok = false;
     c.Built(v, page);
+    // Every text of the control fits its view, in each language.
+    for (const TFit& f : v ? TextsThatDoNotFit(v) : std::vector<TFit>{}) {
+      c.Error(n.Line, "dialog " + std::to_string(L.Number) + ", control " + std::to_string(&n - L.Controls.data() + 1) +
+                          " (" + n.Type + "), " + std::string(Lang.Name) + ": the " + f.Kind + " \"" +
+                          os::Cp866ToUtf8(f.Text) + "\" needs " + std::to_string(f.Needs) + " columns, the control has " +
+                          std::to_string(f.Has));
+      ok = false;
+    }
   }
   ok = c.ResolveReferences() && ok;
   // The first control of each group is the current one.

@@ -165,8 +165,13 @@ void TShellApp::FetchEvent(TEvent& Event) {
       Idle();
       if (Event.What == evNothing && AppState.QueueCount > 0) continue;
       if (Event.What == evNothing) {
-        const int64_t wait = IdleWaitMs();
-        if (wait > 0) os::Console().WaitForInput(wait);
+        if (AppState.AnswerPending) {
+          AppState.AnswerPending = false;
+        } else if (const int64_t wait = IdleWaitMs(); wait != 0) {
+          os::Console().WaitForInput(wait);
+        } else {
+          os::Console().Flush();
+        }
       }
       if (IdleCommandDue(*this)) RunIdleCommand();
     } else {
@@ -207,6 +212,13 @@ void TShellApp::FetchEvent(TEvent& Event) {
     return;
   }
   RefreshCommandLine();
+  if (Event.What != evNothing) {
+    // A resize that landed while the event was read (its signal comes with
+    // the bytes) is followed before the event is handled, so that nothing
+    // opens against the size before it.
+    FollowScreenResize();
+    AppState.AnswerPending = true;
+  }
 }
 
 void TShellApp::RefreshCommandLine() {
@@ -398,14 +410,16 @@ void TShellApp::Idle() {
 }
 
 int64_t TShellApp::IdleWaitMs() {
-  if (AppState.QueueCount > 0 || AppState.PendingEvent.What != evNothing || AppState.Playing || PendingPointerMove)
+  if (AppState.QueueCount > 0 || AppState.PendingEvent.What != evNothing || AppState.Playing || PendingPointerMove ||
+      Framework.BreakPolls > 0)
     return 0;
-  int64_t wait = kMaxIdleWaitMs;
+  int64_t wait = -1;
   const auto due = [&](int64_t Ms) {
-    if (Ms >= 0 && Ms < wait) wait = Ms;
+    if (Ms >= 0 && (wait < 0 || Ms < wait)) wait = Ms;
   };
   due(TimerViewsDueMs(kIdlePassMs));
   due(ScheduledMessageDueMs());
+  due(ShellSeams.Tools.SchedulerDueMs());
   due(DriverEventDueMs());
   if (PostEvent.What != evNothing) due(TimerRemainingMs(PostTimer));
   if (AppState.RefreshMark != 0) due(int64_t{kRefreshMarkAge + 1 - RefreshMarkAge()} * 10);
@@ -416,7 +430,7 @@ int64_t TShellApp::IdleWaitMs() {
     due(MsUntilElapsedSecs(AppState.ScreenSaverTimer, SaverMinutes() * 60));
   if (StartupDefaults.Slices & kSleepHeuristic)
     due(AppState.IdleState == -1 ? TimerRemainingMs(SleepTimer) : TimerRemainingMs(AppState.IdleWindowTimer));
-  return std::max<int64_t>(wait, 0);
+  return wait;
 }
 
 void TShellApp::ResetSleepHeuristic() {

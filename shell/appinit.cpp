@@ -60,6 +60,10 @@ constexpr int32_t kAboutDetailsDialog = 178;
 constexpr uint32_t kAboutBox = 0x20405;
 constexpr std::size_t kAboutLineWidth = 35;
 constexpr int32_t kAboutExtraButtonText = 482;
+// The about box's picture (its rows broken by CR) and the lines of its
+// list. Its one-line text lies under the notice, unseen: it stays empty.
+constexpr int32_t kAboutPictureText = 1121, kAboutListFirstText = 1122;
+constexpr int32_t kAboutListTexts = 3;
 constexpr std::string_view kAboutNotice = "\x03" "FREEWARE\r\x03" "Free software, given without any warranty.";
 
 // The product's name as the program holds it: each code one below.
@@ -165,6 +169,9 @@ void ShowAbout() {
   const FmtArg params[] = {FmtArg(product.view()), FmtArg(version.view()), FmtArg(host.view()), FmtArg(web.view())};
   BoxState.AboutBoxFlag = 1;
   BoxState.ExtraButtonTitle = kAboutExtraButtonText;
+  BoxState.AboutPicture = GetString(kAboutPictureText).str();
+  BoxState.AboutLines.clear();
+  for (int32_t i = 0; i < kAboutListTexts; ++i) BoxState.AboutLines.push_back(GetString(kAboutListFirstText + i));
   const String text = GetString(kAboutText);
   if (LogoMessageBox(text.view(), kAboutNotice, params, {}, kAboutBox) != kCmDefault) return;
   static uint8_t scratch[256];

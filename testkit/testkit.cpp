@@ -202,7 +202,22 @@ bool PtyProgram::ReadSome(int TimeoutMs) {
   const ssize_t n = read(Master_, buf, sizeof buf);
   if (n <= 0) return n < 0 && errno == EINTR;
   Output_.append(buf, static_cast<std::size_t>(n));
+  Answer();
   return true;
+}
+
+void PtyProgram::Answer() {
+  for (;;) {
+    std::size_t first = std::string::npos;
+    const std::pair<std::string, std::string>* which = nullptr;
+    for (const auto& a : Answers) {
+      const std::size_t at = Output_.find(a.first, Answered_);
+      if (at < first) first = at, which = &a;
+    }
+    if (!which) return;
+    Send(which->second);
+    Answered_ = first + which->first.size();
+  }
 }
 
 bool PtyProgram::WaitFor(std::string_view Text, int Seconds) {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qor::test {
@@ -68,12 +69,17 @@ class PtyProgram {
   // Whether the terminal echoes and edits lines (ECHO and ICANON), as the
   // program left it.
   bool Cooked() const;
+  // Queries of the program's output and the replies a terminal would give:
+  // each query the program writes gets its reply as it comes.
+  std::vector<std::pair<std::string, std::string>> Answers;
 
  private:
   bool ReadSome(int TimeoutMs);
+  void Answer();
   int Master_ = -1;
   int Pid_ = -1;
   std::string Output_;
+  std::size_t Answered_ = 0;  // the output before this is answered
 };
 
 namespace detail {

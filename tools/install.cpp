@@ -31,6 +31,7 @@ void InstallToolSeams() {
   ShellSeams.Tools.SchedulerTick = [] {
     if (SchedulerEvents) SchedulerTick(*SchedulerEvents);
   };
+  ShellSeams.Tools.SchedulerDueMs = []() -> int64_t { return SchedulerEvents ? SchedulerDueMs(*SchedulerEvents) : -1; };
   ShellSeams.Tools.FreeGlobals = FreeSchedulerEvents;
   ShellServices.Tools.OpenCalendar = OpenCalendar;
   ShellServices.Tools.NewWordDictWindow = OpenWordDictionary;

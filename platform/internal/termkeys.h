@@ -16,11 +16,15 @@
 namespace qor::os {
 
 struct TermEvent {
-  enum Kind : uint8_t { kKey, kMouse, kShift, kKittyReply, kDeviceReply };
+  // The replies to the start-up's queries: the kitty keyboard protocol's,
+  // the device attributes', a cursor position report, a colour of the
+  // palette (OSC 4).
+  enum Kind : uint8_t { kKey, kMouse, kShift, kKittyReply, kDeviceReply, kCursorReply, kPaletteReply };
   Kind What = kKey;
   KeyPacket Key;          // kKey (Time left 0)
   MouseEventInfo Mouse;   // kMouse (Time left 0)
   uint16_t Shift = 0;     // the shift word after this event
+  int Row = 0, Col = 0;   // kCursorReply: 1-based, as reported
 };
 
 class TermDecoder {
@@ -112,13 +116,20 @@ struct TermScreenState {
   int Attr = -1;  // attribute of the current colours; -1 unknown
   bool Blink = false;
   int CursorShape = -1;  // applied: 0 hidden, 1 underline, 2 block; -1 unknown
+  // The terminal repeats the last character it wrote (REP), so runs of one
+  // cell go out as that cell and a count: RepeatAscii for characters of
+  // one byte (some terminals repeat only those), Repeat for all.
+  bool RepeatAscii = false;
+  bool Repeat = false;
 };
 
 // Appends what turns the terminal from Shown into Want (both Stride x Rows
 // cells of character and attribute) over the visible Cols x VisRows, and
-// updates Shown. Every character goes out as its code page 866 glyph.
+// updates Shown. Every character goes out as its code page 866 glyph; where
+// St allows the repeat, a run of one cell goes out as the cell and a count.
+// Only the rows [FromRow, ToRow) are looked at.
 void EncodeCells(const uint8_t* Want, uint8_t* Shown, int Stride, int Rows, int Cols, int VisRows,
-                 TermScreenState& St, std::string& Out);
+                 TermScreenState& St, std::string& Out, int FromRow = 0, int ToRow = INT32_MAX);
 // Appends the move of the terminal cursor to (Row, Col) with Shape (0
 // hidden, 1 underline, 2 block), sending only what changed.
 void EncodeCursor(int Row, int Col, int Shape, TermScreenState& St, std::string& Out);

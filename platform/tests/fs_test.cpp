@@ -24,6 +24,7 @@
 #include "platform/environ.h"
 #include "platform/faults.h"
 #include "platform/internal/fsnames.h"
+#include "platform/internal/fsstat.h"
 #include "platform/oserror.h"
 #include "platform/osfile.h"
 #include "testkit/testkit.h"
@@ -649,6 +650,50 @@ TEST_F(Fs, AttributesFollowModeNameAndStoredFlags) {
   EXPECT_TRUE(eas.empty());
 }
 
+// Stored bits are asked for only where a directory may hold them: one
+// whose entry got its bits from the program (set, or moved in) is marked
+// so, and keeps the mark through its own attributes; a shared (sticky)
+// directory is always asked. Bits a foreign tool wrote into an unmarked
+// directory count for neither the listing nor the lookup.
+TEST_F(Fs, StoredBitsAreAskedForWhereTheDirectoryMayHoldThem) {
+  if (!UserXattrs(root_)) GTEST_SKIP() << "no user extended attributes on " << root_;
+  for (const char* d : {"m", "n", "u", "s"}) ASSERT_EQ(mkdir(Host(d).c_str(), 0700), 0);
+  chmod(Host("s").c_str(), 01777);
+  for (const char* f : {"m/a", "m/b", "u/c", "s/c"}) test::WriteHostFile(Host(f), "");
+  ASSERT_EQ(SetPathAttributes("D:\\m\\a", FILE_HIDDEN | FILE_ARCHIVED), NO_ERROR);
+  ASSERT_EQ(SetPathAttributes("D:\\m\\b", FILE_SYSTEM), NO_ERROR);
+  ASSERT_EQ(MoveFile("D:\\m\\a", "D:\\n\\a"), NO_ERROR);
+  ASSERT_EQ(SetPathAttributes("D:\\m", FILE_DIRECTORY), NO_ERROR);  // its own bits: none, the mark stays
+  const uint8_t foreign = FILE_HIDDEN | FILE_SYSTEM;
+  for (const char* f : {"u/c", "s/c"}) ASSERT_EQ(setxattr(Host(f).c_str(), "user.qor.attrib", &foreign, 1, 0), 0);
+  const struct {
+    const char* Dir;
+    const char* Name;
+    uint32_t Attr;
+  } cases[] = {
+      {"D:\\m", "b", FILE_SYSTEM},
+      {"D:\\n", "a", FILE_HIDDEN | FILE_ARCHIVED},
+      {"D:\\u", "c", FILE_ARCHIVED},
+      {"D:\\s", "c", FILE_HIDDEN | FILE_SYSTEM},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Dir);
+    // Listed, looked up as one name, and asked for alone.
+    for (const std::string mask : {"*", c.Name}) {
+      SearchHandle h;
+      FindEntry e;
+      int32_t rc = FindFirst(std::string(c.Dir) + "\\" + mask, 0x37, h, e);
+      while (rc == NO_ERROR && e.Name != c.Name) rc = FindNext(h, e);
+      ASSERT_EQ(rc, NO_ERROR) << mask;
+      EXPECT_EQ(e.Attr, c.Attr) << mask;
+      FindClose(h);
+    }
+    FileStatus st;
+    ASSERT_EQ(QueryPathInfo(std::string(c.Dir) + "\\" + c.Name, st), NO_ERROR);
+    EXPECT_EQ(st.Attr, c.Attr);
+  }
+}
+
 // ---------------------------------------------------------------- searches
 
 TEST_F(Fs, SearchesFilterByTheSystemsAttributeRules) {
@@ -860,6 +905,23 @@ TEST_F(FsUtc, PackedTimesConvertBothWays) {
   EXPECT_EQ(PackDateTime(0), 0x00210000u);                             // before 1980: the first day
   EXPECT_EQ(UnpackDateTime(0x58A03905u, t), ERROR_INVALID_PARAMETER);  // day 0
   EXPECT_EQ(UnpackDateTime(0x58A6C105u, t), ERROR_INVALID_PARAMETER);  // hour 24
+}
+
+// The listings' local times, kept by the quarter of an hour, are the ones
+// PackDateTime gives, across a change to summer time and in zones whose
+// offsets run in quarters and halves of an hour.
+TEST_F(FsUtc, AListingsLocalTimesAreTheOnesOfEachTime) {
+  for (const char* zone : {"UTC", "Europe/Berlin", "Asia/Kathmandu", "Australia/Adelaide"}) {
+    SCOPED_TRACE(zone);
+    setenv("TZ", zone, 1);
+    tzset();
+    fsimpl::LocalTimeCache times;
+    // 2024-03-31 01:00 UTC, Berlin's change, three hours each way; and a
+    // time before 1980.
+    for (int64_t t = 1711846800 - 3 * 3600; t < 1711846800 + 3 * 3600; t += 37)
+      ASSERT_EQ(times.Pack(t), PackDateTime(t)) << t;
+    EXPECT_EQ(times.Pack(86400), PackDateTime(86400));
+  }
 }
 
 TEST_F(FsUtc, FileTimesRoundTrip) {

@@ -280,6 +280,11 @@ TEST(UserScreen, TakesCharactersToCodePage866AndColoursToTheNearestOfSixteen) {
       {"\\320\\226", 0x86, 0x07},                  // Ж
       {"\\342\\226\\222", 0xB1, 0x07},             // ▒
       {"\\344\\270\\255", '?', 0x07},              // 中: none in code page 866
+      {"\\303\\244", 'a', 0x07},                  // ä: the nearest, a
+      {"\\305\\201", 'L', 0x07},                  // Ł
+      {"\\342\\200\\234", '"', 0x07},             // “
+      {"\\342\\200\\224", '-', 0x07},             // —
+      {"\\321\\226", 'i', 0x07},                  // і (Ukrainian)
       {"\\033[1;32mx", 'x', 0x0A},                 // bold: bright
       {"\\033[94;43mx", 'x', 0x69},                // bright blue on brown
       {"\\033[7;31mx", 'x', 0x40},                 // reversed

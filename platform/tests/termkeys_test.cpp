@@ -318,10 +318,19 @@ TEST(TermDecoder, SgrMouseReports) {
 TEST(TermDecoder, TerminalAnswers) {
   TermDecoder d;
   std::vector<TermEvent> evs;
-  d.Feed("\x1b[?31u\x1b[?62;22c", evs);
-  ASSERT_EQ(evs.size(), 2u);
+  d.Feed("\x1b[?31u\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b[2;3R\x1b[?62;22c", evs);
+  ASSERT_EQ(evs.size(), 4u);
   EXPECT_EQ(evs[0].What, TermEvent::kKittyReply);
-  EXPECT_EQ(evs[1].What, TermEvent::kDeviceReply);
+  EXPECT_EQ(evs[1].What, TermEvent::kPaletteReply);
+  EXPECT_EQ(evs[2].What, TermEvent::kCursorReply);
+  EXPECT_EQ(evs[2].Row, 2);
+  EXPECT_EQ(evs[2].Col, 3);
+  EXPECT_EQ(evs[3].What, TermEvent::kDeviceReply);
+  // Row 1 with a column is Shift+F3 or the like, never a report.
+  evs.clear();
+  d.Feed("\x1b[1;2R", evs);
+  ASSERT_EQ(evs.size(), 1u);
+  EXPECT_EQ(evs[0].What, TermEvent::kKey);
   // Answers nobody asked for are swallowed whole: the key after each is
   // all that arrives, also when the answer is cut between reads.
   const std::vector<std::string_view> unasked = {
@@ -391,6 +400,46 @@ TEST(TermEncoder, WritesOnlyTheDifference) {
   out.clear();
   EncodeCells(s.Want.data(), s.Shown.data(), 10, 3, 10, 3, st, out);
   EXPECT_EQ(out, "\x1b[2;4HBAC");
+}
+
+// Where the terminal repeats characters, a run of one cell is the cell and
+// a count when that is shorter: a row of the desktop's three-byte pattern
+// from three cells on, blanks from six; a run stops at another cell. A
+// terminal that repeats characters of one byte only gets the pattern whole.
+TEST(TermEncoder, RunsOfOneCellGoOutAsARepeat) {
+  struct Case {
+    uint8_t Ch;
+    int Run;
+    bool AsciiOnly;
+    std::string Want;
+  };
+  for (const Case& c : {Case{0xB0, 12, false, "\xe2\x96\x91\x1b[11b"}, Case{0xB0, 3, false, "\xe2\x96\x91\x1b[2b"},
+                        Case{0xB0, 2, false, "\xe2\x96\x91\xe2\x96\x91"}, Case{' ', 6, false, " \x1b[5b"},
+                        Case{' ', 5, false, "     "}, Case{' ', 6, true, " \x1b[5b"},
+                        Case{0xB0, 3, true, "\xe2\x96\x91\xe2\x96\x91\xe2\x96\x91"}}) {
+    SCOPED_TRACE(testing::Message() << c.Run << (c.AsciiOnly ? " ascii" : ""));
+    Screen s(14, 1);
+    s.Shown.assign(s.Shown.size(), 0);
+    for (int x = 0; x < c.Run; ++x) s.Put(x, 0, c.Ch, 0x1E);
+    std::string rest;  // cells that differ from their neighbours
+    for (int x = c.Run; x < 14; ++x) s.Put(x, 0, static_cast<uint8_t>('a' + x), 0x1E), rest += static_cast<char>('a' + x);
+    TermScreenState st;
+    st.RepeatAscii = true;
+    st.Repeat = !c.AsciiOnly;
+    std::string out;
+    EncodeCells(s.Want.data(), s.Shown.data(), 14, 1, 14, 1, st, out);
+    EXPECT_EQ(out, "\x1b[1H\x1b[0;93;44m" + c.Want + rest);
+    EXPECT_EQ(s.Shown, s.Want);
+    // Without the repeat every cell goes out.
+    Screen plain(14, 1);
+    plain.Want = s.Want;
+    plain.Shown.assign(plain.Shown.size(), 0);
+    TermScreenState none;
+    out.clear();
+    EncodeCells(plain.Want.data(), plain.Shown.data(), 14, 1, 14, 1, none, out);
+    EXPECT_EQ(out.find("\x1b[1b"), std::string::npos);
+    EXPECT_EQ(out.size(), 14 + 2 * (c.Ch == 0xB0 ? c.Run : 0) + std::string("\x1b[1H\x1b[0;93;44m").size());
+  }
 }
 
 TEST(TermEncoder, GlyphsForEveryByteAndTheBlinkSwitch) {

@@ -50,8 +50,8 @@ const res::TRecordType kRecords[] = {{"TFourBytes", 4}};
 
 // A dialog's first lines and its controls: a line of 4 and its label.
 const std::string kFormControls =
-    "control TInputLine\n  bounds 5 2 12 3\n  maxlen 4\n"
-    "control TLabel\n  bounds 1 2 5 3\n  text box.text\n  link 1\n";
+    "control TInputLine\n  bounds 9 2 16 3\n  maxlen 4\n"
+    "control TLabel\n  bounds 1 2 9 3\n  text box.text\n  link 1\n";
 const std::string kForm = "dialog 3 TDialog\n  bounds 0 0 30 9\n  title box.title\n" + kFormControls;
 
 class Compiler : public testing::Test {
@@ -249,6 +249,24 @@ TEST_F(Compiler, RefusesFaultySourcesNamingFileAndLine) {
        "dialogs/menu.layout:3", "key box.none is not in english.strings"},
       {"a menu on a type without one", {{"dialogs/box.layout", layout + "  item box.text 9\n"}},
        "dialogs/box.layout:9", "TStaticText has no menu"},
+      // Texts that do not fit their views, in one language or in both: a
+      // label writes from its second column, a button leaves four columns
+      // to its markers and shadow, a cluster's item follows its box in its
+      // column ("Привет" in the radio buttons' second column, after the
+      // wider "Окно").
+      {"a label too narrow for the russian text",
+       {{"dialogs/box.layout", kForm + "control TLabel\n  bounds 1 4 7 5\n  text box.text\n"}}, "dialogs/box.layout:11",
+       "dialog 3, control 3 (TLabel), russian: the label \"\u041f\u0440\u0438\u0432\u0435\u0442\" needs 7 columns, the "
+       "control has 6"},
+      {"a button too narrow for its title",
+       {{"dialogs/box.layout", kForm + "control TButton\n  bounds 1 5 8 7\n  title box.text\n  command 10\n"}},
+       "dialogs/box.layout:11", "dialog 3, control 3 (TButton), english: the button title \"Hello\" needs 9 columns"},
+      {"a check box too narrow for its item",
+       {{"dialogs/box.layout", kForm + "control TCheckBoxes\n  bounds 1 7 9 8\n  items box.text\n"}},
+       "dialogs/box.layout:11", "english: the check box \"Hello\" needs 10 columns, the control has 8"},
+      {"a radio button past its view in the second column",
+       {{"dialogs/box.layout", kForm + "control TRadioButtons\n  bounds 1 8 20 9\n  items box.title box.text\n"}},
+       "dialogs/box.layout:11", "russian: the radio button \"\u041f\u0440\u0438\u0432\u0435\u0442\" needs 21 columns"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -110,7 +110,7 @@ const std::map<std::string, std::string> kTree = {
      "control TInputLine\n  bounds 10 2 22 3\n  maxlen 10\n"
      "control TLabel\n  bounds 2 2 9 3\n  text f.name\n  link 1\n"
      "control TInputLine\n  bounds 10 4 16 5\n  maxlen 3\n  range 0 100\n"
-     "control TLabel\n  bounds 2 4 9 5\n  text f.value\n  link 3\n"
+     "control TLabel\n  bounds 1 4 10 5\n  text f.value\n  link 3\n"
      "control TStaticText\n  bounds 2 6 20 7\n  text f.note\n"
      "control TParamText\n  bounds 24 6 40 7\n  text f.count\n  params 1\n"
      "control TScrollBar\n  bounds 20 7 21 12\n"

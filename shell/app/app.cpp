@@ -15,6 +15,7 @@
 #include "shell/base/commands.h"
 #include "shell/base/seams.h"
 #include "shell/config/config.h"
+#include "ui/controls/kbdbutton.h"
 #include "ui/keys/keyconv.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/resources/resources.h"
@@ -206,9 +207,32 @@ void TShellApp::InitScreen() {
   if (PaletteSets.Kind > pkMonochrome) PaletteSets.Kind = ScreenMode == smBW80 ? pkBlackWhite : pkColor;
 }
 
+void TShellApp::ChangeBounds(const TRect& Bounds) {
+  TGroup::ChangeBounds(Bounds);
+  PlaceOwnViews();
+  // What the grow modes drew over before the places were set again.
+  TGroup::Redraw();
+}
+
+void TShellApp::PlaceOwnViews() {
+  const auto place = [](TView* V, const TRect& R) {
+    if (V && !V->GetBounds().Equals(R)) V->ChangeBounds(R);
+  };
+  const TLayoutRows rows = LayoutRows(Size.Y);
+  place(Framework.MenuBar, TRect(0, 0, Size.X, 1));
+  place(Framework.Desktop, TRect(0, rows.DesktopTop, Size.X, std::max(rows.StatusRow, rows.DesktopTop)));
+  place(Framework.StatusLine, TRect(0, rows.StatusRow, Size.X, rows.StatusRow + 1));
+  place(AppState.TitleLine, TRect(0, rows.TitleRow, Size.X, rows.TitleRow + 1));
+  place(Framework.KeyboardButton, KeyboardButtonBounds(GetExtent()));
+  if (const TGroup* desk = Framework.Desktop) {
+    const TRect e = desk->GetExtent();
+    place(AppState.CmdLine, TRect(0, e.B.Y - 1, e.B.X, e.B.Y));
+  }
+}
+
 void TShellApp::Redraw() {
   if (Size.X != ScreenWidth || Size.Y != ScreenHeight) ChangeBounds(TRect(0, 0, ScreenWidth, ScreenHeight));
-  else TGroup::Redraw();
+  else RedrawAll();
 }
 
 void TShellApp::OutOfMemory() { ShowMessageBox(GetString(kOutOfMemoryText).view(), {}, kErrorOK); }

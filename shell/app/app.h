@@ -73,6 +73,14 @@ class TShellApp : public TGroup {
   // screen saver.
   void EventError(TEvent& Event) override;
   void Redraw() override;
+  // The group's change, then the application's own rows laid out again as
+  // a start at the new size lays them out (PlaceOwnViews): a screen made
+  // tiny and large again loses none of them.
+  void ChangeBounds(const TRect& Bounds) override;
+  // The menu bar, the desktop, the status line, the title line, the
+  // keyboard button and the command line (the desktop's last row) in the
+  // places of the layout for the application's size.
+  void PlaceOwnViews();
 
   // The idle work: the scheduler, the delayed message, the sleep heuristic,
   // the posted event, the status line and the enabled commands, the timed
@@ -103,12 +111,10 @@ class TShellApp : public TGroup {
   void SetBusy() { Busy = 1; }
   void ClearBusy() { Busy = 0; }
 
-  // How long the idle pass may wait for input: until the first timer is
-  // due, at most kMaxIdleWaitMs; 0 when work is waiting.
+  // How long the idle pass may wait for input: until the first thing that
+  // is due, -1 (until input) when nothing is; 0 when work is waiting.
   int64_t IdleWaitMs();
-  // The idle pass waits this long at most, and this long per pass while a
-  // view wants every pass.
-  static constexpr int32_t kMaxIdleWaitMs = 500;
+  // The idle pass waits this long per pass while a view wants every pass.
   static constexpr int32_t kIdlePassMs = 10;
 
   // The commands the application carries out itself and the executor's:
@@ -156,6 +162,10 @@ struct TAppState {
   bool HelpHoldsCommandLine = false;
   int32_t IdleState = -3;
   TEventTimer IdleWindowTimer;
+  // The last fetch gave an event: the next one that finds nothing neither
+  // waits nor sends the screen, so that the views that handled the event
+  // draw all of its answer first.
+  bool AnswerPending = false;
   bool UserScreenShown = false;
   // A user screen window exists (shell/windows/userscreen.h).
   bool UserScreenExists = false;

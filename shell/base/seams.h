@@ -170,6 +170,10 @@ struct TShellSeams {
     static void Nothing() {}
     // The event scheduler's check of its next event, every idle pass.
     void (*SchedulerTick)() = Nothing;
+    static int64_t NeverDue() { return -1; }
+    // The milliseconds until the scheduler wants its next check, which an
+    // idle program wakes for; -1: it waits for nothing.
+    int64_t (*SchedulerDueMs)() = NeverDue;
     // The screen rulers at the mouse (a right click on the top-left cell).
     void (*ShowMouseRulers)() = Nothing;
     static TView* NoSheet(const TRect&, std::string_view) { return nullptr; }

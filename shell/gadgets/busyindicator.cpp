@@ -42,6 +42,10 @@ void TBusyIndicator::Update() {
   DrawView();
 }
 
+bool TBusyIndicator::TimerWakes() {
+  return !AppState.UserScreenShown && !AppState.CurrentSaver && !(InterfaceSetup.Options & kBusyIndicatorOff);
+}
+
 TView* CreateBusyIndicator(const TRect& Extent) {
   return new TBusyIndicator(TRect(Extent.B.X - 1, Extent.A.Y, Extent.B.X, Extent.A.Y + 1));
 }

@@ -26,6 +26,8 @@ class TBusyIndicator : public TView {
   // One turn at the top-right cell of the desktop, on top; hidden while
   // bit 30 is set.
   void Update() override;
+  // Only a bar that turns, or is about to be shown, wants its time.
+  bool TimerWakes() override;
 };
 
 // The indicator in the top-right cell of the application's Extent, for

@@ -42,6 +42,8 @@ class TMacroClockView : public TView {
   // The new text (at most one per UpdateSecs), its width, its place. The
   // timer runs to the start of the next second.
   void Update() override;
+  // A hidden clock shows no change: it is not woken for.
+  bool TimerWakes() override { return State & sfVisible; }
   int32_t GetMouseShape(TEvent& Event) override;
   TPalette GetPalette() override;
 

@@ -129,8 +129,9 @@ void WindowList() {
     return;
   }
   const TPoint size = dialog->Size;
-  auto* bar = new TScrollBar(TRect(size.X - 13, 3, size.X - 12, size.Y - 2));
-  auto* box = new TWindowListBox(TRect(2, 3, size.X - 13, size.Y - 2), 1, bar);
+  // Left of the buttons' column (12 wide at the right edge).
+  auto* bar = new TScrollBar(TRect(size.X - 14, 3, size.X - 13, size.Y - 2));
+  auto* box = new TWindowListBox(TRect(2, 3, size.X - 14, size.Y - 2), 1, bar);
   bar->Options |= kListOptions;
   box->Options |= kListOptions;
   dialog->Insert(bar);

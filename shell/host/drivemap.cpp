@@ -28,6 +28,9 @@ TDriveMap* DriveMap = nullptr;
 
 namespace {
 
+// The poll may come this much before its interval (about 3.3 s) is over.
+constexpr int32_t kPollSlackMs = 1000;
+
 // The host's local disk file systems count as the local disks of the
 // system the program was written for.
 bool IsLocalDiskFs(std::string_view Name) {
@@ -109,6 +112,8 @@ TDriveMap::TDriveMap() {
   Interval = 3;
   Poller = new TCallbackView(static_cast<uint32_t>(SecsToMs(Interval)), this,
                              [](void* Map) { static_cast<TDriveMap*>(Map)->Poll(); });
+  // With the clock shown it polls at one of the clock's seconds.
+  Poller->SlackMs = kPollSlackMs;
   Rebuild();
   LastBitmap = CurrentBitmap();
   CoreSeams.Shell.DriveKind = &MappedDriveKind;

@@ -2,6 +2,9 @@
 // the idle work's waits, quitting and the commands without a handler.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "core/boxhooks.h"
 #include "core/numfmt.h"
 #include "core/progfiles.h"
@@ -13,13 +16,17 @@
 #include "shell/base/commands.h"
 #include "shell/base/services.h"
 #include "shell/config/config.h"
+#include "shell/gadgets/busyindicator.h"
 #include "shell/gadgets/clock.h"
 #include "shell/tests/appkit.h"
+#include "testkit/testkit.h"
+#include "ui/controls/kbdbutton.h"
 #include "ui/menus/menuboxes.h"
 #include "ui/screen/screen.h"
 #include "ui/screen/seams.h"
 #include "ui/status/statusline.h"
 #include "ui/views/commands.h"
+#include "ui/views/framework.h"
 #include "ui/windows/desktop.h"
 
 namespace qor {
@@ -206,15 +213,31 @@ TEST_F(AppTest, TheClipboardCommandsGoThroughTheClipboardSeams) {
   EXPECT_EQ(got, "");
 }
 
-// An idle program waits for input until the next timer is due, so it
-// wakes about once a second with the clock shown, not every 10 ms.
-TEST_F(AppTest, TheIdlePassWaitsUntilTheNextTimer) {
-  Run(100);
-  const int waits = Con.Waits;
-  Run(10000);
-  EXPECT_GE(Con.Waits - waits, 10);
-  EXPECT_LE(Con.Waits - waits, 3 * 10);
-  EXPECT_LE(Con.LastWaitTimeout, TShellApp::kMaxIdleWaitMs);
+// An idle program sleeps until the next thing it shows changes or is due:
+// with the clock shown it wakes once a second (the drive poller rides on
+// one of those), with it hidden only for the drive poller (about every
+// 3.3 s), and for the scheduler when it asks each second; the keyboard
+// button and the hidden busy indicator, which only follow the settings,
+// wake nothing.
+TEST_F(AppTest, TheIdleProgramSleepsUntilTheNextVisibleChange) {
+  InsertKeyboardButton(App);
+  App->Insert(CreateBusyIndicator(App->GetExtent()));
+  struct Case {
+    bool ClockShown, SchedulerWaits;
+    int MinWaits, MaxWaits;  // in 20 s
+  };
+  for (const Case& c : {Case{true, false, 20, 22}, Case{false, false, 5, 7}, Case{false, true, 20, 27}}) {
+    SCOPED_TRACE(testing::Message() << c.ClockShown << c.SchedulerWaits);
+    if (c.ClockShown) App->Clock->Show();
+    else App->Clock->Hide();
+    ShellSeams.Tools.SchedulerDueMs = c.SchedulerWaits ? +[]() -> int64_t { return 1000 - os::Clock().Now().Hundredths * 10; }
+                                                       : TShellSeams{}.Tools.SchedulerDueMs;
+    Run(100);
+    const int waits = Con.Waits;
+    Run(20000);
+    EXPECT_GE(Con.Waits - waits, c.MinWaits);
+    EXPECT_LE(Con.Waits - waits, c.MaxWaits);
+  }
   // A key that comes during a wait is taken at once.
   int64_t openedAt = -1;
   Watch([&] {
@@ -228,6 +251,45 @@ TEST_F(AppTest, TheIdlePassWaitsUntilTheNextTimer) {
   EXPECT_LE(openedAt, at + TShellApp::kIdlePassMs);
 }
 
+// All that a key changes is on the screen when the program next waits:
+// the pulled-down menu with its highlighted item and its counter, the
+// moved highlight, the closed menu (Esc in a pulled-down menu closes the
+// bar too). Row 0 is left out: the clock ticks there.
+TEST_F(AppTest, TheAnswerToAKeyIsWholeBeforeTheNextWait) {
+  Run(100);
+  const auto screen = [&] {
+    std::string s;
+    for (int y = 1; y < Con.Rows(); ++y)
+      for (int x = 0; x < Con.Cols(); ++x) s += static_cast<char>(Con.CharAt(x, y)), s += static_cast<char>(Con.AttrAt(x, y));
+    return s;
+  };
+  std::vector<std::pair<int64_t, std::string>> atWaits;
+  const int64_t start = Con.Now();
+  Con.OnWait = [&] { atWaits.emplace_back(Con.Now(), screen()); };
+  const std::vector<int64_t> times = {100, 200, 300, 400, 600};
+  Key(100, os::PcKey::W, os::kModAlt);
+  Key(200, os::PcKey::Down);
+  Key(300, os::PcKey::End);
+  Key(400, os::PcKey::Esc);
+  Run(600);
+  Con.OnWait = nullptr;
+  for (std::size_t k = 0; k + 1 < times.size(); ++k) {
+    SCOPED_TRACE(k);
+    // The waits between this key and the next all show the same screen,
+    // and it is not the one before the key.
+    std::vector<std::string> between, before;
+    for (const auto& [at, shown] : atWaits) {
+      if (at > start + times[k] && at <= start + times[k + 1]) between.push_back(shown);
+      if (at <= start + times[k]) before.push_back(shown);
+    }
+    ASSERT_FALSE(between.empty());
+    ASSERT_FALSE(before.empty());
+    EXPECT_NE(between.front(), before.back());
+    for (const std::string& s : between) EXPECT_EQ(s, between.front());
+  }
+  EXPECT_EQ(Framework.TopView, nullptr);
+}
+
 TEST_F(AppTest, AResizedScreenIsFollowed) {
   Run(50);
   Con.Resize(100, 30);
@@ -238,6 +300,81 @@ TEST_F(AppTest, AResizedScreenIsFollowed) {
   EXPECT_EQ(App->Clock->GetBounds().B.X, 100);
   EXPECT_EQ(App->Clock->GetBounds().A.Y, 0);
   EXPECT_EQ(Glyphs(0, 29, 6), " QOR │");
+}
+
+// A key read together with a resize (the terminal's signal lands while
+// the key's bytes are read) is handled at the new size: the user menu that
+// F2 opens at once is centred on the new desktop, as it is without the
+// race, not on the narrow one before.
+TEST_F(AppTest, AKeyThatComesWithAResizeIsHandledAtTheNewSize) {
+  const std::string menu = std::string(std::getenv("QOR")) + "/qor.mnu";
+  test::WriteHostFile(menu, ">1 First item\ntrue\n");
+  std::vector<TRect> opened;
+  Watch([&] {
+    if (Framework.TopView && opened.empty()) opened.push_back(Framework.TopView->GetBounds());
+  });
+  const auto openUserMenu = [&](bool Race) {
+    opened.clear();
+    Con.Resize(30, 25);
+    Run(50);
+    if (Race) {
+      Con.ResizeWithKey(Con.Now() + 10, 120, 40);
+    } else {
+      Con.Resize(120, 40);
+      Run(50);
+    }
+    Key(10, os::PcKey::F2);
+    Key(100, os::PcKey::Esc);
+    Run(200);
+    return opened.empty() ? TRect() : opened.front();
+  };
+  const TRect plain = openUserMenu(false);
+  const TRect raced = openUserMenu(true);
+  std::remove(menu.c_str());  // the later tests of this program have no user menu
+  EXPECT_GT(plain.A.X, 30);
+  EXPECT_EQ(raced, plain);
+}
+
+// A screen made tiny (3 rows, 1 x 1, ...) and large again shows what a
+// start at the final size shows: the command line, the status and title
+// lines are back in their rows, and typed text reaches the command line.
+TEST_F(AppTest, AnySizeAndBackIsTheScreenOfAStartAtTheFinalSize) {
+  ClockOpts &= ~0x1;  // the clock's time would differ
+  App->Clock->Hide();
+  struct Case {
+    std::vector<std::pair<int, int>> Sizes;  // the last one is the final size
+  };
+  const auto screen = [&] {
+    std::vector<std::string> rows;
+    for (int y = 0; y < Con.Rows(); ++y) {
+      std::string r;
+      for (int x = 0; x < Con.Cols(); ++x) r += Con.CharAt(x, y) < 0x80 ? static_cast<char>(Con.CharAt(x, y)) : '#';
+      rows.push_back(r);
+    }
+    return rows;
+  };
+  for (const Case& c : {Case{{{80, 3}, {80, 25}}}, Case{{{1, 1}, {80, 25}}}, Case{{{80, 2}, {3, 40}, {100, 30}}},
+                        Case{{{2, 1}, {1, 2}, {90, 20}}}}) {
+    SCOPED_TRACE(testing::PrintToString(c.Sizes));
+    for (const auto& [cols, rows] : c.Sizes) {
+      Con.Resize(cols, rows);
+      Run(50);
+    }
+    const std::vector<std::string> resized = screen();
+    Key(10, os::PcKey::A);
+    Run(50);
+    const TRect cmd = AppState.CmdLine->GetBounds();
+    const int cmdRow = Framework.Desktop->Origin.Y + cmd.A.Y;
+    EXPECT_NE(Row(cmdRow).find(">a"), std::string::npos) << Row(cmdRow);
+    Key(10, os::PcKey::Backspace);
+    Run(50);
+    FreeObject(App);
+    App = new TShellApp;
+    Run(50);
+    const std::vector<std::string> started = screen();
+    ASSERT_EQ(resized.size(), started.size());
+    for (std::size_t y = 0; y < started.size(); ++y) EXPECT_EQ(resized[y], started[y]) << "row " << y;
+  }
 }
 
 // The panels' refresh mark is a time of day: one set before midnight is
@@ -307,6 +444,11 @@ TEST_F(AppTest, AClickOnQorInTheTitleLineAsksForTheAboutBox) {
   ASSERT_EQ(BoxTexts.size(), 1u);
   for (const char* part : {"Qorvanellis's Dos Tessaroth", "Version v3.00.0010v", "24.11.2023 / ", "FREEWARE"})
     EXPECT_NE(BoxTexts[0].find(part), std::string::npos) << part << " in " << BoxTexts[0];
+  // The picture in the band left of the text, and the list of lines with
+  // its counter.
+  EXPECT_NE(BoxTexts[0].find("\u2584\u2580\u2580\u2580\u2580\u2584"), std::string::npos) << BoxTexts[0];
+  EXPECT_NE(BoxTexts[0].find(" 1 / 3 "), std::string::npos) << BoxTexts[0];
+  EXPECT_EQ(BoxTexts[0].find(" 1 / 0 "), std::string::npos) << BoxTexts[0];
   EXPECT_TRUE(ExecutedCommands().empty());
 }
 

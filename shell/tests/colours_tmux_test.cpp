@@ -1,6 +1,6 @@
 // QOR's colour dialog on a real terminal: the menu opens it, the menus'
 // normal colour gets a new background, and after OK the menu bar shows in
-// it.
+// it; so does the desktop's pattern with the desktop's colour.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,23 +31,46 @@ TEST(Qor, TheColourDialogChangesTheMenuBarsColourInTmux) {
   EXPECT_NE(barRow().find("\x1b[30m\x1b[47m"), std::string::npos) << barRow();
   EXPECT_EQ(barRow().find("\x1b[100m"), std::string::npos) << barRow();
   // Options, Screen, Colours.
-  tmux.Keys("M-o");
-  ASSERT_TRUE(test::WaitFor([&] { return shows("Screen"); })) << tmux.Capture();
-  tmux.Keys("n");
-  ASSERT_TRUE(test::WaitFor([&] { return shows("Colours..."); })) << tmux.Capture();
-  tmux.Keys("c");
-  ASSERT_TRUE(test::WaitFor([&] { return shows("Foreground") && shows("Entry 1 $0001"); })) << tmux.Capture();
+  const auto openColours = [&] {
+    tmux.Keys("M-o");
+    if (!test::WaitFor([&] { return shows("Screen"); })) return false;
+    tmux.Keys("n");
+    if (!test::WaitFor([&] { return shows("Colours..."); })) return false;
+    tmux.Keys("c");
+    return test::WaitFor([&] { return shows("Foreground"); });
+  };
+  // The next background of the entry shown (Alt+B, Right), then OK.
+  const auto nextBackgroundAndOk = [&](const std::string& Value) {
+    tmux.Keys("M-b");
+    tmux.Keys("Right");
+    if (!test::WaitFor([&] { return shows(Value); })) return false;
+    tmux.Keys("Enter");
+    return test::WaitFor([&] { return !shows("Foreground"); });
+  };
+  ASSERT_TRUE(openColours() && shows("Entry 1 $0001")) << tmux.Capture();
   // The second group, the menus: its first item is their normal colour.
   tmux.Keys("M-g");
   tmux.Keys("Down");
   ASSERT_TRUE(test::WaitFor([&] { return shows("Entry 2 $0002") && shows("Value $70"); })) << tmux.Capture();
-  // A dark grey background: Alt+B, Right; OK.
-  tmux.Keys("M-b");
-  tmux.Keys("Right");
-  ASSERT_TRUE(test::WaitFor([&] { return shows("Value $80"); })) << tmux.Capture();
-  tmux.Keys("Enter");
-  ASSERT_TRUE(test::WaitFor([&] { return !shows("Foreground"); })) << tmux.Capture();
+  // A dark grey background.
+  ASSERT_TRUE(nextBackgroundAndOk("Value $80")) << tmux.Capture();
   ASSERT_TRUE(test::WaitFor([&] { return barRow().find("\x1b[30m\x1b[100m") != std::string::npos; })) << barRow();
+  // The desktop's colour, the first entry: light green on black ($0A), then
+  // on blue.
+  const auto desktopRow = [&] {
+    const std::string s = tmux.Capture(true);
+    const std::size_t first = s.find('\n') + 1;
+    return s.substr(first, s.find('\n', first) - first);
+  };
+  EXPECT_NE(desktopRow().find("\x1b[92m"), std::string::npos) << desktopRow();
+  EXPECT_EQ(desktopRow().find("\x1b[44m"), std::string::npos) << desktopRow();
+  ASSERT_TRUE(openColours()) << tmux.Capture();
+  // It opens where it was left, at the menus: the group before them.
+  tmux.Keys("M-g");
+  tmux.Keys("Up");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("Entry 1 $0001") && shows("Value $0A"); })) << tmux.Capture();
+  ASSERT_TRUE(nextBackgroundAndOk("Value $1A")) << tmux.Capture();
+  ASSERT_TRUE(test::WaitFor([&] { return desktopRow().find("\x1b[44m") != std::string::npos; })) << desktopRow();
 }
 
 }  // namespace

@@ -221,7 +221,8 @@ TEST(Qor, TheCommandLineTakesTypedTextAndTheHistoryFileIsWrittenInTmux) {
 
 // QOR runs commands, typed or from the Run box: the user's screen while the
 // program runs, Ctrl+C ending the program and not QOR, a resize reaching
-// the program, and the program's output kept on QOR's desktop afterwards.
+// the program, and the program's output kept on the user screen afterwards
+// (the desktop shows its own pattern).
 class RunInTmux : public testing::Test {
  protected:
   void SetUp() override {
@@ -263,13 +264,18 @@ TEST_F(RunInTmux, CtrlCEndsTheProgramAndQorComesBack) {
   ASSERT_TRUE(test::WaitFor([&] { return Shows("Cascade"); })) << Tmux.Capture();
 }
 
-TEST_F(RunInTmux, AResizeReachesTheProgramAndItsOutputStaysOnTheDesktop) {
+TEST_F(RunInTmux, AResizeReachesTheProgramAndItsOutputStaysOnTheUserScreen) {
   RunFromTheBox("stty size; while [ \"$(stty size)\" = '25 80' ]; do sleep 0.05; done; echo now $(stty size)");
   ASSERT_TRUE(test::WaitFor([&] { return !QorShown() && Shows("25 80"); })) << Tmux.Capture();
   Tmux.Resize(90, 30);
   ASSERT_TRUE(test::WaitFor([&] { return QorShown(); })) << Tmux.Capture();
-  // The desktop shows the user screen: the program's last line.
+  // The desktop shows its own pattern; Alt+F5 the user screen with the
+  // program's last line, until the next key.
+  EXPECT_FALSE(Shows("now 30 90")) << Tmux.Capture();
+  Tmux.Keys("M-F5");
   ASSERT_TRUE(test::WaitFor([&] { return Shows("now 30 90"); })) << Tmux.Capture();
+  Tmux.Keys("Escape");
+  ASSERT_TRUE(test::WaitFor([&] { return QorShown() && !Shows("now 30 90"); })) << Tmux.Capture();
 }
 
 }  // namespace

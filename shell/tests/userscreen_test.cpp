@@ -23,6 +23,9 @@ namespace {
 
 using test::AppTest;
 
+// The executor's "Redraw the screen".
+constexpr uint32_t kRedrawScreen = 3009;
+
 // A saved user screen of Cols x Rows cells: row r is the letter 'a' + r
 // followed by the digits of its columns, on attribute 0x1E.
 void SaveScreen(int Cols, int Rows) {
@@ -50,6 +53,36 @@ int UserScreenWindows() {
 TUserScreenWindow* TheWindow() {
   return dynamic_cast<TUserScreenWindow*>(
       Framework.Desktop->FirstThat([](TView* V) { return IsUserScreenWindow(V); }));
+}
+
+// After a run the saved screen holds its output: the desktop shows its
+// own pattern where a view closed and after "Redraw the screen", and the
+// saved screen only behind the user-screen window.
+TEST_F(AppTest, AClosedViewAndARedrawLeaveTheDesktopsOwnBackground) {
+  SaveScreen(80, 25);
+  Run(20);
+  std::string pattern;
+  for (int i = 0; i < 20; ++i) pattern += "\u2591";
+  const auto desktopShowsPattern = [&] {
+    for (int y = 2; y < 20; ++y)
+      if (Glyphs(10, y, 20) != pattern) return false;
+    return true;
+  };
+  auto* window = new TWindow(TRect(5, 2, 40, 12), "Other", wnNoNumber);
+  Framework.Desktop->Insert(window);
+  Run(20);
+  FreeObject(window);
+  Run(20);
+  EXPECT_TRUE(desktopShowsPattern()) << Row(5);
+  Message(App, evCommand, kRedrawScreen, nullptr);
+  Run(20);
+  EXPECT_TRUE(desktopShowsPattern()) << Row(5);
+  ShowUserScreen();
+  Run(20);
+  EXPECT_EQ(Glyphs(1, 5, 2), "12") << "the window shows the saved screen";
+  ShowUserScreen();
+  Run(20);
+  EXPECT_TRUE(desktopShowsPattern()) << Row(5);
 }
 
 TEST_F(AppTest, TheUserScreenCommandSelectsTheOneWindowOrClosesIt) {

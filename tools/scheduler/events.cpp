@@ -254,6 +254,14 @@ void SchedulerTick(TEventCollection& Events) {
   }
 }
 
+int64_t SchedulerDueMs(TEventCollection& Events) {
+  for (int32_t i = 0; i < Events.EventCount(); ++i) {
+    const TSchedulerEvent* e = Events.Event(i);
+    if (e && !e->Fired) return std::max(1, 1000 - os::Clock().Now().Hundredths * 10);
+  }
+  return -1;
+}
+
 void SaveEvents() {
   TEventCollection* list = SchedulerEvents;
   if (!list || !list->FileName) return;

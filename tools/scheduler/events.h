@@ -115,6 +115,10 @@ void InitScheduler(std::string_view FileName);
 // (RunEvent), then is deleted, moved to today (daily) or on by weeks
 // (weekly); the list is saved and cmSchedulerChanged broadcast.
 void SchedulerTick(TEventCollection& Events);
+// The milliseconds until the tick is to look again: the start of the next
+// second while an event waits to fire (moments are kept to the second, and
+// a clock set forward is caught up at once), -1 when none does.
+int64_t SchedulerDueMs(TEventCollection& Events);
 // Writes SchedulerEvents to its file through a new file beside it (the
 // old one stays whole when that fails, and text 1039 with the I/O code
 // shows); a list without events erases the file.

@@ -16,6 +16,7 @@
 
 #include "core/timers.h"
 #include "shell/app/app.h"
+#include "shell/base/seams.h"
 #include "shell/config/config.h"
 #include "tools/tests/schedkit.h"
 #include "ui/dialogs/dialogs.h"
@@ -222,9 +223,22 @@ TEST_F(Firing, OneDueEventAmongAHundredFiresInTheFirstIdleWait) {
   for (int i = 0; i < 99; ++i) AddEvents({NewEvent(12, 1 + i % 28, 0, 0, 0, "later")});
   AddEvents({NewEvent(3, 5, 12, 0, 0, "now")});
   AnswerBoxes();
-  Run(TShellApp::kMaxIdleWaitMs);
+  Run(1000);
   ASSERT_EQ(BoxTexts.size(), 1u);
   EXPECT_TRUE(BoxShows(BoxTexts[0], "now"));
+}
+
+// An idle program wakes for the scheduler at the start of each second
+// while an event waits to fire, and not at all once every event has fired.
+TEST_F(Firing, TheSchedulerIsDueEverySecondWhileAnEventWaits) {
+  EXPECT_EQ(ShellSeams.Tools.SchedulerDueMs(), -1);
+  AddEvents({NewEvent(3, 5, 12, 35, 16, "soon")});  // 20 s from the start
+  AnswerBoxes();
+  Con.Clock().Advance(300);
+  EXPECT_EQ(ShellSeams.Tools.SchedulerDueMs(), 700);
+  Run(21000);
+  ASSERT_EQ(BoxTexts.size(), 1u);
+  EXPECT_EQ(ShellSeams.Tools.SchedulerDueMs(), -1);
 }
 
 }  // namespace

@@ -78,9 +78,12 @@ void Break(TView* View, TEvent& E, uint8_t& Cancelled, const String* Prompt) {
   if (MessageBox(Prompt->view(), {}, kConfirmYesNo) == cmYes) Cancelled = 1;
 }
 
+// A poll: the operation goes on at once when nothing came.
 void GetApplicationEvent(TEvent& E) {
+  ++Framework.BreakPolls;
   if (Framework.Application) Framework.Application->GetEvent(E);
   else GetEvent(E);
+  --Framework.BreakPolls;
 }
 
 }  // namespace

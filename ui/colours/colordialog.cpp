@@ -33,8 +33,10 @@ void FollowColorRegisters() {
   Framework.CommandSetChanged = true;
 }
 
+// A palette changed: every view shows its colours at once, also those in
+// buffered groups.
 void RedrawApplication() {
-  if (Framework.Application) Framework.Application->Redraw();
+  if (Framework.Application) Framework.Application->RedrawAll();
 }
 
 template <class T>

@@ -136,7 +136,7 @@ void LoadPaletteFile(std::string_view Name) {
     }
   }
   UiSeams.Shell.SaveConfiguration();
-  if (mainRead && Framework.Application) Framework.Application->DrawView();
+  if (mainRead && Framework.Application) Framework.Application->RedrawAll();
 }
 
 bool SavePaletteFile(std::string_view Name) {

@@ -102,7 +102,9 @@ struct TCandidate {
   String Name;
 };
 
-// The directories read in one completion, each once.
+// The directories read in one completion, each once: by name, and by
+// identity, so that two PATH entries that are one directory (a link to
+// it, another spelling) list its programs once.
 class TListing {
  public:
   // Every entry of Dir (but "." and ".."); false when it was read before
@@ -114,6 +116,10 @@ class TListing {
     if (std::find(Seen_.begin(), Seen_.end(), key) != Seen_.end()) return false;
     Seen_.push_back(key);
     if (d.empty() || !DirectoryExists(d)) return false;
+    if (os::FileId id; os::QueryFileId(d.view(), id) == 0) {
+      if (std::find(SeenIds_.begin(), SeenIds_.end(), id) != SeenIds_.end()) return false;
+      SeenIds_.push_back(id);
+    }
     const uint32_t attr = (UiSettings.SystemOptions & 0x08) ? 0x37 : 0x35;
     LfnSearchRec sr;
     for (LfnSearchFirst(LongMakePath(d, "*.*"), attr, sr); SearchError == 0; LfnSearchNext(sr)) {
@@ -128,6 +134,7 @@ class TListing {
 
  private:
   std::vector<String> Seen_;
+  std::vector<os::FileId> SeenIds_;
 };
 
 // The host path of a program path; "" when it has none. A directory's

@@ -26,6 +26,8 @@ class TKeyboardButton : public TView {
   TPalette GetPalette() override;
   void HandleEvent(TEvent& E) override;
   void Update() override;
+  // It follows the settings, which change only by events.
+  bool TimerWakes() override { return false; }
 };
 
 // Where the button lies on the application's extent: column 0, one column

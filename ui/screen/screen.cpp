@@ -275,7 +275,9 @@ TScreenPalette StandardPalette() {
   return p;
 }
 
-bool CanChangePalette() { return AdapterKind >= 4 && !WindowedSession && os::Console().CanSetColors(); }
+// A desktop window does not stop it: whether the terminal shows a changed
+// colour is what it answered to the console's question at start.
+bool CanChangePalette() { return AdapterKind >= 4 && os::Console().CanSetColors(); }
 
 void SetColorReg(uint8_t Reg, uint8_t R, uint8_t G, uint8_t B) {
   uint8_t dac[os::kDacBytes];

@@ -55,8 +55,8 @@ extern uint8_t CursorShape;  // 0 hidden, 1 normal, 2 block
 extern uint8_t NormalCursorStart, NormalCursorEnd;
 
 extern bool CurrentBlink;  // attribute bit 7 blinks instead of brightening
-// The program runs in a desktop window (set by the bridge binding); the
-// colour registers are then left alone.
+// The program runs in a desktop window (set by the bridge binding); no
+// screen saver starts there.
 extern bool WindowedSession;
 
 // Puts every variable above back to its start value and frees the video

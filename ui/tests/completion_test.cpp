@@ -3,6 +3,7 @@
 // the program's lines and for the shell, the list that closes by itself,
 // and the word completion.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -172,6 +173,16 @@ TEST_F(Completion, PathVariablesAreHostListsThroughTheDriveMap) {
   setenv("QORDRIVES", ("C=;D=" + Root).c_str(), 1);
   os::ReloadDrives();
   EXPECT_EQ(CompletionPaths(), (std::vector<String>{"D:\\Work", "D:\\Work"}));
+}
+
+// Two paths that are one directory (here a link to it) list its entries
+// once: the candidates share that directory, which goes in front.
+TEST_F(Completion, APathDirectoryReachedTwiceIsReadOnce) {
+  Put("Work/prog1");
+  Put("Work/prog2");
+  ASSERT_EQ(symlink((Root + "/Work").c_str(), (Root + "/Link").c_str()), 0);
+  UiSettings.NameCompPaths = "D:\\Work;D:\\Link;D:\\work\\";
+  EXPECT_EQ(CollectCompletion("", "pro"), "D:\\Work\\prog");
 }
 
 TEST_F(Completion, TheListClosesAfterTheIdleTimeWhichEveryEventStartsAgain) {

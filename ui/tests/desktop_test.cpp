@@ -204,14 +204,20 @@ TEST_F(Desktop, CyclingByKindSkipsTheOtherWindows) {
 
 // ---------------------------------------------------------------- background
 
-TEST_F(Desktop, BackgroundShowsTheUserScreenOnlyOnceItHoldsSomething) {
+// The background shows the saved screen while the user screen is in use
+// (its window, the blank screen), once it holds something; otherwise,
+// whatever Interface Setup AdvOptions 0x04 says, its own pattern, in the
+// colour of its palette entry (the identity palette's 1 here, then the
+// colour a changed palette gives it).
+TEST_F(Desktop, BackgroundShowsTheUserScreenOnlyWhileInUseAndOnceItHoldsSomething) {
   ASSERT_TRUE(UiSettings.InterfaceAdvOptions & 0x04);
+  UiSeams.Shell.UserScreenInUse = [] { return true; };
   // Saved blank, as a terminal's is at the start: the pattern.
   SavedScreen.assign(static_cast<std::size_t>(80 * 25), 0x0720);
   SavedScreenWidth = 80;
   Desk->Background->DrawView();
   EXPECT_EQ(Glyphs(0, 1, 1), "░");
-  EXPECT_EQ(Con.AttrAt(0, 1), 0x07);
+  EXPECT_EQ(Con.AttrAt(0, 1), 0x01);
   // Captured: the saved rows over black; the desktop is lower than the
   // application, so the first saved row is skipped.
   const std::string text = "C:\\>dir";
@@ -222,13 +228,18 @@ TEST_F(Desktop, BackgroundShowsTheUserScreenOnlyOnceItHoldsSomething) {
   EXPECT_EQ(Con.AttrAt(0, 1), 0x07);
   EXPECT_EQ(Glyphs(0, 3, 1), "░");  // beyond the saved rows: pattern, black on black
   EXPECT_EQ(Con.AttrAt(0, 3), 0x00);
-  // Not wanted: the pattern again, unless the user screen is in use.
-  UiSettings.InterfaceAdvOptions &= ~0x04u;
+  // The user screen no longer in use: the pattern again, with the bit set
+  // or clear.
+  UiSeams.Shell.UserScreenInUse = [] { return false; };
+  for (const bool bit : {true, false}) {
+    if (!bit) UiSettings.InterfaceAdvOptions &= ~0x04u;
+    Desk->Background->DrawView();
+    EXPECT_EQ(Glyphs(0, 1, 1), "░") << bit;
+    EXPECT_EQ(Con.AttrAt(0, 1), 0x01) << bit;
+  }
+  App->Palette[0] = '\x1E';
   Desk->Background->DrawView();
-  EXPECT_EQ(Glyphs(0, 1, 1), "░");
-  UiSeams.Shell.UserScreenInUse = [] { return true; };
-  Desk->Background->DrawView();
-  EXPECT_EQ(Con.CharAt(0, 1), 'C');
+  EXPECT_EQ(Con.AttrAt(0, 1), 0x1E);
 }
 
 // ---------------------------------------------------------------- the screen's size

@@ -212,14 +212,20 @@ TEST_F(Screen, PaletteRegisters) {
   TScreenPalette back;
   GetScreenPalette(back);
   EXPECT_EQ(back, p);
-  // In a desktop window the registers are left alone.
+  // In a desktop window too, when the terminal shows them; where it does
+  // not, the registers are left alone.
   WindowedSession = true;
+  SetScreenPalette(StandardPalette());
+  GetColorReg(62, r, g, b);
+  EXPECT_EQ(r, 0x3F);
+  WindowedSession = false;
+  SetScreenPalette(p);
+  Con.SetsColors = false;
   SetScreenPalette(StandardPalette());
   GetColorReg(62, r, g, b);
   EXPECT_EQ(r, 0x3A);
   GetScreenPalette(back);
   EXPECT_EQ(back, StandardPalette());
-  WindowedSession = false;
 }
 
 TEST(VideoModes, NamesAndLookups) {

@@ -477,6 +477,60 @@ TEST_F(Timers, AStartedTimerFiresAtTheNextPassThenByItsInterval) {
   EXPECT_TRUE(Framework.TimerViews.empty());
 }
 
+// A view that only follows the settings does not count for the idle wait,
+// but is updated by the passes that come; one with slack runs at a pass
+// within its slack, so it rides on another view's wake.
+TEST_F(Timers, AViewThatDoesNotWakeAndOneWithSlack) {
+  struct Ticker : TView {
+    explicit Ticker(bool AWakes, int32_t ASlack) : TView(TRect()), Wakes(AWakes), Slack(ASlack) {}
+    void Update() override { ++Updates; }
+    bool TimerWakes() override { return Wakes; }
+    int32_t TimerSlackMs() override { return Slack; }
+    bool Wakes;
+    int32_t Slack;
+    int Updates = 0;
+  };
+  auto* follower = new Ticker(false, 0);
+  follower->SetTimer(36);
+  EXPECT_EQ(TimerViewsDueMs(10), -1);
+  Con.Clock().Advance(40);
+  TimerPass();
+  EXPECT_EQ(follower->Updates, 1);
+  auto* rider = new Ticker(true, 400);
+  rider->SetTimer(1000);
+  Con.Clock().Advance(1);
+  TimerPass();  // the first pass updates a started timer
+  EXPECT_EQ(rider->Updates, 1);
+  EXPECT_NEAR(TimerViewsDueMs(10), 1000, 1);
+  Con.Clock().Advance(500);
+  TimerPass();
+  EXPECT_EQ(rider->Updates, 1);
+  Con.Clock().Advance(150);  // 350 ms before its time: within its slack
+  TimerPass();
+  EXPECT_EQ(rider->Updates, 2);
+  FreeObject(rider);
+  FreeObject(follower);
+}
+
+// A redraw of everything reaches the views inside a buffered group, whose
+// cells a plain redraw only copies: a changed palette shows there too.
+class Redraws : public ViewTest {};
+
+TEST_F(Redraws, RedrawAllDrawsThroughBufferedGroups) {
+  auto* g = new TGroup(TRect(0, 0, 10, 2));
+  g->Options |= ofBuffered;
+  auto* v = new TView(TRect(0, 0, 10, 1));
+  g->Insert(v);
+  App->Insert(g);
+  EXPECT_EQ(Con.AttrAt(0, 0), 0x01);
+  App->Palette[0] = '\x1E';
+  App->Redraw();
+  EXPECT_EQ(Con.AttrAt(0, 0), 0x01) << "the group's cells";
+  App->RedrawAll();
+  EXPECT_EQ(Con.AttrAt(0, 0), 0x1E);
+  FreeObject(g);
+}
+
 TEST_F(Timers, ACallbackViewCallsItsProcedure) {
   int calls = 0;
   auto* v = new TCallbackView(50, &calls, [](void* D) { ++*static_cast<int*>(D); });

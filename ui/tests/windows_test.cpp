@@ -62,13 +62,14 @@ TEST_F(Windows, FrameDrawsTitleNumberIconsAndLinesByState) {
   w->Insert(framed);
   w->SetInfo("3 / 17");
   const int top = 3;  // the desktop starts on screen row 1
-  // Active: double lines, the icons, the resize corner, the line under the
-  // framed view drawn in the same style.
+  // Active: double lines, the icons, the resize corner (in the frame's
+  // double line, never a single corner on a double frame), the line under
+  // the framed view drawn in the same style.
   EXPECT_EQ(Glyphs(10, top, 30), "╔═[3]══════ Title ════[▼][↑]═╗");
   EXPECT_EQ(Glyphs(10, top + 1, 30), "║............................║");
   EXPECT_EQ(Glyphs(10, top + 3, 30), "║════════════════════════════║");
   EXPECT_EQ(Glyphs(10, top + 4, 30), "║                            ║");
-  EXPECT_EQ(Glyphs(10, top + 5, 30), "╚══════════ 3 / 17 ═════════─┘");
+  EXPECT_EQ(Glyphs(10, top + 5, 30), "╚══════════ 3 / 17 ══════════╝");
   // Frame, icon and title colours of an active window (window palette 0).
   EXPECT_EQ(Con.AttrAt(10, top), 0x09);
   EXPECT_EQ(Con.AttrAt(13, top), 0x09);      // the number

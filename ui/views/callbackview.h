@@ -13,12 +13,15 @@ class TCallbackView : public TView {
   // Called without argument when CallbackData is nil, else with it.
   void (*Callback)(void* Data) = nullptr;
   void* CallbackData = nullptr;
+  // How much earlier the callback may run (TView::TimerSlackMs).
+  int32_t SlackMs = 0;
 
   // An empty view whose timer runs every Interval milliseconds.
   TCallbackView(uint32_t Interval, void* Data, void (*ACallback)(void* Data));
   // Stops the timer first.
   void Done(bool Free) override;
   void Update() override;
+  int32_t TimerSlackMs() override { return SlackMs; }
 };
 
 // The watch list's check raises the depth while it runs and lowers it

@@ -98,6 +98,9 @@ struct TFramework {
   // TOperationGuard (ui/views/operations.h).
   int32_t OperationDepth = 0;
   std::vector<TView*> BusyViews;
+  // Break checks under way that fetch an event through the application:
+  // while one asks, the fetch polls and never waits for input.
+  int32_t BreakPolls = 0;
   // The keyboard button the application inserted (ui/controls/kbdbutton.h),
   // nil when none; and, a placeholder of the keyboard test's state until
   // that test exists, its two settings bytes, which the button stores.

@@ -514,6 +514,19 @@ void TGroup::FreeBuffer() {
   BufSize_ = {};
 }
 
+void TGroup::RedrawAll() {
+  const auto drop = [](TGroup* G, auto& Self) -> void {
+    G->ForEach([&](TView* P) {
+      if (auto* g = dynamic_cast<TGroup*>(P)) {
+        g->FreeBuffer();
+        Self(g, Self);
+      }
+    });
+  };
+  drop(this, drop);
+  TGroup::Redraw();
+}
+
 void TGroup::UseScreenBuffer() {
   if (OwnBuffer_) FreeMem(Buffer);
   OwnBuffer_ = false;

@@ -99,6 +99,10 @@ class TGroup : public TView {
   void DrawSubViews(TView* From, TView* Upto);
   void GetBuffer();
   void FreeBuffer();
+  // Every view inside drawn again from its state: the buffered groups
+  // among them drop their cells first, so that a changed palette shows on
+  // all of them at once.
+  void RedrawAll();
   // The application draws straight into the screen buffer: it becomes the
   // group's buffer (not owned), at the screen's size.
   void UseScreenBuffer();

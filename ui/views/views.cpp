@@ -628,7 +628,8 @@ void TimerPass() {
   for (TView* v : views) {
     const auto& list = Framework.TimerViews;
     if (std::find(list.begin(), list.end(), v) == list.end()) continue;
-    if (v->TimerInterval == 0 || TimerExpired(v->Timer)) {
+    const int32_t slack = v->TimerSlackMs();
+    if (v->TimerInterval == 0 || TimerExpired(v->Timer) || (slack > 0 && TimerRemainingMs(v->Timer) <= slack)) {
       v->Update();
       if (std::find(list.begin(), list.end(), v) != list.end())
         NewTimer(v->Timer, static_cast<int32_t>(std::min<uint32_t>(v->TimerInterval, kMsPerDay)));
@@ -640,6 +641,7 @@ void TimerPass() {
 int32_t TimerViewsDueMs(int32_t EveryPassMs) {
   int32_t due = -1;
   for (TView* v : Framework.TimerViews) {
+    if (!v->TimerWakes()) continue;
     const int32_t ms = v->TimerInterval == 0 ? EveryPassMs : TimerRemainingMs(v->Timer);
     if (due < 0 || ms < due) due = ms;
   }

@@ -185,6 +185,15 @@ class TView : public TBaseObject {
   virtual void SizeLimits(TPoint& Min, TPoint& Max);
   virtual bool Valid(uint32_t Command);
   virtual void Update();
+  // Whether the periodic Update must come on time while the program sleeps
+  // for input. A view whose Update only follows what events change (the
+  // settings, the screen's size) answers false: it runs in the idle pass
+  // after each event, and an idle program is not woken for it.
+  virtual bool TimerWakes() { return true; }
+  // How much earlier than its interval the periodic Update may come, so
+  // that it rides on a pass that runs anyway instead of waking the program
+  // on its own; 0: on time.
+  virtual int32_t TimerSlackMs() { return 0; }
   virtual int32_t GetMouseShape(TEvent& Event);
   virtual int32_t GetKind();
   virtual void Refocus();
@@ -298,13 +307,13 @@ void* Message(TView* Receiver, uint32_t What, uint32_t Command, void* InfoPtr);
 void* MessageInt(TView* Receiver, uint32_t What, uint32_t Command, int32_t Info);
 void* MessageMarked(TView* Receiver, uint32_t What, uint32_t Command, void* InfoPtr, uint32_t Reserved);
 
-// Every timer view whose interval is 0 or whose timer expired gets Update
-// and its timer restarted; then the screen is brought up to date. Run by
-// the application's idle processing.
+// Every timer view whose interval is 0 or whose timer expired (or is due
+// within its slack) gets Update and its timer restarted; then the screen is
+// brought up to date. Run by the application's idle processing.
 void TimerPass();
-// The milliseconds until TimerPass has a view to update, 0 when it has one
-// now: EveryPassMs while a view of interval 0 wants every pass; -1 when no
-// view has a timer.
+// The milliseconds until TimerPass has a view to update that wakes the
+// program (TimerWakes), 0 when it has one now: EveryPassMs while such a
+// view of interval 0 wants every pass; -1 when no view waits for a time.
 int32_t TimerViewsDueMs(int32_t EveryPassMs);
 
 // Peer-view references in streams: a view that refers to a sibling stores

@@ -51,9 +51,13 @@ TPalette TBackground::GetPalette() { return std::string_view(kBackgroundPalette,
 
 void TBackground::Draw() {
   TDrawBuffer b(Size.X);
-  const bool wanted = (UiSettings.InterfaceAdvOptions & 0x04) || UiSeams.Shell.UserScreenInUse();
+  // The saved screen is the output of the programs run since: it shows
+  // only while the user screen is in use (its window, the blank screen),
+  // never left behind on the desktop by a closed view or a run.
+  const bool wanted = UiSeams.Shell.UserScreenInUse();
   if (!wanted || !SavedScreenShowsSomething()) {
-    MoveChar(b.Data(), static_cast<uint8_t>(Pattern), 0x07, Size.X);
+    // In the colour of its palette entry, which the colour dialog edits.
+    MoveChar(b.Data(), static_cast<uint8_t>(Pattern), static_cast<uint8_t>(GetColor(1)), Size.X);
     WriteLine(0, 0, Size.X, Size.Y, b.Data());
     return;
   }

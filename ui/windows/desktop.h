@@ -1,11 +1,11 @@
 // The desktop: the group of all windows between the menu bar and the
-// status line, with a background behind them that shows a pattern or the
-// user's saved screen. It tiles and cascades the windows, closes them all,
-// cycles through them (by kind when the configuration asks: the two-panel
-// windows and the others) and keeps the last two-panel window from being
-// closed. The windows it treats specially (the two-panel windows, the
-// user-screen window) are recognised through the seams of the panels and
-// the shell (ui/screen/seams.h).
+// status line, with a background behind them that shows a pattern (or the
+// user's saved screen while the user screen is in use). It tiles and
+// cascades the windows, closes them all, cycles through them (by kind when
+// the configuration asks: the two-panel windows and the others) and keeps
+// the last two-panel window from being closed. The windows it treats
+// specially (the two-panel windows, the user-screen window) are recognised
+// through the seams of the panels and the shell (ui/screen/seams.h).
 #pragma once
 
 #include <cstdint>
@@ -27,9 +27,10 @@ class TBackground : public TView {
   void Load(TStream& S) override;
   void Store(TStream& S) override;
 
-  // The pattern on attribute 0x07; or the user's saved screen, when there
-  // is one with something on it and it is wanted, over the pattern in
-  // black on black.
+  // The pattern in the colour of its palette's first entry; or, while the
+  // user screen is in use (a user-screen window exists or the application
+  // shows it), the user's saved screen, when it has something on it, over
+  // the pattern in black on black.
   void Draw() override;
   TPalette GetPalette() override;
 };

@@ -136,7 +136,9 @@ void TFrame::Draw() {
         centre(b.Data(), info, marked ? CStrLen(info) : static_cast<int32_t>(info.size()),
                marked ? GetColor(0x0503) : titleAttr, marked);
       }
-      if (active && (win->Flags & wfGrow)) icon(w - 2, "~\xC4\xD9~");
+      // The resize corner in the frame's own line, so that a double frame
+      // keeps its double corner.
+      if (active && (win->Flags & wfGrow)) icon(w - 2, doubled ? "~\xCD\xBC~" : "~\xC4\xD9~");
     }
     WriteLine(0, y, w, 1, b.Data());
   }
