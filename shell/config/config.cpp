@@ -1,6 +1,8 @@
 #include "shell/config/config.h"
 
+#include "calc/numread.h"
 #include "core/collect.h"
+#include "core/numfmt.h"
 #include "core/seams.h"
 #include "ui/screen/drivers.h"
 #include "ui/views/framework.h"
@@ -43,6 +45,10 @@ void ApplySettings() {
   MouseReverse = (MouseSetup.Options & 0x01) != 0;
   SetMouseSpeed(static_cast<uint8_t>(MouseSetup.HorSence), static_cast<uint8_t>(MouseSetup.VerSence));
   ApplyMouseTracking();
+
+  // The calculator reads numbers with the country's separators.
+  CalcSeparators.DecSep = CountrySetup.DecSep.empty() ? '.' : CountrySetup.DecSep[0];
+  CalcSeparators.ThousandSep = ThousandSep.empty() ? ',' : ThousandSep[0];
 
   CoreSeams.Shell.SystemAdvanced = &SystemAdvancedSetting;
   CoreSeams.Shell.QuickSearchByName = &QuickSearchByNameSetting;
