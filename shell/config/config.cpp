@@ -5,6 +5,7 @@
 #include "core/numfmt.h"
 #include "core/seams.h"
 #include "ui/screen/drivers.h"
+#include "x86/disasm.h"
 #include "ui/views/framework.h"
 
 namespace qor {
@@ -46,6 +47,8 @@ void ApplySettings() {
   SetMouseSpeed(static_cast<uint8_t>(MouseSetup.HorSence), static_cast<uint8_t>(MouseSetup.VerSence));
   ApplyMouseTracking();
 
+  // The disassembler's displacement style: bit 4 of its options.
+  DisasmSignedSetting = (DisassemblerSetup.Options & 4) != 0;
   // The calculator reads numbers with the country's separators.
   CalcSeparators.DecSep = CountrySetup.DecSep.empty() ? '.' : CountrySetup.DecSep[0];
   CalcSeparators.ThousandSep = ThousandSep.empty() ? ',' : ThousandSep[0];
