@@ -6,6 +6,7 @@
 #include "core/runerror.h"
 #include "editor/registry.h"
 #include "fileops/makedir.h"
+#include "games/arcade/arcadegames.h"
 #include "games/board/boardgames.h"
 #include "games/sysinfo/cpudialog.h"
 #include "games/sysinfo/cpuinfo.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   std::set_new_handler([] { qor::RunError(qor::kReHeapOverflow); });
   qor::InitChecksumRoutine();
   qor::ShellSeams.Games.CompilerDefines = &qor::CompilerDefines;
+  qor::ShellSeams.Games.RegisterTypes = qor::RegisterArcadeTypes;
   // The framework's seams of the panels; the start-up sets them after each
   // reset of the framework.
   qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
   qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
   qor::InstallBoardGames();
+  qor::InstallArcadeGames();
   // The help window and context help.
   qor::InstallHelp();
   // The tools' types, seams and services.
