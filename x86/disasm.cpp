@@ -114,8 +114,9 @@ class TDecoder {
   }
   bool ReadMemory();
   const TOpRow* Select(TMap Map, uint8_t Op);
+  bool VexRowFits(const TOpRow& R) const;
   bool Operand(std::string_view Kind, TText& T, int Index);
-  void Memory(TText& T, int Size);
+  void Memory(TText& T);
   const char* Gpr(int Reg, int Size) const;
   int OperandBytes(std::string_view Kind) const;
   bool IsGprOperand(std::string_view Kind) const;
@@ -126,7 +127,22 @@ class TDecoder {
   int Mode_;
   uint64_t Address_;
 
+  bool DecodeVex(uint8_t First, TMap& Map);
+  bool Vector(std::string_view K, TText& T, int Index);
+  bool UsesVvvv(const TOpRow& R) const;
+  int VectorBytes() const;
+  int VectorMemBytes(std::string_view K) const;
+  int ElementBytes() const { return (Rex_ & 8) ? 8 : 4; }
+
   bool P66_ = false, P67_ = false, Lock_ = false;
+  // VEX, XOP and EVEX: the prefix the encoding implies, vvvv, the vector
+  // length field (EVEX: L'L), and EVEX's mask, zeroing, broadcast or
+  // rounding bit and the high bits of the registers.
+  bool Vex_ = false, Evex_ = false;
+  TPrefix VexPrefix_ = kPfxNone;
+  int Vvvv_ = 0, VexL_ = 0, Mask_ = 0;
+  bool Zeroing_ = false, EvexB_ = false, HighR_ = false, HighV_ = false;
+  int Broadcast_ = 0;  // the element count of a broadcast memory operand
   int Rep_ = 0;   // 0xF2 or 0xF3, the last of them
   int Seg_ = -1;  // a segment override
   uint8_t Rex_ = 0;
@@ -206,8 +222,7 @@ bool TDecoder::ReadMemory() {
   return true;
 }
 
-void TDecoder::Memory(TText& T, int Size) {
-  (void)Size;
+void TDecoder::Memory(TText& T) {
   if (Seg_ >= 0) {
     T.Add(kSeg[Seg_]);
     T.Add(':');
@@ -274,7 +289,7 @@ int TDecoder::OperandBytes(std::string_view K) const {
 
 bool TDecoder::IsGprOperand(std::string_view K) const {
   if (K.empty()) return false;
-  if (K[0] == 'G' || K[0] == 'Z' || K == "rAX" || K == "eAX") return true;
+  if (K[0] == 'G' || K[0] == 'Z' || K == "rAX" || K == "eAX" || K == "Hy") return true;
   if (K[0] == 'E' || K[0] == 'R') return Mod_ == 3;
   if (K[0] == '=') {
     const std::string_view r = K.substr(1);
@@ -282,6 +297,154 @@ bool TDecoder::IsGprOperand(std::string_view K) const {
            r != "ds" && r != "fs" && r != "gs";
   }
   return false;
+}
+
+// The VEX (C5, C4), XOP (8F) or EVEX (62) prefix after its first byte,
+// and the opcode byte.
+bool TDecoder::DecodeVex(uint8_t First, TMap& Map) {
+  if (P66_ || Rep_ || Lock_ || Rex_) return false;
+  uint8_t b1 = 0, b2 = 0, b3 = 0;
+  if (!Byte(b1)) return false;
+  int r = 0, x = 0, b = 0, w = 0, pp = 0, map = 1;
+  if (First == 0xC5) {
+    r = !(b1 & 0x80);
+    b2 = b1;
+  } else {
+    if (!Byte(b2)) return false;
+    r = !(b1 & 0x80), x = !(b1 & 0x40), b = !(b1 & 0x20);
+    map = b1 & 0x1F;
+    w = b2 >> 7;
+  }
+  Vvvv_ = (~b2 >> 3) & 15;
+  VexL_ = (b2 >> 2) & 1;
+  pp = b2 & 3;
+  if (First == 0x62) {
+    // P0: R X B R' 0 m m m; P1: W vvvv 1 pp; P2: z L'L b V' aaa.
+    if ((b1 & 0x08) || !(b2 & 0x04) || !Byte(b3)) return false;
+    map = b1 & 7;
+    HighR_ = !(b1 & 0x10);
+    Zeroing_ = b3 & 0x80;
+    VexL_ = (b3 >> 5) & 3;
+    EvexB_ = b3 & 0x10;
+    HighV_ = !(b3 & 0x08);
+    Mask_ = b3 & 7;
+    Evex_ = true;
+    if (Mode_ != 64 && (HighR_ || HighV_)) return false;
+  }
+  if (First == 0x8F) {
+    if (map < 8 || map > 10 || pp) return false;
+    Map = static_cast<TMap>(kMapXop8 + (map - 8));
+  } else {
+    if (map < 1 || map > 3) return false;
+    Map = static_cast<TMap>(kMapVex1 + (map - 1));
+  }
+  if (Mode_ != 64) {
+    b = 0;
+    Vvvv_ &= 7;
+  }
+  Rex_ = static_cast<uint8_t>(0x40 | w << 3 | r << 2 | x << 1 | b);
+  static constexpr TPrefix kImplied[] = {kPfxNone, kPfx66, kPfxF3, kPfxF2};
+  VexPrefix_ = kImplied[pp];
+  Vex_ = true;
+  return Byte(Opcode_);
+}
+
+bool TDecoder::UsesVvvv(const TOpRow& R) const {
+  for (std::string_view k : R.Operands)
+    if (k == "Hy" || (k.size() > 1 && (k[0] == 'X' || k[0] == 'Y' || k[0] == 'K') && k[1] == 'v')) return true;
+  return false;
+}
+
+// Whether a row of a VEX map takes the encoding's fields as they are.
+bool TDecoder::VexRowFits(const TOpRow& R) const {
+  const uint32_t f = R.Flags;
+  const bool wide = Rex_ & 8;
+  if (!UsesVvvv(R) && (Vvvv_ || HighV_)) return false;
+  if (!Evex_) {
+    if (f & kEvexOnly) return false;
+    if ((f & kVexL0) && VexL_) return false;
+    if ((f & kVexL1) && !VexL_) return false;
+    return true;
+  }
+  if (!(f & (kEvex | kEvexOnly))) return false;
+  if ((f & kEvexW0) && wide) return false;
+  if ((f & kEvexW1) && !wide) return false;
+  if (Pos_ >= Avail_) return false;
+  const bool regForm = (P_[Pos_] >> 6) == 3;
+  const bool rounding = EvexB_ && regForm;
+  if (rounding && !(f & (kRound | kSae))) return false;
+  if (EvexB_ && !regForm && !(f & kBcst)) return false;
+  if (!rounding && VexL_ == 3) return false;
+  if (!rounding && (f & kVexL0) && VexL_) return false;
+  if (!rounding && (f & kVexL1) && !VexL_) return false;
+  if (Zeroing_ && !Mask_) return false;
+  return true;
+}
+
+// The vector length in bytes: 16, 32 or 64 (a rounding form is 64).
+int TDecoder::VectorBytes() const {
+  if (Evex_ && EvexB_ && Mod_ == 3) return 64;
+  return 16 << (VexL_ > 2 ? 2 : VexL_);
+}
+
+// The size of the memory operand of a vector kind.
+int TDecoder::VectorMemBytes(std::string_view K) const {
+  if (K[0] == 'Y') {
+    int n = 0;
+    for (char c : K.substr(2)) n = n * 10 + (c - '0');
+    return n ? n : 16;
+  }
+  if (K[0] == 'K') return 8;
+  const int vl = VectorBytes();
+  if (K.size() < 3) return vl;
+  return K[2] == 'h' ? vl / 2 : K[2] == 'q' ? vl / 4 : vl / 8;
+}
+
+// A vector or mask operand (the kinds of the VEX maps).
+bool TDecoder::Vector(std::string_view K, TText& T, int Index) {
+  const char source = K[1];
+  int n = 0;
+  switch (source) {
+    case 'r': n = Reg_ | ((Rex_ & 4) ? 8 : 0) | (HighR_ ? 16 : 0); break;
+    case 'v': n = Vvvv_ | (HighV_ ? 16 : 0); break;
+    case 'i': {
+      uint64_t v = 0;
+      if (!Value(1, v)) return false;
+      n = static_cast<int>(v >> 4) & (Mode_ == 64 ? 15 : 7);
+      break;
+    }
+    default:
+      if (Mod_ != 3) {
+        if (source == 'u') return false;
+        MemIndex_ = Index;
+        MemSize_ = VectorMemBytes(K);
+        if (Evex_ && EvexB_) {
+          // One element for every element of the operand.
+          Broadcast_ = MemSize_ / ElementBytes();
+          MemSize_ = ElementBytes();
+        }
+        if (Mem_.Rip) RipIndex_ = Index;
+        Memory(T);
+        return true;
+      }
+      if (source == 'M') return false;
+      n = Rm_ | ((Rex_ & 1) ? 8 : 0) | (Evex_ && (Rex_ & 2) ? 16 : 0);
+      break;
+  }
+  if (K[0] == 'K') {
+    if (n > 7) return false;
+    T.Add('k');
+    T.Add(static_cast<char>('0' + n));
+    return true;
+  }
+  // A part of the vector length takes the smallest register that holds it.
+  int bytes = 16;
+  if (K[0] == 'X') bytes = K.size() > 2 ? VectorMemBytes(K) : VectorBytes();
+  if (bytes < 16) bytes = 16;
+  T.Add(bytes == 64 ? "zmm" : bytes == 32 ? "ymm" : "xmm");
+  if (n >= 10) T.Add(static_cast<char>('0' + n / 10));
+  T.Add(static_cast<char>('0' + n % 10));
+  return true;
 }
 
 const TOpRow* TDecoder::Select(TMap Map, uint8_t Op) {
@@ -293,9 +456,13 @@ const TOpRow* TDecoder::Select(TMap Map, uint8_t Op) {
   // the fallback, and then 66 sizes the operands.
   TPrefix want[3];
   int wants = 0;
-  if (Rep_) want[wants++] = Rep_ == 0xF3 ? kPfxF3 : kPfxF2;
-  if (P66_) want[wants++] = kPfx66;
-  want[wants++] = kPfxNone;
+  if (Vex_) {
+    want[wants++] = VexPrefix_;
+  } else {
+    if (Rep_) want[wants++] = Rep_ == 0xF3 ? kPfxF3 : kPfxF2;
+    if (P66_) want[wants++] = kPfx66;
+    want[wants++] = kPfxNone;
+  }
   for (int w = 0; w < wants; ++w) {
     const TPrefix p = want[w];
     for (const TOpRow& r : rows) {
@@ -307,8 +474,11 @@ const TOpRow* TDecoder::Select(TMap Map, uint8_t Op) {
       if ((f & kNotOld) && (sets & 2)) continue;
       if ((f & kInvalid64) && Mode_ == 64) continue;
       if ((f & kOnly64) && Mode_ != 64) continue;
-      if ((f & kW0) && wide) continue;
-      if ((f & kW1) && !wide) continue;
+      // An EVEX form may ask for its own W.
+      const bool ownW = Evex_ && (f & (kEvexW0 | kEvexW1));
+      if ((f & kW0) && wide && !ownW) continue;
+      if ((f & kW1) && !wide && !ownW) continue;
+      if (Vex_ && !VexRowFits(r)) continue;
       if (r.ModRM) {
         if (Pos_ >= Avail_) continue;
         if (r.Select.Exact >= 0 && r.Select.Exact != ModRM_) continue;
@@ -331,6 +501,11 @@ bool TDecoder::Operand(std::string_view K, TText& T, int Index) {
   uint64_t v = 0;
   if (c == '=') {
     T.Add(K.substr(1));
+    return true;
+  }
+  if (c == 'X' || c == 'Y' || c == 'K') return Vector(K, T, Index);
+  if (K == "Hy") {
+    T.Add(Gpr(Vvvv_, OperandBytes(K)));
     return true;
   }
   if (K == "rAX") {
@@ -360,7 +535,7 @@ bool TDecoder::Operand(std::string_view K, TText& T, int Index) {
       MemIndex_ = Index;
       MemSize_ = size;
       if (Mem_.Rip) RipIndex_ = Index;
-      Memory(T, size);
+      Memory(T);
       return true;
     }
     case 'G': {
@@ -425,7 +600,7 @@ bool TDecoder::Operand(std::string_view K, TText& T, int Index) {
       MemIndex_ = Index;
       MemSize_ = K == "Qd" ? 4 : 8;
       if (Mem_.Rip) RipIndex_ = Index;
-      Memory(T, MemSize_);
+      Memory(T);
       return true;
     case 'V':
       T.Add("xmm");
@@ -444,7 +619,7 @@ bool TDecoder::Operand(std::string_view K, TText& T, int Index) {
       MemIndex_ = Index;
       MemSize_ = OperandBytes(K);
       if (Mem_.Rip) RipIndex_ = Index;
-      Memory(T, MemSize_);
+      Memory(T);
       return true;
     case 'B':
       if (K == "Bn") {
@@ -462,7 +637,7 @@ bool TDecoder::Operand(std::string_view K, TText& T, int Index) {
       MemIndex_ = Index;
       MemSize_ = Mode_ == 64 ? 16 : 8;
       if (Mem_.Rip) RipIndex_ = Index;
-      Memory(T, MemSize_);
+      Memory(T);
       return true;
     case 'F':
       T.Add("st");
@@ -478,6 +653,9 @@ bool TDecoder::Operand(std::string_view K, TText& T, int Index) {
       } else if (K == "Iz") {
         if (!Value(OpSize_ == 2 ? 2 : 4, v)) return false;
         if (OpSize_ == 8) v = static_cast<uint64_t>(SignExtend(v, 4));
+        T.Hex(v);
+      } else if (K == "Id") {
+        if (!Value(4, v)) return false;
         T.Hex(v);
       } else if (K == "Iv") {
         if (!Value(OpSize_, v)) return false;
@@ -568,12 +746,14 @@ bool TDecoder::Decode(TText& Out) {
     }
   } else if (b >= 0xD8 && b <= 0xDF) {
     map = kMapX87;
-  } else if (Mode_ == 64 ? (b == 0xC4 || b == 0xC5 || b == 0x62) : false) {
-    return false;  // VEX and EVEX forms
-  } else if ((b == 0xC4 || b == 0xC5 || b == 0x62) && Pos_ < Avail_ && (P_[Pos_] & 0xC0) == 0xC0) {
-    return false;
+  } else if ((b == 0xC4 || b == 0xC5 || b == 0x62) && (Mode_ == 64 || (Pos_ < Avail_ && (P_[Pos_] & 0xC0) == 0xC0))) {
+    // VEX and EVEX; outside 64-bit code les, lds and bound take a memory operand.
+    if (!DecodeVex(b, map)) return false;
+    b = Opcode_;
   } else if (b == 0x8F && Pos_ < Avail_ && (P_[Pos_] & 0x38) != 0) {
-    return false;  // XOP
+    // XOP; pop takes reg field 0.
+    if (!DecodeVex(b, map)) return false;
+    b = Opcode_;
   }
   Map_ = map;
   Opcode_ = b;
@@ -614,6 +794,16 @@ bool TDecoder::Decode(TText& Out) {
   if (row->ModRM && map != kMap3DNow) {
     if (!Byte(ModRM_)) return false;
     if (Mod_ != 3 && !ReadMemory()) return false;
+  }
+  // EVEX scales an 8-bit displacement by the size of the memory operand
+  // (of one element when it is broadcast).
+  if (Evex_ && Mod_ != 3 && Mem_.DispBytes == 1) {
+    for (std::string_view k : row->Operands) {
+      const bool vector = (k[0] == 'X' || k[0] == 'Y' || k[0] == 'K') && k[1] == 'm';
+      if (!vector && k[0] != 'E' && k[0] != 'M' && k[0] != 'R') continue;
+      Mem_.Disp *= EvexB_ ? ElementBytes() : vector ? VectorMemBytes(k) : OperandBytes(k);
+      break;
+    }
   }
   // fwait is a prefix of the x87 instructions and takes none itself.
   if (map == kMapOne && b == 0x9B && Pos_ > 1) return false;
@@ -659,9 +849,6 @@ bool TDecoder::Decode(TText& Out) {
     TText& t = Ops_[OpCount_];
     if (!Operand(k, t, OpCount_)) return false;
     ++OpCount_;
-  }
-  if (map == kMap3DNow) {
-    // The suffix was read before the operands' immediates; none here.
   }
 
   const uint32_t length = Pos_;
@@ -758,6 +945,25 @@ bool TDecoder::Decode(TText& Out) {
       Out.Add(' ');
     }
     Out.Add(Ops_[i].View());
+    if (i == 0 && Evex_) {
+      if (Mask_) {
+        Out.Add("{k");
+        Out.Add(static_cast<char>('0' + Mask_));
+        Out.Add('}');
+      }
+      if (Zeroing_) Out.Add("{z}");
+    }
+    if (i == MemIndex_ && Evex_ && EvexB_) {
+      Out.Add("{1to");
+      if (Broadcast_ >= 10) Out.Add(static_cast<char>('0' + Broadcast_ / 10));
+      Out.Add(static_cast<char>('0' + Broadcast_ % 10));
+      Out.Add('}');
+    }
+  }
+  if (Evex_ && EvexB_ && Mod_ == 3) {
+    static constexpr const char* kRounding[] = {"{rn-sae}", "{rd-sae}", "{ru-sae}", "{rz-sae}"};
+    Out.Add(',');
+    Out.Add((f & kRound) ? kRounding[VexL_] : "{sae}");
   }
   return true;
 }

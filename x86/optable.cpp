@@ -605,6 +605,407 @@ F 7C-7D - m svts,rsts Mt c
 F 7E - - smint - c
 )";
 
+// The VEX, XOP and EVEX maps: V1-V3 the VEX maps 0F, 0F38 and 0F3A (an
+// EVEX form lies in the same map, flag e or E), X8-XA the XOP maps. Their
+// operand kinds: X a vector register of the vector length (xmm, ymm, zmm),
+// Y always xmm, K a mask register; the second letter says where it comes
+// from (r ModRM reg, v VEX.vvvv, m ModRM r/m as register or memory, u r/m
+// register only, i bits 7-4 of an immediate byte); after it an X memory
+// operand of h, q or e is a half, a quarter or an eighth of the vector
+// length (an X register of h half its length, at least xmm), and a Y
+// memory operand gives its size in bytes (16 when none). Hy is a general
+// register named by VEX.vvvv. More flags: e an EVEX form of the same
+// name, E EVEX only, b broadcast, r rounding, s exceptions suppressed,
+// 0 and 1 EVEX.W.
+constexpr std::string_view kVexTable = R"(
+V1 10 - - vmovups Xr,Xm e0
+V1 10 66 - vmovupd Xr,Xm e1
+V1 10 F3 r vmovss Yr,Yv,Yu e0
+V1 10 F3 m vmovss Yr,Ym4 e0
+V1 10 F2 r vmovsd Yr,Yv,Yu e1
+V1 10 F2 m vmovsd Yr,Ym8 e1
+V1 11 - - vmovups Xm,Xr e0
+V1 11 66 - vmovupd Xm,Xr e1
+V1 11 F3 r vmovss Yu,Yv,Yr e0
+V1 11 F3 m vmovss Ym4,Yr e0
+V1 11 F2 r vmovsd Yu,Yv,Yr e1
+V1 11 F2 m vmovsd Ym8,Yr e1
+V1 12 - m vmovlps Yr,Yv,Ym8 le0
+V1 12 - r vmovhlps Yr,Yv,Yu le0
+V1 12 66 m vmovlpd Yr,Yv,Ym8 le1
+V1 12 F3 - vmovsldup Xr,Xm e0
+V1 13 - m vmovlps Ym8,Yr le0
+V1 13 66 m vmovlpd Ym8,Yr le1
+V1 14 - - vunpcklps Xr,Xv,Xm e0b
+V1 14 66 - vunpcklpd Xr,Xv,Xm e1b
+V1 15 - - vunpckhps Xr,Xv,Xm e0b
+V1 15 66 - vunpckhpd Xr,Xv,Xm e1b
+V1 16 - m vmovhps Yr,Yv,Ym8 le0
+V1 16 - r vmovlhps Yr,Yv,Yu le0
+V1 16 66 m vmovhpd Yr,Yv,Ym8 le1
+V1 16 F3 - vmovshdup Xr,Xm e0
+V1 17 - m vmovhps Ym8,Yr le0
+V1 17 66 m vmovhpd Ym8,Yr le1
+V1 28 - - vmovaps Xr,Xm e0
+V1 28 66 - vmovapd Xr,Xm e1
+V1 29 - - vmovaps Xm,Xr e0
+V1 29 66 - vmovapd Xm,Xr e1
+V1 2A F3 - vcvtsi2ss Yr,Yv,Ey er
+V1 2A F2 - vcvtsi2sd Yr,Yv,Ey e
+V1 2B - m vmovntps Xm,Xr e0
+V1 2B 66 m vmovntpd Xm,Xr e1
+V1 2C F3 - vcvttss2si Gy,Ym4 es
+V1 2C F2 - vcvttsd2si Gy,Ym8 es
+V1 2D F3 - vcvtss2si Gy,Ym4 er
+V1 2D F2 - vcvtsd2si Gy,Ym8 er
+V1 2E - - vucomiss Yr,Ym4 e0s
+V1 2E 66 - vucomisd Yr,Ym8 e1s
+V1 2F - - vcomiss Yr,Ym4 e0s
+V1 2F 66 - vcomisd Yr,Ym8 e1s
+V1 50 - r vmovmskps Gd,Xu -
+V1 50 66 r vmovmskpd Gd,Xu -
+V1 51 - - vsqrtps Xr,Xm e0br
+V1 51 66 - vsqrtpd Xr,Xm e1br
+V1 51 F3 - vsqrtss Yr,Yv,Ym4 e0r
+V1 51 F2 - vsqrtsd Yr,Yv,Ym8 e1r
+V1 52 - - vrsqrtps Xr,Xm -
+V1 52 F3 - vrsqrtss Yr,Yv,Ym4 -
+V1 53 - - vrcpps Xr,Xm -
+V1 53 F3 - vrcpss Yr,Yv,Ym4 -
+V1 54-57 - - vandps,vandnps,vorps,vxorps Xr,Xv,Xm e0b
+V1 54-57 66 - vandpd,vandnpd,vorpd,vxorpd Xr,Xv,Xm e1b
+V1 58-59 - - vaddps,vmulps Xr,Xv,Xm e0br
+V1 58-59 66 - vaddpd,vmulpd Xr,Xv,Xm e1br
+V1 58-59 F3 - vaddss,vmulss Yr,Yv,Ym4 e0r
+V1 58-59 F2 - vaddsd,vmulsd Yr,Yv,Ym8 e1r
+V1 5A - - vcvtps2pd Xr,Xmh e0bs
+V1 5A 66 - vcvtpd2ps Xrh,Xm e1br
+V1 5A F3 - vcvtss2sd Yr,Yv,Ym4 e0s
+V1 5A F2 - vcvtsd2ss Yr,Yv,Ym8 e1r
+V1 5B - - vcvtdq2ps Xr,Xm e0br
+V1 5B 66 - vcvtps2dq Xr,Xm e0br
+V1 5B F3 - vcvttps2dq Xr,Xm e0bs
+V1 5C-5F - - vsubps,vminps,vdivps,vmaxps Xr,Xv,Xm e0b
+V1 5C-5F 66 - vsubpd,vminpd,vdivpd,vmaxpd Xr,Xv,Xm e1b
+V1 5C-5F F3 - vsubss,vminss,vdivss,vmaxss Yr,Yv,Ym4 e0
+V1 5C-5F F2 - vsubsd,vminsd,vdivsd,vmaxsd Yr,Yv,Ym8 e1
+V1 60-61 66 - vpunpcklbw,vpunpcklwd Xr,Xv,Xm e
+V1 62 66 - vpunpckldq Xr,Xv,Xm e0b
+V1 63 66 - vpacksswb Xr,Xv,Xm e
+V1 64-66 66 - vpcmpgtb,vpcmpgtw,vpcmpgtd Xr,Xv,Xm -
+V1 67-69 66 - vpackuswb,vpunpckhbw,vpunpckhwd Xr,Xv,Xm e
+V1 6A-6B 66 - vpunpckhdq,vpackssdw Xr,Xv,Xm e0b
+V1 6C-6D 66 - vpunpcklqdq,vpunpckhqdq Xr,Xv,Xm e1b
+V1 6E 66 - vmovd Yr,Ed lwe
+V1 6E 66 - vmovq Yr,Eq lW6e
+V1 6E 66 - vmovd Yr,Ed lWi
+V1 6F 66 - vmovdqa Xr,Xm -
+V1 6F F3 - vmovdqu Xr,Xm -
+V1 6F 66 - vmovdqa32 Xr,Xm Ew
+V1 6F 66 - vmovdqa64 Xr,Xm EW
+V1 6F F3 - vmovdqu32 Xr,Xm Ew
+V1 6F F3 - vmovdqu64 Xr,Xm EW
+V1 6F F2 - vmovdqu8 Xr,Xm Ew
+V1 6F F2 - vmovdqu16 Xr,Xm EW
+V1 70 66 - vpshufd Xr,Xm,Ib e0b
+V1 70 F3 - vpshufhw Xr,Xm,Ib e
+V1 70 F2 - vpshuflw Xr,Xm,Ib e
+V1 71 66 r/2 vpsrlw Xv,Xu,Ib -
+V1 71 66 r/4 vpsraw Xv,Xu,Ib -
+V1 71 66 r/6 vpsllw Xv,Xu,Ib -
+V1 72 66 r/2 vpsrld Xv,Xu,Ib -
+V1 72 66 r/4 vpsrad Xv,Xu,Ib -
+V1 72 66 r/6 vpslld Xv,Xu,Ib -
+V1 73 66 r/2 vpsrlq Xv,Xu,Ib -
+V1 73 66 r/3 vpsrldq Xv,Xu,Ib -
+V1 73 66 r/6 vpsllq Xv,Xu,Ib -
+V1 73 66 r/7 vpslldq Xv,Xu,Ib -
+V1 74-76 66 - vpcmpeqb,vpcmpeqw,vpcmpeqd Xr,Xv,Xm -
+V1 77 - - vzeroupper - l
+V1 77 - - vzeroall - V
+V1 7C 66 - vhaddpd Xr,Xv,Xm -
+V1 7C F2 - vhaddps Xr,Xv,Xm -
+V1 7D 66 - vhsubpd Xr,Xv,Xm -
+V1 7D F2 - vhsubps Xr,Xv,Xm -
+V1 7E 66 - vmovd Ed,Yr lwe
+V1 7E 66 - vmovq Eq,Yr lW6e
+V1 7E 66 - vmovd Ed,Yr lWi
+V1 7E F3 - vmovq Yr,Ym8 le1
+V1 7F 66 - vmovdqa Xm,Xr -
+V1 7F F3 - vmovdqu Xm,Xr -
+V1 7F 66 - vmovdqa32 Xm,Xr Ew
+V1 7F 66 - vmovdqa64 Xm,Xr EW
+V1 7F F3 - vmovdqu32 Xm,Xr Ew
+V1 7F F3 - vmovdqu64 Xm,Xr EW
+V1 7F F2 - vmovdqu8 Xm,Xr Ew
+V1 7F F2 - vmovdqu16 Xm,Xr EW
+V1 AE - m/2 vldmxcsr Md l
+V1 AE - m/3 vstmxcsr Md l
+V1 C2 - - vcmpps Xr,Xv,Xm,Ib -
+V1 C2 66 - vcmppd Xr,Xv,Xm,Ib -
+V1 C2 F3 - vcmpss Yr,Yv,Ym4,Ib -
+V1 C2 F2 - vcmpsd Yr,Yv,Ym8,Ib -
+V1 C2 - - vcmpps Kr,Xv,Xm,Ib E0bs
+V1 C2 66 - vcmppd Kr,Xv,Xm,Ib E1bs
+V1 C4 66 - vpinsrw Yr,Yv,Rd/w,Ib le
+V1 C5 66 r vpextrw Gd,Yu,Ib le
+V1 C6 - - vshufps Xr,Xv,Xm,Ib e0b
+V1 C6 66 - vshufpd Xr,Xv,Xm,Ib e1b
+V1 D0 66 - vaddsubpd Xr,Xv,Xm -
+V1 D0 F2 - vaddsubps Xr,Xv,Xm -
+V1 D1 66 - vpsrlw Xr,Xv,Ym16 e
+V1 D2 66 - vpsrld Xr,Xv,Ym16 e0
+V1 D3 66 - vpsrlq Xr,Xv,Ym16 e1
+V1 D4 66 - vpaddq Xr,Xv,Xm e1b
+V1 D5 66 - vpmullw Xr,Xv,Xm e
+V1 D6 66 - vmovq Ym8,Yr le1
+V1 D7 66 r vpmovmskb Gd,Xu -
+V1 D8-D9 66 - vpsubusb,vpsubusw Xr,Xv,Xm e
+V1 DA 66 - vpminub Xr,Xv,Xm e
+V1 DB 66 - vpand Xr,Xv,Xm -
+V1 DB 66 - vpandd Xr,Xv,Xm E0b
+V1 DB 66 - vpandq Xr,Xv,Xm E1b
+V1 DC-DE 66 - vpaddusb,vpaddusw,vpmaxub Xr,Xv,Xm e
+V1 DF 66 - vpandn Xr,Xv,Xm -
+V1 DF 66 - vpandnd Xr,Xv,Xm E0b
+V1 DF 66 - vpandnq Xr,Xv,Xm E1b
+V1 E0 66 - vpavgb Xr,Xv,Xm e
+V1 E1 66 - vpsraw Xr,Xv,Ym16 e
+V1 E2 66 - vpsrad Xr,Xv,Ym16 e0
+V1 E3-E5 66 - vpavgw,vpmulhuw,vpmulhw Xr,Xv,Xm e
+V1 E6 66 - vcvttpd2dq Xrh,Xm e1bs
+V1 E6 F3 - vcvtdq2pd Xr,Xmh e0b
+V1 E6 F2 - vcvtpd2dq Xrh,Xm e1br
+V1 E7 66 m vmovntdq Xm,Xr e0
+V1 E8-EA 66 - vpsubsb,vpsubsw,vpminsw Xr,Xv,Xm e
+V1 EB 66 - vpor Xr,Xv,Xm -
+V1 EB 66 - vpord Xr,Xv,Xm E0b
+V1 EB 66 - vporq Xr,Xv,Xm E1b
+V1 EC-EE 66 - vpaddsb,vpaddsw,vpmaxsw Xr,Xv,Xm e
+V1 EF 66 - vpxor Xr,Xv,Xm -
+V1 EF 66 - vpxord Xr,Xv,Xm E0b
+V1 EF 66 - vpxorq Xr,Xv,Xm E1b
+V1 F0 F2 m vlddqu Xr,Xm -
+V1 F1 66 - vpsllw Xr,Xv,Ym16 e
+V1 F2 66 - vpslld Xr,Xv,Ym16 e0
+V1 F3 66 - vpsllq Xr,Xv,Ym16 e1
+V1 F4 66 - vpmuludq Xr,Xv,Xm e1b
+V1 F5-F6 66 - vpmaddwd,vpsadbw Xr,Xv,Xm e
+V1 F7 66 r vmaskmovdqu Yr,Yu l
+V1 F8-F9 66 - vpsubb,vpsubw Xr,Xv,Xm e
+V1 FA 66 - vpsubd Xr,Xv,Xm e0b
+V1 FB 66 - vpsubq Xr,Xv,Xm e1b
+V1 FC-FD 66 - vpaddb,vpaddw Xr,Xv,Xm e
+V1 FE 66 - vpaddd Xr,Xv,Xm e0b
+V2 00 66 - vpshufb Xr,Xv,Xm e
+V2 01-03 66 - vphaddw,vphaddd,vphaddsw Xr,Xv,Xm -
+V2 04 66 - vpmaddubsw Xr,Xv,Xm e
+V2 05-0A 66 - vphsubw,vphsubd,vphsubsw,vpsignb,vpsignw,vpsignd Xr,Xv,Xm -
+V2 0B 66 - vpmulhrsw Xr,Xv,Xm e
+V2 0C 66 - vpermilps Xr,Xv,Xm we0b
+V2 0D 66 - vpermilpd Xr,Xv,Xm we1b
+V2 0E 66 - vtestps Xr,Xm w
+V2 0F 66 - vtestpd Xr,Xm w
+V2 13 66 - vcvtph2ps Xr,Xmh we0s
+V2 16 66 - vpermps Xr,Xv,Xm wV
+V2 17 66 - vptest Xr,Xm -
+V2 18 66 - vbroadcastss Xr,Ym4 we0
+V2 19 66 - vbroadcastsd Xr,Ym8 wV
+V2 1A 66 m vbroadcastf128 Xr,Ym16 wV
+V2 1C-1D 66 - vpabsb,vpabsw Xr,Xm e
+V2 1E 66 - vpabsd Xr,Xm e0b
+V2 20 66 - vpmovsxbw Xr,Xmh e
+V2 21 66 - vpmovsxbd Xr,Xmq e
+V2 22 66 - vpmovsxbq Xr,Xme e
+V2 23 66 - vpmovsxwd Xr,Xmh e
+V2 24 66 - vpmovsxwq Xr,Xmq e
+V2 25 66 - vpmovsxdq Xr,Xmh e0
+V2 28 66 - vpmuldq Xr,Xv,Xm e1b
+V2 29 66 - vpcmpeqq Xr,Xv,Xm -
+V2 2A 66 m vmovntdqa Xr,Xm e0
+V2 2B 66 - vpackusdw Xr,Xv,Xm e0b
+V2 2C 66 m vmaskmovps Xr,Xv,Xm w
+V2 2D 66 m vmaskmovpd Xr,Xv,Xm w
+V2 2E 66 m vmaskmovps Xm,Xv,Xr w
+V2 2F 66 m vmaskmovpd Xm,Xv,Xr w
+V2 30 66 - vpmovzxbw Xr,Xmh e
+V2 31 66 - vpmovzxbd Xr,Xmq e
+V2 32 66 - vpmovzxbq Xr,Xme e
+V2 33 66 - vpmovzxwd Xr,Xmh e
+V2 34 66 - vpmovzxwq Xr,Xmq e
+V2 35 66 - vpmovzxdq Xr,Xmh e0
+V2 36 66 - vpermd Xr,Xv,Xm wV
+V2 37 66 - vpcmpgtq Xr,Xv,Xm -
+V2 38 66 - vpminsb Xr,Xv,Xm e
+V2 39 66 - vpminsd Xr,Xv,Xm e0b
+V2 3A 66 - vpminuw Xr,Xv,Xm e
+V2 3B 66 - vpminud Xr,Xv,Xm e0b
+V2 3C 66 - vpmaxsb Xr,Xv,Xm e
+V2 3D 66 - vpmaxsd Xr,Xv,Xm e0b
+V2 3E 66 - vpmaxuw Xr,Xv,Xm e
+V2 3F 66 - vpmaxud Xr,Xv,Xm e0b
+V2 40 66 - vpmulld Xr,Xv,Xm e0b
+V2 41 66 - vphminposuw Yr,Ym16 l
+V2 45 66 - vpsrlvd Xr,Xv,Xm we0b
+V2 45 66 - vpsrlvq Xr,Xv,Xm We1b
+V2 46 66 - vpsravd Xr,Xv,Xm we0b
+V2 47 66 - vpsllvd Xr,Xv,Xm we0b
+V2 47 66 - vpsllvq Xr,Xv,Xm We1b
+V2 58 66 - vpbroadcastd Xr,Ym4 we0
+V2 59 66 - vpbroadcastq Xr,Ym8 w
+V2 5A 66 m vbroadcasti128 Xr,Ym16 wV
+V2 78 66 - vpbroadcastb Xr,Ym1 we0
+V2 79 66 - vpbroadcastw Xr,Ym2 we0
+V2 8C 66 m vpmaskmovd Xr,Xv,Xm w
+V2 8C 66 m vpmaskmovq Xr,Xv,Xm W
+V2 8E 66 m vpmaskmovd Xm,Xv,Xr w
+V2 8E 66 m vpmaskmovq Xm,Xv,Xr W
+V2 96-98 66 - vfmaddsub132ps,vfmsubadd132ps,vfmadd132ps Xr,Xv,Xm we0br
+V2 96-98 66 - vfmaddsub132pd,vfmsubadd132pd,vfmadd132pd Xr,Xv,Xm We1br
+V2 99 66 - vfmadd132ss Yr,Yv,Ym4 we0r
+V2 99 66 - vfmadd132sd Yr,Yv,Ym8 We1r
+V2 9A 66 - vfmsub132ps Xr,Xv,Xm we0br
+V2 9A 66 - vfmsub132pd Xr,Xv,Xm We1br
+V2 9B 66 - vfmsub132ss Yr,Yv,Ym4 we0r
+V2 9B 66 - vfmsub132sd Yr,Yv,Ym8 We1r
+V2 9C 66 - vfnmadd132ps Xr,Xv,Xm we0br
+V2 9C 66 - vfnmadd132pd Xr,Xv,Xm We1br
+V2 9D 66 - vfnmadd132ss Yr,Yv,Ym4 we0r
+V2 9D 66 - vfnmadd132sd Yr,Yv,Ym8 We1r
+V2 9E 66 - vfnmsub132ps Xr,Xv,Xm we0br
+V2 9E 66 - vfnmsub132pd Xr,Xv,Xm We1br
+V2 9F 66 - vfnmsub132ss Yr,Yv,Ym4 we0r
+V2 9F 66 - vfnmsub132sd Yr,Yv,Ym8 We1r
+V2 A6-A8 66 - vfmaddsub213ps,vfmsubadd213ps,vfmadd213ps Xr,Xv,Xm we0br
+V2 A6-A8 66 - vfmaddsub213pd,vfmsubadd213pd,vfmadd213pd Xr,Xv,Xm We1br
+V2 A9 66 - vfmadd213ss Yr,Yv,Ym4 we0r
+V2 A9 66 - vfmadd213sd Yr,Yv,Ym8 We1r
+V2 AA 66 - vfmsub213ps Xr,Xv,Xm we0br
+V2 AA 66 - vfmsub213pd Xr,Xv,Xm We1br
+V2 AB 66 - vfmsub213ss Yr,Yv,Ym4 we0r
+V2 AB 66 - vfmsub213sd Yr,Yv,Ym8 We1r
+V2 AC 66 - vfnmadd213ps Xr,Xv,Xm we0br
+V2 AC 66 - vfnmadd213pd Xr,Xv,Xm We1br
+V2 AD 66 - vfnmadd213ss Yr,Yv,Ym4 we0r
+V2 AD 66 - vfnmadd213sd Yr,Yv,Ym8 We1r
+V2 AE 66 - vfnmsub213ps Xr,Xv,Xm we0br
+V2 AE 66 - vfnmsub213pd Xr,Xv,Xm We1br
+V2 AF 66 - vfnmsub213ss Yr,Yv,Ym4 we0r
+V2 AF 66 - vfnmsub213sd Yr,Yv,Ym8 We1r
+V2 B6-B8 66 - vfmaddsub231ps,vfmsubadd231ps,vfmadd231ps Xr,Xv,Xm we0br
+V2 B6-B8 66 - vfmaddsub231pd,vfmsubadd231pd,vfmadd231pd Xr,Xv,Xm We1br
+V2 B9 66 - vfmadd231ss Yr,Yv,Ym4 we0r
+V2 B9 66 - vfmadd231sd Yr,Yv,Ym8 We1r
+V2 BA 66 - vfmsub231ps Xr,Xv,Xm we0br
+V2 BA 66 - vfmsub231pd Xr,Xv,Xm We1br
+V2 BB 66 - vfmsub231ss Yr,Yv,Ym4 we0r
+V2 BB 66 - vfmsub231sd Yr,Yv,Ym8 We1r
+V2 BC 66 - vfnmadd231ps Xr,Xv,Xm we0br
+V2 BC 66 - vfnmadd231pd Xr,Xv,Xm We1br
+V2 BD 66 - vfnmadd231ss Yr,Yv,Ym4 we0r
+V2 BD 66 - vfnmadd231sd Yr,Yv,Ym8 We1r
+V2 BE 66 - vfnmsub231ps Xr,Xv,Xm we0br
+V2 BE 66 - vfnmsub231pd Xr,Xv,Xm We1br
+V2 BF 66 - vfnmsub231ss Yr,Yv,Ym4 we0r
+V2 BF 66 - vfnmsub231sd Yr,Yv,Ym8 We1r
+V2 DB 66 - vaesimc Yr,Ym16 l
+V2 DC-DF 66 - vaesenc,vaesenclast,vaesdec,vaesdeclast Xr,Xv,Xm e
+V2 F2 - - andn Gy,Hy,Ey l
+V2 F3 - /1 blsr Hy,Ey l
+V2 F3 - /2 blsmsk Hy,Ey l
+V2 F3 - /3 blsi Hy,Ey l
+V2 F5 - - bzhi Gy,Ey,Hy l
+V2 F5 F3 - pext Gy,Hy,Ey l
+V2 F5 F2 - pdep Gy,Hy,Ey l
+V2 F6 F2 - mulx Gy,Hy,Ey l
+V2 F7 - - bextr Gy,Ey,Hy l
+V2 F7 66 - shlx Gy,Ey,Hy l
+V2 F7 F3 - sarx Gy,Ey,Hy l
+V2 F7 F2 - shrx Gy,Ey,Hy l
+V3 00 66 - vpermq Xr,Xm,Ib WVe1b
+V3 01 66 - vpermpd Xr,Xm,Ib WVe1b
+V3 02 66 - vpblendd Xr,Xv,Xm,Ib w
+V3 04 66 - vpermilps Xr,Xm,Ib we0b
+V3 05 66 - vpermilpd Xr,Xm,Ib we1b
+V3 06 66 - vperm2f128 Xr,Xv,Xm,Ib wV
+V3 08 66 - vroundps Xr,Xm,Ib -
+V3 09 66 - vroundpd Xr,Xm,Ib -
+V3 0A 66 - vroundss Yr,Yv,Ym4,Ib -
+V3 0B 66 - vroundsd Yr,Yv,Ym8,Ib -
+V3 0C-0E 66 - vblendps,vblendpd,vpblendw Xr,Xv,Xm,Ib -
+V3 0F 66 - vpalignr Xr,Xv,Xm,Ib e
+V3 14 66 - vpextrb Rd/b,Yr,Ib le
+V3 15 66 - vpextrw Rd/w,Yr,Ib le
+V3 16 66 - vpextrd Ed,Yr,Ib lwe
+V3 16 66 - vpextrq Eq,Yr,Ib lW6e
+V3 16 66 - vpextrd Ed,Yr,Ib lWi
+V3 17 66 - vextractps Ed,Yr,Ib le
+V3 18 66 - vinsertf128 Xr,Xv,Ym16,Ib wV
+V3 19 66 - vextractf128 Ym16,Xr,Ib wV
+V3 1D 66 - vcvtps2ph Xmh,Xr,Ib we0s
+V3 20 66 - vpinsrb Yr,Yv,Rd/b,Ib le
+V3 21 66 - vinsertps Yr,Yv,Ym4,Ib le0
+V3 22 66 - vpinsrd Yr,Yv,Ed,Ib lwe
+V3 22 66 - vpinsrq Yr,Yv,Eq,Ib lW6e
+V3 22 66 - vpinsrd Yr,Yv,Ed,Ib lWi
+V3 38 66 - vinserti128 Xr,Xv,Ym16,Ib wV
+V3 39 66 - vextracti128 Ym16,Xr,Ib wV
+V3 40 66 - vdpps Xr,Xv,Xm,Ib -
+V3 41 66 - vdppd Yr,Yv,Ym16,Ib l
+V3 42 66 - vmpsadbw Xr,Xv,Xm,Ib -
+V3 44 66 - vpclmulqdq Xr,Xv,Xm,Ib e
+V3 46 66 - vperm2i128 Xr,Xv,Xm,Ib wV
+V3 4A 66 - vblendvps Xr,Xv,Xm,Xi w
+V3 4B 66 - vblendvpd Xr,Xv,Xm,Xi w
+V3 4C 66 - vpblendvb Xr,Xv,Xm,Xi w
+V3 60-63 66 - vpcmpestrm,vpcmpestri,vpcmpistrm,vpcmpistri Yr,Ym16,Ib l
+V3 DF 66 - vaeskeygenassist Yr,Ym16,Ib l
+V3 F0 F2 - rorx Gy,Ey,Ib l
+X8 A2 - - vpcmov Xr,Xv,Xm,Xi w
+X8 A2 - - vpcmov Xr,Xv,Xi,Xm W
+X8 A3 - - vpperm Yr,Yv,Ym16,Xi wl
+X8 A3 - - vpperm Yr,Yv,Xi,Ym16 Wl
+X8 85-87 - - vpmacssww,vpmacsswd,vpmacssdql Yr,Yv,Ym16,Xi wl
+X8 8E-8F - - vpmacssdd,vpmacssdqh Yr,Yv,Ym16,Xi wl
+X8 95-97 - - vpmacsww,vpmacswd,vpmacsdql Yr,Yv,Ym16,Xi wl
+X8 9E-9F - - vpmacsdd,vpmacsdqh Yr,Yv,Ym16,Xi wl
+X8 A6 - - vpmadcsswd Yr,Yv,Ym16,Xi wl
+X8 B6 - - vpmadcswd Yr,Yv,Ym16,Xi wl
+X8 C0-C3 - - vprotb,vprotw,vprotd,vprotq Yr,Ym16,Ib wl
+X8 CC-CF - - vpcomb,vpcomw,vpcomd,vpcomq Yr,Yv,Ym16,Ib wl
+X8 EC-EF - - vpcomub,vpcomuw,vpcomud,vpcomuq Yr,Yv,Ym16,Ib wl
+X9 01 - /1 blcfill Hy,Ey l
+X9 01 - /2 blsfill Hy,Ey l
+X9 01 - /3 blcs Hy,Ey l
+X9 01 - /4 tzmsk Hy,Ey l
+X9 01 - /5 blcic Hy,Ey l
+X9 01 - /6 blsic Hy,Ey l
+X9 01 - /7 t1mskc Hy,Ey l
+X9 02 - /1 blcmsk Hy,Ey l
+X9 02 - /6 blci Hy,Ey l
+X9 12 - r/0 llwpcb Ry l
+X9 12 - r/1 slwpcb Ry l
+X9 80-81 - - vfrczps,vfrczpd Xr,Xm w
+X9 82 - - vfrczss Yr,Ym4 wl
+X9 83 - - vfrczsd Yr,Ym8 wl
+X9 90-93 - - vprotb,vprotw,vprotd,vprotq Yr,Ym16,Yv wl
+X9 90-93 - - vprotb,vprotw,vprotd,vprotq Yr,Yv,Ym16 Wl
+X9 94-97 - - vpshlb,vpshlw,vpshld,vpshlq Yr,Ym16,Yv wl
+X9 94-97 - - vpshlb,vpshlw,vpshld,vpshlq Yr,Yv,Ym16 Wl
+X9 98-9B - - vpshab,vpshaw,vpshad,vpshaq Yr,Ym16,Yv wl
+X9 98-9B - - vpshab,vpshaw,vpshad,vpshaq Yr,Yv,Ym16 Wl
+X9 C1-C3 - - vphaddbw,vphaddbd,vphaddbq Yr,Ym16 wl
+X9 C6-C7 - - vphaddwd,vphaddwq Yr,Ym16 wl
+X9 CB - - vphadddq Yr,Ym16 wl
+X9 D1-D3 - - vphaddubw,vphaddubd,vphaddubq Yr,Ym16 wl
+X9 D6-D7 - - vphadduwd,vphadduwq Yr,Ym16 wl
+X9 DB - - vphaddudq Yr,Ym16 wl
+X9 E1-E3 - - vphsubbw,vphsubwd,vphsubdq Yr,Ym16 wl
+XA 10 - - bextr Gy,Ey,Id l
+XA 12 - /0 lwpins Hy,Ed,Id l
+XA 12 - /1 lwpval Hy,Ed,Id l
+)";
+
 struct TIndex {
   std::array<std::vector<TOpRow>, kMapCount * 256> Rows;
   std::array<bool, kMapCount * 256> ModRM{};
@@ -669,6 +1070,13 @@ uint32_t FlagsOf(std::string_view F) {
       case 'w': f |= kW0; break;
       case 'W': f |= kW1; break;
       case 'v': f |= kNoVvvv; break;
+      case 'e': f |= kEvex; break;
+      case 'E': f |= kEvexOnly; break;
+      case 'b': f |= kBcst; break;
+      case 'r': f |= kRound; break;
+      case 's': f |= kSae; break;
+      case '0': f |= kEvexW0; break;
+      case '1': f |= kEvexW1; break;
       default: break;
     }
   }
@@ -678,6 +1086,9 @@ uint32_t FlagsOf(std::string_view F) {
 // Operand kinds that read the ModRM byte.
 bool UsesModRM(std::string_view Op) {
   if (Op.empty() || Op[0] == '=' || Op == "Pz" || Op == "Pb") return false;
+  // The vector and mask kinds: all but the one named by VEX.vvvv.
+  if (Op[0] == 'X' || Op[0] == 'Y' || Op[0] == 'K') return Op.size() > 1 && Op[1] != 'v' && Op[1] != 'i';
+  if (Op == "Hy") return false;
   return std::string_view("EGMRSCDPQNVWUBF").find(Op[0]) != std::string_view::npos;
 }
 
@@ -770,6 +1181,7 @@ const TIndex& Index() {
     // The Cyrix rows come first, so that under their name set they win.
     ReadTable(*x, kCyrixTable);
     ReadTable(*x, kTable);
+    ReadTable(*x, kVexTable);
     return x;
   }();
   return *index;

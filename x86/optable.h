@@ -53,6 +53,13 @@ enum : uint32_t {
   kVexL1 = 1u << 21,      // VEX.L must be 1
   kNoVvvv = 1u << 22,     // VEX.vvvv must be 1111
   kImm8Suffix = 1u << 23, // 3DNow!: the opcode follows the operands
+  kEvex = 1u << 24,       // a VEX row that has an EVEX form of the same name
+  kEvexOnly = 1u << 25,   // an EVEX form only
+  kBcst = 1u << 26,       // EVEX: the memory operand may be broadcast (elements of 4 or 8 bytes by W)
+  kRound = 1u << 27,      // EVEX: a register form may carry a rounding mode
+  kSae = 1u << 28,        // EVEX: a register form may suppress exceptions
+  kEvexW0 = 1u << 29,     // EVEX.W must be 0
+  kEvexW1 = 1u << 30,     // EVEX.W must be 1
 };
 
 // ModRM selection of a row.

@@ -109,6 +109,35 @@ TEST_F(Disasm, Mode64) {
             });
 }
 
+TEST_F(Disasm, VexXopAndEvexForms) {
+  Check(64, {
+                {{0xC5, 0xFA, 0x6F, 0x00}, "vmovdqu xmm0,xword [rax]", 4},
+                {{0xC5, 0xFE, 0x6F, 0x00}, "vmovdqu ymm0,yword [rax]", 4},
+                {{0xC4, 0xE2, 0xF1, 0x98, 0xC2}, "vfmadd132pd xmm0,xmm1,xmm2", 5},
+                {{0xC4, 0xE2, 0x70, 0xF2, 0xC2}, "andn    eax,ecx,edx", 5},
+                {{0xC4, 0xE2, 0xF0, 0xF2, 0x00}, "andn    rax,rcx,[rax]", 5},
+                {{0x8F, 0xE9, 0x78, 0xC1, 0xC1}, "vphaddbw xmm0,xmm1", 5},
+                {{0x8F, 0xE8, 0x70, 0xA2, 0xC2, 0x30}, "vpcmov  xmm0,xmm1,xmm2,xmm3", 6},
+                {{0x62, 0xF1, 0x74, 0xC9, 0x58, 0xC2}, "vaddps  zmm0{k1}{z},zmm1,zmm2", 6},
+                {{0x62, 0xF1, 0x74, 0x58, 0x58, 0x00}, "vaddps  zmm0,zmm1,dword [rax]{1to16}", 6},
+                {{0x62, 0xF1, 0x74, 0x78, 0x58, 0xC2}, "vaddps  zmm0,zmm1,zmm2,{rz-sae}", 6},
+                // An 8-bit displacement counts in units of the operand.
+                {{0x62, 0xF1, 0x74, 0x48, 0x58, 0x40, 0x01}, "vaddps  zmm0,zmm1,zword [rax+0x40]", 7},
+                {{0x62, 0x61, 0x74, 0x48, 0x58, 0xC2}, "vaddps  zmm24,zmm1,zmm2", 6},
+                // vvvv must be unused, pp must fit, and no legacy prefix may come first.
+                {{0xC5, 0xF0, 0x77}, "db      0xC5", 1},
+                {{0xC5, 0xF9, 0x77}, "db      0xC5", 1},
+                {{0x66, 0xC5, 0xF8, 0x77}, "db      0x66", 1},
+                {{0xC5, 0xF8, 0x77}, "vzeroupper", 3},
+                {{0x62, 0xF1, 0x74, 0xC8, 0x58, 0xC2}, "db      0x62", 1},
+            });
+  // Outside 64-bit code C4, C5 and 62 with a memory operand are les, lds, bound.
+  Check(32, {
+                {{0xC5, 0xF8, 0x77}, "vzeroupper", 3},
+                {{0xC5, 0x00}, "lds     eax,fword [eax]", 2},
+            });
+}
+
 TEST_F(Disasm, Mode16) {
   Check(16, {
                 {{0xE8, 0xFD, 0xFF}, "call    0x00001000", 3},

@@ -17,6 +17,7 @@
 #include "platform/runner.h"
 #include "testkit/testkit.h"
 #include "x86/disasm.h"
+#include "x86/optable.h"
 
 namespace qor {
 namespace {
@@ -56,6 +57,16 @@ bool SameMnemonic(const std::string& Ours, const std::string& Theirs) {
   };
   if (strip(Ours) == Theirs || Ours == strip(Theirs) || strip(Ours) == strip(Theirs)) return true;
   // Compare predicates folded into the name: cmpps/cmpeqps, pclmulqdq/pclmullqlqdq.
+  // The same in the VEX forms: vcmpps/vcmpeq_uqps, vpclmulqdq/vpclmulhqlqdq,
+  // and XOP's vpcomub/vpcomltub.
+  if (Ours.rfind("vcmp", 0) == 0 || Ours == "vpclmulqdq")
+    return Theirs.size() > 1 && Theirs[0] == 'v' && SameMnemonic(Ours.substr(1), Theirs.substr(1));
+  if (Ours.rfind("vpcom", 0) == 0 && Theirs.rfind("vpcom", 0) == 0) {
+    const std::string type = Ours.substr(5);
+    const std::size_t at = Theirs.size() - type.size();
+    return Theirs.size() > Ours.size() && Theirs.compare(at, type.size(), type) == 0 &&
+           (type[0] == 'u' || Theirs[at - 1] != 'u');
+  }
   if (Ours.rfind("cmp", 0) == 0 && Theirs.rfind("cmp", 0) == 0 && Ours.size() >= 5 &&
       Theirs.size() > 5 && Theirs.substr(Theirs.size() - 2) == Ours.substr(Ours.size() - 2))
     return true;
@@ -256,6 +267,76 @@ std::vector<std::vector<uint8_t>> OpcodeSlots(int Mode) {
   return slots;
 }
 
+// Every row of the VEX, XOP and EVEX maps: its implied prefix, the W and
+// length values it takes, a register form and two memory forms (the
+// selection's reg field), with and without vvvv, and in 64-bit code with
+// the extension bits; the EVEX forms besides with a mask, zeroing, a
+// broadcast or a rounding mode where the row has them.
+std::vector<std::vector<uint8_t>> VexSlots(int Mode) {
+  using namespace x86;
+  std::vector<std::vector<uint8_t>> slots;
+  for (int m = kMapVex1; m <= kMapXopA; ++m) {
+    const auto map = static_cast<TMap>(m);
+    const bool xop = map >= kMapXop8;
+    const int mmmmm = xop ? 8 + (m - kMapXop8) : 1 + (m - kMapVex1);
+    for (int op = 0; op < 256; ++op) {
+      for (const TOpRow& row : OpRows(map, static_cast<uint8_t>(op))) {
+        const uint32_t f = row.Flags;
+        const int pp = row.Prefix == kPfx66 ? 1 : row.Prefix == kPfxF3 ? 2 : row.Prefix == kPfxF2 ? 3 : 0;
+        const int reg = row.Select.Reg >= 0 ? row.Select.Reg : 2;
+        std::vector<std::vector<uint8_t>> forms;
+        if (row.Select.Exact >= 0) {
+          forms.push_back({static_cast<uint8_t>(row.Select.Exact)});
+        } else {
+          if (row.Select.Mod != 0) forms.push_back({static_cast<uint8_t>(0xC1 | reg << 3)});
+          if (row.Select.Mod != 3) {
+            forms.push_back({static_cast<uint8_t>(0x00 | reg << 3)});
+            forms.push_back({static_cast<uint8_t>(0x44 | reg << 3), 0x24, 0x10});
+          }
+        }
+        auto add = [&](std::vector<uint8_t> Prefix, const std::vector<uint8_t>& Form) {
+          Prefix.push_back(static_cast<uint8_t>(op));
+          Prefix.insert(Prefix.end(), Form.begin(), Form.end());
+          for (uint8_t b : {0x12, 0x34, 0x56, 0x78}) Prefix.push_back(b);
+          if (Prefix.size() > 15) Prefix.resize(15);
+          slots.push_back(Prefix);
+        };
+        const bool vex = !(f & kEvexOnly);
+        const bool evex = (f & (kEvex | kEvexOnly)) && !xop;
+        const bool ownW = f & (kEvexW0 | kEvexW1);
+        for (int w = 0; w < 2; ++w) {
+          const bool vexW = !((f & kW0) && w) && !((f & kW1) && !w);
+          if (!vexW && !ownW) continue;
+          for (int l = 0; l < 3; ++l) {
+            for (const auto& form : forms) {
+              for (int vvvv : {15, 12}) {
+                for (int ext = 0; ext < (Mode == 64 ? 2 : 1); ++ext) {
+                  const uint8_t rxb = ext ? 0x40 : 0xE0;
+                  if (vex && vexW && l < 2 && !((f & kVexL0) && l) && !((f & kVexL1) && !l)) {
+                    const auto b2 = static_cast<uint8_t>(w << 7 | vvvv << 3 | l << 2 | pp);
+                    add({static_cast<uint8_t>(xop ? 0x8F : 0xC4), static_cast<uint8_t>(rxb | mmmmm), b2}, form);
+                    if (m == kMapVex1 && !w) add({0xC5, static_cast<uint8_t>((ext ? 0 : 0x80) | (b2 & 0x7F))}, form);
+                  }
+                  if (!evex || ((f & kEvexW0) && w) || ((f & kEvexW1) && !w) || ((f & kVexL0) && l)) continue;
+                  const auto p0 = static_cast<uint8_t>((ext ? 0x50 : 0xF0) | mmmmm);
+                  const auto p1 = static_cast<uint8_t>(w << 7 | vvvv << 3 | 0x04 | pp);
+                  const bool regForm = form[0] >= 0xC0;
+                  std::vector<uint8_t> p2s = {static_cast<uint8_t>(l << 5 | 0x08), static_cast<uint8_t>(l << 5 | 0x0B),
+                                              static_cast<uint8_t>(0x80 | l << 5 | 0x09)};
+                  if (regForm && (f & (kRound | kSae))) p2s.push_back(static_cast<uint8_t>(0x10 | l << 5 | 0x08));
+                  if (!regForm && (f & kBcst)) p2s.push_back(static_cast<uint8_t>(0x10 | l << 5 | 0x09));
+                  for (uint8_t p2 : p2s) add({0x62, p0, p1, p2}, form);
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  return slots;
+}
+
 std::vector<std::vector<uint8_t>> RandomSlots(int Count, uint32_t Seed) {
   std::mt19937 rng(Seed);
   std::vector<std::vector<uint8_t>> slots(static_cast<std::size_t>(Count));
@@ -275,6 +356,11 @@ constexpr int kRandomSlots = 200000;
 TEST(DisasmReference, OpcodesAndPrefixesAgreeWithObjdump) {
   if (!HaveObjdump()) GTEST_SKIP() << "objdump is not installed";
   for (int mode : {16, 32, 64}) Expect(Compare(OpcodeSlots(mode), mode), ("opcodes, " + std::to_string(mode)).c_str());
+}
+
+TEST(DisasmReference, VexXopAndEvexFormsAgreeWithObjdump) {
+  if (!HaveObjdump()) GTEST_SKIP() << "objdump is not installed";
+  for (int mode : {16, 32, 64}) Expect(Compare(VexSlots(mode), mode), ("VEX, XOP, EVEX, " + std::to_string(mode)).c_str());
 }
 
 TEST(DisasmReference, RandomBytesAgreeWithObjdump) {
