@@ -389,12 +389,11 @@ int TDecoder::VectorBytes() const {
 
 // The size of the memory operand of a vector kind.
 int TDecoder::VectorMemBytes(std::string_view K) const {
-  if (K[0] == 'Y') {
+  if (K[0] == 'Y' || K[0] == 'K') {
     int n = 0;
     for (char c : K.substr(2)) n = n * 10 + (c - '0');
-    return n ? n : 16;
+    return n ? n : K[0] == 'K' ? 8 : 16;
   }
-  if (K[0] == 'K') return 8;
   const int vl = VectorBytes();
   if (K.size() < 3) return vl;
   return K[2] == 'h' ? vl / 2 : K[2] == 'q' ? vl / 4 : vl / 8;
