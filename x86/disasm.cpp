@@ -833,6 +833,7 @@ bool TDecoder::Decode(TText& Out) {
   const char* word = nullptr;
   if (Rep_ && !UsedRep_) {
     if (f & kRep) word = Rep_ == 0xF3 ? "rep" : "repne";
+    else if ((f & kRepWord) && Rep_ == 0xF3) word = "rep";
     else if ((f & kBnd) && Rep_ == 0xF2) word = "bnd";
     else if (map == kMapOne && Opcode_ == 0x90) word = nullptr;
     else return false;

@@ -15,7 +15,7 @@
 //   N near  F far  Z size suffix  H hint_nop  k no size keyword  l VEX.L 0
 //   V VEX.L 1  a by address size  c Cyrix  C not Cyrix  o old name
 //   O not old name  i not in 64-bit code  6 only in 64-bit code  w W0  W W1
-//   v vvvv unused
+//   v vvvv unused  p F3 is "rep"
 #include "x86/optable.h"
 
 #include <array>
@@ -582,6 +582,15 @@ FP DF - r/5-6 fucomip,fcomip =st0,Fi -
 3D 9E - - pfadd Pq,Qq -
 3D A0 - - pfcmpgt Pq,Qq -
 3D A4 - - pfmax Pq,Qq -
+F A7 - =C0 xstore - p
+F A7 - =C8 xcryptecb - p
+F A7 - =D0 xcryptcbc - p
+F A7 - =D8 xcryptctr - p
+F A7 - =E0 xcryptcfb - p
+F A7 - =E8 xcryptofb - p
+F A6 - =C0 montmul - p
+F A6 - =C8 xsha1 - p
+F A6 - =D0 xsha256 - p
 3D A6-A7 - - pfrcpit1,pfrsqit1 Pq,Qq -
 3D AA - - pfsubr Pq,Qq -
 3D AE - - pfacc Pq,Qq -
@@ -1423,6 +1432,7 @@ uint32_t FlagsOf(std::string_view F) {
       case 's': f |= kSae; break;
       case '0': f |= kEvexW0; break;
       case '1': f |= kEvexW1; break;
+      case 'p': f |= kRepWord; break;
       default: break;
     }
   }

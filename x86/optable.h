@@ -60,6 +60,7 @@ enum : uint32_t {
   kSae = 1u << 28,        // EVEX: a register form may suppress exceptions
   kEvexW0 = 1u << 29,     // EVEX.W must be 0
   kEvexW1 = 1u << 30,     // EVEX.W must be 1
+  kRepWord = 1u << 31,    // F3 shown as "rep" (no size letter)
 };
 
 // ModRM selection of a row.

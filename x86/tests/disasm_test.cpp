@@ -82,6 +82,7 @@ TEST_F(Disasm, Mode32) {
                 {{0xFF, 0x28}, "jmp     far fword [eax]", 2},
                 {{0xF3, 0xA4}, "rep     movsb", 2},
                 {{0xA5}, "movsd", 1},
+                {{0xF3, 0x0F, 0xA7, 0xC8}, "rep     xcryptecb", 4},
                 {{0xF0, 0x01, 0x08}, "lock    add [eax],ecx", 3},
                 {{0xF0, 0x01, 0xC8}, "db      0xF0", 1},
                 {{0xC8, 0x10, 0x00, 0x01}, "enter   0x0010,0x01", 4},

@@ -39,6 +39,9 @@ const std::map<std::string, std::set<std::string>> kAliases = {
     {"int1", {"icebp"}},                       //
     {"fsub", {"fsubr"}}, {"fsubr", {"fsub"}},  // objdump swaps the register forms
     {"fdiv", {"fdivr"}}, {"fdivr", {"fdiv"}},  // of DC and DE (the old AT&T mix-up)
+    // VIA's names of the PadLock instructions; objdump hyphenates them.
+    {"xstore", {"xstore-rng"}}, {"xcryptecb", {"xcrypt-ecb"}}, {"xcryptcbc", {"xcrypt-cbc"}},
+    {"xcryptctr", {"xcrypt-ctr"}}, {"xcryptcfb", {"xcrypt-cfb"}}, {"xcryptofb", {"xcrypt-ofb"}},
     {"fsubp", {"fsubrp"}}, {"fsubrp", {"fsubp"}}, {"fdivp", {"fdivrp"}}, {"fdivrp", {"fdivp"}},
 };
 
