@@ -4,6 +4,7 @@
 #include "archives/archiver.h"
 #include "core/crc32c.h"
 #include "core/runerror.h"
+#include "editor/install.h"
 #include "editor/registry.h"
 #include "fileops/makedir.h"
 #include "games/arcade/arcadegames.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
   qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
   qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
   qor::ShellSeams.Editor.RegisterTypes = qor::RegisterEditorTypes;
+  qor::InstallEditorFileLayer();
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
   qor::InstallArchiveSeams();
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
