@@ -84,6 +84,8 @@ struct TMemory {
   int64_t Disp = 0;
   int DispBytes = 0;  // 0 none, 1, 2, 4
   bool Rip = false;
+  int SibIndex = -1;               // the SIB byte's index field with REX.X, also 4
+  int VecIndex = -1, VecBytes = 0;  // a vector register as index: its number and size
 };
 
 class TDecoder {
@@ -192,6 +194,7 @@ bool TDecoder::ReadMemory() {
       uint8_t sib;
       if (!Byte(sib)) return false;
       const int index = ((sib >> 3) & 7) | (rexX ? 8 : 0);
+      Mem_.SibIndex = index;
       base = sib & 7;
       Mem_.Scale = 1 << (sib >> 6);
       if (index != 4) Mem_.Index = index;
@@ -242,7 +245,17 @@ void TDecoder::Memory(TText& T) {
       T.Add(Gpr(m.Base, regSize));
       any = true;
     }
-    if (m.Index >= 0) {
+    if (m.VecIndex >= 0) {
+      if (any) T.Add('+');
+      T.Add(m.VecBytes == 64 ? "zmm" : m.VecBytes == 32 ? "ymm" : "xmm");
+      if (m.VecIndex >= 10) T.Add(static_cast<char>('0' + m.VecIndex / 10));
+      T.Add(static_cast<char>('0' + m.VecIndex % 10));
+      if (m.Scale > 1) {
+        T.Add('*');
+        T.Add(static_cast<char>('0' + m.Scale));
+      }
+      any = true;
+    } else if (m.Index >= 0) {
       if (any) T.Add('+');
       T.Add(Gpr(m.Index, regSize));
       if (m.Scale > 1) {
@@ -357,9 +370,11 @@ bool TDecoder::UsesVvvv(const TOpRow& R) const {
 
 // Whether a row of a VEX map takes the encoding's fields as they are.
 bool TDecoder::VexRowFits(const TOpRow& R) const {
-  const uint32_t f = R.Flags;
+  const uint64_t f = R.Flags;
   const bool wide = Rex_ & 8;
-  if (!UsesVvvv(R) && (Vvvv_ || HighV_)) return false;
+  bool vsib = false;
+  for (std::string_view k : R.Operands) vsib |= k.size() > 1 && k[0] == 'X' && k[1] == 's';
+  if (!UsesVvvv(R) && (Vvvv_ || (HighV_ && !vsib))) return false;
   if (!Evex_) {
     if (f & kEvexOnly) return false;
     if ((f & kVexL0) && VexL_) return false;
@@ -377,6 +392,7 @@ bool TDecoder::VexRowFits(const TOpRow& R) const {
   if (!rounding && VexL_ == 3) return false;
   if (!rounding && (f & kVexL0) && VexL_) return false;
   if (!rounding && (f & kVexL1) && !VexL_) return false;
+  if (!rounding && (f & kL512) && VexL_ != 2) return false;
   if (Zeroing_ && !Mask_) return false;
   return true;
 }
@@ -394,8 +410,10 @@ int TDecoder::VectorMemBytes(std::string_view K) const {
     for (char c : K.substr(2)) n = n * 10 + (c - '0');
     return n ? n : K[0] == 'K' ? 8 : 16;
   }
+  if (K[1] == 's') return K[3] - '0';
   const int vl = VectorBytes();
   if (K.size() < 3) return vl;
+  if (K[2] == 'd') return vl == 16 ? 8 : vl;
   return K[2] == 'h' ? vl / 2 : K[2] == 'q' ? vl / 4 : vl / 8;
 }
 
@@ -411,6 +429,22 @@ bool TDecoder::Vector(std::string_view K, TText& T, int Index) {
       if (!Value(1, v)) return false;
       n = static_cast<int>(v >> 4) & (Mode_ == 64 ? 15 : 7);
       break;
+    }
+    case 's': {
+      // A vector index: SIB needed; the destination, the index and the
+      // mask of a gather are three registers.
+      if (Mod_ == 3 || Rm_ != 4 || AddrSize_ == 2 || Mem_.SibIndex < 0) return false;
+      const int index = Mem_.SibIndex | (Evex_ && HighV_ ? 16 : 0);
+      const int dest = Reg_ | ((Rex_ & 4) ? 8 : 0) | (HighR_ ? 16 : 0);
+      if (Evex_ ? (!Mask_ || Zeroing_ || (Index == 1 && index == dest))
+                : (index == dest || index == Vvvv_ || dest == Vvvv_))
+        return false;
+      Mem_.VecIndex = index;
+      Mem_.VecBytes = K[2] == 'h' && VectorBytes() > 16 ? VectorBytes() / 2 : VectorBytes();
+      MemIndex_ = Index;
+      MemSize_ = VectorMemBytes(K);
+      Memory(T);
+      return true;
     }
     default:
       if (Mod_ != 3) {
@@ -466,7 +500,7 @@ const TOpRow* TDecoder::Select(TMap Map, uint8_t Op) {
     const TPrefix p = want[w];
     for (const TOpRow& r : rows) {
       if (r.Prefix != p && !(r.Prefix == kPfxAny && p == kPfxNone)) continue;
-      const uint32_t f = r.Flags;
+      const uint64_t f = r.Flags;
       if ((f & kCyrix) && !(sets & 1)) continue;
       if ((f & kNotCyrix) && (sets & 1)) continue;
       if ((f & kOldName) && !(sets & 2)) continue;
@@ -798,7 +832,7 @@ bool TDecoder::Decode(TText& Out) {
   // (of one element when it is broadcast).
   if (Evex_ && Mod_ != 3 && Mem_.DispBytes == 1) {
     for (std::string_view k : row->Operands) {
-      const bool vector = (k[0] == 'X' || k[0] == 'Y' || k[0] == 'K') && k[1] == 'm';
+      const bool vector = (k[0] == 'X' || k[0] == 'Y' || k[0] == 'K') && (k[1] == 'm' || k[1] == 's');
       if (!vector && k[0] != 'E' && k[0] != 'M' && k[0] != 'R') continue;
       Mem_.Disp *= EvexB_ ? ElementBytes() : vector ? VectorMemBytes(k) : OperandBytes(k);
       break;
@@ -810,7 +844,7 @@ bool TDecoder::Decode(TText& Out) {
   for (std::string_view k : row->Operands)
     if (k[0] == 'B' && Mod_ != 3 && (AddrSize_ == 2 || Mem_.Rip || (Mode_ == 64 && AddrSize_ == 4))) return false;
   Row_ = row;
-  const uint32_t f = row->Flags;
+  const uint64_t f = row->Flags;
   // Operand size now that the row is known.
   OpSize_ = opSize(P66_ && !Used66_);
   bool branch = false;

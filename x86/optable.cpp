@@ -15,7 +15,7 @@
 //   N near  F far  Z size suffix  H hint_nop  k no size keyword  l VEX.L 0
 //   V VEX.L 1  a by address size  c Cyrix  C not Cyrix  o old name
 //   O not old name  i not in 64-bit code  6 only in 64-bit code  w W0  W W1
-//   v vvvv unused  p F3 is "rep"
+//   v vvvv unused  p F3 is "rep"  5 EVEX 512 bits only
 #include "x86/optable.h"
 
 #include <array>
@@ -621,8 +621,11 @@ F 7E - - smint - c
 // from (r ModRM reg, v VEX.vvvv, m ModRM r/m as register or memory, u r/m
 // register only, i bits 7-4 of an immediate byte); after it an X memory
 // operand of h, q or e is a half, a quarter or an eighth of the vector
-// length (an X register of h half its length, at least xmm), and a Y
-// memory operand gives its size in bytes (16 when none). Hy is a general
+// length (an X register of h half its length, at least xmm), of d 8 bytes
+// at 128 bits and the whole length above, and a Y or K memory operand
+// gives its size in bytes (16 or 8 when none). Xs is a vector-indexed
+// memory operand (SIB with a vector register as index): the index is the
+// vector length (f) or half of it (h), then the element size. Hy is a general
 // register named by VEX.vvvv. More flags: e an EVEX form of the same
 // name, E EVEX only, b broadcast, r rounding, s exceptions suppressed,
 // 0 and 1 EVEX.W.
@@ -1316,6 +1319,43 @@ V3 7E 66 - vfnmsubss Yr,Yv,Ym4,Yi w
 V3 7E 66 - vfnmsubss Yr,Yv,Yi,Ym4 W
 V3 7F 66 - vfnmsubsd Yr,Yv,Ym8,Yi w
 V3 7F 66 - vfnmsubsd Yr,Yv,Yi,Ym8 W
+V2 90 66 m vpgatherdd Xr,Xsf4,Xv w
+V2 90 66 m vpgatherdq Xr,Xsh8,Xv W
+V2 91 66 m vpgatherqd Xrh,Xsf4,Xvh w
+V2 91 66 m vpgatherqq Xr,Xsf8,Xv W
+V2 92 66 m vgatherdps Xr,Xsf4,Xv w
+V2 92 66 m vgatherdpd Xr,Xsh8,Xv W
+V2 93 66 m vgatherqps Xrh,Xsf4,Xvh w
+V2 93 66 m vgatherqpd Xr,Xsf8,Xv W
+V2 90 66 m vpgatherdd Xr,Xsf4 E0
+V2 90 66 m vpgatherdq Xr,Xsh8 E1
+V2 91 66 m vpgatherqd Xrh,Xsf4 E0
+V2 91 66 m vpgatherqq Xr,Xsf8 E1
+V2 92 66 m vgatherdps Xr,Xsf4 E0
+V2 92 66 m vgatherdpd Xr,Xsh8 E1
+V2 93 66 m vgatherqps Xrh,Xsf4 E0
+V2 93 66 m vgatherqpd Xr,Xsf8 E1
+V2 A0 66 m vpscatterdd Xsf4,Xr E0
+V2 A0 66 m vpscatterdq Xsh8,Xr E1
+V2 A1 66 m vpscatterqd Xsf4,Xrh E0
+V2 A1 66 m vpscatterqq Xsf8,Xr E1
+V2 A2 66 m vscatterdps Xsf4,Xr E0
+V2 A2 66 m vscatterdpd Xsh8,Xr E1
+V2 A3 66 m vscatterqps Xsf4,Xrh E0
+V2 A3 66 m vscatterqpd Xsf8,Xr E1
+V2 1B 66 m vbroadcastf32x8 Xr,Xmh E05
+V2 1B 66 m vbroadcastf64x4 Xr,Xmh E15
+V2 5B 66 m vbroadcasti32x8 Xr,Xmh E05
+V2 5B 66 m vbroadcasti64x4 Xr,Xmh E15
+V3 1A 66 - vinsertf32x8 Xr,Xv,Xmh,Ib E05
+V3 1A 66 - vinsertf64x4 Xr,Xv,Xmh,Ib E15
+V3 1B 66 - vextractf32x8 Xmh,Xr,Ib E05
+V3 1B 66 - vextractf64x4 Xmh,Xr,Ib E15
+V3 3A 66 - vinserti32x8 Xr,Xv,Xmh,Ib E05
+V3 3A 66 - vinserti64x4 Xr,Xv,Xmh,Ib E15
+V3 3B 66 - vextracti32x8 Xmh,Xr,Ib E05
+V3 3B 66 - vextracti64x4 Xmh,Xr,Ib E15
+V1 12 F2 - vmovddup Xr,Xmd e1
 X8 A2 - - vpcmov Xr,Xv,Xm,Xi w
 X8 A2 - - vpcmov Xr,Xv,Xi,Xm W
 X8 A3 - - vpperm Yr,Yv,Ym16,Xi wl
@@ -1399,8 +1439,8 @@ TMap MapOf(std::string_view M) {
   return kMapXopA;
 }
 
-uint32_t FlagsOf(std::string_view F) {
-  uint32_t f = 0;
+uint64_t FlagsOf(std::string_view F) {
+  uint64_t f = 0;
   for (char c : F) {
     switch (c) {
       case 'd': f |= kDefault64; break;
@@ -1433,6 +1473,7 @@ uint32_t FlagsOf(std::string_view F) {
       case '0': f |= kEvexW0; break;
       case '1': f |= kEvexW1; break;
       case 'p': f |= kRepWord; break;
+      case '5': f |= kL512; break;
       default: break;
     }
   }
@@ -1478,7 +1519,7 @@ void ReadTable(TIndex& X, std::string_view Text) {
     const int first = Hex(opRange[0]), last = opRange.size() > 1 ? Hex(opRange[1]) : first;
     const std::vector<std::string_view> names = Split(f[4], ',');
     const std::vector<std::string_view> opsAlt = Split(f[5], '|');
-    const uint32_t flags = FlagsOf(f[6] == "-" ? "" : f[6]);
+    const uint64_t flags = FlagsOf(f[6] == "-" ? "" : f[6]);
     // The selection, possibly a range of reg fields or of ModRM bytes.
     std::string_view sel = f[3];
     TSelect base;

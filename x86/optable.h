@@ -28,7 +28,7 @@ enum TMap : uint8_t {
 enum TPrefix : uint8_t { kPfxNone, kPfx66, kPfxF3, kPfxF2, kPfxAny };
 
 // Row flags.
-enum : uint32_t {
+enum : uint64_t {
   kDefault64 = 1u << 0,   // operand size 64 by default in 64-bit code
   kForce64 = 1u << 1,     // operand size 64 in 64-bit code, whatever the prefixes
   kLockable = 1u << 2,    // may carry lock with a memory destination
@@ -61,6 +61,7 @@ enum : uint32_t {
   kEvexW0 = 1u << 29,     // EVEX.W must be 0
   kEvexW1 = 1u << 30,     // EVEX.W must be 1
   kRepWord = 1u << 31,    // F3 shown as "rep" (no size letter)
+  kL512 = 1ull << 32,     // EVEX: 512 bits only
 };
 
 // ModRM selection of a row.
@@ -75,7 +76,7 @@ struct TOpRow {
   std::vector<std::string_view> Operands;
   TSelect Select;
   TPrefix Prefix = kPfxNone;
-  uint32_t Flags = 0;
+  uint64_t Flags = 0;
   bool ModRM = false;  // the row reads a ModRM byte
 };
 

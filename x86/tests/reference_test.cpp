@@ -284,7 +284,7 @@ std::vector<std::vector<uint8_t>> VexSlots(int Mode) {
     const int mmmmm = xop ? 8 + (m - kMapXop8) : 1 + (m - kMapVex1);
     for (int op = 0; op < 256; ++op) {
       for (const TOpRow& row : OpRows(map, static_cast<uint8_t>(op))) {
-        const uint32_t f = row.Flags;
+        const uint64_t f = row.Flags;
         const int pp = row.Prefix == kPfx66 ? 1 : row.Prefix == kPfxF3 ? 2 : row.Prefix == kPfxF2 ? 3 : 0;
         const int reg = row.Select.Reg >= 0 ? row.Select.Reg : 2;
         std::vector<std::vector<uint8_t>> forms;
@@ -320,7 +320,9 @@ std::vector<std::vector<uint8_t>> VexSlots(int Mode) {
                     add({static_cast<uint8_t>(xop ? 0x8F : 0xC4), static_cast<uint8_t>(rxb | mmmmm), b2}, form);
                     if (m == kMapVex1 && !w) add({0xC5, static_cast<uint8_t>((ext ? 0 : 0x80) | (b2 & 0x7F))}, form);
                   }
-                  if (!evex || ((f & kEvexW0) && w) || ((f & kEvexW1) && !w) || ((f & kVexL0) && l)) continue;
+                  if (!evex || ((f & kEvexW0) && w) || ((f & kEvexW1) && !w) || ((f & kVexL0) && l) ||
+                      ((f & kL512) && l != 2))
+                    continue;
                   const auto p0 = static_cast<uint8_t>((ext ? 0x50 : 0xF0) | mmmmm);
                   const auto p1 = static_cast<uint8_t>(w << 7 | vvvv << 3 | 0x04 | pp);
                   const bool regForm = form[0] >= 0xC0;
