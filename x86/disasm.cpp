@@ -131,6 +131,7 @@ class TDecoder {
 
   bool DecodeVex(uint8_t First, TMap& Map);
   bool Vector(std::string_view K, TText& T, int Index);
+  bool Tile(std::string_view K, TText& T, int Index);
   bool UsesVvvv(const TOpRow& R) const;
   int VectorBytes() const;
   int VectorMemBytes(std::string_view K) const;
@@ -364,7 +365,8 @@ bool TDecoder::DecodeVex(uint8_t First, TMap& Map) {
 
 bool TDecoder::UsesVvvv(const TOpRow& R) const {
   for (std::string_view k : R.Operands)
-    if (k == "Hy" || (k.size() > 1 && (k[0] == 'X' || k[0] == 'Y' || k[0] == 'K') && k[1] == 'v')) return true;
+    if (k == "Hy" || (k.size() > 1 && (k[0] == 'X' || k[0] == 'Y' || k[0] == 'K' || k[0] == 'T') && k[1] == 'v'))
+      return true;
   return false;
 }
 
@@ -480,6 +482,32 @@ bool TDecoder::Vector(std::string_view K, TText& T, int Index) {
   return true;
 }
 
+// A tile register or the memory of the tile instructions. The three tiles
+// of a product differ.
+bool TDecoder::Tile(std::string_view K, TText& T, int Index) {
+  const int reg = Reg_ | ((Rex_ & 4) ? 8 : 0), rm = Rm_ | ((Rex_ & 1) ? 8 : 0);
+  int n = 0;
+  switch (K[1]) {
+    case 'r': n = reg; break;
+    case 'u': n = rm; break;
+    case 'v':
+      n = Vvvv_;
+      if (n == reg || n == rm || reg == rm) return false;
+      break;
+    default:
+      if (Mod_ == 3 || (K[1] == 's' && (Rm_ != 4 || Mem_.SibIndex < 0))) return false;
+      MemIndex_ = Index;
+      MemSize_ = 0;
+      if (Mem_.Rip) RipIndex_ = Index;
+      Memory(T);
+      return true;
+  }
+  if (n > 7) return false;
+  T.Add("tmm");
+  T.Add(static_cast<char>('0' + n));
+  return true;
+}
+
 const TOpRow* TDecoder::Select(TMap Map, uint8_t Op) {
   const std::vector<TOpRow>& rows = OpRows(Map, Op);
   if (rows.empty()) return nullptr;
@@ -537,6 +565,7 @@ bool TDecoder::Operand(std::string_view K, TText& T, int Index) {
     return true;
   }
   if (c == 'X' || c == 'Y' || c == 'K') return Vector(K, T, Index);
+  if (c == 'T' && K != "Tz") return Tile(K, T, Index);
   if (K == "Hy") {
     T.Add(Gpr(Vvvv_, OperandBytes(K)));
     return true;

@@ -625,7 +625,9 @@ F 7E - - smint - c
 // at 128 bits and the whole length above, and a Y or K memory operand
 // gives its size in bytes (16 or 8 when none). Xs is a vector-indexed
 // memory operand (SIB with a vector register as index): the index is the
-// vector length (f) or half of it (h), then the element size. Hy is a general
+// vector length (f) or half of it (h), then the element size. T is a
+// tile register (r, u, v) or the memory of the tile instructions: Tm any,
+// Ts with a SIB byte. Hy is a general
 // register named by VEX.vvvv. More flags: e an EVEX form of the same
 // name, E EVEX only, b broadcast, r rounding, s exceptions suppressed,
 // 0 and 1 EVEX.W.
@@ -1356,6 +1358,32 @@ V3 3A 66 - vinserti64x4 Xr,Xv,Xmh,Ib E15
 V3 3B 66 - vextracti32x8 Xmh,Xr,Ib E05
 V3 3B 66 - vextracti64x4 Xmh,Xr,Ib E15
 V1 12 F2 - vmovddup Xr,Xmd e1
+V2 49 - =C0 tilerelease - lw6
+V2 49 - m/0 ldtilecfg Tm lw6
+V2 49 66 m/0 sttilecfg Tm lw6
+V2 49 F2 =C0 tilezero Tr lw6
+V2 49 F2 =C8 tilezero Tr lw6
+V2 49 F2 =D0 tilezero Tr lw6
+V2 49 F2 =D8 tilezero Tr lw6
+V2 49 F2 =E0 tilezero Tr lw6
+V2 49 F2 =E8 tilezero Tr lw6
+V2 49 F2 =F0 tilezero Tr lw6
+V2 49 F2 =F8 tilezero Tr lw6
+V2 4B F2 m tileloadd Tr,Ts lw6
+V2 4B 66 m tileloaddt1 Tr,Ts lw6
+V2 4B F3 m tilestored Ts,Tr lw6
+V2 5C F3 r tdpbf16ps Tr,Tu,Tv lw6
+V2 5C F2 r tdpfp16ps Tr,Tu,Tv lw6
+V2 5E F2 r tdpbssd Tr,Tu,Tv lw6
+V2 5E F3 r tdpbsud Tr,Tu,Tv lw6
+V2 5E 66 r tdpbusd Tr,Tu,Tv lw6
+V2 5E - r tdpbuud Tr,Tu,Tv lw6
+V2 9A F2 m v4fmaddps Xr,Xv,Ym16 E05
+V2 9B F2 m v4fmaddss Yr,Yv,Ym16 E0
+V2 AA F2 m v4fnmaddps Xr,Xv,Ym16 E05
+V2 AB F2 m v4fnmaddss Yr,Yv,Ym16 E0
+V2 52 F2 m vp4dpwssd Xr,Xv,Ym16 E05
+V2 53 F2 m vp4dpwssds Xr,Xv,Ym16 E05
 X8 A2 - - vpcmov Xr,Xv,Xm,Xi w
 X8 A2 - - vpcmov Xr,Xv,Xi,Xm W
 X8 A3 - - vpperm Yr,Yv,Ym16,Xi wl
@@ -1484,7 +1512,8 @@ uint64_t FlagsOf(std::string_view F) {
 bool UsesModRM(std::string_view Op) {
   if (Op.empty() || Op[0] == '=' || Op == "Pz" || Op == "Pb") return false;
   // The vector and mask kinds: all but the one named by VEX.vvvv.
-  if (Op[0] == 'X' || Op[0] == 'Y' || Op[0] == 'K') return Op.size() > 1 && Op[1] != 'v' && Op[1] != 'i';
+  if (Op[0] == 'X' || Op[0] == 'Y' || Op[0] == 'K' || (Op[0] == 'T' && Op != "Tz"))
+    return Op.size() > 1 && Op[1] != 'v' && Op[1] != 'i';
   if (Op == "Hy") return false;
   return std::string_view("EGMRSCDPQNVWUBF").find(Op[0]) != std::string_view::npos;
 }
