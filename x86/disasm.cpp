@@ -135,7 +135,7 @@ class TDecoder {
   bool UsesVvvv(const TOpRow& R) const;
   int VectorBytes() const;
   int VectorMemBytes(std::string_view K) const;
-  int ElementBytes() const { return (Rex_ & 8) ? 8 : 4; }
+  int ElementBytes() const { return Row_ && (Row_->Flags & kElem2) ? 2 : (Rex_ & 8) ? 8 : 4; }
 
   bool P66_ = false, P67_ = false, Lock_ = false;
   // VEX, XOP and EVEX: the prefix the encoding implies, vvvv, the vector
@@ -348,6 +348,8 @@ bool TDecoder::DecodeVex(uint8_t First, TMap& Map) {
   if (First == 0x8F) {
     if (map < 8 || map > 10 || pp) return false;
     Map = static_cast<TMap>(kMapXop8 + (map - 8));
+  } else if (First == 0x62 && (map == 5 || map == 6)) {
+    Map = map == 5 ? kMapEvex5 : kMapEvex6;
   } else {
     if (map < 1 || map > 3) return false;
     Map = static_cast<TMap>(kMapVex1 + (map - 1));
@@ -852,6 +854,7 @@ bool TDecoder::Decode(TText& Out) {
   }
   const TOpRow* row = Select(map, b);
   if (!row) return false;
+  Row_ = row;
   const bool needModRM = row->ModRM || map == kMap3DNow;
   if (row->ModRM && map != kMap3DNow) {
     if (!Byte(ModRM_)) return false;

@@ -15,7 +15,8 @@
 //   N near  F far  Z size suffix  H hint_nop  k no size keyword  l VEX.L 0
 //   V VEX.L 1  a by address size  c Cyrix  C not Cyrix  o old name
 //   O not old name  i not in 64-bit code  6 only in 64-bit code  w W0  W W1
-//   v vvvv unused  p F3 is "rep"  5 EVEX 512 bits only
+//   v vvvv unused  p F3 is "rep"  5 EVEX 512 bits only  h EVEX elements of
+//   2 bytes
 #include "x86/optable.h"
 
 #include <array>
@@ -615,7 +616,8 @@ F 7E - - smint - c
 )";
 
 // The VEX, XOP and EVEX maps: V1-V3 the VEX maps 0F, 0F38 and 0F3A (an
-// EVEX form lies in the same map, flag e or E), X8-XA the XOP maps. Their
+// EVEX form lies in the same map, flag e or E), X8-XA the XOP maps, E5
+// and E6 the EVEX maps 5 and 6 (half precision). Their
 // operand kinds: X a vector register of the vector length (xmm, ymm, zmm),
 // Y always xmm, K a mask register; the second letter says where it comes
 // from (r ModRM reg, v VEX.vvvv, m ModRM r/m as register or memory, u r/m
@@ -1384,6 +1386,100 @@ V2 AA F2 m v4fnmaddps Xr,Xv,Ym16 E05
 V2 AB F2 m v4fnmaddss Yr,Yv,Ym16 E0
 V2 52 F2 m vp4dpwssd Xr,Xv,Ym16 E05
 V2 53 F2 m vp4dpwssds Xr,Xv,Ym16 E05
+E5 10 F3 r vmovsh Yr,Yv,Yu E0
+E5 10 F3 m vmovsh Yr,Ym2 E0
+E5 11 F3 r vmovsh Yu,Yv,Yr E0
+E5 11 F3 m vmovsh Ym2,Yr E0
+E5 1D - - vcvtss2sh Yr,Yv,Ym4 E0r
+E5 1D 66 - vcvtps2phx Xrh,Xm E0br
+E5 2A F3 - vcvtsi2sh Yr,Yv,Ey Er
+E5 2C F3 - vcvttsh2si Gy,Ym2 Es
+E5 2D F3 - vcvtsh2si Gy,Ym2 Er
+E5 2E - - vucomish Yr,Ym2 E0s
+E5 2F - - vcomish Yr,Ym2 E0s
+E5 51 - - vsqrtph Xr,Xm E0brh
+E5 51 F3 - vsqrtsh Yr,Yv,Ym2 E0r
+E5 58-59 - - vaddph,vmulph Xr,Xv,Xm E0brh
+E5 58-59 F3 - vaddsh,vmulsh Yr,Yv,Ym2 E0r
+E5 5C - - vsubph Xr,Xv,Xm E0brh
+E5 5C F3 - vsubsh Yr,Yv,Ym2 E0r
+E5 5E - - vdivph Xr,Xv,Xm E0brh
+E5 5E F3 - vdivsh Yr,Yv,Ym2 E0r
+E5 5D - - vminph Xr,Xv,Xm E0bsh
+E5 5D F3 - vminsh Yr,Yv,Ym2 E0s
+E5 5F - - vmaxph Xr,Xv,Xm E0bsh
+E5 5F F3 - vmaxsh Yr,Yv,Ym2 E0s
+E5 5A - - vcvtph2pd Xr,Xmq E0bsh
+E5 5A 66 - vcvtpd2ph Xrq,Xm E1br
+E5 5A F3 - vcvtsh2sd Yr,Yv,Ym2 E0s
+E5 5A F2 - vcvtsd2sh Yr,Yv,Ym8 E1r
+E5 5B - - vcvtdq2ph Xrh,Xm E0br
+E5 5B - - vcvtqq2ph Xrq,Xm E1br
+E5 5B 66 - vcvtph2dq Xr,Xmh E0brh
+E5 5B F3 - vcvttph2dq Xr,Xmh E0bsh
+E5 6E 66 - vmovw Yr,Ew lE0
+E5 7E 66 - vmovw Ew,Yr lE0
+E5 78 - - vcvttph2udq Xr,Xmh E0bsh
+E5 78 66 - vcvttph2uqq Xr,Xmq E0bsh
+E5 78 F3 - vcvttsh2usi Gy,Ym2 Es
+E5 79 - - vcvtph2udq Xr,Xmh E0brh
+E5 79 66 - vcvtph2uqq Xr,Xmq E0brh
+E5 79 F3 - vcvtsh2usi Gy,Ym2 Er
+E5 7A 66 - vcvttph2qq Xr,Xmq E0bsh
+E5 7A F2 - vcvtudq2ph Xrh,Xm E0br
+E5 7A F2 - vcvtuqq2ph Xrq,Xm E1br
+E5 7B 66 - vcvtph2qq Xr,Xmq E0brh
+E5 7B F3 - vcvtusi2sh Yr,Yv,Ey Er
+E5 7C - - vcvttph2uw Xr,Xm E0bsh
+E5 7C 66 - vcvttph2w Xr,Xm E0bsh
+E5 7D - - vcvtph2uw Xr,Xm E0brh
+E5 7D 66 - vcvtph2w Xr,Xm E0brh
+E5 7D F2 - vcvtuw2ph Xr,Xm E0brh
+E5 7D F3 - vcvtw2ph Xr,Xm E0brh
+V3 C2 - - vcmpph Kr,Xv,Xm,Ib E0bsh
+V3 C2 F3 - vcmpsh Kr,Yv,Ym2,Ib E0s
+V3 08 - - vrndscaleph Xr,Xm,Ib E0bsh
+V3 0A - - vrndscalesh Yr,Yv,Ym2,Ib E0s
+V3 26 - - vgetmantph Xr,Xm,Ib E0bsh
+V3 27 - - vgetmantsh Yr,Yv,Ym2,Ib E0s
+V3 56 - - vreduceph Xr,Xm,Ib E0bsh
+V3 57 - - vreducesh Yr,Yv,Ym2,Ib E0s
+V3 66 - - vfpclassph Kr,Xm,Ib E0bh
+V3 67 - - vfpclasssh Kr,Ym2,Ib E0
+E6 13 66 - vcvtph2psx Xr,Xmh E0bsh
+E6 13 - - vcvtsh2ss Yr,Yv,Ym2 E0s
+E6 2C 66 - vscalefph Xr,Xv,Xm E0brh
+E6 2D 66 - vscalefsh Yr,Yv,Ym2 E0r
+E6 42 66 - vgetexpph Xr,Xm E0bsh
+E6 43 66 - vgetexpsh Yr,Yv,Ym2 E0s
+E6 4C 66 - vrcpph Xr,Xm E0bh
+E6 4D 66 - vrcpsh Yr,Yv,Ym2 E0
+E6 4E 66 - vrsqrtph Xr,Xm E0bh
+E6 4F 66 - vrsqrtsh Yr,Yv,Ym2 E0
+E6 96-98 66 - vfmaddsub132ph,vfmsubadd132ph,vfmadd132ph Xr,Xv,Xm E0brh
+E6 99 66 - vfmadd132sh Yr,Yv,Ym2 E0r
+E6 9A 66 - vfmsub132ph Xr,Xv,Xm E0brh
+E6 9B 66 - vfmsub132sh Yr,Yv,Ym2 E0r
+E6 9C 66 - vfnmadd132ph Xr,Xv,Xm E0brh
+E6 9D 66 - vfnmadd132sh Yr,Yv,Ym2 E0r
+E6 9E 66 - vfnmsub132ph Xr,Xv,Xm E0brh
+E6 9F 66 - vfnmsub132sh Yr,Yv,Ym2 E0r
+E6 A6-A8 66 - vfmaddsub213ph,vfmsubadd213ph,vfmadd213ph Xr,Xv,Xm E0brh
+E6 A9 66 - vfmadd213sh Yr,Yv,Ym2 E0r
+E6 AA 66 - vfmsub213ph Xr,Xv,Xm E0brh
+E6 AB 66 - vfmsub213sh Yr,Yv,Ym2 E0r
+E6 AC 66 - vfnmadd213ph Xr,Xv,Xm E0brh
+E6 AD 66 - vfnmadd213sh Yr,Yv,Ym2 E0r
+E6 AE 66 - vfnmsub213ph Xr,Xv,Xm E0brh
+E6 AF 66 - vfnmsub213sh Yr,Yv,Ym2 E0r
+E6 B6-B8 66 - vfmaddsub231ph,vfmsubadd231ph,vfmadd231ph Xr,Xv,Xm E0brh
+E6 B9 66 - vfmadd231sh Yr,Yv,Ym2 E0r
+E6 BA 66 - vfmsub231ph Xr,Xv,Xm E0brh
+E6 BB 66 - vfmsub231sh Yr,Yv,Ym2 E0r
+E6 BC 66 - vfnmadd231ph Xr,Xv,Xm E0brh
+E6 BD 66 - vfnmadd231sh Yr,Yv,Ym2 E0r
+E6 BE 66 - vfnmsub231ph Xr,Xv,Xm E0brh
+E6 BF 66 - vfnmsub231sh Yr,Yv,Ym2 E0r
 X8 A2 - - vpcmov Xr,Xv,Xm,Xi w
 X8 A2 - - vpcmov Xr,Xv,Xi,Xm W
 X8 A3 - - vpperm Yr,Yv,Ym16,Xi wl
@@ -1464,6 +1560,8 @@ TMap MapOf(std::string_view M) {
   if (M == "V3") return kMapVex3;
   if (M == "X8") return kMapXop8;
   if (M == "X9") return kMapXop9;
+  if (M == "E5") return kMapEvex5;
+  if (M == "E6") return kMapEvex6;
   return kMapXopA;
 }
 
@@ -1502,6 +1600,7 @@ uint64_t FlagsOf(std::string_view F) {
       case '1': f |= kEvexW1; break;
       case 'p': f |= kRepWord; break;
       case '5': f |= kL512; break;
+      case 'h': f |= kElem2; break;
       default: break;
     }
   }

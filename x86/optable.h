@@ -21,6 +21,8 @@ enum TMap : uint8_t {
   kMapXop8,   // XOP maps 8, 9 and 10
   kMapXop9,
   kMapXopA,
+  kMapEvex5,  // EVEX maps 5 and 6 (half precision)
+  kMapEvex6,
   kMapCount
 };
 
@@ -62,6 +64,7 @@ enum : uint64_t {
   kEvexW1 = 1u << 30,     // EVEX.W must be 1
   kRepWord = 1u << 31,    // F3 shown as "rep" (no size letter)
   kL512 = 1ull << 32,     // EVEX: 512 bits only
+  kElem2 = 1ull << 33,    // EVEX: a broadcast element is 2 bytes (half precision)
 };
 
 // ModRM selection of a row.

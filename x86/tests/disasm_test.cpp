@@ -125,6 +125,7 @@ TEST_F(Disasm, VexXopAndEvexForms) {
                 // An 8-bit displacement counts in units of the operand.
                 {{0x62, 0xF1, 0x74, 0x48, 0x58, 0x40, 0x01}, "vaddps  zmm0,zmm1,zword [rax+0x40]", 7},
                 {{0x62, 0x61, 0x74, 0x48, 0x58, 0xC2}, "vaddps  zmm24,zmm1,zmm2", 6},
+                {{0x62, 0xF5, 0x74, 0x58, 0x58, 0x40, 0x01}, "vaddph  zmm0,zmm1,word [rax+0x02]{1to32}", 7},
                 {{0xC5, 0xFB, 0x12, 0x00}, "vmovddup xmm0,qword [rax]", 4},
                 // Vector indexes: the three registers of a gather differ.
                 {{0xC4, 0xE2, 0x71, 0x90, 0x04, 0x90}, "vpgatherdd xmm0,dword [rax+xmm2*4],xmm1", 6},

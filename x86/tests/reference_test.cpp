@@ -278,10 +278,10 @@ std::vector<std::vector<uint8_t>> OpcodeSlots(int Mode) {
 std::vector<std::vector<uint8_t>> VexSlots(int Mode) {
   using namespace x86;
   std::vector<std::vector<uint8_t>> slots;
-  for (int m = kMapVex1; m <= kMapXopA; ++m) {
+  for (int m = kMapVex1; m <= kMapEvex6; ++m) {
     const auto map = static_cast<TMap>(m);
-    const bool xop = map >= kMapXop8;
-    const int mmmmm = xop ? 8 + (m - kMapXop8) : 1 + (m - kMapVex1);
+    const bool xop = map >= kMapXop8 && map <= kMapXopA;
+    const int mmmmm = map >= kMapEvex5 ? 5 + (m - kMapEvex5) : xop ? 8 + (m - kMapXop8) : 1 + (m - kMapVex1);
     for (int op = 0; op < 256; ++op) {
       for (const TOpRow& row : OpRows(map, static_cast<uint8_t>(op))) {
         const uint64_t f = row.Flags;
