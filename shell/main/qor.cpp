@@ -7,8 +7,10 @@
 #include "editor/install.h"
 #include "editor/registry.h"
 #include "fileops/makedir.h"
+#include "games/action/actiongames.h"
 #include "games/arcade/arcadegames.h"
 #include "games/board/boardgames.h"
+#include "games/registry.h"
 #include "games/sysinfo/cpudialog.h"
 #include "games/sysinfo/cpuinfo.h"
 #include "help/helpwindow.h"
@@ -30,7 +32,7 @@ int main(int argc, char** argv) {
   std::set_new_handler([] { qor::RunError(qor::kReHeapOverflow); });
   qor::InitChecksumRoutine();
   qor::ShellSeams.Games.CompilerDefines = &qor::CompilerDefines;
-  qor::ShellSeams.Games.RegisterTypes = qor::RegisterArcadeTypes;
+  qor::ShellSeams.Games.RegisterTypes = qor::RegisterGameTypes;
   // The framework's seams of the panels; the start-up sets them after each
   // reset of the framework.
   qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
   qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
   qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
   qor::InstallBoardGames();
+  qor::InstallActionGames();
   qor::InstallArcadeGames();
   // The viewers' services (the number converter).
   qor::InstallViewerServices();
