@@ -24,6 +24,7 @@
 #include "shell/startup.h"
 #include "tools/install.h"
 #include "ui/colours/palettefiles.h"
+#include "viewers/install.h"
 
 int main(int argc, char** argv) {
   qor::os::SetProgramArgs(argc, argv);
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
   qor::InstallBoardGames();
   qor::InstallActionGames();
   qor::InstallArcadeGames();
+  // The viewers' services (the number converter).
+  qor::InstallViewerServices();
   // The help window and context help.
   qor::InstallHelp();
   // The tools' types, seams and services.
