@@ -306,10 +306,13 @@ class TSectionLine : public TInputLine {
   }
 };
 
-void RowsFromTable(TSectionRow* Rows, int32_t N) {
-  for (int32_t i = 0; i < N; ++i) {
-    const uint8_t* s = Section(i);
-    TSectionRow& r = Rows[i];
+}  // namespace
+
+std::vector<TSectionRow> ExeSectionRows() {
+  std::vector<TSectionRow> rows(static_cast<std::size_t>(ExeRecords.Pe.SectionCount));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const uint8_t* s = Section(static_cast<int32_t>(i));
+    TSectionRow& r = rows[i];
     r.Name = std::string_view(reinterpret_cast<const char*>(s), 8);
     r.VirtualSize = HexLong(Le32(s + 0x08));
     r.VirtualAddress = HexLong(Le32(s + 0x0C));
@@ -317,7 +320,10 @@ void RowsFromTable(TSectionRow* Rows, int32_t N) {
     r.PointerToRawData = HexLong(Le32(s + 0x14));
     r.Characteristics = HexLong(Le32(s + 0x24));
   }
+  return rows;
 }
+
+namespace {
 
 void Put32(uint8_t* P, std::string_view Text) {
   uint64_t v = 0;
@@ -418,8 +424,7 @@ bool ExeSectionsDialog(const TExeInfo& Info, bool WriteBack, uint8_t Level) {
   auto& pe = ExeRecords.Pe;
   if (!IsPeLevel(Info, Level) || pe.Sections.empty() || pe.SectionCount == 0) return false;
   const int32_t n = pe.SectionCount;
-  std::vector<TSectionRow> rows(static_cast<std::size_t>(n));
-  RowsFromTable(rows.data(), n);
+  std::vector<TSectionRow> rows = ExeSectionRows();
   FocusedSectionTag = 0;
   const uint32_t ended = ExecDialogWithData(MakeSectionsDialog(Info), rows.data());
   if (ended == 10) {

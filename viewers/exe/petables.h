@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/collect.h"
 #include "core/strtypes.h"
@@ -140,6 +141,9 @@ struct TSectionRow {
 };
 #pragma pack(pop)
 static_assert(sizeof(TSectionRow) == 54);
+
+// The rows of the loaded section table copy.
+std::vector<TSectionRow> ExeSectionRows();
 
 // The editable table of the loaded sections; true when it ended with 10
 // (the copy then holds the edits and, with WriteBack, so does the place it
