@@ -389,6 +389,7 @@ void FillDirectories(TView* Dialog) {
   auto* d = dynamic_cast<TScrollDialog*>(Dialog);
   if (!d) return;
   const uint8_t* dirs = ExeRecords.Pe.Header + (DirectoriesOfPlus ? 0x88 : 0x78);
+  d->SetVirtualSize(d->Size.X, 35);
   for (int32_t i = 0; i < 16; ++i) {
     const uint32_t rva = Le32(dirs + i * 8), size = Le32(dirs + i * 8 + 4);
     d->InsertControl(new TDirectoryButton(TRect(1, 2 * i + 1, 48, 2 * i + 3), DirectoryButtonTitle(i, rva, size), 12, rva));
@@ -408,15 +409,21 @@ TScrollDialog* MakeSectionsDialog(const TExeInfo& Info) {
   d->HelpCtx = kSectionsHelpContext;
   d->Options |= ofCentered;
   d->SetVirtualSize(73, n + 6);
+  TView* first = nullptr;
   for (int32_t i = 1; i <= n; ++i)
-    for (int32_t c = 0; c < 6; ++c)
-      d->InsertControl(new TSectionLine(TRect(c * 12 + 2, i, c * 12 + 12, i + 1), (i - 1) * 6 + c + 1));
+    for (int32_t c = 0; c < 6; ++c) {
+      auto* line = new TSectionLine(TRect(c * 12 + 2, i, c * 12 + 12, i + 1), (i - 1) * 6 + c + 1);
+      d->InsertControl(line);
+      if (!first) first = line;
+    }
   d->InsertControl(new TButton(TRect(1, n + 2, 21, n + 4), GetString(kSectionsApplyText), 10, 0));
   d->InsertControl(new TButton(TRect(21, n + 2, 41, n + 4), GetString(kSectionsCancelText), 11, bfDefault));
   d->InsertControl(new TButton(TRect(41, n + 2, 61, n + 4), GetString(kSectionsGoText) + " RVA", 12, 0));
   d->Insert(new TStaticText(TRect(3, 1, 73, 2),
                             "---Name---  -VirtSize-  ---RVA----  -PhysSize-  --Offset--  ---Flag---"));
+  // The scrolling area has the focus, on the first section's name.
   if (d->ScrollGroup) d->ScrollGroup->Select();
+  if (first) first->Select();
   return d;
 }
 
