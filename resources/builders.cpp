@@ -52,6 +52,7 @@
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
 #include "ui/windows/windows.h"
+#include "viewers/converter/converter.h"
 #include "viewers/exe/exeinfo.h"
 
 namespace qor::res {
@@ -953,6 +954,8 @@ constexpr TRecordType kRecords[] = {
     {"TSystemSetupData", sizeof(TSystemSetupData)},
     {"TSaverSetupRec", sizeof(TSaverSetupRec)},
     {"TColorDialogRec", sizeof(TColorDialogRec)},
+    // The viewers' (viewers/).
+    {"TConverterRec", sizeof(TConverterRec)},
     // The games' (games/).
     {"TFameNameRec", sizeof(TFameNameRec)},
     {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},

@@ -21,6 +21,7 @@
 #include "shell/startup.h"
 #include "tools/install.h"
 #include "ui/colours/palettefiles.h"
+#include "viewers/install.h"
 
 int main(int argc, char** argv) {
   qor::os::SetProgramArgs(argc, argv);
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
   qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
   qor::InstallBoardGames();
   qor::InstallArcadeGames();
+  // The viewers' services (the number converter).
+  qor::InstallViewerServices();
   // The help window and context help.
   qor::InstallHelp();
   // The tools' types, seams and services.
