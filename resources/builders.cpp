@@ -46,6 +46,7 @@
 #include "ui/dialogs/animated.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/framing.h"
+#include "ui/dialogs/scrolldialogs.h"
 #include "ui/dialogs/setupdialogs.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/menus/menuboxes.h"
@@ -54,6 +55,7 @@
 #include "ui/views/groups.h"
 #include "ui/windows/windows.h"
 #include "viewers/converter/converter.h"
+#include "viewers/exe/exeinfo.h"
 
 namespace qor::res {
 
@@ -129,6 +131,15 @@ T* NewDialog(TLayoutNode& N, TBuildContext& C) {
 }
 
 TView* BuildDialog(TLayoutNode& N, TBuildContext& C) { return NewDialog<TDialog>(N, C); }
+
+// A scrolling dialog with its vertical bar; its code fills the scrolling
+// area.
+TView* BuildScrollDialog(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  String title;
+  if (!C.Bounds(N, r) || !C.Text(N, "title", title)) return nullptr;
+  return new TScrollDialog(r, title, ofVScrollBar, false);
+}
 TView* BuildFramingDialog(TLayoutNode& N, TBuildContext& C) { return NewDialog<TFramingDialog>(N, C); }
 TView* BuildFixedDialog(TLayoutNode& N, TBuildContext& C) { return NewDialog<TFixedDialog>(N, C); }
 
@@ -879,6 +890,7 @@ constexpr TBuilderEntry kBuilders[] = {
     {"TWindow", BuildWindow},
     {"TStaticText", BuildStaticText},
     {"TDialog", BuildDialog},
+    {"TScrollDialog", BuildScrollDialog},
     {"TAnimatedDialog", BuildAnimatedDialog},
     {"TPagedDialog", BuildPagedDialog, PageOfPagedDialog},
     {"TButton", BuildAnyButton<TButton>},
@@ -979,6 +991,16 @@ constexpr TRecordType kRecords[] = {
     // The help window's search and go-to dialogs (help/topicview.h).
     {"THelpSearchRec", sizeof(THelpSearchRec)},
     {"THelpGoToRec", sizeof(THelpGoToRec)},
+    // The executable header report's (viewers/exe/exeinfo.h) and its lists'.
+    {"TMzDialogRec", sizeof(viewers::TMzDialogRec)},
+    {"TNeDialogRec", sizeof(viewers::TNeDialogRec)},
+    {"TPeDialogRec", sizeof(viewers::TPeDialogRec)},
+    {"TPePlusDialogRec", sizeof(viewers::TPePlusDialogRec)},
+    {"TLeDialogRec", sizeof(viewers::TLeDialogRec)},
+    {"TElfDialogRec", sizeof(viewers::TElfDialogRec)},
+    {"T3PDialogRec", sizeof(viewers::T3PDialogRec)},
+    {"TExtenderDialogRec", sizeof(viewers::TExtenderDialogRec)},
+    {"TListBoxRec", sizeof(TListBoxRec)},
 };
 
 }  // namespace

@@ -8,7 +8,8 @@ namespace qor {
 // converter's dialog); the program calls it once at start-up.
 void InstallViewerServices();
 // The viewers' state as at the program's start (the tests run it before
-// every test): the converter's value zero.
+// every test): the converter's value zero, the header report's records
+// empty.
 void ResetViewerState();
 
 }  // namespace qor
