@@ -538,17 +538,19 @@ void TStringList::Load(TStream& S) {
   Stream = &S;
   const auto strCount = S.ReadNum<int32_t>();
   const auto indexOffset = S.ReadNum<int32_t>();
+  // A list cut before its header is a stream error, not a wrong count.
+  if (S.Status != stOk) return;
   BasePos = S.GetPos();
   S.Seek(BasePos + indexOffset);
   const auto n = S.ReadNum<int32_t>();
   AfterLoad(false);
+  if (S.Status != stOk) return;
   const int32_t expected = IsHint ? kHintTextCount : kLanguageTextCount;
   if (strCount != expected) {
     ErrorMessageText = std::string("collect.TStringList.Load(): Invalid ") + (IsHint ? "Hints" : "Strings") +
                        " count (" + std::to_string(strCount) + "<>" + std::to_string(expected) + ")";
     RunError(kReResourceCount);
   }
-  if (S.Status != stOk) return;
   if (n < 0 || int64_t{n} * int64_t{sizeof(TStrIndexRec)} > S.GetSize() - S.GetPos()) {
     S.Error(stReadError, 0);
     return;

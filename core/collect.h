@@ -356,7 +356,8 @@ class TStringList : public TBaseObject {
 
   void Done(bool Free) override;
   // The header, the index, and the exact-count check: a wrong number of
-  // texts stops the program with run-time error 253.
+  // texts stops the program with run-time error 253; a stream that ends
+  // before the header and the index's count is a stream error.
   void Load(TStream& S) override;
   // IsHint := LoadingHintList.
   void AfterLoad(bool FromResource) override;

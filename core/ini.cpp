@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "core/collect.h"
 #include "core/fileapi.h"
@@ -67,6 +68,8 @@ class IniEngine {
   bool Save();
   std::string_view Line(int32_t I) const { return *static_cast<PAnsiStr>(Lines_->At(I)); }
   void AddLine(int32_t I, std::string_view S) { Lines_->AtInsert(I, NewAnsiStr(S)); }
+  // Lines From to To - 1 freed, the lines after them moved up once.
+  void RemoveLines(int32_t From, int32_t To);
   // SectionStart_ := the section's header (the line count when missing),
   // SectionEnd_ := the next header or the last line.
   void FindSection(std::string_view Section);
@@ -189,7 +192,7 @@ int32_t IniEngine::Set(std::string_view File, std::string_view Section, std::str
     FindSection(Section);
     if (SectionStart_ < Lines_->Count) {
       const int32_t end = SectionEnd_ > SectionStart_ && IsHeader(Line(SectionEnd_)) ? SectionEnd_ : Lines_->Count;
-      for (int32_t i = end; i-- > SectionStart_;) Lines_->AtFree(i);
+      RemoveLines(SectionStart_, end);
     }
     return -1;
   }
@@ -209,6 +212,13 @@ int32_t IniEngine::Set(std::string_view File, std::string_view Section, std::str
     AddLine(Lines_->Count, line);
   }
   return -1;
+}
+
+void IniEngine::RemoveLines(int32_t From, int32_t To) {
+  for (int32_t i = From; i < To; ++i) Lines_->FreeItem(Lines_->At(i));
+  void** items = Lines_->Items;
+  std::memmove(items + From, items + To, static_cast<std::size_t>(Lines_->Count - To) * sizeof(void*));
+  Lines_->Count -= To - From;
 }
 
 // The lines go to a new temporary file (made afresh, never through a link

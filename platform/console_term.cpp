@@ -357,6 +357,7 @@ bool TerminalConsole::Open() {
   const char* term = std::getenv("TERM");
   Term_ = term ? term : "";
   Palette_ = PaletteOf(Term_);
+  Dec_.SetTerm(Term_);
   char vtState = 6;  // TIOCL_GETSHIFTSTATE
   Vt_ = ioctl(InFd_, TIOCLINUX, &vtState) == 0;
   gSig.InFd = InFd_;

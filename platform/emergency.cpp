@@ -129,6 +129,48 @@ int EmergencyOpenAppend(const EmergencyFile& F) {
   return fd;
 }
 
+int EmergencyCreateBeside(EmergencyFile& F, char* Suffix) {
+  if (!F.Ready) return -1;
+  const std::size_t len = std::strlen(F.Host);
+  std::size_t slash = len;
+  while (slash > 0 && F.Host[slash - 1] != '/') --slash;
+  std::size_t dot = len;
+  for (std::size_t i = len; i > slash; --i)
+    if (F.Host[i - 1] == '.') {
+      dot = i - 1;
+      break;
+    }
+  // "-<pid>-"
+  char digits[16];
+  int nd = 0;
+  for (auto pid = static_cast<unsigned long>(getpid()); pid > 0 || nd == 0; pid /= 10)
+    digits[nd++] = static_cast<char>('0' + pid % 10);
+  char suffix[32];
+  std::size_t ns = 0;
+  suffix[ns++] = '-';
+  while (nd > 0) suffix[ns++] = digits[--nd];
+  suffix[ns++] = '-';
+  if (len + ns + 2 > sizeof F.Host) return -1;
+  for (char n = '1'; n <= '9'; ++n) {
+    char name[sizeof F.Host];
+    std::memcpy(name, F.Host, dot);
+    std::memcpy(name + dot, suffix, ns);
+    name[dot + ns] = n;
+    std::memcpy(name + dot + ns + 1, F.Host + dot, len - dot + 1);
+    const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    std::memcpy(F.Host, name, len + ns + 2);
+    std::memcpy(Suffix, suffix, ns);
+    Suffix[ns] = n;
+    Suffix[ns + 1] = 0;
+    return fd;
+  }
+  return -1;
+}
+
 void EmergencyWrite(int Fd, const void* Data, std::size_t Length) {
   const char* p = static_cast<const char*>(Data);
   while (Fd >= 0 && Length > 0) {

@@ -58,6 +58,12 @@ void PrepareEmergency();
 // the user's also gets), never through a symbolic link and only as a
 // regular file: the descriptor, -1 when that cannot be.
 int EmergencyOpenAppend(const EmergencyFile& F);
+// A new file beside F, for when F itself cannot be opened (a link planted
+// there): F's name with "-<process id>-<n>" before its extension, n from 1
+// to 9, made exclusively (never through a link, mode 0600). The
+// descriptor, -1 when none can be made; F then names the new file and
+// Suffix (room for 32 bytes) holds what went before the extension.
+int EmergencyCreateBeside(EmergencyFile& F, char* Suffix);
 void EmergencyWrite(int Fd, const void* Data, std::size_t Length);
 // Writes code page 866 text as UTF-8, every byte as its screen glyph (so
 // no byte reaches a terminal as a control character).

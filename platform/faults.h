@@ -20,6 +20,7 @@ enum class FaultCall : uint8_t {
   Write,      // WriteFile
   Flush,      // FlushFile
   Replace,    // ReplaceFile
+  SyncDir,    // the directory sync after ReplaceFile's rename
   Count
 };
 

@@ -395,12 +395,35 @@ int32_t MoveFile(std::string_view Old, std::string_view New) {
   return NO_ERROR;
 }
 
+namespace {
+
+// A rename reaches the disk with its directory: each directory the
+// rename changed is synced.
+int32_t SyncDirs(const std::string& A, const std::string& B) {
+  for (const std::string* dir : {&A, &B}) {
+    if (dir == &B && B == A) break;
+    if (int32_t e = InjectedFault(FaultCall::SyncDir)) return e;
+    const int fd = open(dir->empty() ? "/" : dir->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return LastOsError();
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;  // a file system that keeps no directory to sync
+    const int32_t e = synced ? NO_ERROR : LastOsError();
+    close(fd);
+    if (e) return e;
+  }
+  return NO_ERROR;
+}
+
+}  // namespace
+
 int32_t ReplaceFile(std::string_view Old, std::string_view New) {
   if (int32_t e = InjectedFault(FaultCall::Replace)) return e;
   Resolved from, to;
   if (int32_t e = ResolveExisting(Old, from, kForChange)) return e;
   if (int32_t e = Resolve(New, to, kForChange)) return e;
-  if (!to.Exists || SameEntry(from, to)) return MoveFile(Old, New);
+  if (!to.Exists || SameEntry(from, to)) {
+    const int32_t e = MoveFile(Old, New);
+    return e ? e : SyncDirs(from.HostDir, to.HostDir);
+  }
   if (from.HostName.empty() || to.HostName.empty()) return ERROR_ACCESS_DENIED;
   const mode_t m = to.LStat.st_mode;
   if (S_ISDIR(m) || (!S_ISLNK(m) && ReadOnlyMode(m))) return ERROR_ACCESS_DENIED;
@@ -433,7 +456,7 @@ int32_t ReplaceFile(std::string_view Old, std::string_view New) {
   std::string spelt;
   ProgramNameToHost(to.Parts.Comps.back(), spelt);
   if (spelt != to.HostName) MoveFile(New, New);
-  return NO_ERROR;
+  return SyncDirs(from.HostDir, to.HostDir);
 }
 
 int32_t CreateDir(std::string_view Name) {

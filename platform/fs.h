@@ -87,6 +87,22 @@ int32_t HostToProgramPath(std::string_view Host, std::string& Program);
 // directory listing (a member of an archive) keeps its bytes the same way.
 std::string HostNameToProgramName(std::string_view Host);
 
+// ---------------------------------------------------------------- command text
+
+// The command line's text (code page 866) as the host shell's bytes and
+// back. A name the program cannot show stands in the command line in the
+// file layer's escaped form (docs/files.md): each escape that is exactly a
+// form the file layer gives becomes its bytes (a byte that is not UTF-8, a
+// control character, one of " * : < > ? \ |, a final blank or dot before
+// the end of a word, a character code page 866 lacks, the escape character
+// itself as ¤{00A4}); anything else, a '¤' typed alone among it, is taken
+// as the character it shows. HostTextToCommand writes host bytes so: code
+// page 866 characters as themselves, controls and bytes that are not UTF-8
+// as ¤XX, other characters and '¤' as ¤{XXXX}. Converting host bytes to
+// command text and back gives the same bytes.
+std::string CommandTextToHost(std::string_view Command);
+std::string HostTextToCommand(std::string_view Host);
+
 // ---------------------------------------------------------------- files and directories
 
 int32_t QueryPathInfo(std::string_view Name, FileStatus& Info);
@@ -106,7 +122,9 @@ int32_t MoveFile(std::string_view Old, std::string_view New);
 // instant New is the old or the new entry. A directory New is never
 // replaced, nor a read-only file (5, as erasing it would be); a directory
 // Old takes the place of a file only where the file system can swap the
-// two (5 elsewhere).
+// two (5 elsewhere). The directories the rename changed are synced to the
+// disk before it answers, so the rename survives a power cut; a failed
+// sync is the call's error.
 int32_t ReplaceFile(std::string_view Old, std::string_view New);
 int32_t CreateDir(std::string_view Name);
 int32_t DeleteDir(std::string_view Name);
@@ -182,10 +200,16 @@ int32_t QueryDiskParams(int Drive, DiskParams& Params);
 // Where the program writes its files: QOR, else $XDG_CONFIG_HOME/qor, else
 // ~/.config/qor; created (mode 0700) on first use.
 int32_t HomeDirectory(std::string& Dir);
-// This process's private directory for temporary and swap files, created
-// with mode 0700 on first use and removed at exit. Create files in it with
+// This process's private directory for temporary and swap files,
+// "qor-<user id>-<process id>-XXXXXX" in TMPDIR (else /tmp), created with
+// mode 0700 on first use and removed at exit. Create files in it with
 // CreateNewFile (osfile.h).
 int32_t TempDirectory(std::string& Dir);
+// Removes, with everything in them, the private temporary directories of
+// this user's processes that no longer run (a process that ended by a
+// fatal stop leaves its own behind): never through a link, never another
+// user's.
+void RemoveStaleTempDirs();
 // The private directory of this process inside the directory Parent (a
 // program path): "qor-<user id>-<process id>", mode 0700, made now when
 // this process has not made it yet. One of that name that a process of

@@ -90,17 +90,55 @@ std::vector<std::string> gProcessDirs;
 
 std::string ProcessDirPrefix() { return "qor-" + std::to_string(geteuid()) + "-"; }
 
-// The process id of a private directory of this user's, 0 for any other
-// name.
+// The process id of a private directory of this user's ("qor-<user
+// id>-<process id>", and the temporary one with "-" and six more
+// characters), 0 for any other name.
 pid_t ProcessDirPid(std::string_view Name) {
   const std::string prefix = ProcessDirPrefix();
-  if (!Name.starts_with(prefix) || Name.size() == prefix.size() || Name.size() > prefix.size() + 9) return 0;
+  if (!Name.starts_with(prefix)) return 0;
+  std::string_view digits = Name.substr(prefix.size());
+  if (const std::size_t dash = digits.find('-'); dash != std::string_view::npos) {
+    if (digits.size() - dash != 7) return 0;
+    digits = digits.substr(0, dash);
+  }
+  if (digits.empty() || digits.size() > 9) return 0;
   pid_t pid = 0;
-  for (char c : Name.substr(prefix.size())) {
+  for (char c : digits) {
     if (c < '0' || c > '9') return 0;
     pid = pid * 10 + (c - '0');
   }
   return pid;
+}
+
+// The directory the private temporary directory is made in.
+std::string TempBase() {
+  std::string base = GetHostEnv("TMPDIR");
+  if (base.empty() || base[0] != '/' || !IsHostDirectory(base)) base = "/tmp";
+  return base;
+}
+
+// Removes the private directories in the host directory Parent of this
+// user's processes that no longer run: never through a link, never
+// another user's.
+void RemoveStaleIn(const std::string& Parent) {
+  DIR* d = opendir(Parent.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (const dirent* e = readdir(d)) {
+    const pid_t pid = ProcessDirPid(e->d_name);
+    if (pid <= 0 || pid == getpid()) continue;
+    // A process that runs (its owner may be another user) keeps its own.
+    if (kill(pid, 0) == 0 || errno != ESRCH) continue;
+    const std::string host = JoinHost(Parent, e->d_name);
+    struct stat st {};
+    if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) stale.push_back(host);
+  }
+  closedir(d);
+  for (const std::string& host : stale) {
+    const DirChange c = BeginDirChange(Parent);
+    RemoveTree(host);
+    EndDirChange(c, host.substr(host.rfind('/') + 1), false);
+  }
 }
 
 // A directory of the user's own, not a symbolic link, that only the user
@@ -142,25 +180,10 @@ int32_t MakeProcessDir(std::string_view Parent, std::string& Dir) {
 void RemoveStaleProcessDirs(std::string_view Parent) {
   Resolved parent;
   if (Resolve(Parent, parent) != NO_ERROR || !parent.Exists) return;
-  DIR* d = opendir(parent.Host.c_str());
-  if (!d) return;
-  std::vector<std::string> stale;
-  while (const dirent* e = readdir(d)) {
-    const pid_t pid = ProcessDirPid(e->d_name);
-    if (pid <= 0 || pid == getpid()) continue;
-    // A process that runs (its owner may be another user) keeps its own.
-    if (kill(pid, 0) == 0 || errno != ESRCH) continue;
-    const std::string host = JoinHost(parent.Host, e->d_name);
-    struct stat st {};
-    if (lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) stale.push_back(host);
-  }
-  closedir(d);
-  for (const std::string& host : stale) {
-    const DirChange c = BeginDirChange(parent.Host);
-    RemoveTree(host);
-    EndDirChange(c, host.substr(host.rfind('/') + 1), false);
-  }
+  RemoveStaleIn(parent.Host);
 }
+
+void RemoveStaleTempDirs() { RemoveStaleIn(TempBase()); }
 
 void RemoveProcessDirs() {
   for (const std::string& host : gProcessDirs) RemoveTree(host);
@@ -178,9 +201,9 @@ int32_t TempDirectory(std::string& Dir) {
   struct stat st {};
   if (gTempDir.empty() || lstat(gTempDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
       st.st_uid != geteuid()) {
-    std::string base = GetHostEnv("TMPDIR");
-    if (base.empty() || base[0] != '/' || !IsHostDirectory(base)) base = "/tmp";
-    std::string name = JoinHost(base, "qor-XXXXXX");
+    // Named for this process, so that a later start can tell when it is
+    // left behind.
+    std::string name = JoinHost(TempBase(), ProcessDirPrefix() + std::to_string(getpid()) + "-XXXXXX");
     if (!mkdtemp(name.data())) return LastOsError();
     static const bool registered = std::atexit(RemoveTempDir) == 0;
     (void)registered;

@@ -202,6 +202,59 @@ bool DecodeEscapes(std::string_view Program, std::string& Host) {
   return true;
 }
 
+// ¤XX of an ASCII byte is a form of the file layer's: a control
+// character, a character names may not hold (never '/'), and a final
+// blank or dot, which the file layer escapes only at a name's end: before
+// the end of the text or of the word.
+bool CommandByteEscape(uint8_t B, std::string_view After) {
+  if (B == 0) return false;
+  if (B < 0x20 || B == 0x7F) return true;
+  if (std::strchr("\"*:<>?\\|", B) != nullptr) return true;
+  if (B != ' ' && B != '.') return false;
+  return After.empty() || (After.front() != 0 && std::strchr(" \t\n/'\"`;&|<>()", After.front()) != nullptr);
+}
+
+// The command-text form of host bytes (HostTextToCommand).
+void PutCommandText(std::string& Out, std::string_view Host) {
+  std::size_t pos = 0;
+  while (pos < Host.size()) {
+    const std::size_t start = pos;
+    const int32_t ch = DecodeUtf8(Host, pos);
+    if (ch < 0 || ch < 0x20 || ch == 0x7F) {
+      PutByteEscape(Out, static_cast<uint8_t>(Host[start]));
+      continue;
+    }
+    const int b = TextByte(static_cast<char32_t>(ch));
+    if (b >= 0 && b != static_cast<uint8_t>(kNameEscape)) Out += static_cast<char>(b);
+    else PutCharEscape(Out, static_cast<char32_t>(ch));
+  }
+}
+
+// The character an escape ¤{...} at Pos of S names when it is spelt
+// exactly as the file layer spells it; its length, 0 for none.
+std::size_t CharEscapeAt(std::string_view S, std::size_t Pos, char32_t& Ch) {
+  if (Pos + 1 >= S.size() || S[Pos + 1] != '{') return 0;
+  const std::size_t close = S.find('}', Pos + 2);
+  if (close == std::string_view::npos || close - (Pos + 2) < 4 || close - (Pos + 2) > 6) return 0;
+  Ch = 0;
+  for (std::size_t k = Pos + 2; k < close; ++k) {
+    if (!IsHex(S[k])) return 0;
+    Ch = Ch * 16 + static_cast<char32_t>(HexValue(S[k]));
+  }
+  if (Ch < 0x80 || Ch > 0x10FFFF || (Ch >= 0xD800 && Ch <= 0xDFFF)) return 0;
+  const int b = TextByte(Ch);
+  if (b >= 0 && b != static_cast<uint8_t>(kNameEscape)) return 0;
+  std::string spelt;
+  PutCharEscape(spelt, Ch);
+  return S.substr(Pos, close + 1 - Pos) == spelt ? close + 1 - Pos : 0;
+}
+
+bool ByteEscapeAt(std::string_view S, std::size_t Pos, uint8_t& B) {
+  if (Pos + 2 >= S.size() || S[Pos] != kNameEscape || !IsHex(S[Pos + 1]) || !IsHex(S[Pos + 2])) return false;
+  B = static_cast<uint8_t>(HexValue(S[Pos + 1]) * 16 + HexValue(S[Pos + 2]));
+  return true;
+}
+
 }  // namespace
 
 std::string HostNameToProgram(std::string_view Host) {
@@ -245,6 +298,67 @@ std::string FoldName(std::string_view Name) {
       continue;
     }
     out[i] = kUpper[static_cast<uint8_t>(out[i])];
+    ++i;
+  }
+  return out;
+}
+
+std::string HostTextToCommand(std::string_view Host) {
+  std::string out;
+  out.reserve(Host.size());
+  PutCommandText(out, Host);
+  return out;
+}
+
+std::string CommandTextToHost(std::string_view Command) {
+  std::string out;
+  out.reserve(Command.size());
+  std::size_t i = 0;
+  while (i < Command.size()) {
+    const char c = Command[i];
+    if (c != kNameEscape) {
+      AppendUtf8(out, Cp866ToUnicode(static_cast<uint8_t>(c)));
+      ++i;
+      continue;
+    }
+    char32_t ch = 0;
+    if (const std::size_t n = CharEscapeAt(Command, i, ch)) {
+      AppendUtf8(out, ch);
+      i += n;
+      continue;
+    }
+    uint8_t b = 0;
+    if (ByteEscapeAt(Command, i, b) && b < 0x80) {
+      if (CommandByteEscape(b, Command.substr(i + 3))) {
+        out += static_cast<char>(b);
+        i += 3;
+        continue;
+      }
+    } else if (ByteEscapeAt(Command, i, b)) {
+      // A run of bytes that are not UTF-8: the file layer escapes such a
+      // byte only where it begins no character, so the run is taken when
+      // it is exactly what the bytes give.
+      std::string bytes;
+      std::size_t end = i;
+      while (ByteEscapeAt(Command, end, b) && b >= 0x80) {
+        bytes += static_cast<char>(b);
+        end += 3;
+      }
+      std::string spelt;
+      PutCommandText(spelt, bytes);
+      if (spelt == Command.substr(i, end - i)) {
+        out += bytes;
+        i = end;
+        continue;
+      }
+      // Not such a run: each '¤' of it is itself.
+      for (; i < end; i += 3) {
+        AppendUtf8(out, Cp866ToUnicode(static_cast<uint8_t>(kNameEscape)));
+        out.append(Command.substr(i + 1, 2));
+      }
+      continue;
+    }
+    AppendUtf8(out, Cp866ToUnicode(static_cast<uint8_t>(kNameEscape)));
     ++i;
   }
   return out;

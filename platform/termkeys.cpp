@@ -335,6 +335,15 @@ std::size_t TermDecoder::Step(std::string_view S, bool AtEnd, std::vector<TermEv
       return f + 1;
     }
     if (b1 == 0x1B) {
+      // rxvt sends Alt with a cursor or function key as ESC before the
+      // key's own sequence: ESC ESC [ A is Alt+Up.
+      if (S.size() == 2 && !AtEnd) return 0;
+      if (S.size() >= 3 && (S[2] == '[' || S[2] == 'O')) {
+        ExtraMods_ = kModAlt;
+        const std::size_t used = Step(S.substr(1), AtEnd, Out);
+        ExtraMods_ = 0;
+        return used == 0 ? 0 : used + 1;
+      }
       Key(PcKey::Esc, 0, Out);
       return 1;
     }
@@ -345,9 +354,11 @@ std::size_t TermDecoder::Step(std::string_view S, bool AtEnd, std::vector<TermEv
       if (n == 0 && !AtEnd) return 0;
       if (n != 0 && n != std::string_view::npos) return n;
     }
-    if (b1 == '\t' && HasHostShift_ && (HostShift_ & (kShLeftShift | kShRightShift)) && !(HostShift_ & kShAlt)) {
+    if (b1 == '\t' && (HasHostShift_ ? (HostShift_ & (kShLeftShift | kShRightShift)) && !(HostShift_ & kShAlt)
+                                      : LinuxBackTab_)) {
       // The Linux console sends Shift+Tab as it sends Alt+Tab; the shift
-      // state read with the bytes tells them apart.
+      // state read with the bytes tells them apart, and without it the
+      // console's own name for the bytes is Shift+Tab.
       Key(PcKey::Tab, kModShift, Out);
       return 2;
     }

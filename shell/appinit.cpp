@@ -11,6 +11,7 @@
 #include "core/progfiles.h"
 #include "core/seams.h"
 #include "platform/args.h"
+#include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/sysinfo.h"
 #include "shell/app/app.h"
@@ -211,6 +212,15 @@ void TShellApp::InitFrameworkLayers() {
   UiSeams.Shell.PromptDirectory = [] {
     return CurDirText.empty() ? TUiSeams::TFromShell::CurrentDirectory() : CurDirText;
   };
+  // The core's key waits (KeyPressed, WaitKey) read the keyboard itself.
+  CoreSeams.Ui.KeyPeek = [] {
+    os::KeyPacket k;
+    return os::Console().PeekKey(k);
+  };
+  CoreSeams.Ui.KeyDiscard = [] {
+    os::KeyPacket k;
+    os::Console().ReadKey(k);
+  };
   CoreSeams.Ui.AppIdleEventKey = []() -> uint32_t {
     TShellApp* a = Application();
     if (!a) return 0;
@@ -268,6 +278,8 @@ void TShellApp::DoneFrameworkLayers() {
   UiSeams.Shell.MarkConfigChanged = none.MarkConfigChanged;
   UiSeams.Shell.PromptDirectory = none.PromptDirectory;
   CoreSeams.Ui.AppIdleEventKey = nullptr;
+  CoreSeams.Ui.KeyPeek = nullptr;
+  CoreSeams.Ui.KeyDiscard = nullptr;
   if (Framework.Application == this) Framework.Application = nullptr;
 }
 

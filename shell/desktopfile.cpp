@@ -134,13 +134,15 @@ bool ReadVideoModes(TFieldReader& R) {
 // allowed; anything else is refused.
 bool ReadMacroSlots(TFieldReader& R) {
   if (!R.Ok()) return false;
-  TBaseObject* o = R.Stream().Get();
+  // Nothing but a collection is read (another stored object is a stream
+  // error, never a stop).
+  TCollection* slots = R.Stream().GetAs<TCollection>();
   if (!R.Ok()) {
-    FreeObject(o);
+    FreeObject(slots);
     return false;
   }
-  auto* slots = dynamic_cast<TCollection*>(o);
-  bool sound = o == nullptr || (slots && IsExactly<TCollection>(slots));
+  TBaseObject* o = slots;
+  bool sound = o == nullptr || IsExactly<TCollection>(slots);
   if (sound && slots)
     for (int32_t i = 0; i < slots->Count; ++i) {
       auto* item = static_cast<TBaseObject*>(slots->At(i));
@@ -260,9 +262,14 @@ String FindDesktopFile() {
 
 // ---------------------------------------------------------------- reading
 
-void LoadDesktopWindows(TStream& S) {
+namespace {
+
+// Field 12; false when the list was damaged (a stream error, or a stored
+// object that is no view or does not load), after what loaded before it.
+bool LoadWindows(TStream& S) {
   TDesktop* desk = Desk();
-  if (!desk) return;
+  if (!desk) return true;
+  bool sound = true;
   {
     String dir;
     LfnGetDir(0, dir);
@@ -279,14 +286,16 @@ void LoadDesktopWindows(TStream& S) {
     for (;;) {
       const auto type = S.ReadNum<int32_t>();
       if (S.Status != stOk) {
-        ErrorBoxLng(kDesktopReadError);
+        sound = false;
         break;
       }
       if (type == 0) break;
-      TBaseObject* o = S.LoadOfType(type);
-      if (S.Status != stOk) {
-        FreeObject(o);
-        ErrorBoxLng(kDesktopReadError);
+      // Only views are read: any other stored object, or one that does not
+      // load, is a stream error and ends the list.
+      TView* view = S.LoadAs<TView>(type);
+      if (S.Status != stOk || !view) {
+        FreeObject(view);
+        sound = false;
         break;
       }
       // The saved-state view has put its settings in place as it loaded.
@@ -294,12 +303,6 @@ void LoadDesktopWindows(TStream& S) {
         FreeObject(SavedStateView);
         SavedStateView = nullptr;
         continue;
-      }
-      // Only views go into the desktop: anything else ends the list.
-      auto* view = dynamic_cast<TView*>(o);
-      if (!view) {
-        FreeObject(o);
-        break;
       }
       view = UiSeams.Shell.VerifyNewView(view);
       if (!view) continue;
@@ -321,6 +324,13 @@ void LoadDesktopWindows(TStream& S) {
     }
   }
   if (TView* current = desk->Current) current->SetState(sfActive, true);
+  return sound;
+}
+
+}  // namespace
+
+void LoadDesktopWindows(TStream& S) {
+  if (!LoadWindows(S)) ErrorBoxLng(kDesktopReadError);
 }
 
 void ReadDesktop() {
@@ -375,7 +385,9 @@ void ReadDesktop() {
     desk->Hide();
     desk->GrowTo(deskSize.X, deskSize.Y);
   }
-  LoadDesktopWindows(*s);
+  // A damaged list is told once the desktop shows again: a box in the
+  // hidden desktop would wait for a key unseen.
+  const bool windowsSound = LoadWindows(*s);
   TakePendingField(pending);
   TRect rect;
   if (r.Rect(rect)) EditorRect = rect;
@@ -410,8 +422,11 @@ void ReadDesktop() {
   if (r.Ok() && (UiSettings.InterfaceOptions & 0x2000))
     if (auto* bar = dynamic_cast<TMenuView*>(Framework.MenuBar)) LoadMenuDefaults(*s, bar->Menu);
   if (r.Ok()) LoadToolState(*s);
+  const bool sound = windowsSound && r.Ok();
   desk->Redraw();
   file.reset();
+  // What loaded stays; a file cut short or damaged anywhere is told.
+  if (!sound) ErrorBoxLng(kDesktopReadError);
   AppMessage(evCommand, cmDesktopRead, nullptr);
 }
 

@@ -423,16 +423,10 @@ void RereadConfiguration(TEvent&) {
   RedrawApplication();
 }
 
-// The stopwatch counts in hundredths of the time of day.
-constexpr int64_t kDayHundredths = 24 * 60 * 60 * 100;
+// The stopwatch counts in hundredths of the monotonic clock, whole.
+void StopwatchStart(TEvent&) { RunStartTime = ClockHundredths(); }
 
-void StopwatchStart(TEvent&) { RunStartTime = static_cast<int32_t>(ClockHundredths()); }
-
-void StopwatchShow(TEvent&) {
-  int64_t t = ClockHundredths() - RunStartTime;
-  if (t < 0) t += kDayHundredths;
-  ShowElapsedTime(t);
-}
+void StopwatchShow(TEvent&) { ShowElapsedTime(std::max<int64_t>(ClockHundredths() - RunStartTime, 0)); }
 
 constexpr uint16_t kAboutHelp = 16553, kAboutTextHelp = 48083;
 

@@ -289,7 +289,9 @@ void SetupTempAndSwap() {
   if (SwapParentDir.empty()) SwapParentDir = EnvDir("QORSWP");
   if (SwapParentDir.empty()) SwapParentDir = TempParentDir;
   if (SwapParentDir.empty()) SwapParentDir = HomeDirPath();
+  // What processes that ended by a fatal stop left behind goes.
   for (const String& parent : {TempParentDir, SwapParentDir}) os::RemoveStaleProcessDirs(parent.view());
+  os::RemoveStaleTempDirs();
   PlacePrivateDirs();
 
   ClearIOErrors();

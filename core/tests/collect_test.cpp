@@ -482,6 +482,18 @@ TEST(StringList, DamagedIndexCountGivesAReadError) {
   EXPECT_EQ(list->Get(1), "");
 }
 
+TEST(StringList, AStreamCutBeforeTheCountsIsAStreamErrorNotAStop) {
+  // Its type number alone, or the header without the index's count.
+  RegisterCoreTypes();
+  const std::string full = StringListFixture(kLanguageTextCount);
+  for (std::size_t cut : {std::size_t{4}, std::size_t{8}, full.size() - 18 - 2}) {
+    Local<TMemoryStream> m;
+    Fill(m, full.substr(0, cut));
+    Owned<TBaseObject> o(m.Get());
+    EXPECT_NE(m.Status, stOk) << cut;
+  }
+}
+
 // ---------------------------------------------------------------- sorting
 
 struct Rec {

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include "core/progfiles.h"
 #include "core/tests/filesteps.h"
+#include "platform/faults.h"
 #include "platform/osfile.h"
 #include "testkit/testkit.h"
 
@@ -137,6 +139,13 @@ TEST_F(IniFiles, FailedSaveIsReportedAndKeepsTheFile) {
   EXPECT_EQ(IniSetValue("I:\\F.INI", "NILL", "NILL", "NILL"), -1);
   EXPECT_FALSE(IniFlush());
   EXPECT_EQ(Read("f.ini"), kConfig);
+
+  // A rename whose directory cannot be synced to the disk may be lost:
+  // the save fails.
+  std::filesystem::remove(Host("f.$t$"));
+  os::FailNextCalls(os::FaultCall::SyncDir, EIO);
+  IniSetValue("I:\\F.INI", "Last", "Z", "1");
+  EXPECT_FALSE(IniFlush());
 
   // A file that is there but cannot be read is never replaced.
   ASSERT_EQ(mkfifo(Host("p.ini").c_str(), 0600), 0);

@@ -45,6 +45,10 @@ class TermDecoder {
     HostShift_ = Shift;
     HasHostShift_ = true;
   }
+  // The terminal's name (TERM): the Linux console's back-tab is ESC TAB
+  // (its terminfo's kcbt), which without the host's shift state is
+  // Shift+Tab there and Alt+Tab elsewhere.
+  void SetTerm(std::string_view Term) { LinuxBackTab_ = Term == "linux"; }
   bool InPaste() const { return Paste_; }
 
  private:
@@ -68,6 +72,7 @@ class TermDecoder {
   uint8_t ExtraMods_ = 0;  // Alt while decoding the key after a Meta ESC
   uint16_t HostShift_ = 0;
   bool HasHostShift_ = false;
+  bool LinuxBackTab_ = false;
 };
 
 // The keys and shift changes the decoder gave, in the order they came.

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -21,6 +22,7 @@
 
 #include "platform/cp866.h"
 #include "platform/environ.h"
+#include "platform/faults.h"
 #include "platform/internal/fsnames.h"
 #include "platform/oserror.h"
 #include "platform/osfile.h"
@@ -581,6 +583,29 @@ TEST_F(Fs, RenamesNeverReplaceAnotherFile) {
   EXPECT_EQ(MoveFile("D:\\gone", "D:\\x"), ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(Fs, AReplacingRenameSyncsItsDirectoryAndAFailedSyncIsItsError) {
+  // Onto an existing file, onto a new name, across directories: the
+  // rename is made, and a sync that fails after it is the call's error.
+  ASSERT_EQ(CreateDir("D:\\sub"), NO_ERROR);
+  const struct {
+    const char* New;
+    const char* Host;
+  } cases[] = {{"D:\\b", "b"}, {"D:\\fresh", "fresh"}, {"D:\\sub\\b", "sub/b"}};
+  for (const auto& c : cases) {
+    for (const bool fails : {true, false}) {
+      SCOPED_TRACE(std::string(c.Host) + (fails ? " failing" : ""));
+      test::WriteHostFile(Host("a"), "new");
+      test::WriteHostFile(Host("b"), "old");
+      test::WriteHostFile(Host("sub/b"), "old");
+      std::remove(Host("fresh").c_str());
+      if (fails) FailNextCalls(FaultCall::SyncDir, EIO);
+      EXPECT_EQ(ReplaceFile("D:\\a", c.New), fails ? ERROR_GEN_FAILURE : NO_ERROR);
+      EXPECT_EQ(test::ReadHostFile(Host(c.Host)), "new");
+      FailNextCalls(FaultCall::SyncDir, 0);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- attributes
 
 TEST_F(Fs, AttributesFollowModeNameAndStoredFlags) {
@@ -1028,6 +1053,36 @@ TEST_F(Fs, StaleProcessDirsGoAndThoseOfRunningProcessesStay) {
   std::sort(want.begin(), want.end());
   EXPECT_EQ(HostNames(), want);
   EXPECT_EQ(test::ReadHostFile(target + "/precious"), "x");
+}
+
+TEST_F(Fs, StaleTemporaryDirsGoAndThoseOfRunningProcessesStay) {
+  // In TMPDIR: the process's own temporary directory is named for it; one
+  // a process left that no longer runs goes, and nothing else (a running
+  // process's, a link of that name, another user's, this process's own).
+  std::string own, ownHost;
+  ASSERT_EQ(TempDirectory(own), NO_ERROR);
+  ASSERT_EQ(ResolveHostPath(own, ownHost), NO_ERROR);
+  const std::string base = ownHost.substr(0, ownHost.rfind('/'));
+  const std::string ownName = ownHost.substr(base.size() + 1);
+  EXPECT_EQ(ownName.rfind(ProcessDirName(getpid()) + "-", 0), 0u);
+  const std::string dead = ProcessDirName(DeadPid()) + "-a1B2c3", live = ProcessDirName(getppid()) + "-x9y8z7";
+  const std::string other = "qor-" + std::to_string(geteuid() + 1) + "-" + std::to_string(DeadPid()) + "-abcdef";
+  for (const std::string& n : {dead, live, other}) {
+    ASSERT_EQ(mkdir((base + "/" + n).c_str(), 0700), 0);
+    test::WriteHostFile(base + "/" + n + "/file", "x");
+  }
+  const std::string target = test::MakeTempDir("kept");
+  test::WriteHostFile(target + "/precious", "x");
+  const std::string link = ProcessDirName(DeadPid()) + "-linked";
+  ASSERT_EQ(symlink(target.c_str(), (base + "/" + link).c_str()), 0);
+  ASSERT_EQ(symlink(target.c_str(), (base + "/" + dead + "/inside").c_str()), 0);
+  RemoveStaleTempDirs();
+  struct stat st {};
+  EXPECT_NE(lstat((base + "/" + dead).c_str(), &st), 0);
+  for (const std::string& n : {live, other, link, ownName}) EXPECT_EQ(lstat((base + "/" + n).c_str(), &st), 0) << n;
+  EXPECT_EQ(test::ReadHostFile(target + "/precious"), "x");
+  for (const std::string& n : {live, other}) std::filesystem::remove_all(base + "/" + n);
+  unlink((base + "/" + link).c_str());
 }
 
 TEST_F(Fs, CreatingWithoutFollowingALinkEmptiesAFileAndRefusesALink) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "platform/cp866.h"
+#include "platform/fs.h"
 
 namespace qor::os {
 namespace {
@@ -121,6 +123,58 @@ TEST(FsNames, EaNamesKeepFinalDotsAndNeverAlias) {
   for (const char* typed : {"qor.attrib¤00x", "a¤{0000}"}) {
     EXPECT_FALSE(ProgramEaNameToHost(Utf8ToCp866(typed), host)) << typed;
     EXPECT_EQ(host, typed);
+  }
+}
+
+// The command line's text and the host bytes it stands for (command text
+// written in UTF-8 here, as the screen shows it).
+TEST(CommandText, EscapesTheFileLayerGivesBecomeTheirBytes) {
+  const struct {
+    const char* Command;
+    std::string Host;
+  } cases[] = {
+      {"cat '¤{4E2D} $(touch pwned).txt'", "cat '\xe4\xb8\xad $(touch pwned).txt'"},
+      {"¤FF¤FEbad", "\xff\xfe" "bad"},
+      {"a¤0Ab", "a\nb"},          // a control character
+      {"a¤3Fb¤7C", "a?b|"},       // characters names may not hold
+      {"name¤2E name¤20/x", "name. name /x"},  // a final dot or blank, at a word's end
+      {"x¤{00A4}y", "x\xc2\xa4y"},  // the escape character itself
+      {"¤{1F600}", "\xf0\x9f\x98\x80"},
+      {"Привет", "Привет"},
+      // Not forms of the file layer: each character is itself.
+      {"¤41", "¤41"},              // "A" is never escaped
+      {"¤ff", "¤ff"},              // lower-case hex is no escape
+      {"¤", "¤"},                  // typed alone
+      {"price ¤ 5", "price ¤ 5"},
+      {"¤2Fetc", "¤2Fetc"},        // never a separator
+      {"¤00", "¤00"},              // never a zero byte
+      {"a¤2Eb", "a¤2Eb"},          // a dot inside a word is never escaped
+      {"¤{0041}", "¤{0041}"},      // code page 866 has it
+      {"¤{4e2d}", "¤{4e2d}"},
+      {"¤{04E2D}", "¤{04E2D}"},    // not spelt the file layer's way
+      {"¤C3¤A9", "¤C3¤A9"},        // these bytes are UTF-8: é is ¤{00E9}
+      {"¤{D800}", "¤{D800}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CommandTextToHost(Utf8ToCp866(c.Command)), c.Host) << c.Command;
+}
+
+TEST(CommandText, HostBytesComeBackExactly) {
+  EXPECT_EQ(HostTextToCommand("\xe4\xb8\xad $(touch pwned).txt"), Utf8ToCp866("¤{4E2D} $(touch pwned).txt"));
+  EXPECT_EQ(HostTextToCommand("x\xc2\xa4y\xff\n\"?|"), Utf8ToCp866("x¤{00A4}y¤FF¤0A\"?|"));
+  EXPECT_EQ(HostTextToCommand("ёлка"), Utf8ToCp866("ёлка"));
+  // Any bytes at all (a bounded share, fixed seed) convert to command
+  // text and back unchanged.
+  std::mt19937 random(35);
+  const std::string alphabet = std::string("aA.-/ \t\n\"?\\|~{}", 15) + "\xc2\xa4\xe4\xb8\xad\xd0\x9f\xff\x80\xc3";
+  for (int round = 0; round < 3000; ++round) {
+    std::string host;
+    const int n = static_cast<int>(random() % 12);
+    for (int i = 0; i < n; ++i) {
+      const uint32_t r = random();
+      host += r % 3 == 0 ? static_cast<char>(1 + (r >> 8) % 255) : alphabet[(r >> 8) % alphabet.size()];
+    }
+    const std::string command = HostTextToCommand(host);
+    ASSERT_EQ(CommandTextToHost(command), host) << command;
   }
 }
 

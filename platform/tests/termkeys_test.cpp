@@ -151,6 +151,34 @@ TEST(TermDecoder, LinuxConsoleTellsShiftTabFromAltTabByTheShiftState) {
     if (c.Known) d.SetHostShift(c.Held);
     EXPECT_EQ(Codes(d, "\x1b\t"), std::vector<uint32_t>{c.Code}) << std::hex << c.Held;
   }
+  // Without the host's state (over a remote line) TERM=linux names the
+  // bytes: its terminfo's back-tab. Held keys that are read still decide.
+  for (const HostCase& c : cases) {
+    TermDecoder d;
+    d.SetTerm("linux");
+    if (c.Known) d.SetHostShift(c.Held);
+    EXPECT_EQ(Codes(d, "\x1b\t"), std::vector<uint32_t>{c.Known ? c.Code : kbShiftTab}) << std::hex << c.Held;
+  }
+  TermDecoder xterm;
+  xterm.SetTerm("xterm-256color");
+  EXPECT_EQ(Codes(xterm, "\x1b\t"), std::vector<uint32_t>{0x8A500u});
+}
+
+TEST(TermDecoder, RxvtSendsAltWithACursorKeyAsEscBeforeItsSequence) {
+  ExpectTable({
+      {"\x1b\x1b[A", KeyCodeOf(PcKey::Up, kModAlt)},     {"\x1b\x1b[D", KeyCodeOf(PcKey::Left, kModAlt)},
+      {"\x1b\x1bOB", KeyCodeOf(PcKey::Down, kModAlt)},   {"\x1b\x1b[5~", KeyCodeOf(PcKey::PgUp, kModAlt)},
+      {"\x1b\x1b[11~", KeyCodeOf(PcKey::F1, kModAlt)},   {"\x1b\x1b[c", KeyCodeOf(PcKey::Right, kModAlt | kModShift)},
+  });
+  // Split between two reads, it waits for the rest; Esc twice stays Esc twice.
+  TermDecoder d;
+  EXPECT_TRUE(Codes(d, "\x1b\x1b").empty());
+  EXPECT_EQ(Codes(d, "[A"), std::vector<uint32_t>{KeyCodeOf(PcKey::Up, kModAlt)});
+  std::vector<TermEvent> evs;
+  d.Feed("\x1b\x1b", evs);
+  d.Timeout(evs);
+  EXPECT_EQ(evs.size(), 2u);
+  for (const TermEvent& e : evs) EXPECT_EQ(ComposeKeyCode(e.Key.Char, e.Key.Scan, static_cast<uint8_t>(e.Key.Shift)), kbEsc);
 }
 
 // What the input drivers see of Reads, polling as they do: a key when one

@@ -254,7 +254,23 @@ void InstallCrashHandling() {
 }
 
 void AppendCrashLog(int32_t Len, const void* Data) {
-  const int fd = os::EmergencyOpenAppend(gLog);
+  int fd = os::EmergencyOpenAppend(gLog);
+  if (fd < 0) {
+    // The log cannot be opened (a link is planted there): the report goes
+    // into a new file beside it, which the box then names.
+    char suffix[32];
+    fd = os::EmergencyCreateBeside(gLog, suffix);
+    if (fd >= 0) {
+      const std::string_view name = gLogName.view();
+      const std::size_t slash = name.find_last_of("\\/");
+      std::size_t dot = name.rfind('.');
+      if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) dot = name.size();
+      String renamed = name.substr(0, dot);
+      for (const char* c = suffix; *c; ++c) renamed.push_back(*c);
+      for (char c : name.substr(dot)) renamed.push_back(c);
+      gLogName = renamed;
+    }
+  }
   os::EmergencyWrite(fd, Data, Len > 0 ? static_cast<std::size_t>(Len) : 0);
   os::EmergencyClose(fd);
 }

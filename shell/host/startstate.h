@@ -57,7 +57,7 @@ inline uint8_t RunAfterStart = 0;
 
 // A placeholder of the runs' state until they exist: the start of the last
 // timed command in hundredths of a second (0: none).
-inline int32_t RunStartTime = 0;
+inline int64_t RunStartTime = 0;
 
 // Every flag and name above back to its state at load (tests).
 void ResetStartupState();

@@ -65,7 +65,8 @@ enum class TSearch { kNone, kUnclosed, kFound, kBuiltIn };
 
 struct TEntry {
   bool Menu = false;
-  std::vector<std::string> Lines;  // for the shell; for a menu its own text
+  std::vector<std::string> Lines;     // a menu's own text
+  std::vector<TMacroText> Commands;   // the commands, expanded for the shell
   std::vector<std::string> Shown;
 };
 
@@ -139,7 +140,7 @@ class TAssociationSearch {
     TMacroText shown = t;
     ExpandMacrosIn(t, Files_, true, false);
     ExpandMacrosIn(shown, Files_, false, false);
-    Entry.Lines.push_back(t.ForShell());
+    Entry.Commands.push_back(std::move(t));
     Entry.Shown.push_back(shown.Joined());
     return closes;
   }
@@ -186,9 +187,10 @@ bool FindAssociation(std::string_view Name, std::string_view Ext, String& Single
     if (!chosen) EraseFile(menu.view());
     return chosen;
   }
-  std::string text = "#!/bin/sh";
-  for (const std::string& l : entry.Lines) text += "\n" + l;
-  if (!WriteTempBatch(text, Run.Script)) {
+  TShellScript script;
+  for (std::size_t i = 0; i < entry.Commands.size(); ++i)
+    if (!script.Add(entry.Commands[i], entry.Shown[i])) return false;
+  if (!WriteTempBatch(script.Text("#!/bin/sh"), Run.Script)) {
     ShowMessageBox(GetString(kCannotWriteText).view(), {TempBatName.empty() ? SwapDirPath() : TempBatName},
                    kErrorOK);
     return false;

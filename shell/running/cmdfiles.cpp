@@ -6,7 +6,7 @@
 #include "core/progutil.h"
 #include "core/shellquote.h"
 #include "core/strings.h"
-#include "platform/cp866.h"
+#include "platform/fs.h"
 #include "platform/oserror.h"
 #include "platform/osfile.h"
 #include "platform/runner.h"
@@ -135,7 +135,7 @@ std::string ScriptArguments(const TPanelFiles& Files, std::string_view Parameter
     const std::size_t from = Parameter.find_first_not_of(" \t", at);
     if (from == std::string_view::npos) break;
     at = std::min(Parameter.find_first_of(" \t", from), Parameter.size());
-    head += " " + QuoteForShell(os::Cp866ToUtf8(Parameter.substr(from, at - from)), ShellQuoting::kBare, false);
+    head += " " + QuoteForShell(os::CommandTextToHost(Parameter.substr(from, at - from)), ShellQuoting::kBare, false);
   }
   return head;
 }

@@ -8,11 +8,14 @@
 #include "platform/osfile.h"
 #include "shell/base/seams.h"
 #include "shell/running/running.h"
+#include "ui/boxes/msgbox.h"
 
 namespace qor {
 namespace {
 
 constexpr char kLetters[] = "!$#";
+constexpr int32_t kUnsafeLineText = 1197;
+constexpr std::size_t kShownLineLimit = 60;
 
 // What the shell reads after a "$" as its own expansion.
 bool ShellExpansionFollows(char C) {
@@ -126,13 +129,70 @@ std::string TMacroText::Joined() const {
   return s;
 }
 
-std::string TMacroText::ForShell() const {
-  ShellLine line;
+bool TMacroText::AddTo(ShellLine& Script, bool Batch) const {
   for (const Piece& p : Pieces_) {
-    if (p.K == Kind::kValue) line.AddValue(p.S);
-    else line.AddText(os::Cp866ToUtf8(p.S));
+    if (p.K == Kind::kValue) {
+      if (!Script.AddValue(p.S)) return false;
+      continue;
+    }
+    const std::string text = os::CommandTextToHost(p.S);
+    if (!Batch || p.K == Kind::kLiteral) {
+      Script.AddText(text);
+      continue;
+    }
+    // A script of commands keeps the batch forms of its arguments: %N is
+    // argument N, %% one %.
+    std::size_t from = 0;
+    for (std::size_t at = text.find('%'); at != std::string::npos && at + 1 < text.size(); at = text.find('%', at)) {
+      const char next = text[at + 1];
+      if (next != '%' && (next < '1' || next > '9')) {
+        ++at;
+        continue;
+      }
+      Script.AddText(std::string_view(text).substr(from, at + (next == '%') - from));
+      if (next != '%' && !Script.AddParameter(next - '0')) Script.AddText(std::string_view(text).substr(at, 2));
+      from = at += 2;
+    }
+    Script.AddText(std::string_view(text).substr(from));
   }
-  return line.Text();
+  return !Script.Refused();
+}
+
+bool TMacroText::ForShell(std::string& Out) const {
+  ShellLine line;
+  Out.clear();
+  if (!AddTo(line)) return false;
+  Out = line.Text();
+  return true;
+}
+
+// ---------------------------------------------------------------- scripts
+
+bool TShellScript::Add(const TMacroText& Line, std::string_view Shown) {
+  if (Line.AddTo(Script_, true)) {
+    Script_.AddText("\n");
+    if (!Script_.Refused()) return true;
+  }
+  ReportUnsafeLine(Shown);
+  return false;
+}
+
+bool TShellScript::Add(std::string_view Line, const TPanelFiles& Files) {
+  TMacroText t(Line);
+  ExpandMacrosIn(t, Files, true, false);
+  return Add(t, Line);
+}
+
+std::string TShellScript::Text(std::string_view Head) const {
+  std::string text(Head);
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  text += Script_.Text();
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+void ReportUnsafeLine(std::string_view Line) {
+  MessageBoxLng(kUnsafeLineText, {FmtArg(Line.substr(0, kShownLineLimit))}, kErrorOK);
 }
 
 // ---------------------------------------------------------------- the values
@@ -178,7 +238,9 @@ std::string ExpandMacros(std::string_view S, const TPanelFiles& Files, bool Doub
 std::string ExpandMacrosForShell(std::string_view S, const TPanelFiles& Files) {
   TMacroText t(S);
   ExpandMacrosIn(t, Files, true, false);
-  return t.ForShell();
+  std::string line;
+  t.ForShell(line);
+  return line;
 }
 
 bool ExpandTypedMacros(String& Command) {

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/shellquote.h"
 #include "core/strtypes.h"
 
 namespace qor {
@@ -75,9 +76,15 @@ class TMacroText {
   bool Contains(std::string_view Form) const;
   // Everything joined: the shown form (values as they are).
   std::string Joined() const;
-  // The line for the shell: the text converted to UTF-8 (it is program
-  // text), each value (a host path's bytes) quoted for where it lands.
-  std::string ForShell() const;
+  // The line for the shell added to Script (the lines before it, read
+  // with it as one script): the text as the host's bytes
+  // (os::CommandTextToHost), each value (a host path's bytes) quoted for
+  // where it lands. With Batch, as a script of commands is written, the
+  // text's %1 to %9 are the script's arguments and %% a %. False when a
+  // value cannot go where it stands (nothing may run).
+  bool AddTo(ShellLine& Script, bool Batch = false) const;
+  // The line alone; false, and Out empty, when a value cannot go in.
+  bool ForShell(std::string& Out) const;
 
   const std::vector<Piece>& Pieces() const { return Pieces_; }
 
@@ -104,9 +111,33 @@ void ExpandMacrosIn(TMacroText& T, const TPanelFiles& Files, bool ForShell, bool
 // The macros of S expanded for showing: program paths, every "%" of them
 // doubled with DoublePercent.
 std::string ExpandMacros(std::string_view S, const TPanelFiles& Files, bool DoublePercent);
-// The macros of S (program text) expanded into a line for the shell
-// (UTF-8, host paths quoted by context).
+
+// The macros of S (program text) expanded into one line for the shell
+// (host bytes, host paths quoted by context); empty when a file name
+// cannot go into it.
 std::string ExpandMacrosForShell(std::string_view S, const TPanelFiles& Files);
+
+// The command lines of a script for the shell, read as one script as they
+// are added (a here-document's body, a quote across lines).
+class TShellScript {
+ public:
+  // A command line, its macros expanded for the shell (Shown: as the user
+  // sees it); false when a value cannot go into it: the line is reported
+  // (text 1197) and the script must not run.
+  bool Add(const TMacroText& Line, std::string_view Shown);
+  // A command line of program text, its macros expanded here.
+  bool Add(std::string_view Line, const TPanelFiles& Files);
+  // Head (complete lines of host text), then the command lines, without
+  // the last line end (the writer of the file gives it).
+  std::string Text(std::string_view Head) const;
+
+ private:
+  ShellLine Script_;
+};
+
+// Text 1197 with Line (program text): a file name cannot go into it, and
+// nothing runs.
+void ReportUnsafeLine(std::string_view Line);
 
 // The command line's macros expanded for showing (the panels asked first);
 // false, and Command as it was, when the result does not fit.

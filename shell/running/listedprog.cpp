@@ -106,9 +106,14 @@ bool RunListedProgram(int32_t TitleId, String& FileName, std::string_view ListFi
     ReturnDir.clear();
   }
   if (UserAbort) return false;
+  std::string line;
+  if (!t.ForShell(line)) {
+    ReportUnsafeLine(command);
+    return false;
+  }
   FreeAndClear(RunState.PendingMessage);
   RunState.PendingMessage = OpenMessageWindow(" " + GetString(TitleId).str());
-  const bool ran = ExecuteShellCommand(7, t.ForShell());
+  const bool ran = ExecuteShellCommand(7, line);
   if (temporary && ran) {
     FileName.clear();
     return false;

@@ -9,7 +9,7 @@
 #include "core/progfiles.h"
 #include "core/shellquote.h"
 #include "core/strings.h"
-#include "platform/cp866.h"
+#include "platform/fs.h"
 #include "shell/config/config.h"
 #include "shell/running/cmdfiles.h"
 #include "shell/running/cmdmacros.h"
@@ -79,7 +79,7 @@ bool QuickRun(int32_t Number, String& Command) {
   if (!found) return false;
 
   const TPanelFiles files = QueryPanelsCurrentFiles();
-  std::vector<std::string> out;
+  TShellScript commands;
   String preset, prompt;
   bool ask = false;
   for (std::size_t i = body; i < lines.size(); ++i) {
@@ -93,7 +93,7 @@ bool QuickRun(int32_t Number, String& Command) {
       continue;
     }
     ask = ask || NeedsParameter(t);
-    out.push_back(ExpandMacrosForShell(t, files));
+    if (!commands.Add(t, files)) return false;
   }
   String param = preset;
   if (ask && !AskParameter(prompt.view(), param)) return false;
@@ -110,7 +110,7 @@ bool QuickRun(int32_t Number, String& Command) {
     if (dir.empty()) return false;
     text += "\ncd -- " + dir + " || exit 1";
   }
-  for (const std::string& l : out) text += "\n" + l;
+  text = commands.Text(text);
 
   String script;
   if (mode) {
@@ -119,7 +119,9 @@ bool QuickRun(int32_t Number, String& Command) {
   } else if (!WriteTempBatch(text, script)) {
     return false;
   }
-  const std::string command = os::Utf8ToCp866(ScriptCommandLine(script.view()));
+  // The command line's text of the host's bytes, which the runner turns
+  // back into exactly them.
+  const std::string command = os::HostTextToCommand(ScriptCommandLine(script.view()));
   if (command.empty() || command.size() > kCommandLimit) {
     // A command cut to fit would be another one.
     EraseFile(script.view());

@@ -134,16 +134,23 @@ void SetTitleAndIcon() {
 bool TypedMacros() { return CommandLineSetup.Options & kTypedMacros; }
 
 // A typed command in its run mode with its macros (when typed commands
-// have them): the line for the shell, or the text shown.
-std::string TypedLine(int32_t Mode, std::string_view Cmd, const TPanelFiles& Files, bool ForShell) {
+// have them): the text shown, or (into Line) the line for the shell, false
+// when a file name cannot go into it.
+std::string TypedText(int32_t Mode, std::string_view Cmd, const TPanelFiles& Files) {
   TMacroText t(ApplyRunMode(Mode, Cmd));
-  if (TypedMacros()) ExpandMacrosIn(t, Files, ForShell, false);
-  return ForShell ? t.ForShell() : t.Joined();
+  if (TypedMacros()) ExpandMacrosIn(t, Files, false, false);
+  return t.Joined();
+}
+bool TypedLine(int32_t Mode, std::string_view Cmd, const TPanelFiles& Files, std::string& Line) {
+  TMacroText t(ApplyRunMode(Mode, Cmd));
+  if (TypedMacros()) ExpandMacrosIn(t, Files, true, false);
+  return t.ForShell(Line);
 }
 
 // A command of values (file names) in its run mode's template, whose
-// macros only are expanded: the line for the shell.
-std::string ValuesLine(int32_t Mode, const TMacroText& Command, const TPanelFiles& Files) {
+// macros only are expanded: the line for the shell, false when a file name
+// cannot go into it.
+bool ValuesLine(int32_t Mode, const TMacroText& Command, const TPanelFiles& Files, std::string& Line) {
   constexpr char kMark = '\x04';
   const std::string tmpl = ApplyRunMode(Mode, std::string(1, kMark));
   TMacroText t("");
@@ -154,7 +161,7 @@ std::string ValuesLine(int32_t Mode, const TMacroText& Command, const TPanelFile
   }
   t.Append(tmpl.substr(from), TMacroText::Kind::kText);
   if (TypedMacros()) ExpandMacrosIn(t, Files, true, false);
-  return t.ForShell();
+  return t.ForShell(Line);
 }
 
 os::ChildProcess& ArchiverChild() {
@@ -196,7 +203,7 @@ bool RunCommand(std::string_view Line, std::string_view Title, bool AsBatch, boo
 
   if (app) app->Suspend(false);
   const TProgram program = PrepareProgram(s, scriptHost);
-  RunStartTime = PromptBraced ? static_cast<int32_t>(ClockHundredths()) : 0;
+  RunStartTime = PromptBraced ? ClockHundredths() : 0;
   if (!Title.empty()) os::WriteUserScreen("\r" + os::Cp866ToUtf8(CurrentDir().str() + ">" + std::string(Title)) + kLineEnd);
 
   RunState.ChildRunning = true;
@@ -245,8 +252,9 @@ bool ExecCommandLine() {
   if (cmd.empty()) return false;
   const int32_t mode = RunMode();
   const TPanelFiles files = TypedMacros() ? QueryPanelsCurrentFiles() : TPanelFiles{};
-  const std::string line = TypedLine(mode, cmd, files, true);
-  String title = TypedLine(mode, cmd, files, false);
+  std::string line;
+  const bool safe = TypedLine(mode, cmd, files, line);
+  String title = TypedText(mode, cmd, files);
   EndRunMode();
   if (TrimView(title.view()).empty()) return false;
   HandOverCommandLine();
@@ -259,6 +267,10 @@ bool ExecCommandLine() {
       PutAppEvent(quit);
       return true;
     }
+  }
+  if (!safe) {
+    ReportUnsafeLine(title.view());
+    return false;
   }
   return RunCommand(line, title.view(), false, true);
 }
@@ -301,22 +313,27 @@ bool ExecFile(std::string_view FileName, bool Direct) {
     }
     enter(shown);
   }
-  const std::string line = ValuesLine(mode, command, files);
+  std::string line;
+  const bool safe = ValuesLine(mode, command, files, line);
   EndRunMode();
+  if (!safe) {
+    ReportUnsafeLine(title.empty() ? std::string_view(FileName) : std::string_view(title));
+    return false;
+  }
   return RunCommand(line, title, false, true);
 }
 
 bool RunProgramDialog() {
   String line;
   const String active = ShellSeams.Panels.ActiveFileName();
-  if (!active.empty() && os::MayExecute(active)) {
-    line = QuoteForShell("./" + GetFileNameOnly(active).str());
+  std::string host;
+  if (!active.empty() && os::MayExecute(active) && os::ResolveHostPath(active, host) == 0 &&
+      QuoteForCommandLine("", "./" + host.substr(host.rfind('/') + 1), line))
     line += " ";
-  }
   if (InputBoxSize(GetString(kRunTitleText).view(), GetString(kRunLabelText).view(), line, kRunLineLimit, kRunHistory,
                    kRunHelpCtx, kRunBoxWidth) != kCmOK)
     return false;
-  return RunCommand(os::Cp866ToUtf8(line.view()), line.view(), false, true);
+  return RunCommand(os::CommandTextToHost(line.view()), line.view(), false, true);
 }
 
 bool ExecuteCommand(int32_t Mode, std::string_view Text) {
@@ -328,7 +345,7 @@ bool ExecuteCommand(int32_t Mode, std::string_view Text) {
     case 3:
     case 6:
     case 7:
-      return ExecuteShellCommand(Mode, os::Cp866ToUtf8(Text));
+      return ExecuteShellCommand(Mode, os::CommandTextToHost(Text));
     case 4:
       return ExecCommandLine();
     case 5:

@@ -8,8 +8,10 @@
 // user screen holds what it printed.
 //
 // A command that reaches the shell is the line the shell reads: typed text
-// in UTF-8 as typed (os::Cp866ToUtf8), file names as their host paths,
-// quoted for where they land (core/shellquote.h, shell/running/cmdmacros.h).
+// as the host bytes it stands for (os::CommandTextToHost: the escaped form
+// of a name becomes its bytes), file names as their host paths, quoted for
+// where they land (core/shellquote.h, shell/running/cmdmacros.h); a line a
+// file name cannot safely go into does not run (text 1197).
 #pragma once
 
 #include <cstdint>

@@ -38,6 +38,12 @@ constexpr int32_t kNoMenuFileText = 541;
 constexpr uint32_t kLocalMenuUpwards = 1u << 19;
 constexpr uint32_t kQuietMissingMenu = 1u << 22;
 constexpr std::size_t kMaxIncludeChain = 16;
+// The whole of one menu: the files read for it (an include is read again
+// on every path to it) and its items; past either, text 1198 says the
+// menu is too large and the items read so far are shown.
+constexpr int32_t kMaxMenuReads = 256;
+constexpr int32_t kMaxMenuItems = 10000;
+constexpr int32_t kMenuTooLargeText = 1198;
 constexpr uint32_t kFirstItemCommand = 1000;
 constexpr std::size_t kPresetLimit = 125;
 constexpr std::size_t kPromptLimit = 30;
@@ -72,12 +78,14 @@ bool EndsSimpleItem(std::string_view Raw) {
 class TMenuLoader {
  public:
   TMenuLoader(TUserMenuItems& Items, const TPanelFiles& Files) : Items_(Items), Files_(Files) {}
+  // Reading stopped at one of the menu's bounds.
+  bool TooLarge() const { return TooLarge_; }
 
   // The file Name as given.
   bool LoadNamed(int64_t Base, std::string_view Name, bool Simple, String& Loaded) {
     std::vector<std::string> lines;
     const String full = LfnFExpand(Name);
-    if (!ReadCommandFile(full.view(), false, lines)) return false;
+    if (!ReadFile(full.view(), false, lines)) return false;
     Loaded = full;
     Read(Base, full, lines, Simple, false);
     return true;
@@ -88,7 +96,7 @@ class TMenuLoader {
     std::vector<std::string> lines;
     if (Items_.MenuKind != cmUserMenu) {
       const String temp = TempMenuName;
-      if (FileExists(temp.view()) && ReadCommandFile(temp.view(), false, lines)) {
+      if (FileExists(temp.view()) && ReadFile(temp.view(), false, lines)) {
         Loaded = temp;
         Read(Base, temp, lines, Simple, false);
         return true;
@@ -97,7 +105,7 @@ class TMenuLoader {
         String dir = CurrentDir();
         do {
           const String name = LfnFExpand(LocalDataFile(dir.view(), &TConfigSet::Menu).view());
-          if (ReadCommandFile(name.view(), true, lines)) {
+          if (ReadFile(name.view(), true, lines)) {
             Loaded = name;
             Read(Base, name, lines, Simple, true);
             return true;
@@ -107,7 +115,7 @@ class TMenuLoader {
       Items_.MenuKind = cmUserMenu;
     }
     const String main = HomeDataFile(&TConfigSet::Menu);
-    if (ReadCommandFile(main.view(), false, lines)) {
+    if (ReadFile(main.view(), false, lines)) {
       Loaded = main;
       Read(Base, main, lines, Simple, false);
       return true;
@@ -125,8 +133,21 @@ class TMenuLoader {
     Chain_.pop_back();
   }
 
+  // A file read for the menu, while the menu may take more.
+  bool ReadFile(std::string_view Name, bool Local, std::vector<std::string>& Lines) {
+    if (TooLarge_ || ++Reads_ > kMaxMenuReads) {
+      TooLarge_ = true;
+      return false;
+    }
+    return ReadCommandFile(Name, Local, Lines);
+  }
+
   void Add(int64_t Level, int32_t LineNo, uint8_t Marked, std::string_view Text, const String& FileName, int32_t Kind,
            bool Local) {
+    if (Items_.Count >= kMaxMenuItems) {
+      TooLarge_ = true;
+      return;
+    }
     auto* item = new TUserMenuItem;
     item->Text = NewStr(Text.substr(0, static_cast<std::size_t>(std::max(ScreenWidth - 4, 0))));
     item->Level = static_cast<int32_t>(std::min<int64_t>(Level, std::numeric_limits<int32_t>::max()));
@@ -140,7 +161,7 @@ class TMenuLoader {
 
   void ReadOwn(int64_t Base, const String& FileName, const std::vector<std::string>& Lines, bool Local) {
     int64_t last = 0;  // the level of the last item read in this file
-    for (std::size_t i = 0; i < Lines.size(); ++i) {
+    for (std::size_t i = 0; i < Lines.size() && !TooLarge_; ++i) {
       const std::string_view t = TrimView(Lines[i]);
       if (t.empty() || t[0] == ';') continue;
       if (t[0] == '>') {
@@ -165,7 +186,7 @@ class TMenuLoader {
 
   void ReadSimple(int64_t Base, const String& FileName, const std::vector<std::string>& Lines, bool Local) {
     int64_t depth = 1;
-    for (std::size_t i = 0; i < Lines.size(); ++i) {
+    for (std::size_t i = 0; i < Lines.size() && !TooLarge_; ++i) {
       const std::string& raw = Lines[i];
       const String text = RegExpReplace(kSimpleItem, raw, "~$1~ $2");
       if (!text.empty()) {
@@ -190,7 +211,7 @@ class TMenuLoader {
     String found;
     for (;;) {
       const String candidate = MakePath(dir.view(), file.view());
-      if (ReadCommandFile(candidate.view(), Local, lines)) {
+      if (ReadFile(candidate.view(), Local, lines)) {
         found = candidate;
         break;
       }
@@ -213,14 +234,18 @@ class TMenuLoader {
   TUserMenuItems& Items_;
   const TPanelFiles& Files_;
   std::vector<String> Chain_;
+  int32_t Reads_ = 0;
+  bool TooLarge_ = false;
 };
 
 // A menu file read with the panels' files Files for its macros.
 bool LoadMenu(TUserMenuItems& Items, uint8_t BaseLevel, std::string_view FileName, bool Simple,
               const TPanelFiles& Files, String& LoadedName) {
   TMenuLoader loader(Items, Files);
-  return FileName.empty() ? loader.LoadDefault(BaseLevel, Simple, LoadedName)
-                          : loader.LoadNamed(BaseLevel, FileName, Simple, LoadedName);
+  const bool loaded = FileName.empty() ? loader.LoadDefault(BaseLevel, Simple, LoadedName)
+                                       : loader.LoadNamed(BaseLevel, FileName, Simple, LoadedName);
+  if (loader.TooLarge()) ShowMessageBox(GetString(kMenuTooLargeText).view(), {}, kErrorOK);
+  return loaded;
 }
 
 // ---------------------------------------------------------------- the menu box
@@ -316,7 +341,8 @@ int32_t ChooseItem(TUserMenuItems& Items, uint32_t& Ended) {
 // for the shell, after the arguments (the parameter asked for when the
 // lines want it).
 bool WriteItemScript(const TUserMenuItem& Item, const TPanelFiles& Files, String& Script) {
-  std::vector<std::string> lines, out;
+  std::vector<std::string> lines;
+  TShellScript commands;
   String preset, prompt;
   bool ask = false;
   if (!ReadCommandFile(PStrView(Item.FileName), Item.Local, lines)) lines.clear();
@@ -325,7 +351,7 @@ bool WriteItemScript(const TUserMenuItem& Item, const TPanelFiles& Files, String
     const std::string_view t = TrimView(lines[i]);
     if (own ? (!t.empty() && t[0] == '>') : EndsSimpleItem(lines[i])) break;
     if (t.empty()) {
-      out.emplace_back();
+      commands.Add("", Files);
       continue;
     }
     if (t[0] == ';' || (!own && t[0] == '\'')) continue;
@@ -339,16 +365,17 @@ bool WriteItemScript(const TUserMenuItem& Item, const TPanelFiles& Files, String
       continue;
     }
     ask = ask || NeedsParameter(t);
-    out.push_back(ExpandMacrosForShell(t, Files));
+    if (!commands.Add(t, Files)) {
+      EraseListFiles(Files);
+      return false;
+    }
   }
   String param = preset;
   if (ask && !AskParameter(prompt.view(), param)) {
     EraseListFiles(Files);
     return false;
   }
-  std::string text = "#!/bin/sh\n" + ScriptArguments(Files, param.view());
-  for (const std::string& l : out) text += "\n" + l;
-  return WriteTempBatch(text, Script);
+  return WriteTempBatch(commands.Text("#!/bin/sh\n" + ScriptArguments(Files, param.view())), Script);
 }
 
 }  // namespace

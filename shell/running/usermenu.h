@@ -23,7 +23,10 @@
 //
 // A local file counts only when the user may trust it (shell/running/cmdfiles.h),
 // and so do the files it includes. An include that repeats a file of its
-// chain, or lies 16 files deep, is skipped with a log line.
+// chain, or lies 16 files deep, is skipped with a log line. A menu reads
+// at most 256 files (an include again on every path to it) and holds at
+// most 10,000 items: past that text 1198 says it is too large, and the
+// items read so far are shown.
 #pragma once
 
 #include <cstdint>

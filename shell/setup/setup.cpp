@@ -207,8 +207,10 @@ void SaverSetup() {
 void CountrySetupDialog() {
   const TSettingsRun run("Country Setup", "DateFmt", 10);
   std::vector<uint8_t> rec = run.Record(TCaseTableEditor::kCells);
+  // The table shown is the one in effect, so that OK on it changes
+  // nothing.
   uint8_t* table = rec.data() + run.Size();
-  std::copy(UpCaseTbl.begin(), UpCaseTbl.end(), table);
+  std::copy(UpCaseTable.begin() + 0x80, UpCaseTable.end(), table);
   while (true) {
     const uint32_t answer = ExecResourceDialog(75, rec.data());
     const TUpCaseHalf* builtIn = answer == 12 ? &UpCase437 : answer == 14 ? &UpCase852 : answer == 15 ? &UpCase866 : nullptr;
@@ -283,6 +285,8 @@ void SystemSetupDialog() {
   const TSystemSetup before = SystemSetup;
   const uint16_t language = Language;
   if (RunOnDesktop(d) != cmCancel) {
+    // The controls give their data back before it is taken.
+    d->GetData(nullptr);
     std::memcpy(static_cast<void*>(&SystemSetup), &d->Settings.Run, sizeof d->Settings.Run);
     std::copy(std::begin(d->Settings.DriveFlags), std::end(d->Settings.DriveFlags), PanelSettings.DriveFlags);
     Offer(cmSettingsChanged);

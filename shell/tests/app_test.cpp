@@ -6,6 +6,7 @@
 #include "core/numfmt.h"
 #include "core/progfiles.h"
 #include "core/seams.h"
+#include "core/timers.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/keycodes.h"
@@ -69,6 +70,20 @@ TEST_F(AppTest, TheLayoutFollowsTheInterfaceOptions) {
     EXPECT_EQ(AppState.TitleLine->Size.Y, 1);
     EXPECT_EQ(Framework.MenuBar->GetBounds().A.Y, 0);
   }
+}
+
+TEST_F(AppTest, TheCoreKeyWaitsReadTheKeyboard) {
+  // No key: nothing is pressed. A key: it is, and the wait takes it.
+  EXPECT_FALSE(KeyPressed());
+  Con.Key(Con.Now(), os::PcKey::Enter);
+  EXPECT_TRUE(KeyPressed());
+  WaitKey();
+  EXPECT_FALSE(KeyPressed());
+  // Without the application the waits have no keyboard.
+  FreeObject(App);
+  App = nullptr;
+  EXPECT_EQ(CoreSeams.Ui.KeyPeek, nullptr);
+  App = new TShellApp;
 }
 
 TEST_F(AppTest, TheQueueKeepsFifteenEventsAndIgnoresEmptyOnes) {

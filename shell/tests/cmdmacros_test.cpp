@@ -107,6 +107,20 @@ TEST(CommandMacros, ForTheShellGiveHostPaths) {
   EXPECT_EQ(ExpandMacrosForShell("echo \x80 $HOME", doc), "echo \xd0\x90 $HOME");
 }
 
+TEST(CommandMacros, ALiteralHashOpensAComment) {
+  // "##" is "#": the rest of its line is a comment, which a name holding a
+  // newline would end; such a name cannot go there.
+  const std::string dir = test::MakeTempDir("hash");
+  test::MapDrive('D', dir);
+  for (const char* name : {"plain", "x\n'; touch pwned; '"}) {
+    test::WriteHostFile(dir + "/" + name, "");
+    std::string program;
+    ASSERT_EQ(os::HostToProgramPath(dir + "/" + name, program), 0);
+    const std::string line = ExpandMacrosForShell("echo ## !.!", Active(program));
+    EXPECT_EQ(line, std::string(name) == "plain" ? "echo # plain" : "") << name;
+  }
+}
+
 // Names that would run commands, break words or are no text, in every
 // place a template may put them: each arrives as its host bytes.
 TEST(CommandMacros, EveryNameArrivesExactlyThroughTheShell) {

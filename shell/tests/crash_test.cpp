@@ -138,13 +138,25 @@ TEST_F(CrashReportHere, AppendsEachReportAndKeepsSecretsOffTheLog) {
   EXPECT_NE(log.find("ERR : DAh (218)\r\n"), std::string::npos);
 }
 
-TEST_F(CrashReportHere, NeverWritesThroughASymbolicLink) {
+TEST_F(CrashReportHere, NeverWritesThroughASymbolicLinkButBesideIt) {
+  // The report goes into a new file of its own beside the link (also past
+  // a link planted at that name), made for the user alone, and the box
+  // names that file.
   const std::string target = test::MakeTempDir("elsewhere") + "/target";
   test::WriteHostFile(target, "kept");
   ASSERT_EQ(symlink(target.c_str(), (Home + "/QOR.ERR").c_str()), 0);
+  const std::string pid = std::to_string(getpid());
+  ASSERT_EQ(symlink(target.c_str(), (Home + "/QOR-" + pid + "-1.ERR").c_str()), 0);
   CrashState = {204, 1};
   WriteCrashReport();
   EXPECT_EQ(test::ReadHostFile(target), "kept");
+  const std::string beside = Home + "/QOR-" + pid + "-2.ERR";
+  EXPECT_EQ(Count(test::ReadHostFile(beside), "----< QOR ERROR LOG END >"), 1u);
+  struct stat st {};
+  ASSERT_EQ(lstat(beside.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_NE(Glyphs(18, 13, 46).find("-" + pid + "-2.ERR"), std::string::npos) << Glyphs(18, 13, 46);
 }
 
 // ------------------------------------------------ the ends of a run

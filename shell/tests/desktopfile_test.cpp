@@ -25,6 +25,7 @@
 #include "shell/host/startstate.h"
 #include "shell/tests/appkit.h"
 #include "shell/windows/openfile.h"
+#include "shell/windows/savedstate.h"
 #include "testkit/testkit.h"
 #include "ui/views/framework.h"
 #include "ui/windows/desktop.h"
@@ -263,6 +264,67 @@ TEST_F(DesktopTest, ADamagedFileLoadsWhatComesBeforeTheDamage) {
     EXPECT_LE(Windows().size(), 2u);
     Framework.Desktop->ForEach([](TView* V) { EXPECT_NE(dynamic_cast<TView*>(V), nullptr); });
   }
+}
+
+TEST_F(DesktopTest, AStoredObjectThatIsNoViewOrDoesNotLoadIsADamagedFileNotAStop) {
+  // A string list (52) in the window list, whole or as its type alone, and
+  // as the macro slots: what came before it stays, the box tells, and the
+  // next start works the same.
+  AddWindow("One", TRect(2, 1, 40, 12));
+  const std::string full = Written();
+  const std::string tail = [&] {
+    CloseWindows();
+    return Written();
+  }();
+  // The files differ from where window One was stored on.
+  std::size_t one = 0;
+  while (one < tail.size() && tail[one] == full[one]) ++one;
+  const std::string list = std::string("\x34\0\0\0", 4);
+  const std::string header = list + std::string("\xE4\x04\0\0\x10\0\0\0", 8);
+  AnswerBoxes(os::PcKey::Enter);
+  for (const std::string& bad : {full.substr(0, one) + list, full.substr(0, one) + header + full.substr(one)}) {
+    for (int start = 0; start < 2; ++start) {
+      test::WriteHostFile(DeskHost(), bad);
+      CloseWindows();
+      ReadDesktop();
+      EXPECT_EQ(Windows().size(), 0u);
+      ASSERT_EQ(BoxTexts.size(), 1u);
+      EXPECT_NE(BoxTexts[0].find("Error reading the desktop file."), std::string::npos);
+      BoxTexts.clear();
+    }
+  }
+}
+
+TEST_F(DesktopTest, AFileCutShortIsToldOnceTheDesktopShowsAgain) {
+  // Stored on a smaller screen, the desktop is hidden while the windows
+  // load: the box comes when it shows again, for a cut anywhere before the
+  // tools' blocks (which end where the file ends).
+  AddWindow("One", TRect(2, 1, 40, 12));
+  AddWindow("Two", TRect(5, 3, 50, 15));
+  const std::string full = Written();
+  Local<TMemoryStream> tools;
+  StoreToolState(tools);
+  Con.Resize(100, 30);
+  Run(20);
+  StartupDefaults.Load &= ~0x02u;
+  AnswerBoxes(os::PcKey::Enter);
+  std::size_t told = 0;
+  for (std::size_t cut = kMinDesktopSize; cut < full.size() - static_cast<std::size_t>(tools.GetSize()); cut += 7) {
+    SCOPED_TRACE("cut at " + std::to_string(cut));
+    test::WriteHostFile(DeskHost(), full.substr(0, cut));
+    CloseWindows();
+    BoxTexts.clear();
+    ReadDesktop();
+    ASSERT_EQ(BoxTexts.size(), 1u);
+    ASSERT_NE(BoxTexts[0].find("desktop file"), std::string::npos) << BoxTexts[0];
+    ++told;
+    EXPECT_EQ(Framework.Desktop->Size, (TPoint{100, 27}));
+  }
+  EXPECT_GT(told, 100u);
+  test::WriteHostFile(DeskHost(), full);
+  BoxTexts.clear();
+  ReadDesktop();
+  EXPECT_TRUE(BoxTexts.empty());
 }
 
 // Field 5: "+" and a directory queue command 150 with the directory and

@@ -401,6 +401,17 @@ TEST_F(ExecutorTest, HelpOpensOnTheActiveSetsHelpFileAtTheInfosContext) {
   EXPECT_TRUE(Calls().empty());
 }
 
+TEST_F(ExecutorTest, TheStopwatchKeepsTheWholeClock) {
+  // 250 days after the clock began, past what 32 bits of hundredths hold.
+  Con.Clock().Advance(250LL * 24 * 60 * 60 * 1000);
+  Exec(3560);
+  Con.Clock().Advance(1230);
+  Calls().clear();
+  Exec(3556);
+  ASSERT_EQ(Calls().size(), 1u);
+  EXPECT_NE(Calls()[0].find(" [00:00:01.23]"), std::string::npos) << Calls()[0];
+}
+
 TEST_F(ExecutorTest, TheTableHoldsEveryCommandOnceAndNothingElseIsTouched) {
   const auto commands = ExecutorCommands();
   EXPECT_EQ(commands.size(), 162u);

@@ -97,7 +97,7 @@ TEST_F(QuickRunTest, TheScriptOfASectionAndItsParameter) {
   EXPECT_EQ(command, "/bin/sh " + Dir + "/swap/z2.sh");
   // The preset as it was written; Esc runs nothing.
   Key(10, os::PcKey::Enter);
-  EXPECT_EQ(Section(5), (std::vector<std::string>{"set -- - - default words", "echo %3 $3"}));
+  EXPECT_EQ(Section(5), (std::vector<std::string>{"set -- - - default words", "echo \"$3\" $3"}));
   Key(10, os::PcKey::Esc);
   EXPECT_EQ(Section(5), std::vector<std::string>{"-"});
   EXPECT_EQ(Section(7), std::vector<std::string>{"-"});
@@ -109,6 +109,19 @@ TEST_F(QuickRunTest, TheScriptOfASectionAndItsParameter) {
   std::remove((Home + "/qor.xrn").c_str());
   std::remove((Dir + "/work/qor.xrn").c_str());
   EXPECT_EQ(Section(6), std::vector<std::string>{"-"});
+}
+
+TEST_F(QuickRunTest, TheBatchFormsOfTheArgumentsReachTheShell) {
+  // %1 and %2 are the panels' list files, %3 on the parameter's words, %%
+  // one %; in quotes of their own they stay one word.
+  Put(Home + "/qor.xrn", ">2\n" + Rec + " %3 '%4' \"%1\" 100%% %9\n");
+  Put(Dir + "/list 0", "");
+  test::PanelReply().ActiveList = "D:\\list 0";
+  Key(10, os::PcKey::F2, os::kModCtrl | os::kModShift);
+  Type(40, "a*b c$HOME");
+  Key(80, os::PcKey::Enter);
+  Run(200);
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{"a*b", "c$HOME", Dir + "/list 0", "100%", ""}));
 }
 
 TEST_F(QuickRunTest, TheBusyIndicatorTurnsOnlyWhenTheSettingsAskForIt) {

@@ -13,12 +13,22 @@
 #include "core/progutil.h"
 #include "core/strings.h"
 #include "platform/keycodes.h"
+#include "core/ini.h"
 #include "shell/config/config.h"
+#include "shell/config/configfile.h"
 #include "shell/host/startstate.h"
 #include "shell/setup/setup.h"
 #include "shell/setup/setuprecords.h"
 #include "shell/tests/appkit.h"
+#include "ui/controls/clusters.h"
+#include "ui/controls/inputline.h"
+#include "ui/controls/labels.h"
+#include "ui/controls/masklines.h"
+#include "ui/controls/validators.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/setupdialogs.h"
+#include "ui/lists/listviewer.h"
+#include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/seams.h"
 #include "ui/views/commands.h"
@@ -41,6 +51,7 @@ class SetupTest : public test::AppTest {
     s.emplace_back(reinterpret_cast<const char*>(&PanelSettings.Layouts), sizeof PanelSettings.Layouts);
     s.emplace_back(reinterpret_cast<const char*>(PanelSettings.DriveFlags), sizeof PanelSettings.DriveFlags);
     s.emplace_back(reinterpret_cast<const char*>(UpCaseTbl.data()), UpCaseTbl.size());
+    s.emplace_back(reinterpret_cast<const char*>(UpCaseTable.data()), UpCaseTable.size());
     if (ScreenSaverList)
       for (int32_t i = 0; i < ScreenSaverList->Count; ++i) s.emplace_back(PStrView(static_cast<PString>(ScreenSaverList->At(i))));
     s.push_back(std::to_string(ConfigChanged));
@@ -136,6 +147,197 @@ TEST_F(SetupTest, OkTakesTheSettingsAndMarksThemForTheSave) {
   EXPECT_EQ(ConfigChanged, 1);
   EXPECT_EQ(test::SettingTexts(), before);
 }
+
+// ---------------------------------------------------------------- every setup dialog
+
+// Every control of a dialog changed to another value it may hold: a check
+// box's first box, a radio button's next item, a number one up (or down at
+// its top), a text one letter longer (or its last letter changed). Lists,
+// the case table and parameter texts stay.
+void ChangeEveryControl(TGroup* D) {
+  D->ForEach([](TView* V) {
+    if (dynamic_cast<TListViewer*>(V) || dynamic_cast<TParamText*>(V) || dynamic_cast<TCaseTableEditor*>(V)) return;
+    if (auto* radio = dynamic_cast<TRadioButtons*>(V)) {
+      radio->Press(static_cast<int32_t>((radio->Value + 1) % std::max(radio->Strings.Count, 1)));
+    } else if (auto* boxes = dynamic_cast<TCluster*>(V)) {
+      boxes->Press(0);
+    } else if (auto* number = dynamic_cast<TLongInputLine*>(V)) {
+      int32_t n = 0;
+      number->GetData(&n);
+      n = n < number->Max ? n + 1 : n - 1;
+      number->SetData(&n);
+    } else if (auto* line = dynamic_cast<TInputLine*>(V)) {
+      if (line->DataSize() != static_cast<uint32_t>(line->MaxLen) + 1) return;
+      String text;
+      line->GetData(&text);
+      const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char C) { return C >= '0' && C <= '9'; });
+      if (auto* range = dynamic_cast<TRangeValidator*>(line->Validator)) {
+        const int32_t n = std::atoi(text.str().c_str());
+        text = std::to_string(n < range->Max ? n + 1 : n - 1);
+      } else if (digits) {
+        // A number in a text: another number of at most its length.
+        const int64_t n = std::atoll(text.str().c_str());
+        const std::string up = std::to_string(n + 1);
+        text = static_cast<int32_t>(up.size()) <= line->MaxLen ? up : std::to_string(n - 1);
+      } else if (static_cast<int32_t>(text.size()) < line->MaxLen) {
+        text += 'x';
+      } else {
+        text.back() = text.back() == 'x' ? 'y' : 'x';
+      }
+      line->SetData(&text);
+    } else if (auto* bar = dynamic_cast<TValueScrollBar*>(V)) {
+      bar->SetValue(bar->Value < bar->Max ? bar->Value + 1 : bar->Value - 1);
+    }
+  });
+}
+
+// What a dialog's controls hold (lists and parameter texts, which hold
+// addresses, left out).
+std::vector<uint8_t> ControlsData(TGroup* D) {
+  std::vector<uint8_t> all;
+  D->ForEach([&](TView* V) {
+    if (dynamic_cast<TListViewer*>(V) || dynamic_cast<TParamText*>(V)) return;
+    std::vector<uint8_t> b(V->DataSize());
+    if (b.empty()) return;
+    V->GetData(b.data());
+    all.insert(all.end(), b.begin(), b.end());
+  });
+  return all;
+}
+
+// The settings two snapshots differ in, by their keys.
+std::string SettingsDiff(const std::vector<std::string>& A, const std::vector<std::string>& B) {
+  std::vector<std::string> keys;
+  IniKeyTable([&](std::string_view S, std::string_view K, TKeyType, const TConfigVar&) {
+    keys.push_back(std::string(S) + "/" + std::string(K));
+  });
+  std::string out;
+  for (std::size_t i = 0; i < std::max(A.size(), B.size()); ++i) {
+    const std::string a = i < A.size() ? A[i] : "-", b = i < B.size() ? B[i] : "-";
+    if (a != b) out += (i < keys.size() ? keys[i] : "#" + std::to_string(i)) + ": " + a + " -> " + b + "\n";
+  }
+  return out;
+}
+
+class EverySetupDialog : public SetupTest, public testing::WithParamInterface<uint32_t> {
+ protected:
+  enum class TStep { kLook, kChange };
+  // Runs the command; its dialog (after the layout menu's first item) is
+  // looked at, or changed everywhere, then ended with End. What its
+  // controls held then.
+  std::vector<uint8_t> Show(TStep Step, uint32_t End) {
+    std::vector<uint8_t> seen;
+    bool acted = false, chosen = false;
+    int idle = 0;
+    auto* watch = new test::IdleWatch([&] {
+      TView* top = Framework.TopView;
+      if (auto* menu = dynamic_cast<TMenuView*>(top)) {
+        // The column layouts' menu: its first layout, then away.
+        TEvent k;
+        k.What = evKeyDown;
+        k.Key.KeyCode = chosen ? os::kbEsc : os::kbEnter;
+        chosen = true;
+        menu->PutEvent(k);
+        return;
+      }
+      auto* d = dynamic_cast<TDialog*>(top);
+      if (!d) return;
+      if (acted) {
+        // A dialog that does not take its end is a failure, not a hang.
+        if (++idle > 500) {
+          ADD_FAILURE() << "the dialog did not end";
+          d->EndModal(cmCancel);
+        }
+        return;
+      }
+      acted = true;
+      if (Step == TStep::kChange) ChangeEveryControl(d);
+      seen = ControlsData(d);
+      TEvent e;
+      e.What = evCommand;
+      e.Message.Command = End;
+      d->PutEvent(e);
+    });
+    App->Insert(watch);
+    Exec(GetParam());
+    // A restart the change asks for is not carried out here.
+    RestartRequested = 0;
+    App->EndState = 0;
+    App->Delete(watch);
+    FreeObject(watch);
+    EXPECT_TRUE(acted) << "no dialog";
+    return seen;
+  }
+};
+
+TEST_P(EverySetupDialog, KeepsWhatTheUserSetThroughOkReopeningAndARestartAndCancelKeepsIt) {
+  const uint32_t command = GetParam();
+  // The column layouts' editor cleans what is typed (the letters upper
+  // case, the widths of new columns their defaults): what it shows again
+  // is the cleaned form of the change.
+  const bool cleans = command >= 230 && command <= 234;
+  if (cleans) {
+    for (auto& kind : PanelSettings.Layouts) {
+      for (TColumnLayout& l : kind) {
+        l = TColumnLayout();
+        l.Title = "Layout";
+        l.Letters = "NS";
+        l.Widths[0] = 13, l.Widths[1] = 10;
+        l.Positions[1] = 1;
+      }
+    }
+  }
+  // OK on the dialog as it comes writes exactly what it read.
+  const std::vector<std::string> start = Snapshot();
+  const std::vector<uint8_t> first = Show(TStep::kLook, cmOK);
+  std::vector<std::string> now = Snapshot();
+  now.back() = start.back();  // the changed flag
+  // The country's record of the case table may become the table in
+  // effect (UpCaseTable stays as it was, which is what counts).
+  const std::size_t record = test::SettingTexts().size() + 2;
+  if (command == 3224) now[record] = start[record];
+  EXPECT_EQ(SettingsDiff(start, now), "") << command;
+  // Every control changed and OK: the dialog shows the new values again.
+  const std::vector<uint8_t> changed = Show(TStep::kChange, cmOK);
+  EXPECT_EQ(ConfigChanged, 1) << command;
+  const std::vector<uint8_t> set = Show(TStep::kLook, cmCancel);
+  EXPECT_NE(set, first) << command;
+  if (!cleans) {
+    EXPECT_EQ(set, changed) << command;
+  }
+  // ... and after a restart, from qor.ini (where a column layout keeps its
+  // title, letters and widths).
+  const TPanelSettings saved = PanelSettings;
+  ASSERT_TRUE(SaveConfiguration());
+  IniClose();
+  test::SetSettingTexts(std::vector<std::string>(start.begin(), start.end() - 1));
+  PanelSettings = TPanelSettings();
+  ReadConfig();
+  if (!cleans) {
+    EXPECT_EQ(Show(TStep::kLook, cmCancel), set) << command;
+  } else {
+    for (int k = 0; k < kPanelKinds; ++k) {
+      for (int i = 0; i < kLayoutsPerKind; ++i) {
+        const TColumnLayout &a = saved.Layouts[k][i], &b = PanelSettings.Layouts[k][i];
+        EXPECT_EQ(a.Title, b.Title) << k << " " << i;
+        EXPECT_EQ(a.Letters, b.Letters) << k << " " << i;
+        EXPECT_EQ(std::memcmp(a.Widths, b.Widths, sizeof a.Widths), 0) << k << " " << i;
+      }
+    }
+  }
+  // Cancel keeps the settings as they are (the configuration's names,
+  // which are taken back whatever the answer, aside).
+  if (command == 3253) return;
+  const std::vector<std::string> kept = Snapshot();
+  Show(TStep::kChange, cmCancel);
+  EXPECT_EQ(SettingsDiff(kept, Snapshot()), "") << command;
+}
+
+INSTANTIATE_TEST_SUITE_P(SetupTest, EverySetupDialog,
+                         testing::Values(230u, 231u, 232u, 233u, 234u, 3045u, 3046u, 3054u, 3058u, 3061u, 3065u,
+                                         3067u, 3074u, 3080u, 3087u, 3088u, 3224u, 3225u, 3246u, 3247u, 3252u, 3253u,
+                                         3256u, 10600u, 10610u, 10611u, 10612u),
+                         [](const testing::TestParamInfo<uint32_t>& I) { return "Command" + std::to_string(I.param); });
 
 // ---------------------------------------------------------------- column layouts
 

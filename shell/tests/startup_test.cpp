@@ -254,10 +254,16 @@ TEST_F(StartupTest, PrivateDirectoriesOfEndedProcessesGo) {
     ASSERT_EQ(mkdir((temp + "/" + d).c_str(), 0700), 0);
     test::WriteHostFile(temp + "/" + d + "/qor0.swp", "x");
   }
+  // The private temporary directory a fatal stop left in TMPDIR too.
+  const std::string tmpdir = test::MakeTempDir("tmpdir"), left = tmpdir + "/" + dead + "-Ab12Cd";
+  os::Environment().Set("TMPDIR", tmpdir);
+  ASSERT_EQ(mkdir(left.c_str(), 0700), 0);
   SetupTempAndSwap();
   std::vector<std::string> want = {live, Private()};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(test::HostDirNames(temp), want);
+  struct stat st {};
+  EXPECT_NE(lstat(left.c_str(), &st), 0);
 }
 
 TEST_F(StartupTest, TheConfigurationIsReadOrWrittenWithTheSwitchesApplied) {

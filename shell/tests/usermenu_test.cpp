@@ -152,6 +152,38 @@ TEST_F(UserMenuTest, BothFormatsGiveItemsAndIncludesGoOneLevelBelowTheItemBefore
   for (const char* none : {"F5", "F5x", "F13 x", "F0 x", "x F5 "}) EXPECT_EQ(HotKeyOf(none), 0u) << none;
 }
 
+TEST_F(UserMenuTest, AMenuIsBoundedInFilesReadAndItems) {
+  // Six files that include each other twice: every path of the chains
+  // would be read (the chain alone refuses a file again). Reading stops
+  // at 256 files and the box says the menu is too large.
+  for (int k = 0; k < 6; ++k) {
+    std::string text = ">1 M" + std::to_string(k) + "\n";
+    for (int j = 0; j < 6; ++j)
+      if (j != k) text += "{menufile=\"m" + std::to_string(j) + ".mnu\"}\n{menufile=\"m" + std::to_string(j) + ".mnu\"}\n";
+    Put(Home + "/m" + std::to_string(k) + ".mnu", text);
+  }
+  Put(Home + "/qor.mnu", "{menufile=\"m0.mnu\"}\n");
+  const std::vector<std::string> items = Items(cmUserMenu);
+  // Every file read gave its item, or was refused as one of its chain.
+  EXPECT_GT(items.size(), 6u);
+  EXPECT_LT(items.size(), 256u);
+  EXPECT_EQ(items.front(), "1:M0");
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_NE(Boxes()[0].find("too large"), std::string::npos) << Boxes()[0];
+  // One file of more than 10,000 items shows its first 10,000.
+  Boxes().clear();
+  std::string many;
+  for (int i = 0; i < 10005; ++i) many += ">1 I" + std::to_string(i) + "\n";
+  Put(Home + "/qor.mnu", many);
+  EXPECT_EQ(Items(cmUserMenu).size(), 10000u);
+  EXPECT_EQ(Boxes().size(), 1u);
+  // A menu within the bounds says nothing.
+  Boxes().clear();
+  Put(Home + "/qor.mnu", ">1 One\n");
+  EXPECT_EQ(Items(cmUserMenu).size(), 1u);
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(UserMenuTest, TheMenusKeysChooseAnItemAndItsLinesMakeTheScript) {
   Put(Home + "/qor.mnu",
       ">1\n"

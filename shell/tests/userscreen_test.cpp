@@ -16,6 +16,7 @@
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/windows/desktop.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 namespace {
@@ -175,8 +176,16 @@ TEST_F(AppTest, KeysInTheUserScreenWindowGoToTheCommandLine) {
 }
 
 TEST_F(AppTest, WithoutASavedScreenTheWindowShowsThePattern) {
+  // Over a window of the desktop, where the desktop's own pattern cannot
+  // show: what shows there is the user screen window's.
+  Framework.Desktop->Insert(new TWindow(TRect(5, 4, 30, 14), "Under", wnNoNumber));
+  Run(20);
+  ASSERT_NE(Glyphs(10, 8, 3), "░░░");
   ShowUserScreen();
   Run(20);
+  std::string pattern;
+  for (int i = 0; i < 25; ++i) pattern += "░";
+  EXPECT_EQ(Glyphs(5, 4, 25), pattern);  // the window's frame too
   EXPECT_EQ(Glyphs(10, 8, 3), "░░░");
 }
 

@@ -1,6 +1,7 @@
 #include "ui/completion/completion.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/collect.h"
@@ -141,33 +142,94 @@ std::string HostPathOf(std::string_view Path) {
   return host;
 }
 
-// R as it goes into the line: QuoteFileName for the program's lines; for
-// the command line its host path quoted by the shell's rule (inside the
-// user's double quotes when Quoted), in the program's text. False when it
-// cannot go in so (no host path, or a name the program's text cannot
-// spell).
-bool FormForLine(String& R, bool Quoted, TCompletionForm Form) {
-  if (Form == TCompletionForm::kProgramLine) {
-    if (!Quoted) R = QuoteFileName(R);
-    return true;
+// A name typed as a host path ("/usr/bi") in the command line, as the
+// program's path of it.
+String ProgramPathOfTyped(std::string_view Word) {
+  if (Word.empty() || Word[0] != '/') return String(Word);
+  std::string program;
+  if (os::HostToProgramPath(os::CommandTextToHost(Word), program) != 0) return String(Word);
+  if (Word.back() == '/') AddBackslash(program);
+  return String(program);
+}
+
+// The name a word of the command line spells: its quotes taken off (a
+// backslash outside them stays, as in the program's paths); false when it
+// holds an expansion, which names nothing yet.
+bool UnquotedWord(std::string_view W, std::string& Name) {
+  Name.clear();
+  char quote = 0;
+  for (std::size_t i = 0; i < W.size(); ++i) {
+    const char c = W[i];
+    if (quote == '\'') {
+      if (c == '\'') quote = 0;
+      else Name += c;
+    } else if (c == '$' || c == '`') {
+      return false;
+    } else if (quote == '"') {
+      if (c == '"') quote = 0;
+      else if (c == '\\' && i + 1 < W.size() && std::strchr("$`\"\\", W[i + 1])) Name += W[++i];
+      else Name += c;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else {
+      Name += c;
+    }
   }
-  const std::string host = HostPathOf(R);
-  if (host.empty()) return false;
-  const std::string line = QuoteForShell(host, Quoted ? ShellQuoting::kDouble : ShellQuoting::kBare, !Quoted);
-  const std::string text = os::Utf8ToCp866(line);
-  if (os::Cp866ToUtf8(text) != line || text.size() > 255) return false;
-  R = text;
   return true;
 }
 
-// A name typed as a host path ("/usr/bi") in the command line, as the
-// program's path of it.
-String ProgramPathOfTyped(std::string_view Word, TCompletionForm Form) {
-  if (Form != TCompletionForm::kShellLine || Word.empty() || Word[0] != '/') return String(Word);
-  std::string program;
-  if (os::HostToProgramPath(os::Cp866ToUtf8(Word), program) != 0) return String(Word);
-  if (Word.back() == '/') AddBackslash(program);
-  return String(program);
+// The completion of the command line's name at the cursor: the host path,
+// quoted for the place in the line where the name stands (inside the
+// user's open quote, the quote stays open).
+String CompleteShellName(std::string_view S, int32_t& WordPos, int32_t& CursorPos) {
+  const int32_t wordIn = WordPos, cursorIn = CursorPos;
+  const auto keep = [&] {
+    WordPos = wordIn;
+    CursorPos = cursorIn;
+    return String(S);
+  };
+  // The end of the name under or before the cursor.
+  std::size_t end = static_cast<std::size_t>(std::clamp(wordIn, 1, static_cast<int32_t>(S.size()) + 1) - 1);
+  while (end < S.size() && S[end] != ' ' && S[end] != '"' && S[end] != '\'') ++end;
+  ShellLine scan;
+  scan.AddText(S.substr(0, end));
+  char quote = 0;
+  const std::size_t open = scan.OpenQuote(quote);
+  const std::size_t begin = std::min(scan.WordBegin(), open);
+  // Inside an open quote the name runs to its closing quote.
+  std::size_t close = std::string_view::npos;
+  if (open != std::string_view::npos) {
+    for (std::size_t i = end; i < S.size() && close == std::string_view::npos; ++i) {
+      if (quote == '"' && S[i] == '\\') ++i;
+      else if (S[i] == quote) close = i;
+    }
+  }
+  const std::size_t stop = open == std::string_view::npos ? end : std::min(close, S.size());
+  std::string typed;
+  if (!UnquotedWord(S.substr(begin, stop - begin), typed)) return keep();
+
+  String word = ProgramPathOfTyped(typed);
+  if (DirectoryExists(word)) AddBackslash(word);
+  String dir, name, ext;
+  LfnFSplit(word, dir, name, ext);
+  if (!dir.empty() && dir.back() != ':' && DirectoryExists(dir)) AddBackslash(dir);
+  String r = CollectCompletion(dir, (name + ext).view());
+  if (r.empty()) r = MakePath(dir, (name + ext).view());
+  if (!(UiSettings.NameCompOptions & kCompNoBackslash) && DirectoryExists(r)) AddBackslash(r);
+  const std::string host = HostPathOf(r);
+  std::string before(S.substr(0, begin));
+  if (open != std::string_view::npos) before += quote;
+  String form;
+  if (host.empty() || !QuoteForCommandLine(before, host, form)) return keep();
+  std::string out = before;
+  out.append(form.view());
+  const std::size_t cursor = out.size() + (close != std::string_view::npos ? 1 : 0);
+  out.append(S.substr(stop));
+  // A line that would not fit stays as it is rather than hold a cut name.
+  if (out.size() > String::kMax) return keep();
+  WordPos = static_cast<int32_t>(begin) + 1;
+  CursorPos = static_cast<int32_t>(cursor) + 1;
+  return String(out);
 }
 
 }  // namespace
@@ -349,11 +411,13 @@ String CompleteFileName(std::string_view S, int32_t& WordPos, int32_t& CursorPos
   const int32_t wordIn = WordPos, cursorIn = CursorPos;
   if (S.empty()) {
     String r = CollectCompletion("", "");
-    if (!FormForLine(r, false, Form)) r.clear();
+    if (Form == TCompletionForm::kProgramLine) r = QuoteFileName(r);
+    else if (const std::string host = HostPathOf(r); host.empty() || !QuoteForCommandLine("", host, r)) r.clear();
     WordPos = cursorIn;
     CursorPos = static_cast<int32_t>(r.size()) + 1;
     return r;
   }
+  if (Form == TCompletionForm::kShellLine) return CompleteShellName(S, WordPos, CursorPos);
   const auto len = static_cast<int32_t>(S.size());
   const auto at = [&](int32_t I) { return S[static_cast<std::size_t>(I - 1)]; };
   const auto blankOrQuote = [&](int32_t I) { return at(I) == ' ' || at(I) == '"'; };
@@ -368,7 +432,7 @@ String CompleteFileName(std::string_view S, int32_t& WordPos, int32_t& CursorPos
   while (end <= len && at(end) != delim) ++end;
   const std::string_view typed = S.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start));
 
-  String word = ProgramPathOfTyped(typed, Form);
+  String word(typed);
   if (DirectoryExists(word)) AddBackslash(word);
   String dir, name, ext;
   LfnFSplit(word, dir, name, ext);
@@ -376,7 +440,7 @@ String CompleteFileName(std::string_view S, int32_t& WordPos, int32_t& CursorPos
   String r = CollectCompletion(dir, (name + ext).view());
   if (r.empty()) r = MakePath(dir, (name + ext).view());
   if (!(UiSettings.NameCompOptions & kCompNoBackslash) && DirectoryExists(r)) AddBackslash(r);
-  if (!FormForLine(r, quoted, Form)) r = String(typed);
+  if (!quoted) r = QuoteFileName(r);
 
   std::string out(S);
   out.replace(static_cast<std::size_t>(start - 1), typed.size(), r.view());

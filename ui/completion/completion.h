@@ -66,7 +66,10 @@ int32_t ShowCompletionList(TCollection* Names);
 
 // Where a completed name goes: a line of the program (a program path,
 // QuoteFileName around a name with a blank) or the command line, whose
-// text the host shell reads (the host path, quoted by the shell's rule).
+// text the host shell reads: the host path, quoted for its place in the
+// line (QuoteForCommandLine); a name inside an open quote is completed
+// there and the quote stays open, a word with quotes of its own is read
+// without them and quoted anew.
 enum class TCompletionForm : uint8_t { kProgramLine, kShellLine };
 
 // S with the file name at the cursor completed. WordPos enters as the

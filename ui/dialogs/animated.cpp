@@ -332,6 +332,22 @@ void TPagedDialog::SelectPage(int32_t I) {
   SetInfo(info);
 }
 
+void TPagedDialog::ChangeBounds(const TRect& Bounds) {
+  TAnimatedDialog::ChangeBounds(Bounds);
+  if (ZoomPhase != 0) return;
+  const TRect extent = GetExtent();
+  for (int32_t i = 0; i < PageCount(); ++i) {
+    TGroup* page = Page(i);
+    if (page == ActivePage && SavedLast) {
+      // Its controls are the dialog's now and followed with it.
+      TRect r = extent;
+      page->SetBounds(r);
+    } else {
+      page->ChangeBounds(extent);
+    }
+  }
+}
+
 uint32_t TPagedDialog::DataSize() {
   DetachPage();
   ActivePage = nullptr;

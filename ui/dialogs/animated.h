@@ -71,6 +71,9 @@ class TPagedDialog : public TAnimatedDialog {
   // Storing a shown dialog leaves it as it was.
   void Store(TStream& S) override;
 
+  // The pages not shown follow the dialog's size as the shown one does
+  // (each control by its grow mode); while zooming only the frame does.
+  void ChangeBounds(const TRect& Bounds) override;
   uint32_t DataSize() override;
   void GetData(void* Rec) override;
   uint16_t GetHelpCtx() override;

@@ -175,6 +175,27 @@ TEST_F(Paged, KeysCommandsAndTheCounterChangeThePage) {
   EXPECT_EQ(d->Current->Owner, d);
 }
 
+TEST_F(Paged, PagesNotShownFollowAResizeAsTheShownOneDoes) {
+  TPagedDialog* d = Make();
+  for (TInputLine* l : PageLines) l->GrowMode = gfGrowHiX | gfGrowLoY | gfGrowHiY;
+  Desk->Insert(d);
+  TRect r = d->GetBounds();
+  r.B.X += 10, r.B.Y += 3;
+  d->Locate(r);
+  // Shown or not, each page's line grew by ten columns and moved three
+  // rows down, and keeps that when its page shows.
+  for (int i = 0; i < 3; ++i) {
+    Command(d, 500 + i);
+    EXPECT_EQ(PageLines[i]->GetBounds(), TRect(2, 5 + i, 22, 6 + i)) << i;
+    EXPECT_EQ(d->Page(i)->Size, d->Size) << i;
+  }
+  // And back, from another page.
+  r.B.X -= 10, r.B.Y -= 3;
+  d->Locate(r);
+  Command(d, 500);
+  EXPECT_EQ(PageLines[0]->GetBounds(), TRect(2, 2, 12, 3));
+}
+
 TEST_F(Paged, ASelectorChoosesThePageAndFewerThanTwoPagesHaveNoKeys) {
   TPagedDialog* d = Make();
   auto* box = new TListBox(TRect(20, 1, 30, 5), 1, nullptr);
