@@ -7,6 +7,9 @@
 #include "core/numfmt.h"
 #include "core/strings.h"
 #include "shell/config/config.h"
+#include "ui/controls/statictext.h"
+#include "ui/resources/resources.h"
+#include "ui/views/groups.h"
 
 namespace qor {
 
@@ -129,6 +132,106 @@ void StoreSizeFormat() {
   f.HeaderSize = r.Panel.Digits;
   f.PanelSize = r.Header.Digits;
   f.OperationSize = r.Operation.Digits;
+}
+
+// ---------------------------------------------------------------- the dialog
+
+namespace {
+
+constexpr int32_t kSizeFormatDialog = 156;
+constexpr uint32_t kCmDefaults = 14;
+constexpr int64_t kPreviewValue = 1335875825;
+constexpr int32_t kPreviewWidth = 18;
+
+}  // namespace
+
+TSizeFormatDialogRec SizeFormatDialogData(const TSizeFormat& T) {
+  return {T.Panel.Kind, T.Panel.Digits, T.Header.Kind, T.Header.Digits, T.Operation.Kind, T.Operation.Digits,
+          T.Byte,       T.Kilo,         T.Mega,        T.Giga,          T.Tera};
+}
+
+void TakeSizeFormatDialogData(const TSizeFormatDialogRec& D, TSizeFormat& T) {
+  T.Panel.Kind = D.PanelKind;
+  T.Panel.Digits = D.PanelDigits;
+  T.Header.Kind = D.HeaderKind;
+  T.Header.Digits = D.HeaderDigits;
+  T.Operation.Kind = D.OperationKind;
+  T.Operation.Digits = D.OperationDigits;
+  T.Byte = D.Byte;
+  T.Kilo = D.Kilo;
+  T.Mega = D.Mega;
+  T.Giga = D.Giga;
+  T.Tera = D.Tera;
+}
+
+void UpdateSizeFormatPreview(TView* Dialog) {
+  auto* g = dynamic_cast<TGroup*>(Dialog);
+  if (!g) return;
+  // The previews are the dialog's first three plain texts.
+  TStaticText* previews[3] = {};
+  int32_t found = 0;
+  for (TView* v : BackToFront(*g))
+    if (found < 3 && IsExactly<TStaticText>(v)) previews[found++] = static_cast<TStaticText*>(v);
+  if (found < 3) return;
+  if (g->DataSize() != sizeof(TSizeFormatDialogRec)) return;
+  TSizeFormatDialogRec data;
+  g->GetData(&data);
+  TSizeFormat scratch;
+  TakeSizeFormatDialogData(data, scratch);
+  ApplyUnitNames(scratch);
+  const TSizeFormatEntry* entries[3] = {&scratch.Panel, &scratch.Header, &scratch.Operation};
+  for (int32_t e = 0; e < 3; ++e) {
+    const TSizeFormatEntry& x = *entries[e];
+    if (x.Digits < 0 || x.Digits > 3 || x.Kind < 0 || x.Kind > kSizeFitKind) continue;
+    const String text = FormatSizeField(kPreviewValue, kPreviewWidth, &scratch, e);
+    if (PStrView(previews[e]->Text) != std::string_view(text)) {
+      previews[e]->SetText(text);
+      previews[e]->DrawView();
+    }
+  }
+  // The dialog's own unit names stay those of the record in use.
+  ApplyUnitNames(SizeFormat);
+}
+
+namespace {
+
+// Each event the dialog handles is followed by the preview.
+bool PreviewAfterEvent(TView* View, TEvent& E) {
+  View->EventHook = nullptr;
+  View->HandleEvent(E);
+  View->EventHook = PreviewAfterEvent;
+  UpdateSizeFormatPreview(View);
+  return true;
+}
+
+void PreparePreview(TView* Dialog) {
+  Dialog->EventHook = PreviewAfterEvent;
+  UpdateSizeFormatPreview(Dialog);
+}
+
+}  // namespace
+
+void SizeFormatSetup() {
+  const TSizeFormat saved = SizeFormat;
+  for (;;) {
+    TSizeFormatDialogRec data = SizeFormatDialogData(SizeFormat);
+    SetDialogSetupHook(PreparePreview);
+    const uint32_t command = ExecResourceDialog(kSizeFormatDialog, &data);
+    if (command == 10) {
+      TakeSizeFormatDialogData(data, SizeFormat);
+      ApplyUnitNames(SizeFormat);
+      StoreSizeFormat();
+      ConfigChanged = 1;
+      return;
+    }
+    if (command == kCmDefaults) {
+      InitSizeFormat();
+      continue;
+    }
+    SizeFormat = saved;
+    ApplyUnitNames(saved);
+    return;
+  }
 }
 
 // ---------------------------------------------------------------- natural order

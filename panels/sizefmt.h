@@ -13,6 +13,8 @@
 
 namespace qor {
 
+class TView;
+
 #pragma pack(push, 1)
 // One style: the mode (0-12), the decimals (0-3) and a slot the setup
 // dialog's preview uses (not stored).
@@ -30,7 +32,22 @@ struct TSizeFormat {
   ShortStr<8> Byte = "B", Kilo = "KB", Mega = "MB", Giga = "GB", Tera = "TB";
 };
 static_assert(sizeof(TSizeFormat) == 81);
+
+// The data record of dialog 156: the mode and the decimals of each entry,
+// then the five unit names (each preview is a text the dialog shows).
+struct TSizeFormatDialogRec {
+  int32_t PanelKind, PanelDigits, HeaderKind, HeaderDigits, OperationKind, OperationDigits;
+  ShortStr<8> Byte, Kilo, Mega, Giga, Tera;
+};
+static_assert(sizeof(TSizeFormatDialogRec) == 69);
 #pragma pack(pop)
+
+// The dialog's record of a size-format record, and back.
+TSizeFormatDialogRec SizeFormatDialogData(const TSizeFormat& T);
+void TakeSizeFormatDialogData(const TSizeFormatDialogRec& D, TSizeFormat& T);
+// The preview texts of the dialog (1335875825 bytes by each entry of its
+// data) shown in its preview controls; nothing while it lacks them.
+void UpdateSizeFormatPreview(TView* Dialog);
 
 // The entries of a size-format record.
 inline constexpr int32_t kSizePanel = 0;

@@ -1,9 +1,25 @@
-// Size fields in every style and the natural order of names.
+// Size fields in every style, the natural order of names and the File Size
+// Format dialog.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "core/numfmt.h"
+#include "core/objects.h"
+#include "panels/install.h"
 #include "panels/sizefmt.h"
+#include "platform/environ.h"
+#include "shell/base/services.h"
 #include "shell/config/config.h"
+#include "shell/handled.h"
+#include "ui/controls/statictext.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/tests/testapp.h"
+#include "ui/tests/uitest.h"
+#include "ui/views/framework.h"
+#include "ui/views/groups.h"
 
 namespace qor {
 namespace {
@@ -98,6 +114,95 @@ TEST(NaturalOrder, Table) {
     EXPECT_EQ(Sign(CompareNatural(c.B, c.A)), -c.Sign) << c.B << " / " << c.A;
   }
   EXPECT_EQ(Sign(CompareNaturalStr(CaseFoldCopy(true, 2, "b1"), CaseFoldCopy(true, 2, "A1"))), 1);
+}
+
+}  // namespace
+}  // namespace qor
+
+// ------------------------------------------------------------ the dialog
+
+namespace qor {
+namespace {
+
+// Runs its function in every idle pass: a hidden view with a timer of
+// interval 0.
+class IdleWatch : public TView {
+ public:
+  explicit IdleWatch(std::function<void()> F) : TView(TRect()), F_(std::move(F)) {
+    State &= ~sfVisible;
+    StartTimer();
+  }
+  void Update() override { F_(); }
+
+ private:
+  std::function<void()> F_;
+};
+
+class SizeFormatDialog : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    os::Environment().Set("QORDLG", QOR_RES_FILES);
+  }
+
+  // Runs the setup; at its first idle pass the previews are read, Keys
+  // typed, at the next the previews read again and End sent.
+  std::vector<std::string> Run(std::vector<uint32_t> Keys, uint32_t End) {
+    Local<test::TestApp> app;
+    std::vector<std::string> seen;
+    int step = 0;
+    auto* watch = new IdleWatch([&] {
+      auto* d = dynamic_cast<TDialog*>(Framework.TopView);
+      if (!d || step > 1) return;
+      int previews = 0;
+      for (TView* v : BackToFront(*d))
+        if (IsExactly<TStaticText>(v) && previews++ < 3)
+          seen.push_back(std::string(PStrView(static_cast<TStaticText*>(v)->Text)));
+      TEvent e;
+      if (step++ == 0) {
+        for (uint32_t k : Keys) {
+          e.What = evKeyDown;
+          e.Key.KeyCode = k;
+          d->PutEvent(e);
+        }
+      } else {
+        e.What = evCommand;
+        e.Message.Command = End;
+        d->PutEvent(e);
+      }
+    });
+    app.Insert(watch);
+    SizeFormatSetup();
+    app.Delete(watch);
+    FreeObject(watch);
+    return seen;
+  }
+};
+
+TEST_F(SizeFormatDialog, PreviewFollowsWhatIsTypedAndOkKeepsIt) {
+  ConfigChanged = 0;
+  const std::string fit = std::string(FormatSizeFit(1335875825, 18));
+  // The file lines' mode: "12" becomes "7".
+  const auto seen = Run({os::kbEnd, os::kbBack, os::kbBack, '7'}, 10);
+  EXPECT_EQ(seen, (std::vector<std::string>{fit, fit, fit, "1,335,875,825 B", fit, fit}));
+  EXPECT_EQ(SizeFormat.Panel.Kind, 7);
+  EXPECT_EQ(FileSizeFormat.PanelKind, 7);
+  EXPECT_EQ(ConfigChanged, 1);
+}
+
+TEST_F(SizeFormatDialog, CancelPutsTheSettingsBack) {
+  const auto seen = Run({os::kbEnd, os::kbBack, os::kbBack, '8'}, 11);
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[3], "1,304,566.2 KB");
+  EXPECT_EQ(SizeFormat.Panel.Kind, 12);
+  EXPECT_EQ(std::string_view(FormatSizeUnit(0, 7, 5)), "5 B");  // the unit names of the record in use
+}
+
+TEST(SizeFormatService, TheCommandIsEnabledOnceThePanelsAreThere) {
+  EXPECT_FALSE(CommandHandled(62007));
+  InstallPanels();
+  EXPECT_TRUE(CommandHandled(62007));
+  ShellServices = TShellServices();
 }
 
 }  // namespace
