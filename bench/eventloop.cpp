@@ -15,6 +15,15 @@
 // memory game and a puzzle without steps open, against an idle QOR in
 // the same run; target: "ratio" (its wake-ups a second over the plain
 // one's) at most 1.2, since a game that does not step has no timer.
+//
+// BM_ArcadeGameCpu/N: the falling-blocks game at level 10 (0), Piton at
+// level 9 (1) and Beast (2), each running for 20 seconds (a new game every
+// few seconds, so that none ends), against an idle QOR over the same
+// seconds: its CPU seconds a minute; target: "ratio" (over the idle one's)
+// at most 5.
+//
+// BM_IdleWakeupsWithPausedArcadeGames: an idle QOR with the three paused,
+// against an idle QOR in the same run; target: "ratio" at most 1.2.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <termios.h>
@@ -268,6 +277,27 @@ bool FinishMemory(Pty& T) {
   return true;
 }
 
+// Plain and Games idle over the same seconds, each read by its own loop:
+// their wake-ups a second, "ratio" the games' over the plain one's.
+void CountIdleWakeups(benchmark::State& state, Pty& Plain, Pty& Games) {
+  Plain.Drain(0.5);
+  const Usage p0 = UsageOf(Plain.Pid()), g0 = UsageOf(Games.Pid());
+  const auto start = Clock::now();
+  const auto until = start + std::chrono::seconds(kIdleSeconds);
+  while (Clock::now() < until) {
+    Plain.Drain(0.05);
+    Games.Drain(0.05);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const Usage p1 = UsageOf(Plain.Pid()), g1 = UsageOf(Games.Pid());
+  const double plainRate = static_cast<double>(p1.Switches - p0.Switches) / seconds;
+  const double gamesRate = static_cast<double>(g1.Switches - g0.Switches) / seconds;
+  state.SetIterationTime(seconds);
+  state.counters["wakeups_per_s"] = gamesRate;
+  state.counters["idle_wakeups_per_s"] = plainRate;
+  state.counters["ratio"] = plainRate > 0 ? gamesRate / plainRate : 0;
+}
+
 void BM_IdleWakeupsWithGames(benchmark::State& state) {
   for (auto _ : state) {
     Qor plain, games;
@@ -285,26 +315,86 @@ void BM_IdleWakeupsWithGames(benchmark::State& state) {
     OpenGame(t, 'l');
     t.Drain(1.0);
 
-    plain.Terminal().Drain(0.5);
+    CountIdleWakeups(state, plain.Terminal(), t);
+  }
+}
+BENCHMARK(BM_IdleWakeupsWithGames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A timed game: its menu letter, the start level its options dialog takes
+// (its radio button's key; none: the default), how often it starts anew.
+struct ArcadeGame {
+  char Letter;
+  const char* Level;
+  double NewEverySeconds;
+};
+constexpr ArcadeGame kArcadeGames[] = {{'t', "0", 3.0}, {'p', "9", 0.8}, {'b', nullptr, 3.0}};
+constexpr int kArcadeSeconds = 20;
+
+void OpenArcadeGame(Pty& T, const ArcadeGame& G) {
+  OpenGame(T, G.Letter);
+  if (!G.Level) return;
+  T.Send("\x1bo");  // Options
+  T.Drain(0.5);
+  T.Send(G.Level);
+  T.Drain(0.2);
+  T.Send("\r");
+  T.Drain(0.3);
+}
+
+void BM_ArcadeGameCpu(benchmark::State& state) {
+  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  const ArcadeGame& g = kArcadeGames[state.range(0)];
+  for (auto _ : state) {
+    Qor plain, game;
+    Pty& t = game.Terminal();
+    plain.Terminal().Send("\r");
+    t.Send("\r");
+    t.Drain(0.5);
+    OpenArcadeGame(t, g);
     const Usage p0 = UsageOf(plain.Terminal().Pid()), g0 = UsageOf(t.Pid());
     const auto start = Clock::now();
-    // Both run at once over the same seconds, each read by its own loop.
-    const auto until = start + std::chrono::seconds(kIdleSeconds);
+    const auto until = start + std::chrono::seconds(kArcadeSeconds);
+    const auto every = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(g.NewEverySeconds));
+    auto next = start + every;
     while (Clock::now() < until) {
+      if (Clock::now() >= next) {
+        t.Send("\x1bn");  // New
+        next += every;
+      }
       plain.Terminal().Drain(0.05);
       t.Drain(0.05);
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const Usage p1 = UsageOf(plain.Terminal().Pid()), g1 = UsageOf(t.Pid());
-    const double plainRate = static_cast<double>(p1.Switches - p0.Switches) / seconds;
-    const double gamesRate = static_cast<double>(g1.Switches - g0.Switches) / seconds;
+    const double perMinute = 60.0 / seconds / tick;
+    const double gameCpu = static_cast<double>(g1.Ticks - g0.Ticks) * perMinute;
+    const double idleCpu = static_cast<double>(p1.Ticks - p0.Ticks) * perMinute;
     state.SetIterationTime(seconds);
-    state.counters["wakeups_per_s"] = gamesRate;
-    state.counters["idle_wakeups_per_s"] = plainRate;
-    state.counters["ratio"] = plainRate > 0 ? gamesRate / plainRate : 0;
+    state.counters["cpu_s_per_min"] = gameCpu;
+    state.counters["idle_cpu_s_per_min"] = idleCpu;
+    // An idle QOR may use less than a tick: one tick stands for it then.
+    state.counters["ratio"] = gameCpu / std::max(idleCpu, perMinute);
   }
 }
-BENCHMARK(BM_IdleWakeupsWithGames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ArcadeGameCpu)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_IdleWakeupsWithPausedArcadeGames(benchmark::State& state) {
+  for (auto _ : state) {
+    Qor plain, games;
+    Pty& t = games.Terminal();
+    plain.Terminal().Send("\r");
+    t.Send("\r");
+    t.Drain(0.5);
+    for (const ArcadeGame& g : kArcadeGames) {
+      OpenGame(t, g.Letter);
+      t.Send("\x1bp");  // Pause
+      t.Drain(0.3);
+    }
+    t.Drain(1.0);
+    CountIdleWakeups(state, plain.Terminal(), t);
+  }
+}
+BENCHMARK(BM_IdleWakeupsWithPausedArcadeGames)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -4,9 +4,6 @@
 // same texts written out as one plain file. The two take turns in each
 // round; "ratio" is the search's time over grep's. Target: at most 3.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/runquiet.h"
 #include "bench/seconds.h"
 #include "core/registry.h"
 #include "core/streams.h"
@@ -26,8 +24,6 @@
 #include "ui/registry.h"
 #include "ui/resources/resources.h"
 #include "ui/views/framework.h"
-
-extern char** environ;
 
 namespace {
 
@@ -76,17 +72,7 @@ const Files& Made() {
   return f;
 }
 
-void Grep(const std::string& File) {
-  pid_t pid = 0;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {"grep", "-c", kAbsent, File.c_str(), nullptr};
-  if (posix_spawnp(&pid, "grep", &actions, nullptr, const_cast<char* const*>(argv), environ) != 0) std::abort();
-  posix_spawn_file_actions_destroy(&actions);
-  int st = 0;
-  waitpid(pid, &st, 0);
-}
+void Grep(const std::string& File) { qor::bench::RunQuiet({"grep", "-c", kAbsent, File.c_str()}); }
 
 void BM_HelpSearchAllTopics(benchmark::State& State) {
   static qor::os::HeadlessConsole console(80, 25);

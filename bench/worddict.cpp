@@ -6,10 +6,7 @@
 // and the dictionary in turn, taking turns to go first; "ratio" is the
 // dictionary's time over the reference's.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <ftw.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/runquiet.h"
 #include "bench/seconds.h"
 #include "core/masks.h"
 #include "core/objects.h"
@@ -27,11 +25,10 @@
 #include "tools/dictionary/search.h"
 #include "tools/dictionary/words.h"
 
-extern char** environ;
-
 namespace {
 
 using qor::bench::Seconds;
+using qor::bench::RunQuiet;
 namespace tools = qor::tools;
 
 constexpr int kWords = 200000;
@@ -61,28 +58,6 @@ void MakeList() {
   if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) std::abort();
   setenv("QORDRIVES", ("P=" + gDir).c_str(), 1);
   qor::os::ReloadDrives();
-}
-
-// A program with its output to /dev/null, waited for.
-void RunQuiet(const std::vector<const char*>& Argv, bool CLocale) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> env;
-  std::string lc = "LC_ALL=C";
-  for (char** e = environ; *e; ++e)
-    if (!CLocale || std::string_view(*e).substr(0, 7) != "LC_ALL=") env.push_back(*e);
-  if (CLocale) env.push_back(lc.data());
-  env.push_back(nullptr);
-  std::vector<char*> argv;
-  for (const char* a : Argv) argv.push_back(const_cast<char*>(a));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.data()) != 0) std::abort();
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) std::abort();
 }
 
 double SortUnique() {

@@ -6,6 +6,8 @@
 #include "core/numfmt.h"
 #include "core/strings.h"
 #include "help/format/helpfile.h"
+#include "help/kinds/catalog.h"
+#include "help/viewer/helpcommands.h"
 #include "shell/app/app.h"
 #include "shell/base/seams.h"
 #include "shell/base/services.h"
@@ -218,6 +220,11 @@ void InstallHelp() {
   ShellServices.Help.NewHelpWindow = NewHelpWindow;
   ShellServices.Help.HelpCanBeWindow = HelpWindowModeless;
   ShellSeams.Help.RegisterTypes = RegisterHelpTypes;
+  // The installed help files: their list read and written with the
+  // application, the help commands on them.
+  ShellSeams.Help.OpenCatalog = OpenHelpCatalog;
+  ShellSeams.Help.CloseCatalog = CloseHelpCatalog;
+  ShellServices.Help.HelpCommand = HelpCommand;
 }
 
 }  // namespace qor

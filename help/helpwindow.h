@@ -67,7 +67,9 @@ bool HelpWindowModeless();
 // when its stream failed or it is no help file.
 TView* NewHelpWindow(TStream* S, std::string_view Name, uint16_t Language, uint16_t Context);
 
-// The help system's services and seams in the shell (the program's main).
+// The help system's services and seams in the shell (the program's main):
+// context help, the own help's types, the installed help files and the
+// help commands.
 void InstallHelp();
 
 }  // namespace qor

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/collect.h"
+#include "games/arcade/blocks.h"
+#include "games/arcade/piton.h"
 #include "games/board/maxit.h"
 #include "games/common/fame.h"
 #include "help/topicview.h"
@@ -943,6 +945,8 @@ constexpr TRecordType kRecords[] = {
     // The games' (games/).
     {"TFameNameRec", sizeof(TFameNameRec)},
     {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},
+    {"TBlocksOptionsRec", sizeof(TBlocksOptionsRec)},
+    {"TPitonOptionsRec", sizeof(TPitonOptionsRec)},
     // The setup dialogs' (shell/setup/setuprecords.h).
     {"TConfirmSetupRec", sizeof(TConfirmSetupRec)},
     {"TCommandLineSetup", sizeof(TCommandLineSetup)},

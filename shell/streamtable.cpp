@@ -44,6 +44,7 @@ void RegisterPanelTypes() { ShellSeams.Panels.RegisterTypes(); }
 void RegisterHelpTypes() { ShellSeams.Help.RegisterTypes(); }
 void RegisterEditorTypes() { ShellSeams.Editor.RegisterTypes(); }
 void RegisterToolTypes() { ShellSeams.Tools.RegisterTypes(); }
+void RegisterGameTypes() { ShellSeams.Games.RegisterTypes(); }
 
 // The subsystems built so far.
 constexpr TTypeRegistration kRegistrations[] = {
@@ -54,6 +55,7 @@ constexpr TTypeRegistration kRegistrations[] = {
     {TTypeOwner::Editor, &RegisterEditorTypes},
     {TTypeOwner::Core, &RegisterCoreTypes},
     {TTypeOwner::Tools, &RegisterToolTypes},
+    {TTypeOwner::Games, &RegisterGameTypes},
 };
 
 }  // namespace

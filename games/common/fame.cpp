@@ -28,7 +28,11 @@ String PadShown(std::string_view S, int32_t Width, bool Left) {
 
 }  // namespace
 
-String FamePath(std::string_view FileName) { return MakePath(HomeDirPath().view(), FileName); }
+String FamePath(std::string_view FileName) {
+  // A name with its directory (as LocateDataFile gives it) is a path already.
+  if (FileName.find_first_of(":\\") != std::string_view::npos) return FileName;
+  return MakePath(HomeDirPath().view(), FileName);
+}
 
 TFameLoad ReadFameFile(std::string_view FileName, void* Data, std::size_t Size) {
   const String path = FamePath(FileName);

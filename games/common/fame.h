@@ -41,7 +41,8 @@ inline constexpr int32_t kFameLines = 10;
 
 enum class TFameLoad : uint8_t { Missing, Loaded, Damaged };
 
-// The file FileName of the home directory.
+// The file FileName of the home directory; a name with a directory (a
+// data file's path as the configuration names it) as it is.
 String FamePath(std::string_view FileName);
 // Reads that file into Data, which it must fill exactly, never more: Missing
 // when there is none, Damaged when its size is another or it cannot be

@@ -1,6 +1,7 @@
-// QOR's own help on a real terminal: F1 in a setup dialog and on the
-// desktop, a second F1, back through the history, Esc, the smallest
-// window, and the bookmarks across two runs.
+// QOR's help on a real terminal: F1 in a setup dialog and on the desktop,
+// a second F1, back through the history, Esc, the smallest window, the
+// bookmarks across two runs; and the installed help files, their list
+// kept in the home directory.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,7 +32,7 @@ class HelpInTmux : public testing::Test {
   // the keys a plain terminal cannot send (Ctrl+7) as QOR asks for them;
   // QOR starts once that is set.
   bool Start(TmuxServer& Tmux) const {
-    const std::string run = "sleep 0.3; HOME=" + Quote(Home) + " QOR=" + Quote(Home) + " XDG_CONFIG_HOME=" +
+    const std::string run = "sleep 0.3; cd " + Quote(Home) + "; HOME=" + Quote(Home) + " QOR=" + Quote(Home) + " XDG_CONFIG_HOME=" +
                             Quote(Home) + " " + Quote(QOR_BUILD_DIR "/bin/qor") + " /QUIET; echo rc=$?; exec sleep 30";
     if (!Tmux.Start("sh -c " + Quote(run), 80, 25)) return false;
     test::Shell(Tmux.Tmux() + " set-option -s extended-keys on");
@@ -162,6 +163,52 @@ TEST_F(HelpInTmux, BookmarksComeBackInTheNextRun) {
   ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Archives and programs"); })) << tmux.Capture();
   EXPECT_TRUE(WaitFor([&] { return tmux.Format("#{cursor_x},#{cursor_y}") == cursor; }))
       << cursor << " " << tmux.Format("#{cursor_x},#{cursor_y}");
+  tmux.Keys("Escape");
+  ASSERT_TRUE(Quit(tmux)) << tmux.Capture();
+}
+
+TEST_F(HelpInTmux, InstalledHelpFilesAreListedShownAndKeptInTheHomeDirectory) {
+  // A file of the marker kind, which is listed but has no keywords, and
+  // one that no kind takes.
+  test::WriteHostFile(Home + "/marker.ng", std::string("\x01\x02\x00" "ABCD" "\xFE\x00\x00" "\xFE" "123456", 17));
+  test::WriteHostFile(Home + "/junk.hlp", "no help file");
+  {
+    TmuxServer tmux;
+    ASSERT_TRUE(Start(tmux)) << tmux.Capture();
+    tmux.Keys("M-h i");
+    ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Install Help Files"); })) << tmux.Capture();
+    for (const char* name : {"marker.ng", "junk.hlp"}) {
+      tmux.Keys("IC");
+      ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Install a help file"); })) << tmux.Capture();
+      tmux.Keys(name);
+      tmux.Keys("Enter");
+      ASSERT_TRUE(WaitFor([&] { return !Shows(tmux, "Install a help file") && Shows(tmux, name); })) << tmux.Capture();
+    }
+    tmux.Keys("Enter");
+    ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "is of no known kind"); })) << tmux.Capture();
+    tmux.Keys("Enter");
+    ASSERT_TRUE(WaitFor([&] { return !Shows(tmux, "Install Help Files"); })) << tmux.Capture();
+    // No table of contents: the index, in a window with a number.
+    tmux.Keys("M-h c");
+    ASSERT_TRUE(WaitFor([&] { return Shows(tmux, " Help index") && Shows(tmux, "[1]"); })) << tmux.Capture();
+    EXPECT_FALSE(Shows(tmux, "No help files found!"));
+    tmux.Keys("Escape");
+    ASSERT_TRUE(WaitFor([&] { return !Shows(tmux, " Help index") && !Shows(tmux, "[1]"); })) << tmux.Capture();
+    tmux.Keys("M-h c");
+    ASSERT_TRUE(WaitFor([&] { return Shows(tmux, " Help index") && Shows(tmux, "[1]"); })) << tmux.Capture();
+    tmux.Keys("Escape");
+    ASSERT_TRUE(Quit(tmux)) << tmux.Capture();
+  }
+  const std::string list = test::ReadHostFile(Home + "/qor.idx");
+  ASSERT_GE(list.size(), 4u);
+  EXPECT_EQ(static_cast<uint8_t>(list[0]) + 256u * static_cast<uint8_t>(list[1]), list.size() - 4);
+  EXPECT_NE(list.find("\\marker.ng;"), std::string::npos) << list;
+  EXPECT_TRUE(list.ends_with("\\junk.hlp")) << list;
+  // The next run has the list.
+  TmuxServer tmux;
+  ASSERT_TRUE(Start(tmux)) << tmux.Capture();
+  tmux.Keys("M-h i");
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "marker.ng") && Shows(tmux, "junk.hlp"); })) << tmux.Capture();
   tmux.Keys("Escape");
   ASSERT_TRUE(Quit(tmux)) << tmux.Capture();
 }

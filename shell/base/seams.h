@@ -24,6 +24,7 @@ struct TShellSeams {
   struct TFromGames {
     static TView* NoSaver(char, const TRect&, int32_t) { return nullptr; }
     static void NoProgram(std::string_view) {}
+    static void NoTypes() {}
     // The build's define list for the banner; nullptr: no line.
     String (*CompilerDefines)() = nullptr;
     // The built-in screen saver of hot-key letter Letter (variant Variant)
@@ -32,6 +33,9 @@ struct TShellSeams {
     // Runs an external screen-saver program from its list entry and
     // returns when it ends. Default: nothing runs.
     void (*RunExternalSaver)(std::string_view Entry) = NoProgram;
+    // The games' persistent types registered (the table of types).
+    // Default: nothing.
+    void (*RegisterTypes)() = NoTypes;
   } Games;
 
   // What the file panels give the shell.

@@ -6,6 +6,7 @@
 #include "core/runerror.h"
 #include "editor/registry.h"
 #include "fileops/makedir.h"
+#include "games/arcade/arcadegames.h"
 #include "games/board/boardgames.h"
 #include "games/sysinfo/cpudialog.h"
 #include "games/sysinfo/cpuinfo.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   std::set_new_handler([] { qor::RunError(qor::kReHeapOverflow); });
   qor::InitChecksumRoutine();
   qor::ShellSeams.Games.CompilerDefines = &qor::CompilerDefines;
+  qor::ShellSeams.Games.RegisterTypes = qor::RegisterArcadeTypes;
   // The panels' seams and services; the start-up sets the framework's
   // seams of the panels after each reset of the framework.
   qor::InstallPanels();
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
   qor::InstallBoardGames();
+  qor::InstallArcadeGames();
   // The help window and context help.
   qor::InstallHelp();
   // The tools' types, seams and services.

@@ -84,6 +84,11 @@ void GiveWindowNumber(TWindow& W) {
   MarkNumber(W.Number, true);
 }
 
+void TakeWindowNumber(TWindow& W) {
+  MarkNumber(W.Number, false);
+  W.Number = 0;
+}
+
 void PopupWindowMenu(TWindow* Window, bool AtMouse) { RunPopupMenu(kWindowMenu, 27, 11, Window, Window, AtMouse); }
 
 void PopupIconMenu(TWindowIconLine* Line, bool AtMouse) { RunPopupMenu(kIconLineMenu, 27, 7, Line, Line, AtMouse); }

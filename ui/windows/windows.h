@@ -146,6 +146,8 @@ int16_t AllocWindowNumber();
 // W, made without a number, takes the lowest free one (0 when all nine
 // are in use).
 void GiveWindowNumber(TWindow& W);
+// W gives its number up for another window (0 afterwards).
+void TakeWindowNumber(TWindow& W);
 
 // The window menu (resource 148) and the icon-line menu (147), placed at
 // the window's or line's origin or, AtMouse, where the mouse button is
