@@ -19,8 +19,15 @@ constexpr int64_t kMaxPos = 0xFFFFFFFFll;
 constexpr uint32_t kBlockSize = 2048;
 constexpr std::size_t kRecordBuffer = 1024;
 
-void PutU32(uint8_t* P, uint32_t V) { std::memcpy(P, &V, 4); }
-void PutU16(uint8_t* P, uint16_t V) { std::memcpy(P, &V, 2); }
+// A record's header: its kind and its length, header included.
+void PutHeader(uint8_t* P, uint32_t Kind, uint16_t Len) {
+  std::memcpy(P, &Kind, 4);
+  std::memcpy(P + 4, &Len, 2);
+}
+void GetHeader(const uint8_t* P, uint32_t& Kind, uint16_t& Len) {
+  std::memcpy(&Kind, P, 4);
+  std::memcpy(&Len, P + 4, 2);
+}
 
 }  // namespace
 
@@ -93,8 +100,7 @@ void TDirStorage::AddFile(std::string_view Name, int64_t ASize, int64_t APackedS
       while (!d.empty() && (d[d.size() - 1] == '\\' || d[d.size() - 1] == '/') && d.size() > 1) d.resize(d.size() - 1);
     if (d != WriteDir) {
       uint8_t* p = reserve(7 + d.size());
-      PutU32(p, kDsDirectory);
-      PutU16(p + 4, static_cast<uint16_t>(7 + d.size()));
+      PutHeader(p, kDsDirectory, static_cast<uint16_t>(7 + d.size()));
       p[6] = static_cast<uint8_t>(d.size());
       std::memcpy(p + 7, d.data(), d.size());
       WriteDir = d;
@@ -104,8 +110,7 @@ void TDirStorage::AddFile(std::string_view Name, int64_t ASize, int64_t APackedS
     whole += e;
     if (shortName.size() > 12) shortName.resize(12);
     uint8_t* p = reserve(41 + whole.size());
-    PutU32(p, kDsFile);
-    PutU16(p + 4, static_cast<uint16_t>(41 + whole.size()));
+    PutHeader(p, kDsFile, static_cast<uint16_t>(41 + whole.size()));
     p[6] = static_cast<uint8_t>(shortName.size());
     std::memset(p + 7, 0, 12);
     std::memcpy(p + 7, shortName.data(), shortName.size());
@@ -121,8 +126,7 @@ void TDirStorage::AddFile(std::string_view Name, int64_t ASize, int64_t APackedS
     ++RecordCount;
   }
   uint8_t* p = reserve(kHeaderSize);
-  PutU32(p, kDsEnd);
-  PutU16(p + 4, kHeaderSize);
+  PutHeader(p, kDsEnd, kHeaderSize);
   WriteAt(at, buf, used);
   Size = at + static_cast<int64_t>(used);
   Eof = true;
@@ -151,8 +155,7 @@ bool TDirStorage::FindNext() {
     CheckStream();
     uint32_t kind;
     uint16_t len;
-    std::memcpy(&kind, head, 4);
-    std::memcpy(&len, head + 4, 2);
+    GetHeader(head, kind, len);
     // A record that claims less than its header, or more than the data
     // holds, ends the list.
     if (len < kHeaderSize || Pos + len > Size || len > sizeof(TDirStorageFile)) return false;
@@ -184,9 +187,8 @@ bool TDirStorage::FindNext() {
 
 void TDirStorage::DeleteFound() {
   if (!Stream || FoundPos < 0) return;
-  uint8_t kind[4];
-  PutU32(kind, kDsDeleted);
-  WriteAt(FoundPos, kind, sizeof kind);
+  const uint32_t kind = kDsDeleted;
+  WriteAt(FoundPos, &kind, sizeof kind);
   Found.Kind = kDsDeleted;
   FoundPos = -1;
   --FileCount;
@@ -267,12 +269,10 @@ void TDirStorage::Load(TStream& S) {
   }
   uint32_t kind;
   uint16_t len;
-  std::memcpy(&kind, tail, 4);
-  std::memcpy(&len, tail + 4, 2);
+  GetHeader(tail, kind, len);
   if (kind != kDsEnd || len != kHeaderSize) {
     uint8_t end[kHeaderSize];
-    PutU32(end, kDsEnd);
-    PutU16(end + 4, kHeaderSize);
+    PutHeader(end, kDsEnd, kHeaderSize);
     WriteAt(Size, end, sizeof end);
     Size += kHeaderSize;
   }

@@ -124,20 +124,6 @@ TEST(NaturalOrder, Table) {
 namespace qor {
 namespace {
 
-// Runs its function in every idle pass: a hidden view with a timer of
-// interval 0.
-class IdleWatch : public TView {
- public:
-  explicit IdleWatch(std::function<void()> F) : TView(TRect()), F_(std::move(F)) {
-    State &= ~sfVisible;
-    StartTimer();
-  }
-  void Update() override { F_(); }
-
- private:
-  std::function<void()> F_;
-};
-
 class SizeFormatDialog : public test::UiTest {
  protected:
   void SetUp() override {
@@ -151,7 +137,7 @@ class SizeFormatDialog : public test::UiTest {
     Local<test::TestApp> app;
     std::vector<std::string> seen;
     int step = 0;
-    auto* watch = new IdleWatch([&] {
+    auto* watch = new test::IdleWatch([&] {
       auto* d = dynamic_cast<TDialog*>(Framework.TopView);
       if (!d || step > 1) return;
       int previews = 0;
