@@ -63,7 +63,7 @@ TEST(DirStorage, RecordsAndDirectories) {
   EXPECT_EQ(d.TotalPacked, 103);
   EXPECT_EQ(Read(d, ""), (std::vector<std::string>{"C:\\A|one.txt", "C:\\A|two", "C:\\B|three", "C:\\A|four"}));
   EXPECT_EQ(Read(d, "C:\\A\\"), (std::vector<std::string>{"C:\\A|one.txt", "C:\\A|two", "C:\\A|four"}));
-  EXPECT_EQ(d.Found.Kind, 0u);  // cleared by the last, failed read
+  EXPECT_EQ(+d.Found.Kind, 0u);  // cleared by the last, failed read
 }
 
 // Adding while a reading of another directory is under way files the
@@ -200,7 +200,7 @@ TEST(DirStorage, RefreshFollowsTheDisk) {
   EXPECT_EQ(d.TotalSize, 4 + 8 + 5);
   d.FindFirst(dir);
   std::vector<std::pair<std::string, int64_t>> seen;
-  while (d.FindNext()) seen.emplace_back(std::string(d.Found.Name), d.Found.Size);
+  while (d.FindNext()) seen.emplace_back(std::string(d.Found.Name), +d.Found.Size);
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, int64_t>>{{"same", 4}, {"grows", 8}}));
   EXPECT_EQ(Read(d, "ZIP:C:\\x.zip|"), (std::vector<std::string>{"ZIP:C:\\x.zip||member"}));
 }

@@ -84,17 +84,17 @@ TEST(SizeField, ConfigurationKeysCrossTheDigits) {
   FileSizeFormat.PanelSize = 3;
   FileSizeFormat.Kilo = "KiB";
   ApplySizeFormat();
-  EXPECT_EQ(SizeFormat.Panel.Digits, 0);
-  EXPECT_EQ(SizeFormat.Header.Digits, 3);
+  EXPECT_EQ(+SizeFormat.Panel.Digits, 0);
+  EXPECT_EQ(+SizeFormat.Header.Digits, 3);
   EXPECT_EQ(std::string_view(FormatSizeField(1536, 20, nullptr, kSizePanel)), "2K");
   EXPECT_EQ(std::string_view(FormatSizeField(1572864, 20, nullptr, kSizeHeader)), "1.500M");
   SizeFormat.Operation.Kind = 8;
   ApplyUnitNames(SizeFormat);
   EXPECT_EQ(std::string_view(FormatSizeField(1024, 20, nullptr, kSizeOperation)), "1.0 KiB");
   StoreSizeFormat();
-  EXPECT_EQ(FileSizeFormat.HeaderSize, 0);
-  EXPECT_EQ(FileSizeFormat.PanelSize, 3);
-  EXPECT_EQ(FileSizeFormat.OperationKind, 8);
+  EXPECT_EQ(+FileSizeFormat.HeaderSize, 0);
+  EXPECT_EQ(+FileSizeFormat.PanelSize, 3);
+  EXPECT_EQ(+FileSizeFormat.OperationKind, 8);
 }
 
 int Sign(int32_t V) { return V < 0 ? -1 : V > 0 ? 1 : 0; }
@@ -171,8 +171,8 @@ TEST_F(SizeFormatDialog, PreviewFollowsWhatIsTypedAndOkKeepsIt) {
   // The file lines' mode: "12" becomes "7".
   const auto seen = Run({os::kbEnd, os::kbBack, os::kbBack, '7'}, 10);
   EXPECT_EQ(seen, (std::vector<std::string>{fit, fit, fit, "1,335,875,825 B", fit, fit}));
-  EXPECT_EQ(SizeFormat.Panel.Kind, 7);
-  EXPECT_EQ(FileSizeFormat.PanelKind, 7);
+  EXPECT_EQ(+SizeFormat.Panel.Kind, 7);
+  EXPECT_EQ(+FileSizeFormat.PanelKind, 7);
   EXPECT_EQ(ConfigChanged, 1);
 }
 
@@ -180,7 +180,7 @@ TEST_F(SizeFormatDialog, CancelPutsTheSettingsBack) {
   const auto seen = Run({os::kbEnd, os::kbBack, os::kbBack, '8'}, 11);
   ASSERT_EQ(seen.size(), 6u);
   EXPECT_EQ(seen[3], "1,304,566.2 KB");
-  EXPECT_EQ(SizeFormat.Panel.Kind, 12);
+  EXPECT_EQ(+SizeFormat.Panel.Kind, 12);
   EXPECT_EQ(std::string_view(FormatSizeUnit(0, 7, 5)), "5 B");  // the unit names of the record in use
 }
 
