@@ -549,8 +549,8 @@ void TFileCollection::Load(TStream& S) {
   const int32_t count = S.ReadNum<int32_t>();
   const int32_t limit = S.ReadNum<int32_t>();
   Delta = S.ReadNum<int32_t>();
-  // Every stored record takes at least 62 bytes.
-  if (S.Status != stOk || count < 0 || count > MaxCollectionSize || count > (S.GetSize() - S.GetPos()) / 62) {
+  // Every stored record takes at least 61 bytes (one with an empty name).
+  if (S.Status != stOk || count < 0 || count > MaxCollectionSize || count > (S.GetSize() - S.GetPos()) / 61) {
     if (S.Status == stOk) S.Error(stReadError, 0);
     return;
   }
