@@ -6,44 +6,35 @@
 // and the dictionary in turn, taking turns to go first; "ratio" is the
 // dictionary's time over the reference's.
 #include <benchmark/benchmark.h>
-#include <ftw.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "bench/runquiet.h"
+#include "bench/reference.h"
 #include "bench/seconds.h"
 #include "core/masks.h"
 #include "core/objects.h"
 #include "core/textreader.h"
-#include "platform/fs.h"
 #include "tools/dictionary/search.h"
 #include "tools/dictionary/words.h"
 
 namespace {
 
-using qor::bench::Seconds;
+using qor::bench::Compare;
 using qor::bench::RunQuiet;
+using qor::bench::Seconds;
 namespace tools = qor::tools;
 
 constexpr int kWords = 200000;
 std::string gDir;
 
-int RemoveEntry(const char* Path, const struct stat*, int, struct FTW*) { return remove(Path); }
-void RemoveDir() { nftw(gDir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
-
 // The list, one word a line, in a directory mapped as drive P.
 void MakeList() {
   if (!gDir.empty()) return;
-  const char* tmp = std::getenv("TMPDIR");
-  gDir = std::string(tmp && *tmp ? tmp : "/tmp") + "/qor-bench-XXXXXX";
-  if (!mkdtemp(gDir.data())) std::abort();
-  std::atexit(RemoveDir);
+  gDir = qor::bench::RunDir();
   std::mt19937 random(2000);
   std::set<std::string> seen;
   std::vector<std::string> words;
@@ -56,8 +47,6 @@ void MakeList() {
   for (const std::string& w : words) text += w + "\n";
   FILE* f = std::fopen((gDir + "/words.txt").c_str(), "wb");
   if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) std::abort();
-  setenv("QORDRIVES", ("P=" + gDir).c_str(), 1);
-  qor::os::ReloadDrives();
 }
 
 double SortUnique() {
@@ -78,29 +67,6 @@ qor::TBaseObject* Import(int32_t& Added) {
   if (!reader) std::abort();
   Added = tools::ImportWords(*reader, *dict, [](int64_t) { return true; });
   return dict;
-}
-
-// Round after round the reference and the dictionary's work take turns to
-// go first; the ratio of the sums is reported.
-template <class Work>
-void Compare(benchmark::State& State, double (*Reference)(), Work&& Dictionary) {
-  double ours = 0, reference = 0;
-  int round = 0;
-  for (auto _ : State) {
-    double o = 0, r = 0;
-    if (round++ % 2 == 0) {
-      r = Reference();
-      o = Dictionary();
-    } else {
-      o = Dictionary();
-      r = Reference();
-    }
-    State.SetIterationTime(o);
-    ours += o;
-    reference += r;
-  }
-  State.counters["reference_ms"] = reference * 1e3 / static_cast<double>(State.iterations());
-  State.counters["ratio"] = ours / reference;
 }
 
 void BM_ImportWordList(benchmark::State& State) {

@@ -339,9 +339,18 @@ constexpr uint32_t kRoomFlag = 0x80000000u;
 constexpr int32_t kMaxOffset = std::numeric_limits<int32_t>::max();
 }  // namespace
 
-TStreamList::TStreamList(int32_t ChunkItems)
-    : Offsets(TBigArray::New(4, std::clamp(ChunkItems, 1, TArray::kMaxBytes / 4))), Stream(NewMemoryStream()) {
+TStreamList::TStreamList(int32_t ChunkItems, uint32_t BlockSize)
+    : Offsets(TBigArray::New(4, std::clamp(ChunkItems, 1, TArray::kMaxBytes / 4))), BlockSize_(BlockSize) {
+  Stream = NewItemStream();
   if (Stream) StreamStart_ = Stream->GetSize();
+}
+
+TMemoryStream* TStreamList::NewItemStream() const {
+  if (BlockSize_ == 0) return NewMemoryStream();
+  auto* s = new TMemoryStream(2048, BlockSize_);
+  if (s->Status == stOk) return s;
+  FreeObject(s);
+  return nullptr;
 }
 
 TStreamList* NewStreamList() { return new TStreamList(); }
@@ -404,6 +413,20 @@ std::string* TStreamList::GetPLongStr(int32_t Index) {
 
 std::string TStreamList::GetStr(int32_t Index) { return *GetPLongStr(Index); }
 
+std::string_view TStreamList::ItemView(int32_t Index) {
+  if (!Valid(Index) || !StatusOk()) return {};
+  const int32_t off = ItemOffset(Index);
+  if (const char* h = Stream->ViewAt(off, 4)) {
+    uint32_t head = 0;
+    std::memcpy(&head, h, 4);
+    if (!(head & kRoomFlag)) {
+      const auto len = static_cast<std::size_t>(head);
+      if (const char* p = Stream->ViewAt(int64_t{off} + 4, len)) return {p, len};
+    }
+  }
+  return *GetPLongStr(Index);
+}
+
 void TStreamList::GetBuf(int32_t Index, void* Buf, int32_t BufSize, int32_t& Len) {
   Len = 0;
   if (!Buf || BufSize <= 0) return;
@@ -415,21 +438,34 @@ void TStreamList::GetBuf(int32_t Index, void* Buf, int32_t BufSize, int32_t& Len
 
 int32_t TStreamList::AppendRecord(TMemoryStream& Into, const void* Buf, int32_t Len, int32_t Capacity) {
   if (Into.Status != stOk || Len < 0) return -1;
-  const int64_t at = Into.GetSize();
+  const int64_t at = Into.Size;
   // Offsets are 32-bit: a stream that would outgrow them takes nothing more.
   if (Capacity > Len && at + 8 + Capacity > kMaxOffset) Capacity = Len;
   if (at + 4 + Capacity > kMaxOffset) {
     Into.Error(stWriteError, 0);
     return -1;
   }
-  Into.Seek(at);
+  // A list of millions of lines is filled this way: straight into the
+  // stream's last block where the record fits, else through its own Write.
+  if (Capacity == Len) {
+    if (char* p = Into.AppendSpan(4 + static_cast<std::size_t>(Len))) {
+      const auto head = static_cast<uint32_t>(Len);
+      std::memcpy(p, &head, 4);
+      if (Len > 0) std::memcpy(p + 4, Buf, static_cast<std::size_t>(Len));
+      return static_cast<int32_t>(at);
+    }
+  }
+  Into.Position = at;
   if (Capacity > Len) {
     Into.WriteNum(static_cast<uint32_t>(Len) | kRoomFlag);
     Into.WriteNum(Capacity);
   } else {
-    Into.WriteNum(Len);
+    const auto head = static_cast<uint32_t>(Len);
+    const unsigned char b[4] = {static_cast<unsigned char>(head), static_cast<unsigned char>(head >> 8),
+                                static_cast<unsigned char>(head >> 16), static_cast<unsigned char>(head >> 24)};
+    Into.TMemoryStream::Write(b, sizeof b);
   }
-  Into.Write(Buf, static_cast<std::size_t>(Len));
+  Into.TMemoryStream::Write(Buf, static_cast<std::size_t>(Len));
   static constexpr char kZeros[256] = {};
   for (int32_t left = Capacity - Len; left > 0 && Into.Status == stOk; left -= static_cast<int32_t>(sizeof kZeros))
     Into.Write(kZeros, static_cast<std::size_t>(std::min<int32_t>(left, sizeof kZeros)));
@@ -448,7 +484,10 @@ void TStreamList::InsertBuf(const void* Buf, int32_t Len, int32_t Index) {
   if (off < 0) return;
   TotalLength += Len;
   const int32_t before = Offsets->Count;
-  Offsets->Insert(&off, 1, Index);
+  if (Index == Count)
+    Offsets->Append(&off);
+  else
+    Offsets->Insert(&off, 1, Index);
   if (Offsets->Count != before) ++Count;
 }
 
@@ -500,7 +539,7 @@ int64_t TStreamList::LiveBytes() {
 
 bool TStreamList::Compact() {
   if (!StatusOk()) return false;
-  TMemoryStream* fresh = NewMemoryStream();
+  TMemoryStream* fresh = NewItemStream();
   if (!fresh) return false;
   const int64_t start = fresh->GetSize();
   std::vector<int32_t> offsets;

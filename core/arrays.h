@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,19 @@ class TBigArray : public TBaseObject {
   // As TArray's.
   void* ItemPtr(int32_t Index);
   void Insert(const void* Buf, int32_t N, int32_t Index);
+  // Insert of one element at the end, without a walk while the last chunk
+  // is current and has room.
+  void Append(const void* Buf) {
+    TArray* c = Current;
+    if (c && !c->Next && c->Count < c->Capacity && c->GapPos == c->Count && BaseIndex + c->Count == Count) {
+      std::memcpy(c->Data + static_cast<std::size_t>(c->Count) * c->ItemSize, Buf, static_cast<std::size_t>(c->ItemSize));
+      ++c->Count;
+      ++c->GapPos;
+      ++Count;
+      return;
+    }
+    Insert(Buf, 1, Count);
+  }
   void Delete(void* Buf, int32_t N, int32_t Index);
   void Put(const void* Buf, int32_t N, int32_t Index);
   // Searches the current chunk, then the others from the first; answers the
@@ -107,6 +121,8 @@ class TBigArray : public TBaseObject {
 
 class TStreamList : public TBaseObject {
  public:
+  // Item offsets are 32-bit.
+  static constexpr int64_t kMaxItemOffset = 0x7FFFFFFF;
   int32_t Count = 0;
   int64_t TotalLength = 0;  // bytes of the items
   int64_t DeadBytes = 0;    // bytes of the stream that no item uses
@@ -116,8 +132,10 @@ class TStreamList : public TBaseObject {
   std::string LongBuf;
 
   // The offsets are kept in chunks of ChunkItems (a large list wants large
-  // chunks: a walk to a far index visits every chunk on the way).
-  explicit TStreamList(int32_t ChunkItems = 128);
+  // chunks: a walk to a far index visits every chunk on the way), the
+  // items in a memory stream of blocks of BlockSize bytes (0: 2048; a
+  // large list wants large blocks).
+  explicit TStreamList(int32_t ChunkItems = 128, uint32_t BlockSize = 0);
   void Done(bool Free) override;
 
   // Item Index cut to 255 characters, in ShortBuf.
@@ -126,12 +144,36 @@ class TStreamList : public TBaseObject {
   virtual std::string* GetPLongStr(int32_t Index);
   // Item Index (kept in LongBuf too); "" for an index out of range.
   virtual std::string GetStr(int32_t Index);
+  // Item Index for reading until the next call: in the stream itself where
+  // it lies in one block, else in LongBuf.
+  std::string_view ItemView(int32_t Index);
   // Len := 0; for a valid Index and a given Buf, copies at most BufSize
   // bytes of the item and Len := the number copied.
   virtual void GetBuf(int32_t Index, void* Buf, int32_t BufSize, int32_t& Len);
   // A new item at Index; Index < 0 appends, Index > Count does nothing.
   virtual void InsertStr(std::string_view S, int32_t Index);
   virtual void InsertBuf(const void* Buf, int32_t Len, int32_t Index);
+  // InsertBuf at the end, straight into the stream's last block while the
+  // item fits there (a list of millions of lines is filled this way);
+  // false when the list failed.
+  bool Append(const void* Buf, int32_t Len) {
+    if (Stream && Offsets && Len >= 0) {
+      const int64_t at = Stream->Size;
+      if (char* p = at + 4 + int64_t{Len} <= kMaxItemOffset ? Stream->AppendSpan(4 + static_cast<std::size_t>(Len))
+                                                            : nullptr) {
+        const auto head = static_cast<uint32_t>(Len), off = static_cast<uint32_t>(at);
+        std::memcpy(p, &head, 4);
+        std::memcpy(p + 4, Buf, static_cast<std::size_t>(Len));
+        TotalLength += Len;
+        const int32_t before = Offsets->Count;
+        Offsets->Append(&off);
+        if (Offsets->Count != before) ++Count;
+        return Offsets->Count != before;
+      }
+    }
+    InsertBuf(Buf, Len, -1);
+    return StatusOk();
+  }
   // The item's record stays in the stream unused.
   virtual void Delete(int32_t Index);
   // In place when the old record has room, else a new record with room to
@@ -176,6 +218,9 @@ class TStreamList : public TBaseObject {
   int32_t AppendRecord(TMemoryStream& Into, const void* Buf, int32_t Len, int32_t Capacity);
 
   int64_t StreamStart_ = 0;  // the size of an empty list's stream
+  uint32_t BlockSize_ = 0;
+  // An empty stream for the items.
+  TMemoryStream* NewItemStream() const;
 };
 
 TStreamList* NewStreamList();

@@ -126,6 +126,18 @@ int Utf8SequenceAt(const uint8_t* P) {
   return 0;
 }
 
+// The position of the first byte from I on that is not ASCII (N when
+// none), eight bytes at a time where it can.
+std::size_t SkipAscii(const uint8_t* D, std::size_t I, std::size_t N) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  for (uint64_t w = 0; I + 8 <= N; I += 8) {
+    std::memcpy(&w, D + I, 8);
+    if (w & kHighBits) break;
+  }
+  while (I < N && D[I] < 0x80) ++I;
+  return I;
+}
+
 // No .xlt file: the message of language text 866.
 void NoXltFiles() { ShowMessageBox(LangText(866), {}, kErrorOK); }
 
@@ -392,6 +404,10 @@ void TCodePageStats::Scan(std::string_view Data, bool ForEditor) {
     if (!ValidUtf8 && !Utf8Bom) {
       int sequences = 0;
       for (std::size_t i = 0; i + 4 <= n && sequences < 3;) {
+        if (d[i] < 0x80) {
+          i = SkipAscii(d, i, n);
+          continue;
+        }
         const int len = Utf8SequenceAt(d + i);
         if (len == 0) break;
         if (len > 1) ++sequences;
@@ -405,6 +421,10 @@ void TCodePageStats::Scan(std::string_view Data, bool ForEditor) {
     if ((w & 0x10) && d[0] == 0xFE && d[1] == 0xFF) Utf16BeBom = true;
   }
   for (std::size_t i = 0; i < n; ++i) {
+    if (d[i] < 0x80) {
+      i = SkipAscii(d, i, n) - 1;
+      continue;
+    }
     const uint8_t b = d[i];
     if (b >= 224) {
       ++TopCount;

@@ -546,22 +546,29 @@ int32_t RenameReplace(std::string_view Old, std::string_view New) {
   return IoError = e;
 }
 
-bool ReplaceFileContents(std::string_view Name, std::string_view Data, bool KeepPermissions) {
-  if (const int32_t e = NameError(Name)) return IoError = e, false;
-  std::string host, target;
-  if (os::ResolveHostPath(Name, host) != 0 || os::HostToProgramPath(host, target) != 0) target = Name;
-  const std::string dir(GetPathDir(target));
+int32_t CreateFileBeside(std::string_view Name, std::string& Target, std::string& Temp, os::FileHandle& Handle,
+                         bool OwnerOnly) {
+  Handle = os::kNoHandle;
+  if (const int32_t e = NameError(Name)) return e;
+  std::string host;
+  if (os::ResolveHostPath(Name, host) != 0 || os::HostToProgramPath(host, Target) != 0) Target = Name;
+  const std::string dir(GetPathDir(Target));
   // A name of its own in the same directory; one somebody made meanwhile
   // is never written through.
-  std::string temp;
-  os::FileHandle h = os::kNoHandle;
   int32_t e = os::ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 10 && e == os::ERROR_FILE_EXISTS; ++attempt) {
     char hex[9] = {};
     HexLower8(static_cast<uint32_t>(UniqueStamp()), hex);
-    temp = LongMakePath(dir == target ? std::string() : dir, std::string("~qor") + hex + ".tmp");
-    e = NameError(temp) ? os::ERROR_FILENAME_EXCED_RANGE : os::CreateNewFile(temp, h, !KeepPermissions);
+    Temp = LongMakePath(dir == Target ? std::string() : dir, std::string("~qor") + hex + ".tmp");
+    e = NameError(Temp) ? os::ERROR_FILENAME_EXCED_RANGE : os::CreateNewFile(Temp, Handle, OwnerOnly);
   }
+  return e;
+}
+
+bool ReplaceFileContents(std::string_view Name, std::string_view Data, bool KeepPermissions) {
+  std::string target, temp;
+  os::FileHandle h = os::kNoHandle;
+  int32_t e = CreateFileBeside(Name, target, temp, h, !KeepPermissions);
   if (e) return IoError = e, false;
   if (KeepPermissions) e = os::TakePermissionsOf(target, h);
   std::size_t done = 0;

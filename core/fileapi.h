@@ -213,6 +213,13 @@ int32_t RenameFile(std::string_view Old, std::string_view New);
 // the rename fails; a directory New is never replaced (5). Answers the
 // last I/O code.
 int32_t RenameReplace(std::string_view Old, std::string_view New);
+// A new file of a name of its own beside the file Name (which may exist),
+// created exclusively and never through a symbolic link, readable and
+// writable by the owner only unless OwnerOnly is false (then as any new
+// file); Target := Name as the disk spells it, Temp := the new file's name.
+// Answers 0 or the error.
+int32_t CreateFileBeside(std::string_view Name, std::string& Target, std::string& Temp, os::FileHandle& Handle,
+                         bool OwnerOnly);
 // Makes Data the whole content of the file Name, which may exist: a new
 // file beside it, readable and writable by the owner only, takes Data, is
 // flushed to the disk and then replaces Name in one step (under the

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/runerror.h"
+#include "platform/pages.h"
 
 namespace qor {
 namespace {
@@ -71,6 +72,19 @@ void FreeMem(void* P) {
   auto* raw = static_cast<unsigned char*>(P) - kHeader;
   gInUse -= static_cast<int64_t>(*reinterpret_cast<std::size_t*>(raw));
   std::free(raw);
+}
+
+void* SafeGetPages(std::size_t Size) {
+  if (!FitsBudget(Size, ReserveSize)) return nullptr;
+  void* p = os::AllocatePages(Size);
+  if (p) gInUse += static_cast<int64_t>(Size);
+  return p;
+}
+
+void FreePages(void* P, std::size_t Size) {
+  if (!P) return;
+  gInUse -= static_cast<int64_t>(Size);
+  os::ReleasePages(P, Size);
 }
 
 bool IsLowMemory() { return !FitsBudget(ReserveSize, 0); }

@@ -30,6 +30,11 @@ void* TryGetMem(std::size_t Size);
 void* SafeGetMem(std::size_t Size);
 // Frees a block of GetMem or SafeGetMem (nullptr is fine).
 void FreeMem(void* P);
+// SafeGetMem for the large blocks of big stores: zero-filled pages of the
+// system, on huge pages where it has them (platform/pages.h); freed with
+// FreePages and the same Size.
+void* SafeGetPages(std::size_t Size);
+void FreePages(void* P, std::size_t Size);
 // True when a block of ReserveSize bytes cannot be had at this moment.
 bool IsLowMemory();
 

@@ -1,6 +1,7 @@
 #include "core/streams.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 #include <new>
 #include <string>
@@ -312,6 +313,11 @@ TBufFileStream::TBufFileStream(std::string_view FileName, uint16_t Mode, uint32_
   if (Buffer) BufSize = ABufSize;
 }
 
+TBufFileStream::TBufFileStream(os::FileHandle AHandle, uint32_t ABufSize) : TFileStream(AHandle) {
+  Buffer = NewStreamBuffer(*this, ABufSize);
+  if (Buffer) BufSize = ABufSize;
+}
+
 void TBufFileStream::Done(bool Free) {
   Flush();
   FreeMem(Buffer);
@@ -406,6 +412,15 @@ void TBufFileStream::Write(const void* Buf, std::size_t Count) {
   }
   FlushBuffer(kAboutToWrite);
   const auto* in = static_cast<const char*>(Buf);
+  // What would fill the buffer more than once goes to the file at once.
+  if (BufPtr == 0 && Count >= BufSize) {
+    std::size_t put = 0;
+    if (const int32_t e = os::WriteFile(Handle, in, Count, put))
+      Error(stError, e);
+    else if (put < Count)
+      Error(stWriteError, 0);
+    return;
+  }
   while (Status == stOk && Count > 0) {
     const std::size_t n = std::min<std::size_t>(Count, BufSize - BufPtr);
     std::memcpy(Buffer + BufPtr, in, n);
@@ -440,6 +455,7 @@ uint32_t BlocksFor(int64_t Bytes, uint32_t BlockSize) {
 
 TMemoryStream::TMemoryStream(int64_t ALimit, uint32_t ABlockSize) {
   BlockSize = ABlockSize == 0 ? 8192 : ABlockSize;
+  if (std::has_single_bit(BlockSize)) BlockShift_ = std::countr_zero(BlockSize);
   if (ALimit < 0) ALimit = 0;
   if (!ChangeListSize(BlocksFor(ALimit, BlockSize))) {
     Error(stInitError, 0);
@@ -453,7 +469,7 @@ bool TMemoryStream::ChangeListSize(uint64_t N) {
   if (N > kMaxBlocks) return false;
   const auto n = static_cast<uint32_t>(N);
   if (n < BlockCount) {
-    for (uint32_t i = n; i < BlockCount; ++i) FreeMem(BlockList[i]);
+    for (uint32_t i = n; i < BlockCount; ++i) FreeBlock(BlockList[i]);
     BlockCount = n;
     if (n == 0) {
       FreeMem(BlockList);
@@ -474,16 +490,24 @@ bool TMemoryStream::ChangeListSize(uint64_t N) {
     ListCapacity_ = static_cast<uint32_t>(cap);
   }
   for (uint32_t i = BlockCount; i < n; ++i) {
-    void* b = SafeGetMem(BlockSize);
+    // Large blocks come as zero-filled pages.
+    void* b = BlockSize >= kPageBlock ? SafeGetPages(BlockSize) : SafeGetMem(BlockSize);
     if (!b) {
-      for (uint32_t j = BlockCount; j < i; ++j) FreeMem(BlockList[j]);
+      for (uint32_t j = BlockCount; j < i; ++j) FreeBlock(BlockList[j]);
       return false;
     }
-    std::memset(b, 0, BlockSize);
+    if (BlockSize < kPageBlock) std::memset(b, 0, BlockSize);
     BlockList[i] = b;
   }
   BlockCount = n;
   return true;
+}
+
+void TMemoryStream::FreeBlock(void* B) const {
+  if (BlockSize >= kPageBlock)
+    FreePages(B, BlockSize);
+  else
+    FreeMem(B);
 }
 
 void TMemoryStream::Done(bool Free) {
@@ -502,8 +526,8 @@ void TMemoryStream::Read(void* Buf, std::size_t Count) {
   }
   auto* out = static_cast<char*>(Buf);
   while (Count > 0) {
-    CurBlock = static_cast<uint32_t>(Position / BlockSize);
-    const auto off = static_cast<uint32_t>(Position % BlockSize);
+    CurBlock = BlockOf(Position);
+    const uint32_t off = OffsetIn(Position);
     const std::size_t n = std::min<std::size_t>(Count, BlockSize - off);
     std::memcpy(out, static_cast<char*>(BlockList[CurBlock]) + off, n);
     out += n;
@@ -525,8 +549,8 @@ void TMemoryStream::Truncate() {
   }
   // Bytes past the new end read as zeros if the stream grows again (also
   // the one block kept when the stream is cut to nothing).
-  const auto off = static_cast<uint32_t>(Position % BlockSize);
-  const auto last = static_cast<uint32_t>(Position / BlockSize);
+  const uint32_t off = OffsetIn(Position);
+  const uint32_t last = BlockOf(Position);
   if (last < BlockCount) std::memset(static_cast<char*>(BlockList[last]) + off, 0, BlockSize - off);
   Size = Position;
 }
@@ -534,15 +558,14 @@ void TMemoryStream::Truncate() {
 void TMemoryStream::Write(const void* Buf, std::size_t Count) {
   if (Status != stOk || Count == 0) return;
   const int64_t end = Position + static_cast<int64_t>(Count);
-  const uint32_t need = BlocksFor(end, BlockSize);
-  if (need > BlockCount && !ChangeListSize(need)) {
+  if (end > int64_t{BlockCount} * BlockSize && !ChangeListSize(BlocksFor(end, BlockSize))) {
     Error(stWriteError, 0);
     return;
   }
   const auto* in = static_cast<const char*>(Buf);
   while (Count > 0) {
-    CurBlock = static_cast<uint32_t>(Position / BlockSize);
-    const auto off = static_cast<uint32_t>(Position % BlockSize);
+    CurBlock = BlockOf(Position);
+    const uint32_t off = OffsetIn(Position);
     const std::size_t n = std::min<std::size_t>(Count, BlockSize - off);
     std::memcpy(static_cast<char*>(BlockList[CurBlock]) + off, in, n);
     in += n;

@@ -222,6 +222,8 @@ class TFileStream : public TStream {
   int64_t LastSeekPos = 0;
 
   TFileStream(std::string_view FileName, uint16_t Mode);
+  // On a handle already open (the stream closes it).
+  explicit TFileStream(os::FileHandle AHandle) : Handle(AHandle) {}
   void Done(bool Free) override;
   int64_t GetPos() override;
   // The file's size; 2 GB or more is reported as 2147483647.
@@ -241,6 +243,7 @@ class TBufFileStream : public TFileStream {
   uint32_t BufEnd = 0;  // reading: valid bytes; writing: 0
 
   TBufFileStream(std::string_view FileName, uint16_t Mode, uint32_t ABufSize);
+  TBufFileStream(os::FileHandle AHandle, uint32_t ABufSize);
   void Done(bool Free) override;
   void Flush() override;
   int64_t GetPos() override;
@@ -258,6 +261,10 @@ class TBufFileStream : public TFileStream {
 // A stream held in equal heap blocks (8192 bytes unless told otherwise).
 class TMemoryStream : public TStream {
  public:
+  // Blocks of this size or more are whole pages of the system
+  // (SafeGetPages, core/memory.h).
+  static constexpr uint32_t kPageBlock = 1u << 21;
+
   uint32_t BlockCount = 0;
   void** BlockList = nullptr;
   uint32_t CurBlock = 0;
@@ -275,10 +282,37 @@ class TMemoryStream : public TStream {
   void Seek(int64_t Pos) override;
   void Truncate() override;
   void Write(const void* Buf, std::size_t Count) override;
+  // The N bytes at Pos when they lie in one block of the stream, else nil.
+  const char* ViewAt(int64_t Pos, std::size_t N) const {
+    const uint32_t block = BlockOf(Pos), off = OffsetIn(Pos);
+    if (Status != stOk || Pos < 0 || Pos + static_cast<int64_t>(N) > Size || block >= BlockCount ||
+        off + N > BlockSize)
+      return nullptr;
+    return static_cast<const char*>(BlockList[block]) + off;
+  }
+  // N bytes at the end of the stream, when they fit into its last block as
+  // it is: their address (Size and Position move past them), else nil
+  // (Write then takes them).
+  char* AppendSpan(std::size_t N) {
+    const uint32_t block = BlockOf(Size), off = OffsetIn(Size);
+    if (Status != stOk || block >= BlockCount || off + N > BlockSize) return nullptr;
+    Size += static_cast<int64_t>(N);
+    Position = Size;
+    return static_cast<char*>(BlockList[block]) + off;
+  }
 
  private:
   uint32_t ListCapacity_ = 0;
+  int BlockShift_ = -1;  // log2 of BlockSize when it is a power of two
   bool ChangeListSize(uint64_t N);
+  void FreeBlock(void* B) const;
+  // The block of Pos and the offset in it.
+  uint32_t BlockOf(int64_t Pos) const {
+    return static_cast<uint32_t>(BlockShift_ >= 0 ? Pos >> BlockShift_ : Pos / BlockSize);
+  }
+  uint32_t OffsetIn(int64_t Pos) const {
+    return static_cast<uint32_t>(BlockShift_ >= 0 ? Pos & (BlockSize - 1) : Pos % BlockSize);
+  }
 };
 
 // TMemoryStream(2048, 2048), or nullptr when it could not be made.

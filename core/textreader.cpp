@@ -160,4 +160,21 @@ void TBufferedFileReader::CountLineEnds(bool DoRewind) {
   if (DoRewind) Rewind();
 }
 
+int32_t DetectLineEnd(TBufferedFileReader& Reader, int32_t Default, bool ScanWhole) {
+  if (ScanWhole) {
+    const uint8_t mode = Reader.LineEndMode;
+    Reader.LineEndMode = TBufferedFileReader::kAnyLineEnd;
+    Reader.CountLineEnds(false);
+    Reader.LineEndMode = mode;
+  }
+  const int32_t crLf = Reader.CrLfCount, cr = Reader.CrCount, lf = Reader.LfCount;
+  // Rewinding clears the counts: they are taken first.
+  if (ScanWhole) Reader.Rewind();
+  const int kinds = (crLf > 0) + (cr > 0) + (lf > 0);
+  if ((Default == 0 || Default == 4) && kinds >= 2) return 4;
+  if (kinds == 0 || (crLf == cr && cr == lf)) return Default;
+  if (crLf >= cr && crLf >= lf) return 1;
+  return cr >= lf ? 2 : 3;
+}
+
 }  // namespace qor

@@ -90,4 +90,11 @@ class TBufferedFileReader : public TBaseObject {
 // TBufferedFileReader::New(FileName, 0).
 TBufferedFileReader* NewBufferedFileReader(std::string_view FileName);
 
+// The line-end mode (1 CR LF, 2 CR, 3 LF, 4 mixed) the reader's counts
+// give; with ScanWhole the whole file is counted first and the reader
+// rewound. With Default 0 or 4 two or more kinds seen give 4; no line end,
+// or equal counts, give Default; otherwise 1 when CR LF is at least each
+// other count, 2 when lone CR is at least lone LF, else 3.
+int32_t DetectLineEnd(TBufferedFileReader& Reader, int32_t Default, bool ScanWhole);
+
 }  // namespace qor

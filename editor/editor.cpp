@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "codecs/burn.h"
 #include "core/arrays.h"
 #include "core/codepage.h"
 #include "core/collect.h"
@@ -26,10 +27,6 @@ void TEditorHooks::ForgetStep(TEditor&, int32_t, int32_t, int32_t, TUndoData& Da
 void TEditorHooks::NoReload(TEditor& Editor, std::string_view, bool) { Editor.FileLoaded = 0; }
 
 namespace {
-
-// Offsets keep in chunks of this many lines: a walk to a far line visits
-// every chunk on the way.
-constexpr int32_t kLineChunk = 4096;
 
 // The flags that come from the editor's Options and OptionsE, by bit.
 struct TFlagSource {
@@ -143,7 +140,7 @@ TEditor::TEditor(const TRect& Bounds, TScrollBar* AHScrollBar, TScrollBar* AVScr
     FileName = AFileName;
     AttachArcTempFile(ArcTemp);
   }
-  Lines = new TStreamList(kLineChunk);
+  Lines = new TStreamList(kEditorLineChunk);
   Macros = new TCollection(10, 10);
   Converter = new TXlatTable;
   Converter->CodePage = 0;
@@ -152,6 +149,7 @@ TEditor::TEditor(const TRect& Bounds, TScrollBar* AHScrollBar, TScrollBar* AVScr
 TEditor::TEditor(LoadTag T) : TView(T) { Marks.fill(TPoint{-1, -1}); }
 
 void TEditor::Done(bool Free) {
+  ForgetPassword();
   FreeAndClear(Converter);
   EditorHooks.UnwatchFile(*this);
   HScrollBar = VScrollBar = nullptr;
@@ -219,7 +217,7 @@ void TEditor::Load(TStream& S) {
   FinalLineEnd = OptionBit(kFinalLineEndBit);
   FileLoaded = 1;
   CursorMoved = 1;
-  Lines = new TStreamList(kLineChunk);
+  Lines = new TStreamList(kEditorLineChunk);
   Macros = new TCollection(10, 10);
   DrawDirection = -1;
   SetScrollBars(CurPos.X, CurPos.Y);
@@ -270,6 +268,7 @@ void TEditor::RefreshData() {
 
 void TEditor::SetState(uint32_t AState, bool Enable) {
   TView::SetState(AState, Enable);
+  if (AState & sfVisible) CountSecret();
   const uint8_t shown = IsBlockMarked() && BlockVisible ? 1 : 0;
   if (((AState & (sfVisible | sfActive | sfSelected | sfFocused)) && Enable) || shown != BlockShownState)
     UpdateCommandState();
@@ -352,14 +351,14 @@ uint32_t TEditor::Save(bool Force, bool ErrorKind, bool SaveAsKind, bool Encrypt
   SetLine(EditLineIndex, EditLine);
   const uint32_t r = EditorHooks.Save(*this, Force, ErrorKind, SaveAsKind, Encrypt);
   UpdateArchiveFromTemp(false, false, ArcTemp);
-  EditorHooks.CheckWatchedFiles();
+  EditorHooks.CheckWatchedFiles(*this);
   return r;
 }
 
 uint32_t TEditor::SaveAs(bool Kind, bool Encrypt) {
   SetLine(EditLineIndex, EditLine);
   const uint32_t r = EditorHooks.SaveAs(*this, Kind, Encrypt);
-  EditorHooks.CheckWatchedFiles();
+  EditorHooks.CheckWatchedFiles(*this);
   return r;
 }
 
@@ -381,6 +380,27 @@ void TEditor::Relock() {
     LockStream = s;
   else
     FreeObject(s);
+}
+
+void TEditor::KeepPassword(bool AEncrypted) {
+  if (!AEncrypted) return ForgetPassword();
+  BurnMemory(&Password, sizeof Password);
+  Password = TextPassword;
+  Encrypted = 1;
+  CountSecret();
+}
+
+void TEditor::ForgetPassword() {
+  BurnMemory(&Password, sizeof Password);
+  Encrypted = 0;
+  CountSecret();
+}
+
+void TEditor::CountSecret() {
+  const uint8_t shown = Encrypted && GetState(sfVisible) ? 1 : 0;
+  if (shown == SecretShown) return;
+  SecretViewsShown += shown ? 1 : -1;
+  SecretShown = shown;
 }
 
 }  // namespace qor

@@ -32,6 +32,10 @@ inline String TextPassword;
 inline TView* NotepadWindow = nullptr;
 inline TView* ClipboardWindow = nullptr;
 
+// How many views of encrypted text are visible (the crash report leaves
+// the screen out of its log meanwhile).
+inline int32_t SecretViewsShown = 0;
+
 // The names that make a view of the notepad and of the clipboard file.
 inline constexpr std::string_view kNotepadName = "Jotterix";
 inline constexpr std::string_view kClipboardName = "ClipBoard";
@@ -44,6 +48,9 @@ inline constexpr std::string_view kEditorPalette{
 inline constexpr uint32_t kEditorStoreMark = 0x1000;
 // The bookmarks '1' to '9'.
 inline constexpr int32_t kBookmarks = 9;
+// A line store keeps its offsets in chunks of this many lines (a walk to
+// a far line visits every chunk on the way).
+inline constexpr int32_t kEditorLineChunk = 4096;
 // A line store compacts itself when its unused records outgrow the used
 // ones by this much.
 inline constexpr int64_t kCompactSlack = 1 << 20;
@@ -128,6 +135,12 @@ class TEditor : public TView {
   int32_t SavedDrawLock = 0;
   uint8_t DrawPending = 0;
   uint8_t CharTableActive = 0;
+  // The password the text was last read or written with, and whether it
+  // was: every save of such a text encrypts it again. Memory only, zeroed
+  // when the view ends or the text is read in the clear.
+  String Password;
+  uint8_t Encrypted = 0;
+  uint8_t SecretShown = 0;  // counted in SecretViewsShown
 
   // A view of FileName ("Jotterix": the notepad; "ClipBoard": the
   // clipboard file); the window reads the text. The horizontal bar is
@@ -235,6 +248,14 @@ class TEditor : public TView {
   // Writes the line store anew without its unused records; the bookmarks
   // keep their lines.
   void CompactLines();
+
+  // ---- Encrypted text ----
+  // After a read or write: with Encrypted the view keeps TextPassword,
+  // without it forgets its password.
+  void KeepPassword(bool AEncrypted);
+  void ForgetPassword();
+  // SecretViewsShown counts the view while it is visible and encrypted.
+  void CountSecret();
 
   // The TabSize setting: 8 for no number or 0, at most 100.
   static uint8_t TabSizeFromConfig();

@@ -96,11 +96,11 @@ struct TEditorHooks {
   static void Nothing(TEditor&) {}
   void (*UpdateCommandState)(TEditor& Editor) = Nothing;
   // The watch list of changed files: the editor's file put on it, taken
-  // off, and every watched file checked. Defaults: nothing.
-  static void NoCheck() {}
+  // off, and every watched file checked, the views of a changed one told
+  // except Writer (which just wrote it). Defaults: nothing.
   void (*WatchFile)(TEditor& Editor) = Nothing;
   void (*UnwatchFile)(TEditor& Editor) = Nothing;
-  void (*CheckWatchedFiles)() = NoCheck;
+  void (*CheckWatchedFiles)(TEditor& Writer) = Nothing;
 };
 extern TEditorHooks EditorHooks;
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -349,7 +350,32 @@ int32_t SameFile(std::string_view A, std::string_view B, bool& Same) {
   return NO_ERROR;
 }
 
+int32_t ResolveLinks(std::string_view Name, std::string& Target) {
+  Resolved r;
+  if (int32_t e = Resolve(Name, r)) return e;
+  if (!r.Exists || !S_ISLNK(r.LStat.st_mode)) {
+    Target = ProgramPath(r.Parts);
+    return NO_ERROR;
+  }
+  char* real = realpath(r.Host.c_str(), nullptr);
+  if (!real) return LastOsError();
+  const std::string host(real);
+  std::free(real);
+  return HostToProgramPath(host, Target);
+}
+
 // ---------------------------------------------------------------- changes
+
+int32_t LinkFile(std::string_view Old, std::string_view New) {
+  Resolved from, to;
+  if (int32_t e = ResolveExisting(Old, from)) return e;
+  if (int32_t e = Resolve(New, to, kForChange)) return e;
+  if (to.Exists || to.HostName.empty() || S_ISDIR(from.LStat.st_mode)) return ERROR_ACCESS_DENIED;
+  const DirChange c = BeginDirChange(to.HostDir);
+  if (link(from.Host.c_str(), to.Host.c_str()) != 0) return errno == EEXIST ? ERROR_ACCESS_DENIED : LastOsError();
+  EndDirChange(c, to.HostName, true);
+  return NO_ERROR;
+}
 
 int32_t DeleteFile(std::string_view Name) {
   Resolved r;

@@ -114,6 +114,15 @@ int32_t SetPathTimes(std::string_view Name, uint32_t Creation, uint32_t LastAcce
 // case-only rename of a name is a rename in place, not onto another file).
 int32_t SameFile(std::string_view A, std::string_view B, bool& Same);
 
+// The file a symbolic link Name leads to, through every link on the way,
+// as a program path; Name's full path when it is no link. 2 for a link
+// that leads nowhere; an error too when the target lies on no drive.
+int32_t ResolveLinks(std::string_view Name, std::string& Target);
+// New becomes a second name (a hard link) of the existing file Old; an
+// existing New is never replaced (5), nor is a directory linked. Where the
+// file system keeps no hard links, its error.
+int32_t LinkFile(std::string_view Old, std::string_view New);
+
 int32_t DeleteFile(std::string_view Name);
 // Renames or moves a file or directory; an existing other target is never
 // replaced (5).

@@ -100,6 +100,31 @@ int32_t TakePermissionsOf(std::string_view Model, FileHandle Handle) {
   return fchmod(Handle, (st.st_mode & 0777) | S_IWUSR) == 0 ? NO_ERROR : LastOsError();
 }
 
+int32_t QueryFileSharing(std::string_view Name, FileSharing& Info) {
+  Info = FileSharing();
+  fsimpl::Resolved r;
+  if (int32_t e = fsimpl::Resolve(Name, r)) return e;
+  if (!r.Exists) return ERROR_FILE_NOT_FOUND;
+  struct stat st {};
+  if (stat(r.Host.c_str(), &st) != 0) return LastOsError();
+  Info.Links = static_cast<uint32_t>(st.st_nlink);
+  Info.OwnerKept = st.st_uid == geteuid() || geteuid() == 0;
+  return NO_ERROR;
+}
+
+int32_t TakeOwnerOf(std::string_view Model, FileHandle Handle) {
+  fsimpl::Resolved r;
+  if (int32_t e = fsimpl::Resolve(Model, r)) return e;
+  if (!r.Exists) return NO_ERROR;
+  struct stat st {};
+  if (stat(r.Host.c_str(), &st) != 0) return LastOsError();
+  if (fchown(Handle, st.st_uid, st.st_gid) == 0) return NO_ERROR;
+  const int32_t e = LastOsError();
+  // The group alone is what a user who is its member may give.
+  fchown(Handle, static_cast<uid_t>(-1), st.st_gid);
+  return e;
+}
+
 int32_t OpenTrustedFile(std::string_view Name, FileHandle& Handle) {
   Handle = kNoHandle;
   fsimpl::Resolved r;

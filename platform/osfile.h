@@ -50,6 +50,19 @@ int32_t CreateNewFile(std::string_view Name, FileHandle& Handle, bool OwnerOnly 
 // that is about to replace Model keeps who may read and write it. Nothing
 // (0) when Model does not exist.
 int32_t TakePermissionsOf(std::string_view Model, FileHandle Handle);
+// What a file that is to be written anew shares with others: its number
+// of hard links (a file replacing it would leave the other names on the
+// old contents), and whether a new file can be given its owner (the
+// user's own file; any file for the super-user).
+struct FileSharing {
+  uint32_t Links = 1;
+  bool OwnerKept = true;
+};
+int32_t QueryFileSharing(std::string_view Name, FileSharing& Info);
+// Gives the open file Handle the owner and group of the existing file
+// Model where that is permitted, else the group alone where that is;
+// nothing (0) when Model does not exist.
+int32_t TakeOwnerOf(std::string_view Model, FileHandle Handle);
 // Opens Name for reading only when its content may decide what the
 // program runs: a regular file, not reached through a symbolic link as its
 // last component, owned by the user or root and writable by neither group

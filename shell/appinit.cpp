@@ -94,6 +94,8 @@ TShellApp::TShellApp() : TGroup(TRect()) {
   }
   Clock = NewClock();
   ShellSeams.Tools.LoadScheduler((HomeDirPath() + "qor.dat").view());
+  // The editors the desktop brings back put their files on the watch list.
+  ShellSeams.Editor.RestartFileWatch(SystemSetup.FileChangeCheckTime);
   ReadDesktop();
   if (Clock) Insert(Clock);
   TRect extent = GetExtent();

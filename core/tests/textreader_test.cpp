@@ -136,6 +136,35 @@ TEST_F(BufferedFileReader, FileThatShrinksEndsTheData) {
   EXPECT_TRUE(r->EndedEarly());
 }
 
+TEST_F(BufferedFileReader, DetectLineEndByCounts) {
+  const struct {
+    std::string Text;
+    int32_t Default, Whole, Mixed;  // the verdict with Default, and with 0 and 4
+  } kCases[] = {
+      {"no line end", 3, 3, 0},
+      {"a\r\nb\r\nc\n", 3, 1, 4},
+      {"a\rb\rc\nd\n", 1, 2, 4},  // lone CR at least lone LF
+      {"a\rb\nc\nd\r\n", 1, 3, 4},
+      {"a\r\nb\rc\n", 2, 2, 4},   // all equal: the default
+      {"a\nb\n", 1, 3, 3},
+      {"a\r\r\n", 1, 1, 4},
+  };
+  for (const auto& c : kCases) {
+    Owned<TBufferedFileReader> r(NewBufferedFileReader(Make(c.Text)));
+    ASSERT_TRUE(r);
+    r->LineEndMode = TBufferedFileReader::kCrLfOnly;
+    EXPECT_EQ(DetectLineEnd(*r, c.Default, true), c.Whole) << c.Text;
+    // The scan leaves the reader at the start, in its own mode.
+    EXPECT_EQ(r->GetPos(), 0);
+    EXPECT_EQ(r->LineEndMode, TBufferedFileReader::kCrLfOnly);
+    r->LineEndMode = TBufferedFileReader::kAnyLineEnd;
+    r->CountLineEnds(false);
+    const int32_t mixed = DetectLineEnd(*r, 4, false);
+    EXPECT_EQ(mixed, c.Mixed == 0 ? 4 : c.Mixed) << c.Text;
+    EXPECT_EQ(DetectLineEnd(*r, 0, false), c.Mixed) << c.Text;
+  }
+}
+
 TEST_F(BufferedFileReader, MissingFileGivesNothing) {
   EXPECT_EQ(NewBufferedFileReader("T:\\NONE.TXT"), nullptr);
   EXPECT_EQ(IoError, os::ERROR_FILE_NOT_FOUND);

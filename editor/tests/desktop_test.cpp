@@ -250,7 +250,7 @@ TEST_F(EditorDesktop, SavingWritesTheWorkingCopyFirst) {
     gSeen = E.GetRawLine(1);
     return 10;
   };
-  EditorHooks.CheckWatchedFiles = [] { ++gChecks; };
+  EditorHooks.CheckWatchedFiles = [](TEditor&) { ++gChecks; };
   Owned<TEditor> e(NewEditor({"one", "two"}));
   e->SetCurrentLine(1);
   e->EditLine = "TWO";

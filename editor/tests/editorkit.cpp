@@ -9,6 +9,7 @@
 #include "core/progfiles.h"
 #include "core/registry.h"
 #include "editor/registry.h"
+#include "editor/watch.h"
 #include "shell/config/config.h"
 #include "shell/windows/savedstate.h"
 #include "shell/base/seams.h"
@@ -19,6 +20,7 @@ namespace qor::test {
 namespace {
 
 const bool kReset = (OnEachTest([] {
+                       DoneWatchList();
                        ResetFramework();
                        EditorHooks = TEditorHooks();
                        ShellSeams = TShellSeams();
@@ -26,6 +28,7 @@ const bool kReset = (OnEachTest([] {
                        EditorUsedCodePages = 3;
                        HighlightSwitch = 0;
                        TextPassword.clear();
+                       SecretViewsShown = 0;
                        NotepadWindow = ClipboardWindow = nullptr;
                        PendingTempName.clear();
                        PendingArcInfo.clear();

@@ -106,8 +106,9 @@ struct TShellSeams {
     bool (*SecretOnScreen)() = No;
     // Opens the notepad window (Alt+Q). Default: nothing opens.
     void (*OpenNotepad)() = Nothing;
-    // Starts the watch on changed files again with a period of Minutes
-    // (the application's resume). Default: nothing.
+    // Starts the watch on changed files, or starts it again, with the
+    // FileChangeCheckTime period (the application's start and resume).
+    // Default: nothing.
     void (*RestartFileWatch)(int32_t Minutes) = NoWatch;
     // Tells the views that show the directory of FileName that the file
     // changed (an archive member put back from its temporary file).

@@ -4,6 +4,7 @@
 #include "archives/archiver.h"
 #include "core/crc32c.h"
 #include "core/runerror.h"
+#include "editor/install.h"
 #include "editor/registry.h"
 #include "fileops/makedir.h"
 #include "games/arcade/arcadegames.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   // seams of the panels after each reset of the framework.
   qor::InstallPanels();
   qor::ShellSeams.Editor.RegisterTypes = qor::RegisterEditorTypes;
+  qor::InstallEditorFileLayer();
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
   qor::InstallArchiveSeams();
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
