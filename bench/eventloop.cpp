@@ -32,9 +32,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,53 +41,17 @@
 namespace {
 
 using bench::Clock;
+using bench::OpenGame;
 using bench::Pty;
+using bench::Qor;
 using bench::SelfPath;
+using bench::Usage;
+using bench::UsageOf;
 
 // A piece of the Window menu that its colours do not split.
 constexpr std::string_view kMenuText = "ove/Size";
 constexpr int kPresses = 40;
 constexpr int kIdleSeconds = 5;
-
-// The voluntary context switches and the CPU ticks a process used.
-struct Usage {
-  long long Switches = 0;
-  long long Ticks = 0;
-};
-Usage UsageOf(pid_t Pid) {
-  Usage u;
-  std::ifstream status("/proc/" + std::to_string(Pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("voluntary_ctxt_switches:")) u.Switches = std::stoll(line.substr(24));
-  std::ifstream stat("/proc/" + std::to_string(Pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = all.rfind(')');
-  if (close != std::string::npos) {
-    std::istringstream rest(all.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 15 && rest >> field; ++i)
-      if (i == 14 || i == 15) u.Ticks += std::stoll(field);
-  }
-  return u;
-}
-
-// QOR with a fresh home, its screen drawn.
-class Qor {
- public:
-  Qor() : home_(bench::MakeHome()), pty_({bench::QorPath(), "/QUIET"}, bench::QorEnvironment(home_)) {
-    if (!pty_.WaitFor(" Help ", 0, 10)) std::abort();
-    pty_.Drain(1.0);
-  }
-  ~Qor() {
-    std::error_code ec;
-    std::filesystem::remove_all(home_, ec);
-  }
-  Pty& Terminal() { return pty_; }
-
- private:
-  std::string home_;
-  Pty pty_;
-};
 
 // The reference of the key: a program that waits for a byte with poll and
 // answers with the menu's text (this program run with --echo).
@@ -206,16 +167,6 @@ class Screen {
   std::size_t fed_ = 0;
   qor::os::ScreenCapture shot_;
 };
-
-// The games' menu: Tools (Alt+T), Games, then the game's hot letter.
-void OpenGame(Pty& T, char Letter) {
-  T.Send("\x1bt");
-  T.Drain(0.3);
-  T.Send("g");
-  T.Drain(0.3);
-  T.Send(std::string(1, Letter));
-  T.Drain(0.5);
-}
 
 void Click(Pty& T, int X, int Y) {
   const std::string at = std::to_string(X + 1) + ";" + std::to_string(Y + 1);

@@ -1,5 +1,6 @@
 // What the benchmarks that run QOR share: a program on a pseudo-terminal
-// of its own, and the programs beside this one.
+// of its own, the programs beside this one, QOR with a home of its own,
+// what a process used, and the games' menu.
 #pragma once
 
 #include <fcntl.h>
@@ -14,6 +15,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,5 +148,60 @@ class Pty {
   pid_t pid_ = -1;
   std::string out_;
 };
+
+// What a process used: its voluntary context switches (its wake-ups), its
+// CPU ticks and the nanoseconds it ran (/proc/<pid>/schedstat).
+struct Usage {
+  long long Switches = 0;
+  long long Ticks = 0;
+  long long RunNs = 0;
+};
+inline Usage UsageOf(pid_t Pid) {
+  Usage u;
+  const std::string proc = "/proc/" + std::to_string(Pid);
+  std::ifstream status(proc + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("voluntary_ctxt_switches:")) u.Switches = std::stoll(line.substr(24));
+  std::ifstream stat(proc + "/stat");
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = all.rfind(')');
+  if (close != std::string::npos) {
+    std::istringstream rest(all.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+      if (i == 14 || i == 15) u.Ticks += std::stoll(field);
+  }
+  std::ifstream sched(proc + "/schedstat");
+  sched >> u.RunNs;
+  return u;
+}
+
+// QOR with a fresh home, its screen drawn.
+class Qor {
+ public:
+  Qor() : home_(MakeHome()), pty_({QorPath(), "/QUIET"}, QorEnvironment(home_)) {
+    if (!pty_.WaitFor(" Help ", 0, 10)) std::abort();
+    pty_.Drain(1.0);
+  }
+  ~Qor() {
+    std::error_code ec;
+    std::filesystem::remove_all(home_, ec);
+  }
+  Pty& Terminal() { return pty_; }
+
+ private:
+  std::string home_;
+  Pty pty_;
+};
+
+// The games' menu: Tools (Alt+T), Games, then the game's hot letter.
+inline void OpenGame(Pty& T, char Letter) {
+  T.Send("\x1bt");
+  T.Drain(0.3);
+  T.Send("g");
+  T.Drain(0.3);
+  T.Send(std::string(1, Letter));
+  T.Drain(0.5);
+}
 
 }  // namespace bench

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/collect.h"
+#include "games/action/game2048.h"
+#include "games/action/maze.h"
 #include "games/arcade/blocks.h"
 #include "games/arcade/piton.h"
 #include "games/board/maxit.h"
@@ -945,6 +947,8 @@ constexpr TRecordType kRecords[] = {
     // The games' (games/).
     {"TFameNameRec", sizeof(TFameNameRec)},
     {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},
+    {"T2048OptionsRec", sizeof(T2048OptionsRec)},
+    {"TPacSetupRec", sizeof(TPacSetupRec)},
     {"TBlocksOptionsRec", sizeof(TBlocksOptionsRec)},
     {"TPitonOptionsRec", sizeof(TPitonOptionsRec)},
     // The setup dialogs' (shell/setup/setuprecords.h).

@@ -56,10 +56,11 @@ bool WriteFameFile(std::string_view FileName, const void* Data, std::size_t Size
   return false;
 }
 
-TFameName AskFameName(std::string_view Preset) {
+TFameName AskFameName(std::string_view Preset, bool InApplication) {
   TFameNameRec rec;
   rec.Name = Preset.substr(0, kFameNameWidth);
-  ExecResourceDialog(kFameNameDialog, &rec);
+  if (InApplication) ExecResourceDialogApp(kFameNameDialog, &rec);
+  else ExecResourceDialog(kFameNameDialog, &rec);
   CutFameName(rec.Name);
   return rec.Name;
 }

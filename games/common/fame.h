@@ -97,10 +97,10 @@ void FameMakeRoom(Rec* Records, std::size_t Count, std::size_t Place) {
   std::copy_backward(Records + Place, Records + Count - 1, Records + Count);
 }
 
-// Asks for the name of a new entry with dialog 90 on the desktop, preset
-// with Preset (cut to 30 characters); the preset stays when the dialog is
-// cancelled.
-TFameName AskFameName(std::string_view Preset);
+// Asks for the name of a new entry with dialog 90 on the desktop (in the
+// application with InApplication), preset with Preset (cut to 30
+// characters); the preset stays when the dialog is cancelled.
+TFameName AskFameName(std::string_view Preset, bool InApplication = false);
 
 // A name for a "~"-marked text: its own "~" shows as typed.
 std::string ShownFameName(std::string_view Name);

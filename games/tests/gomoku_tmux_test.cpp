@@ -5,36 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "testkit/testkit.h"
+#include "games/tests/tmuxgames.h"
 #include "testkit/tmux.h"
 
 namespace qor {
 namespace {
 
 using test::Lines;
-using test::Quote;
 using test::TmuxServer;
 using test::WaitFor;
 
 TEST(GomokuInQor, OpensFromTheMenuAndAnswersAMoveInTmux) {
   test::RequireTmux();
-  const std::string home = test::MakeTempDir("qor-home");
   TmuxServer tmux;
-  const std::string run = "HOME=" + Quote(home) + " QOR=" + Quote(home) + " XDG_CONFIG_HOME=" + Quote(home) + " " +
-                          Quote(QOR_BUILD_DIR "/bin/qor") + " /QUIET";
-  ASSERT_TRUE(tmux.Start("sh -c " + Quote(run), 80, 25)) << "tmux cannot start";
+  ASSERT_TRUE(test::OpenGamesMenu(tmux));
   const auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
-  // The first start's about box.
-  ASSERT_TRUE(WaitFor([&] { return shows("FREEWARE"); })) << tmux.Capture();
-  tmux.Keys("Escape");
-  ASSERT_TRUE(WaitFor([&] { return !shows("FREEWARE"); })) << tmux.Capture();
-  // Tools, Games, Gomoku by their hot letters.
-  tmux.Keys("F10");
-  ASSERT_TRUE(WaitFor([&] { return shows("Files"); })) << tmux.Capture();
-  tmux.Keys("t");
-  ASSERT_TRUE(WaitFor([&] { return shows("Games"); })) << tmux.Capture();
-  tmux.Keys("g");
-  ASSERT_TRUE(WaitFor([&] { return shows("Gomoku") && shows("Maxit"); })) << tmux.Capture();
   tmux.Keys("g");
   ASSERT_TRUE(WaitFor([&] { return shows("Auto play") && shows("Hint"); })) << tmux.Capture();
   // The cursor starts on J10; one to the left is I10.

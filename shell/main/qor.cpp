@@ -7,8 +7,10 @@
 #include "editor/install.h"
 #include "editor/registry.h"
 #include "fileops/makedir.h"
+#include "games/action/actiongames.h"
 #include "games/arcade/arcadegames.h"
 #include "games/board/boardgames.h"
+#include "games/registry.h"
 #include "games/sysinfo/cpudialog.h"
 #include "games/sysinfo/cpuinfo.h"
 #include "help/helpwindow.h"
@@ -28,7 +30,7 @@ int main(int argc, char** argv) {
   std::set_new_handler([] { qor::RunError(qor::kReHeapOverflow); });
   qor::InitChecksumRoutine();
   qor::ShellSeams.Games.CompilerDefines = &qor::CompilerDefines;
-  qor::ShellSeams.Games.RegisterTypes = qor::RegisterArcadeTypes;
+  qor::ShellSeams.Games.RegisterTypes = qor::RegisterGameTypes;
   // The panels' seams and services; the start-up sets the framework's
   // seams of the panels after each reset of the framework.
   qor::InstallPanels();
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   // The services of the subsystems that the executor calls.
   qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
   qor::InstallBoardGames();
+  qor::InstallActionGames();
   qor::InstallArcadeGames();
   // The help window and context help.
   qor::InstallHelp();
