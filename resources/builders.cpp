@@ -18,6 +18,7 @@
 #include "games/board/maxit.h"
 #include "games/common/fame.h"
 #include "help/topicview.h"
+#include "panels/sizefmt.h"
 #include "resources/compiler.h"
 #include "shell/cmdline/cmdline.h"
 #include "shell/config/config.h"
@@ -988,6 +989,8 @@ constexpr TRecordType kRecords[] = {
     {"TInterfaceSetupRec", sizeof(TInterfaceSetupRec)},
     {"TVideoModeEditRec", sizeof(TVideoModeEditRec)},
     {"TColumnLayoutRec", sizeof(TColumnLayoutRec)},
+    // The panels' File Size Format dialog (panels/sizefmt.h).
+    {"TSizeFormatDialogRec", sizeof(TSizeFormatDialogRec)},
     // The help window's search and go-to dialogs (help/topicview.h).
     {"THelpSearchRec", sizeof(THelpSearchRec)},
     {"THelpGoToRec", sizeof(THelpGoToRec)},
