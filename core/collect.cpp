@@ -368,7 +368,9 @@ class Sorter {
             j = std::min(j, i - 1);
           else
             while (i <= j && Cmp(pivot, It_[j]) <= 0) --j;
-          if (i <= j) std::swap(It_[i], It_[j]);
+          // The scans would step over both swapped items anyway; stepping
+          // here also ends a comparison that calls every pair "greater".
+          if (i <= j) std::swap(It_[i++], It_[j--]);
         } while (i <= j);
       }
       std::swap(It_[i], It_[R - 1]);

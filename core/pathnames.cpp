@@ -167,6 +167,30 @@ bool IsFtpPath(std::string_view S) { return UpStr(S.substr(0, 6)) == "FTP:\\\\";
 
 bool HasDriveRoot(std::string_view S) { return !IsFtpPath(S) && S.find(":\\") != std::string_view::npos; }
 
+bool IsArchivePath(std::string_view S) { return !IsFtpPath(S) && S.size() > 3 && S.find(":\\", 3) != std::string_view::npos; }
+
+void TrimPathSlashes(String& S, bool OnlySlash) {
+  while (S.size() > 1 && (S[S.size() - 1] == '/' || (!OnlySlash && S[S.size() - 1] == '\\'))) S.resize(S.size() - 1);
+}
+
+String ShortenPath(int32_t Width, std::string_view Path) {
+  if (Width < 0) Width = 0;
+  if (static_cast<int32_t>(Path.size()) <= Width) return String(Path);
+  const std::size_t sep = Path.find_first_of("\\/");
+  const std::string_view root = sep == std::string_view::npos ? std::string_view() : Path.substr(0, sep + 1);
+  const int32_t room = Width - static_cast<int32_t>(root.size()) - 3;
+  if (room <= 0) return String(Path.substr(Path.size() - static_cast<std::size_t>(Width)));
+  std::string_view rest = Path.substr(root.size());
+  std::string_view tail = rest.substr(rest.size() - static_cast<std::size_t>(room));
+  // From the first separator inside the part that fits: whole components.
+  if (const std::size_t cut = tail.find_first_of("\\/"); cut != std::string_view::npos && cut + 1 < tail.size())
+    tail = tail.substr(cut);
+  String out(root);
+  out += "...";
+  out += tail;
+  return out;
+}
+
 void LfnFSplitEx(std::string_view Path, String& Dir, String& Name, String& Ext, TNamePosInfo* Info) {
   const String path = FitPath(Path);
   const std::string_view p = path;

@@ -104,6 +104,15 @@ String NameToFcb83(std::string_view Name);
 bool IsFtpPath(std::string_view S);
 // Not an FTP path, and S holds ":\".
 bool HasDriveRoot(std::string_view S);
+// An archive member's path (tag ":" archive "|" inner path): not an FTP
+// path, and ":\" stands after the third character.
+bool IsArchivePath(std::string_view S);
+// S without its trailing "/" and "\" ("/" only, with OnlySlash) while it
+// is longer than one character.
+void TrimPathSlashes(String& S, bool OnlySlash);
+// Path in at most Width characters: its drive prefix, "..." and the
+// trailing components that fit (the end of the last one when none does).
+String ShortenPath(int32_t Width, std::string_view Path);
 
 // Where LfnFSplitEx found the name and the extension (1-based starts; the
 // extension without its dot; 0 when absent).

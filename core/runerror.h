@@ -20,6 +20,7 @@ enum RunErrorCode : int {
   kReStreamRegistration = 212,
   kReOverflow = 215,
   kReDialogStream = 219,
+  kReFileStorage = 224,
   kReResourceCount = 253,
   kReResourceFormat = 254,
   kReResourceOpen = 255,

@@ -663,6 +663,38 @@ std::string DeleteWord(std::string* LongS, String* ShortS, int32_t& Pos, const W
   return LongS ? *LongS : ShortS ? ShortS->str() : std::string();
 }
 
+int32_t MoveByWord(std::string_view S, int32_t& Pos, const WordStepProc& Step, const TCharSet* Delims, int32_t Mode) {
+  const TCharSet& delims = Delims ? *Delims : WordDelimiters;
+  const bool back = Mode == 0 || Mode == 1;
+  const bool bySeparators = Mode == 1 || Mode == 3;
+  const auto len = static_cast<int64_t>(S.size());
+  auto gap = [&](char C) { return bySeparators ? delims.Has(C) : IsBlank(C); };
+  // The characters walked over, nearest first.
+  int64_t at = back ? int64_t{Pos} - 1 : int64_t{Pos};
+  const int64_t step = back ? -1 : 1;
+  int32_t count = 0;
+  auto run = [&](bool Gap) {
+    while (at >= 0 && at < len && gap(S[static_cast<std::size_t>(at)]) == Gap) {
+      at += step;
+      ++count;
+    }
+  };
+  if (back) {
+    run(true);
+    run(false);
+  } else {
+    run(false);
+    run(true);
+  }
+  for (int32_t n = 0; n < count; ++n) {
+    if (Step)
+      Step(Pos);
+    else
+      Pos += static_cast<int32_t>(step);
+  }
+  return count;
+}
+
 // ---- Text transformations ----------------------------------------------
 
 std::string ReverseAnsi(std::string_view S) { return std::string(S.rbegin(), S.rend()); }

@@ -362,6 +362,16 @@ using WordStepProc = std::function<void(int32_t& Pos)>;
 std::string DeleteWord(std::string* LongS, String* ShortS, int32_t& Pos, const WordStepProc& Step,
                        const TCharSet* Delims, int32_t Mode);
 
+// Walks Pos over the word at the cursor and the gap after it (Modes 2 and
+// 3, forward) or over the gap and the word before it (Modes 0 and 1,
+// backward): Modes 1 and 3 take a word as a run of non-delimiters (Delims,
+// default WordDelimiters) and the gap as the delimiters, Modes 0 and 2 a
+// word as non-blanks and the gap as blanks. Each step calls Step when one
+// is given (which may delete the character instead of moving), else Pos
+// moves by one. The steps are counted on S as it is at the call. Answers
+// the number of steps.
+int32_t MoveByWord(std::string_view S, int32_t& Pos, const WordStepProc& Step, const TCharSet* Delims, int32_t Mode);
+
 // ---- Text transformations ---------------------------------------------
 
 std::string ReverseAnsi(std::string_view S);

@@ -9,6 +9,7 @@
 #include "core/codepage.h"
 #include "core/collect.h"
 #include "core/pathnames.h"
+#include "editor/commands.h"
 #include "core/progfiles.h"
 #include "core/streams.h"
 #include "core/strings.h"
@@ -23,7 +24,6 @@ namespace qor {
 
 TEditorHooks EditorHooks;
 
-void TEditorHooks::ForgetStep(TEditor&, int32_t, int32_t, int32_t, TUndoData& Data) { FreeAndClear(Data.Lines); }
 void TEditorHooks::NoReload(TEditor& Editor, std::string_view, bool) { Editor.FileLoaded = 0; }
 
 namespace {
@@ -144,11 +144,23 @@ TEditor::TEditor(const TRect& Bounds, TScrollBar* AHScrollBar, TScrollBar* AVScr
   Macros = new TCollection(10, 10);
   Converter = new TXlatTable;
   Converter->CodePage = 0;
+  NoteEditorAlive(*this, true);
 }
 
-TEditor::TEditor(LoadTag T) : TView(T) { Marks.fill(TPoint{-1, -1}); }
+TEditor::TEditor(LoadTag T) : TView(T) {
+  Marks.fill(TPoint{-1, -1});
+  NoteEditorAlive(*this, true);
+}
+
+void TEditor::HandleEvent(TEvent& Event) {
+  TView::HandleEvent(Event);
+  if (Event.What != evNothing) HandleEditorEvent(*this, Event);
+}
+
+bool TEditor::Valid(uint32_t Command) { return CloseCheck(Command, *this); }
 
 void TEditor::Done(bool Free) {
+  NoteEditorAlive(*this, false);
   ForgetPassword();
   FreeAndClear(Converter);
   EditorHooks.UnwatchFile(*this);

@@ -141,6 +141,10 @@ class TEditor : public TView {
   String Password;
   uint8_t Encrypted = 0;
   uint8_t SecretShown = 0;  // counted in SecretViewsShown
+  // The window closes without the save question (a reload asks for it).
+  uint8_t CloseWithoutQuestion = 0;
+  // Tells this view from a later one at the same address.
+  uint64_t Serial = 0;
 
   // A view of FileName ("Jotterix": the notepad; "ClipBoard": the
   // clipboard file); the window reads the text. The horizontal bar is
@@ -160,6 +164,10 @@ class TEditor : public TView {
   void Draw() override;
   TPalette GetPalette() override;
   void SetState(uint32_t AState, bool Enable) override;
+  // The view's own handling, then the editor's dispatcher.
+  void HandleEvent(TEvent& Event) override;
+  // Closing asks whether to save the changes (CloseCheck).
+  bool Valid(uint32_t Command) override;
   // The highlight record's colour table from the palette.
   void RefreshData() override;
   // The view's fields, then the archive-temp trailer, then the editor's

@@ -1,5 +1,5 @@
-// The editor's calls into its own parts that are still to come: the undo
-// recorder, the macros, the window's reload of the file, saving, the
+// The editor's calls into its own parts, most of them still to come: the
+// undo recorder, the macros, the window's reload of the file, saving, the
 // editor commands' state and the watch list. One table, each call with a
 // default that does what the editor can do without that part;
 // `EditorHooks = TEditorHooks()` puts all back (the editor's test kit does
@@ -12,11 +12,20 @@
 
 #include "core/objects.h"
 #include "highlight/definitions.h"
+#include "ui/screen/events.h"
 
 namespace qor {
 
 class TEditor;
 class TStreamList;
+struct TUndoData;
+
+// The undo recorder and the commands' state (editor/undo.h,
+// editor/commands.h): the defaults of their hooks.
+void RecordUndo(TEditor& Editor, int32_t Kind, int32_t Y, int32_t X, TUndoData& Data);
+void UpdateEditorCommands(TEditor& Editor);
+// The cursor taken from the scroll bars' values (editor/commands.h).
+void FollowScrollBars(TEditor& Editor);
 
 // What one undo step hands the recorder besides its kind and place: a
 // text, a list of lines (the recorder owns it from the call on), a count
@@ -67,10 +76,9 @@ enum : int32_t {
 };
 
 struct TEditorHooks {
-  // Records one step. Default: the step's lines are freed, nothing is
-  // recorded.
-  static void ForgetStep(TEditor& Editor, int32_t Kind, int32_t Y, int32_t X, TUndoData& Data);
-  void (*RecordUndo)(TEditor& Editor, int32_t Kind, int32_t Y, int32_t X, TUndoData& Data) = ForgetStep;
+  // Records one step: the undo history's recorder (tests put a probe in
+  // its place).
+  void (*RecordUndo)(TEditor& Editor, int32_t Kind, int32_t Y, int32_t X, TUndoData& Data) = qor::RecordUndo;
   // Reads a "MACRO " section of qor.hgl into the editor's macros. Default:
   // its lines up to "ENDMACRO" are skipped.
   static void SkipMacro(TBufferedFileReader& Reader, std::string_view, TCollection&) { SkipMacroLines(Reader); }
@@ -91,16 +99,58 @@ struct TEditorHooks {
   uint32_t (*Save)(TEditor& Editor, bool Force, bool ErrorKind, bool SaveAsKind, bool Encrypt) = NoSave;
   uint32_t (*SaveAs)(TEditor& Editor, bool Kind, bool Encrypt) = NoSaveAs;
   uint32_t (*OpenOtherFile)(TEditor& Editor, bool Decrypt) = NoOtherFile;
-  // The editor commands enabled and disabled for this view. Default:
-  // nothing.
   static void Nothing(TEditor&) {}
-  void (*UpdateCommandState)(TEditor& Editor) = Nothing;
+  // The editor commands enabled and disabled for this view.
+  void (*UpdateCommandState)(TEditor& Editor) = UpdateEditorCommands;
   // The watch list of changed files: the editor's file put on it, taken
   // off, and every watched file checked, the views of a changed one told
   // except Writer (which just wrote it). Defaults: nothing.
   void (*WatchFile)(TEditor& Editor) = Nothing;
   void (*UnwatchFile)(TEditor& Editor) = Nothing;
   void (*CheckWatchedFiles)(TEditor& Writer) = Nothing;
+
+  // The command families of the parts still to come, each running the
+  // command of its event. Nil: the family's commands do nothing and
+  // UpdateEditorCommands disables them.
+  using TCommandHook = void (*)(TEditor& Editor, uint32_t Command, TEvent& Event);
+  // Word, number and line-part moves, marking the word, the go-to dialogs,
+  // word completion, the find dialogs and the word for 11420.
+  TCommandHook CursorCommand = nullptr;
+  // Find again (both directions).
+  TCommandHook SearchCommand = nullptr;
+  // The block commands: clipboard, copy, move, shift, sort, transform,
+  // encrypt, line-block commands, number conversion, counting.
+  TCommandHook BlockCommand = nullptr;
+  // Paragraph moves, marking and formatting, the margins dialog.
+  TCommandHook ParagraphCommand = nullptr;
+  // The bracket and word-pair match.
+  TCommandHook BracketCommand = nullptr;
+  // The macros '0' to '9'.
+  TCommandHook MacroCommand = nullptr;
+  // Printing the block or the text.
+  TCommandHook PrintCommand = nullptr;
+  // Opening the file named at the cursor.
+  TCommandHook OpenAtCursor = nullptr;
+  // The banner texts.
+  TCommandHook BannerCommand = nullptr;
+  // One step of box-line drawing (0 up, 1 right, 2 down, 3 left).
+  void (*LineDrawStep)(TEditor& Editor, int32_t Direction) = nullptr;
+  // The editor's mouse handling. Nil: the view's own.
+  void (*EditorMouse)(TEditor& Editor, TEvent& Event) = nullptr;
+  // The cursor after the scroll bars moved. Default: taken from their
+  // values.
+  void (*ScrollBarFollow)(TEditor& Editor) = FollowScrollBars;
+  // The word at the cursor and the paragraph marked as the block. Nil:
+  // nothing marked (the swaps do nothing).
+  void (*MarkWord)(TEditor& Editor, bool Backward) = nullptr;
+  void (*MarkParagraph)(TEditor& Editor) = nullptr;
+  // The file record that names FileName as the current file of command
+  // macros while it runs (freed with FreeRunFileRecord); nil registers
+  // none.
+  static void* NoFileRecord(std::string_view) { return nullptr; }
+  static void NoFree(void*) {}
+  void* (*MakeRunFileRecord)(std::string_view FileName) = NoFileRecord;
+  void (*FreeRunFileRecord)(void* Record) = NoFree;
 };
 extern TEditorHooks EditorHooks;
 

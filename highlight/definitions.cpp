@@ -430,12 +430,20 @@ void BuildDelimiters(THighlightRec& Rec) {
       if (f & (kNfAmpersand | kNfAmpQuoted)) return true;
     return false;
   }();
+  // A comment begins only with a pair's start or a line or column marker:
+  // where the longest delimiter is a quote or a pair's end, none does.
+  TCharSet commentStarts;
+  if (Rec.Delimiters)
+    for (int32_t i = 0; i < Rec.Delimiters->Count; ++i)
+      if (const TDelimiter* e = Rec.Delimiters->DelimiterAt(i);
+          !e->IsQuote() && (e->Kind != kDelimPair || e->IsStart))
+        commentStarts.Add(static_cast<uint8_t>(e->Text[0]));
   for (int c = 0; c < 256; ++c) {
     const auto ch = static_cast<uint8_t>(c);
     const uint8_t up = blind ? UpCaseTable[ch] : ch;
     const bool digit = ch >= '0' && ch <= '9', octal = ch >= '0' && ch <= '7';
     uint8_t k = 0;
-    if (Rec.Delimiters && Rec.Delimiters->StartChars.Has(Rec.Delimiters->Fold(static_cast<char>(ch)))) k |= kCkComment;
+    if (Rec.Delimiters && commentStarts.Has(Rec.Delimiters->Fold(static_cast<char>(ch)))) k |= kCkComment;
     if (strings && ((ch == '\'' && !(sf & kHsNoSingle)) || (ch == '"' && !(sf & kHsNoDouble)) ||
                     (ch == '#' && (sf & kHsHashChar)) || (ch == '^' && (sf & kHsCaretChar)) ||
                     (octal && (sf & kHsOctalChar))))
@@ -447,7 +455,8 @@ void BuildDelimiters(THighlightRec& Rec) {
     if (Rec.Keywords && Rec.Keywords->Begins(Rec.Keywords->FoldCase ? up : ch)) k |= kCkKeyword;
     if (Rec.ColorKeywords && Rec.ColorKeywords->Begins(Rec.ColorKeywords->FoldCase ? up : ch)) k |= kCkColourName;
     if (!Rec.Rules && !kDelimiterChars.Has(ch) && !(k & (kCkComment | kCkString))) k |= kCkPlain;
-    Rec.CharKinds[static_cast<std::size_t>(c)] = k;
+    if (!Rec.Rules && kDelimiterChars.Has(ch) && !k) k |= kCkBare;
+    Rec.CharKinds[static_cast<std::size_t>(c)] = k | kCkWorkedOut;
   }
 }
 
@@ -502,13 +511,6 @@ TStringCollection* GetHighlightNames(std::string_view DefFile) {
     }
   }
   return names;
-}
-
-void TrackWholeText(THighlightRec& Rec, int32_t Count, const std::function<std::string_view(int32_t)>& LineAt) {
-  if (!TracksLines(Rec)) return;
-  for (int32_t i = 0; i < Count; ++i) Rec.Tracker->InsertLineScan(LineAt(i), i, *Rec.Delimiters, false, true);
-  Rec.Tracker->Dirty = 1;
-  Rec.Tracker->Recompute();
 }
 
 }  // namespace qor

@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -68,7 +67,9 @@ enum : uint32_t {
 
 // What a character may begin (THighlightRec::CharKinds): a comment, a
 // string piece, a number, a keyword, a colour name; a plain character is a
-// word character that begins none of these.
+// word character that begins none of these, a bare one a word separator
+// that begins none of them. Every entry of a table that BuildDelimiters
+// filled has kCkWorkedOut.
 enum : uint8_t {
   kCkComment = 0x01,
   kCkString = 0x02,
@@ -76,8 +77,12 @@ enum : uint8_t {
   kCkKeyword = 0x08,
   kCkColourName = 0x10,
   kCkPlain = 0x20,
+  kCkBare = 0x40,
+  kCkWorkedOut = 0x80,
 };
-// Until BuildDelimiters has looked, every character may begin anything.
+// Until BuildDelimiters has looked, every character may begin anything,
+// and the colouring takes none of its shortcuts: it asks every recogniser
+// and the tracker at every token and follows every scan to the line's end.
 constexpr std::array<uint8_t, 256> AnyCharKinds() {
   std::array<uint8_t, 256> a{};
   for (uint8_t& k : a) k = kCkComment | kCkString | kCkNumber | kCkKeyword | kCkColourName;
@@ -115,8 +120,8 @@ struct THighlightRec {
   TRegexRuleCollection* Rules = nullptr;
   std::string BracketPairs;
   // What each character may begin, so the colouring asks only the
-  // recognisers that can answer; after a word character it passes over a
-  // run of plain ones at once. Filled by BuildDelimiters.
+  // recognisers that can answer and passes over the plain and the bare
+  // characters between tokens. Filled by BuildDelimiters.
   std::array<uint8_t, 256> CharKinds = AnyCharKinds();
 };
 
@@ -178,7 +183,14 @@ inline bool TracksLines(const THighlightRec& Rec) {
   return Rec.Tracker && Rec.Delimiters && (Rec.MultiLineComment > 0 || Rec.MultiLineString > 0);
 }
 // The tracker filled from a whole text after it was loaded: every line of
-// LineAt(0 .. Count-1) in order, then the states once.
-void TrackWholeText(THighlightRec& Rec, int32_t Count, const std::function<std::string_view(int32_t)>& LineAt);
+// LineAt(0 .. Count-1) (each a std::string_view) in order, then the
+// states once.
+template <class TLineAt>
+void TrackWholeText(THighlightRec& Rec, int32_t Count, const TLineAt& LineAt) {
+  if (!TracksLines(Rec)) return;
+  for (int32_t i = 0; i < Count; ++i) Rec.Tracker->InsertLineScan(LineAt(i), i, *Rec.Delimiters, false, true);
+  Rec.Tracker->Dirty = 1;
+  Rec.Tracker->Recompute();
+}
 
 }  // namespace qor

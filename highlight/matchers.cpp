@@ -1,6 +1,11 @@
 #include "highlight/matchers.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/regexp.h"
 
@@ -60,6 +65,31 @@ bool TKeywordCollection::Add(std::string_view Text, uint8_t Attr, int32_t Mode) 
   const auto first = static_cast<uint8_t>(k->Text[0]);
   for (int c = first + 1; c <= 256; ++c) ++Starts_[static_cast<std::size_t>(c)];
   return true;
+}
+
+void TKeywordCollection::BuildWords() {
+  // The bytes a word separator becomes when it is compared.
+  TCharSet separators;
+  for (int c = 0; c < 256; ++c)
+    if (kDelimiterChars.Has(static_cast<uint8_t>(c))) separators.Add(Fold(static_cast<char>(c)));
+  WholeWords_ = 1;
+  MinKeyLen_ = Count > 0 ? INT32_MAX : 0;
+  uint32_t size = 8;
+  while (size < static_cast<uint32_t>(Count) * 2) size <<= 1;
+  Words_.assign(size, nullptr);
+  WordMask_ = size - 1;
+  for (int32_t i = 0; i < Count; ++i) {
+    const std::string& t = KeywordAt(i)->Text;
+    const auto len = static_cast<int32_t>(t.size());
+    MinKeyLen_ = std::min(MinKeyLen_, len);
+    for (const char c : t)
+      if (separators.Has(c)) WholeWords_ = 0;
+    uint32_t h = WordHash(static_cast<uint8_t>(t.front()), static_cast<uint8_t>(t.back()), len);
+    while (Words_[h]) h = (h + 1) & WordMask_;
+    Words_[h] = KeywordAt(i);
+  }
+  WordsCount_ = Count;
+  WordsFold_ = FoldCase;
 }
 
 int32_t TKeywordCollection::MatchKeyword(const char* P, int32_t Avail, int32_t MaxLen, uint8_t& Attr,
@@ -183,12 +213,96 @@ void TDelimiterCollection::AddDelimiter(uint8_t Kind, std::string_view Text) {
 
 bool TDelimiterCollection::Lookup(const char* S, int32_t Len, int32_t Pos, int32_t& Index) {
   const int32_t n = std::min(Len - Pos, kMaxDelimiterLen);
+  const uint8_t first = Fold(S[Pos]);
+  const int32_t lo = Starts_[first], hi = Starts_[first + 1u];
+  if (hi - lo <= 4) {
+    // A few delimiters begin with the character (a quote, mostly alone):
+    // each compared in place, the longest kept.
+    Index = -1;
+    int32_t best = 0;
+    for (int32_t i = lo; i < hi; ++i) {
+      const TDelimiter& d = *static_cast<const TDelimiter*>(Items[i]);
+      if (d.Len > n || d.Len <= best) continue;
+      int32_t k = 1;
+      while (k < d.Len && static_cast<uint8_t>(d.Text[static_cast<std::size_t>(k)]) == Fold(S[Pos + k])) ++k;
+      if (k == d.Len) {
+        Index = i;
+        best = d.Len;
+      }
+    }
+    return Index >= 0;
+  }
   char window[kMaxDelimiterLen];
   for (int32_t i = 0; i < n; ++i) window[i] = static_cast<char>(Fold(S[Pos + i]));
-  const auto first = static_cast<uint8_t>(window[0]);
-  Index = LongestPrefix(Items, Starts_[first], Starts_[first + 1u], std::string_view(window, static_cast<std::size_t>(n)),
+  Index = LongestPrefix(Items, lo, hi, std::string_view(window, static_cast<std::size_t>(n)),
                         [](void* Item) { return static_cast<TDelimiter*>(Item)->Text.view(); });
   return Index >= 0;
+}
+
+void TDelimiterCollection::BuildStarts() {
+  StartTable_.fill(0);
+  StartBytesCount_ = 0;
+  for (int c = 0; c < 256; ++c) {
+    if (!StartChars.Has(Fold(static_cast<char>(c)))) continue;
+    StartTable_[static_cast<std::size_t>(c)] = 1;
+    if (StartBytesCount_ >= 0 && StartBytesCount_ < kMaxStartBytes)
+      std::fill_n(StartBytes_.begin() + 16 * StartBytesCount_++, 16, static_cast<uint8_t>(c));
+    else
+      StartBytesCount_ = -1;
+  }
+  for (int32_t k = std::max(StartBytesCount_, 1); k < kMaxStartBytes; ++k)
+    std::copy_n(StartBytes_.begin(), 16, StartBytes_.begin() + 16 * k);
+  StartsCount_ = Count;
+  StartsFold_ = FoldCase;
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// The characters of the sixteen at P that equal one of the Many (4 or 8)
+// bytes of Bytes, each given sixteen times over.
+inline uint32_t MatchBytes(const char* P, const uint8_t* Bytes, bool Many) {
+  const auto* b = reinterpret_cast<const __m128i*>(Bytes);
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+  __m128i m = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_load_si128(b)), _mm_cmpeq_epi8(v, _mm_load_si128(b + 1))),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_load_si128(b + 2)), _mm_cmpeq_epi8(v, _mm_load_si128(b + 3))));
+  if (Many)
+    m = _mm_or_si128(m, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_load_si128(b + 4)),
+                                                  _mm_cmpeq_epi8(v, _mm_load_si128(b + 5))),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_load_si128(b + 6)),
+                                                  _mm_cmpeq_epi8(v, _mm_load_si128(b + 7)))));
+  return static_cast<uint32_t>(_mm_movemask_epi8(m));
+}
+
+}  // namespace
+#endif
+
+int32_t TDelimiterCollection::SearchStarts(const char* S, int32_t From, int32_t Len) const {
+  for (int32_t at = std::max(From, 0); at < Len; at += 64)
+    if (const uint64_t bits = StartBits(S, at, Len)) return at + std::countr_zero(bits);
+  return std::max(Len, 0);
+}
+
+uint64_t TDelimiterCollection::StartBits(const char* S, int32_t From, int32_t Len) const {
+  const auto n = static_cast<int32_t>(std::clamp<int64_t>(int64_t{Len} - From, 0, 64));
+  uint64_t bits = 0;
+#if defined(__SSE2__)
+  if (StartBytesCount_ > 0 && Len >= 16) {
+    // Sixteen characters at a time against each of the few; the last
+    // sixteen of the text for the rest.
+    const bool many = StartBytesCount_ > 4;
+    int32_t b = 0;
+    for (; b + 16 <= n; b += 16) bits |= uint64_t{MatchBytes(S + From + b, StartBytes_.data(), many)} << b;
+    if (b < n) {
+      const int32_t last = Len - 16, skip = From + b - last;
+      bits |= uint64_t{MatchBytes(S + last, StartBytes_.data(), many) >> skip} << b;
+    }
+    return bits;
+  }
+#endif
+  for (int32_t i = 0; i < n; ++i) bits |= uint64_t{StartTable_[static_cast<uint8_t>(S[From + i])]} << i;
+  return bits;
 }
 
 void TDelimiterCollection::SetText(const char* P, int32_t Len) {
@@ -218,6 +332,7 @@ bool TDelimiterCollection::MatchComment(const char* P, int32_t Len, int32_t Pos,
       int32_t depth = 1;
       for (int32_t cur = at + d->Len; cur < scanEnd;) {
         int32_t i = 0;
+        if ((cur = NextStart(P, cur, scanEnd)) >= scanEnd) break;
         if (!FindAt(P, Len, cur, i)) {
           ++cur;
           continue;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/collect.h"
 #include "core/strings.h"
@@ -56,10 +57,68 @@ class TKeywordCollection : public TSortedCollection {
   // A keyword begins with byte C (upper case when FoldCase).
   bool Begins(uint8_t C) const { return Starts_[C] != Starts_[C + 1u]; }
 
+  // No keyword holds a character that may separate words in the text:
+  // then a keyword that ends at a word boundary is a whole word, and a
+  // word is a keyword or begins with none that ends at its boundary.
+  bool WholeWords() {
+    if (WordsCount_ != Count || WordsFold_ != FoldCase) BuildWords();
+    return WholeWords_;
+  }
+  // The length of the longest keyword.
+  int32_t MaxLength() const { return MaxKeyLen_; }
+  // The keyword that is exactly the Len characters at P: Len, Attr and
+  // Mode; 0 when none. One probe of a table of the keywords by their
+  // first and last characters and their length.
+  int32_t MatchWord(const char* P, int32_t Len, uint8_t& Attr, int32_t& Mode) {
+    if (WordsCount_ != Count || WordsFold_ != FoldCase) BuildWords();
+    return FindWord(P, Len, Attr, Mode);
+  }
+  // The same, once WholeWords or MatchWord has looked at the keywords as
+  // they are.
+  int32_t FindWord(const char* P, int32_t Len, uint8_t& Attr, int32_t& Mode) const {
+    if (Len < MinKeyLen_ || Len > MaxKeyLen_) return 0;
+    const uint8_t first = Fold(P[0]), last = Fold(P[Len - 1]);
+    for (uint32_t h = WordHash(first, last, Len);; h = (h + 1) & WordMask_) {
+      const TKeyword* k = Words_[h];
+      if (!k) return 0;
+      if (static_cast<int32_t>(k->Text.size()) == Len && SameText(k->Text.data(), P, Len)) {
+        Attr = k->Attr;
+        Mode = k->Mode;
+        return Len;
+      }
+    }
+  }
+
  private:
+  uint8_t Fold(char C) const {
+    return FoldCase ? UpCaseTable[static_cast<uint8_t>(C)] : static_cast<uint8_t>(C);
+  }
+  bool SameText(const char* K, const char* P, int32_t Len) const {
+    if (FoldCase) {
+      for (int32_t i = 0; i < Len; ++i)
+        if (static_cast<uint8_t>(K[i]) != UpCaseTable[static_cast<uint8_t>(P[i])]) return false;
+    } else {
+      for (int32_t i = 0; i < Len; ++i)
+        if (K[i] != P[i]) return false;
+    }
+    return true;
+  }
+  uint32_t WordHash(uint8_t First, uint8_t Last, int32_t Len) const {
+    return (First * 0x9E37u + Last * 0x85EBu + static_cast<uint32_t>(Len) * 0xC2B3u) & WordMask_;
+  }
+  void BuildWords();
+
   int32_t MaxKeyLen_ = 0;
+  int32_t MinKeyLen_ = 0;
   // Starts_[c] .. Starts_[c + 1]: the keywords that begin with byte c.
   std::array<int32_t, 257> Starts_{};
+  // The word table, open addressing; nullptr for a free slot. Built for
+  // WordsCount_ keywords and WordsFold_; rebuilt when either changed.
+  std::vector<const TKeyword*> Words_;
+  uint32_t WordMask_ = 0;
+  int32_t WordsCount_ = -1;
+  uint8_t WordsFold_ = 0;
+  uint8_t WholeWords_ = 0;
 };
 
 // The sixteen colour names: a name, or a name, "/" and a second name,
@@ -151,6 +210,29 @@ class TDelimiterCollection : public TSortedCollection {
   bool FindAt(const char* S, int32_t Len, int32_t Pos, int32_t& Index) {
     return Pos >= 0 && Pos < Len && StartChars.Has(Fold(S[Pos])) && Lookup(S, Len, Pos, Index);
   }
+  // The same for a position whose character may begin a delimiter.
+  bool FindAtStart(const char* S, int32_t Len, int32_t Pos, int32_t& Index) {
+    // A character that begins one delimiter, itself alone (a quote).
+    const uint8_t first = Fold(S[Pos]);
+    if (const int32_t lo = Starts_[first];
+        Starts_[first + 1u] == lo + 1 && static_cast<const TDelimiter*>(Items[lo])->Len == 1) {
+      Index = lo;
+      return true;
+    }
+    return Lookup(S, Len, Pos, Index);
+  }
+  // The first position from From on, before Len, of the characters at S
+  // whose character may begin a delimiter; Len when there is none.
+  int32_t NextStart(const char* S, int32_t From, int32_t Len) {
+    if (StartsCount_ != Count || StartsFold_ != FoldCase) BuildStarts();
+    return SearchStarts(S, From, Len);
+  }
+  // The positions From .. From+63, before Len, whose character may begin
+  // a delimiter, as the bits of a word (bit 0 for From).
+  uint64_t StartsFrom(const char* S, int32_t From, int32_t Len) {
+    if (StartsCount_ != Count || StartsFold_ != FoldCase) BuildStarts();
+    return StartBits(S, From, Len);
+  }
 
   // The text FindDelimiter walks along.
   void SetText(const char* P, int32_t Len);
@@ -176,6 +258,21 @@ class TDelimiterCollection : public TSortedCollection {
 
  private:
   bool Lookup(const char* S, int32_t Len, int32_t Pos, int32_t& Index);
+  void BuildStarts();
+  int32_t SearchStarts(const char* S, int32_t From, int32_t Len) const;
+  uint64_t StartBits(const char* S, int32_t From, int32_t Len) const;
+
+  // The characters of a text that may begin a delimiter (StartChars as the
+  // text holds them: every case of them when FoldCase), as a table and,
+  // when they are few, as a list (StartBytesCount_ -1 when they are more).
+  // Built for StartsCount_ delimiters and StartsFold_.
+  static constexpr int32_t kMaxStartBytes = 8;
+  std::array<uint8_t, 256> StartTable_{};
+  // Each of the list sixteen times over, the list padded with its first.
+  alignas(16) std::array<uint8_t, 16 * kMaxStartBytes> StartBytes_{};
+  int32_t StartBytesCount_ = 0;
+  int32_t StartsCount_ = -1;
+  uint8_t StartsFold_ = 0;
 
   const char* Text_ = nullptr;
   int32_t Pos_ = 0;

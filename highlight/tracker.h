@@ -9,6 +9,7 @@
 // Recompute), so a run of line changes costs one pass over the list.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,19 @@ struct TOccurrence {
   int16_t State = 0;
   uint8_t IsStart = 0;
   uint8_t IsQuote = 0;
+  // What the queries answer on it and after it (kOut... bits), kept with
+  // the states.
+  uint8_t Outside = 0;
+};
+
+// Bits of TOccurrence::Outside: no comment, no string at the occurrence's
+// first column; no comment, no string from the column after its last one
+// up to the next occurrence.
+enum : uint8_t {
+  kOutCommentAt = 0x01,
+  kOutStringAt = 0x02,
+  kOutCommentAfter = 0x04,
+  kOutStringAfter = 0x08,
 };
 
 // States after Recompute: a start opening a comment at depth 1 and more,
@@ -64,13 +78,21 @@ class TMultiLineTracker : public TSortedCollection {
   // A line was inserted before Line: the occurrences from Line on move one
   // line down, then ScanLine.
   void InsertLineScan(std::string_view S, int32_t Line, TDelimiterCollection& Delims, bool MarkDirty,
-                      bool CountDepth);
+                      bool CountDepth) {
+    Changed();
+    for (int32_t i = Count; i-- > 0 && Occ(i).Line >= Line;) ++static_cast<TOccurrence*>(Items[i])->Line;
+    // The line holds no occurrences now.
+    Scan(S, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)), Line, Delims, MarkDirty,
+         CountDepth);
+  }
   // Line was deleted: its occurrences go, those below move one line up.
   void DeleteLineScan(int32_t Line);
   // The occurrences of Line removed; the states are to be recomputed.
   void RemoveLine(int32_t Line);
   // All states again, when dirty.
-  void Recompute();
+  void Recompute() {
+    if (Dirty) RecomputeStates();
+  }
   // Whether the position lies in a comment; Length: how far it runs on the
   // line from Column through the closing delimiter, -1 past the line's end.
   bool CommentStateAt(int32_t& Length, int32_t Column, int32_t Line);
@@ -80,10 +102,29 @@ class TMultiLineTracker : public TSortedCollection {
   // is the same, else the new one takes its place.
   void AddOccurrence(std::string_view Text, uint8_t Group, uint8_t Length, int32_t Line, int32_t Column,
                      bool IsStart, bool IsQuote);
-  // The first column from From on where the answers for Line may change:
-  // From itself when an occurrence covers it, else the column of the next
-  // occurrence on Line; INT32_MAX when there is none.
-  int32_t NextEvent(int32_t Line, int32_t From);
+  // The column up to which no position of Line from Column on lies in a
+  // comment (with Comments) or a string (with Strings): CommentStateAt and
+  // StringStateAt answer false everywhere before it. Column itself when
+  // one of them answers true there.
+  int32_t OutsideUntil(int32_t Line, int32_t Column, bool Comments, bool Strings) {
+    if (!Dirty && OutsideMarked_) {
+      // A line without occurrences, asked for after the one above it,
+      // is settled by the last occurrence before it.
+      int32_t i = CachedFirst_;
+      if (Line != CachedLine_) {
+        if (Line != CachedLine_ + 1 || CachedLine_ < 0 || i > Count) return OutsideUntilSlow(Line, Column, Comments, Strings);
+        for (const int32_t steps = std::min(Count, i + 8); i < Count && Occ(i).Line < Line; ++i)
+          if (i == steps) return OutsideUntilSlow(Line, Column, Comments, Strings);
+        CachedLine_ = Line;
+        CachedFirst_ = i;
+      }
+      if (i >= Count || Occ(i).Line != Line) {
+        const auto after = static_cast<uint8_t>(((Comments ? kOutCommentAt : 0) | (Strings ? kOutStringAt : 0)) << 2);
+        return i == 0 || (Occ(i - 1).Outside & after) == after ? INT32_MAX : Column;
+      }
+    }
+    return OutsideUntilSlow(Line, Column, Comments, Strings);
+  }
   // The first column after Column where an answer for Line may differ
   // from the one at Column other than by the length's shortening by one
   // per column (a start, second, last or following column of an
@@ -102,12 +143,28 @@ class TMultiLineTracker : public TSortedCollection {
   int32_t RunLength(int32_t Index, int32_t Line, int32_t Column);
   // The first occurrence of the line last looked up, kept while nothing
   // changes (the colouring asks many times about one line).
-  int32_t LineStart(int32_t Line);
+  int32_t LineStart(int32_t Line) { return Line == CachedLine_ ? CachedFirst_ : FindLineStart(Line); }
+  int32_t FindLineStart(int32_t Line);
+  int32_t OutsideUntilSlow(int32_t Line, int32_t Column, bool Comments, bool Strings);
+  void RecomputeStates();
+  // The Outside bits of every occurrence from the states.
+  void MarkOutside();
   void Changed() { CachedLine_ = -1; }
   // Occurrences come from chunks of the tracker's own and go back there:
-  // a text holds hundreds of thousands of them.
-  TOccurrence* NewOccurrence();
+  // a text holds hundreds of thousands of them. A new one holds what the
+  // last one there held.
+  TOccurrence* NewOccurrence() {
+    if (Spare_.empty()) AddChunk();
+    TOccurrence* o = Spare_.back();
+    Spare_.pop_back();
+    return o;
+  }
+  void AddChunk();
+  // ScanLine of a line that holds no occurrences.
+  void Scan(std::string_view S, int32_t Len, int32_t Line, TDelimiterCollection& Delims, bool MarkDirty,
+            bool CountDepth);
 
+  uint8_t OutsideMarked_ = 0;  // the Outside bits hold for the occurrences as they are
   int32_t CachedLine_ = -1;
   int32_t CachedFirst_ = 0;
   std::vector<std::unique_ptr<TOccurrence[]>> Chunks_;

@@ -4,7 +4,8 @@
 
 namespace qor {
 
-// The panel's scroll bar (3354).
+// The panel's scroll bar (3354), the file collection (3360), the directory
+// storage (20303).
 void RegisterPanelTypes();
 
 }  // namespace qor

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <csignal>
 #include <cstdint>
 #include <string_view>
 
@@ -182,5 +183,11 @@ bool EmergencyWaitKey(std::string_view Prompt = {});
 void InstallEndRequest();
 int EndRequest();
 void ResetEndRequest();
+
+// The program's one break flag: from InstallEndRequest on SIGINT sets it
+// (and wakes the wait for input) instead of ending the program, as a
+// Ctrl+Break would. Long operations test and clear it; ResetEndRequest
+// clears it too.
+inline volatile std::sig_atomic_t CtrlBreakFlag = 0;
 
 }  // namespace qor::os

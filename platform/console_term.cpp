@@ -130,7 +130,7 @@ void WakeWaiter() {
   [[maybe_unused]] const ssize_t n = write(gSig.WakeFd[1], &b, 1);
 }
 
-const int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGTERM, SIGPIPE};
+const int kFatalSignals[] = {SIGHUP, SIGQUIT, SIGILL, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGTERM, SIGPIPE};
 
 void OnFatalSignal(int Sig) {
   LeaveTerminal();
@@ -167,6 +167,13 @@ volatile sig_atomic_t gEndSignal = 0;
 void OnEndSignal(int Sig) {
   const int saved = errno;
   if (!gEndSignal) gEndSignal = Sig;
+  WakeWaiter();
+  errno = saved;
+}
+
+void OnBreakSignal(int) {
+  const int saved = errno;
+  CtrlBreakFlag = 1;
   WakeWaiter();
   errno = saved;
 }
@@ -848,6 +855,8 @@ void InstallEndRequest() {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
+  sa.sa_handler = OnBreakSignal;
+  sigaction(SIGINT, &sa, nullptr);
 }
 
 int EndRequest() { return gEndSignal; }
@@ -855,7 +864,9 @@ int EndRequest() { return gEndSignal; }
 void ResetEndRequest() {
   signal(SIGTERM, SIG_DFL);
   signal(SIGHUP, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
   gEndSignal = 0;
+  CtrlBreakFlag = 0;
 }
 
 namespace termimpl {

@@ -268,6 +268,19 @@ inline constexpr uint32_t kbAltUp = KeyCodeOf(PcKey::Up, kModAlt);
 inline constexpr uint32_t kbAltDown = KeyCodeOf(PcKey::Down, kModAlt);
 inline constexpr uint32_t kbAltMinus = KeyCodeOf(PcKey::Minus, kModAlt);
 inline constexpr uint32_t kbAltZ = KeyCodeOf(PcKey::Z, kModAlt);
+inline constexpr uint32_t kbShiftHome = KeyCodeOf(PcKey::Home, kModShift);
+inline constexpr uint32_t kbShiftEnd = KeyCodeOf(PcKey::End, kModShift);
+inline constexpr uint32_t kbShiftPgUp = KeyCodeOf(PcKey::PgUp, kModShift);
+inline constexpr uint32_t kbShiftPgDn = KeyCodeOf(PcKey::PgDn, kModShift);
+inline constexpr uint32_t kbCtrlShiftHome = KeyCodeOf(PcKey::Home, kModCtrl | kModShift);
+inline constexpr uint32_t kbCtrlShiftEnd = KeyCodeOf(PcKey::End, kModCtrl | kModShift);
+inline constexpr uint32_t kbCtrlAltLeft = KeyCodeOf(PcKey::Left, kModCtrl | kModAlt);
+inline constexpr uint32_t kbCtrlAltRight = KeyCodeOf(PcKey::Right, kModCtrl | kModAlt);
+inline constexpr uint32_t kbCtrlAltUp = KeyCodeOf(PcKey::Up, kModCtrl | kModAlt);
+inline constexpr uint32_t kbCtrlAltDown = KeyCodeOf(PcKey::Down, kModCtrl | kModAlt);
+inline constexpr uint32_t kbCtrlD = KeyCodeOf(PcKey::D, kModCtrl), kbCtrlE = KeyCodeOf(PcKey::E, kModCtrl);
+inline constexpr uint32_t kbCtrlS = KeyCodeOf(PcKey::S, kModCtrl), kbCtrlX = KeyCodeOf(PcKey::X, kModCtrl);
+inline constexpr uint32_t kbCtrlK = KeyCodeOf(PcKey::K, kModCtrl);
 // The Shift bits of a key code (either Shift sets both).
 inline constexpr uint32_t kbShiftBits = 0x30000;
 
@@ -282,5 +295,10 @@ static_assert(kbF4 == 0x3E00 && kbShiftEnter == 0x31C0D && kbCtrlDel == 0x49300 
 static_assert(kbShiftRight == 0x34D00 && kbShiftUp == 0x34800 && kbCtrlShiftRight == 0x77400 &&
               kbCtrlShiftLeft == 0x77300);
 static_assert(kbCtrlShiftUp == 0x78D00 && kbCtrlShiftDown == 0x79100 && kbAltLeft == 0x89B00 && kbAltDown == 0x8A000);
+static_assert(kbShiftHome == 0x34700 && kbCtrlShiftHome == 0x77700 && kbCtrlShiftEnd == 0x77500 &&
+              kbShiftPgDn == 0x35100);
+static_assert(kbCtrlAltLeft == 0xC9B00 && kbCtrlAltRight == 0xC9D00 && kbCtrlAltUp == 0xC9800 &&
+              kbCtrlAltDown == 0xCA000);
+static_assert(kbCtrlD == 0x42004 && kbCtrlS == 0x41F13 && kbCtrlE == 0x41205 && kbCtrlX == 0x42D18);
 
 }  // namespace qor::os

@@ -11,7 +11,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -547,6 +549,101 @@ RunResult RunOnConsole(const std::vector<std::string>& Argv, const RunOptions& O
   ChildProcess child;
   child.Start(Argv, Options);
   return child.Wait();
+}
+
+// ---------------------------------------------------------------- quiet runs
+
+namespace {
+
+// The host path of Program: itself when it holds a "/", else the first
+// executable of that name in the host's PATH; "" when there is none.
+std::string FindInPath(const std::string& Program) {
+  if (Program.find('/') != std::string::npos) return IsExecutableFile(Program) ? Program : std::string();
+  const std::string path = GetHostEnv("PATH");
+  std::size_t from = 0;
+  while (from <= path.size()) {
+    const std::size_t to = std::min(path.find(':', from), path.size());
+    const std::string dir = to > from ? path.substr(from, to - from) : std::string(".");
+    const std::string candidate = dir + "/" + Program;
+    if (IsExecutableFile(candidate)) return candidate;
+    from = to + 1;
+  }
+  return {};
+}
+
+int64_t NowMs() {
+  struct timespec t {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+QuietResult RunQuiet(const std::vector<std::string>& Argv, int LimitMs, std::size_t OutputLimit) {
+  QuietResult r;
+  if (Argv.empty()) return r;
+  const std::string program = FindInPath(Argv[0]);
+  if (program.empty()) return r;
+  const std::vector<std::string> env = HostEnvironment();
+  std::vector<char*> argv, envp;
+  for (const std::string& a : Argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return r;
+  const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    if (null >= 0) dup2(null, 0);
+    dup2(out[1], 1);
+    dup2(out[1], 2);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+      for (int fd = 3; fd < 1024; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  if (null >= 0) close(null);
+  close(out[1]);
+  if (pid < 0) {
+    close(out[0]);
+    return r;
+  }
+  r.Started = true;
+  const int64_t end = NowMs() + LimitMs;
+  char buf[4096];
+  bool open = true;
+  while (open) {
+    const int64_t left = end - NowMs();
+    if (left <= 0) {
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      r.Killed = true;
+      break;
+    }
+    struct pollfd p {out[0], POLLIN, 0};
+    const int n = poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 100)));
+    if (n < 0 && errno != EINTR) break;
+    if (n <= 0) continue;
+    const ssize_t got = read(out[0], buf, sizeof buf);
+    if (got > 0) {
+      const std::size_t room = OutputLimit - std::min(OutputLimit, r.Output.size());
+      r.Output.append(buf, std::min(room, static_cast<std::size_t>(got)));
+    } else if (got == 0 || errno != EINTR) {
+      open = false;
+    }
+  }
+  close(out[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  r.Code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 127;
+  return r;
 }
 
 }  // namespace qor::os

@@ -112,6 +112,22 @@ class ChildProcess {
 // Start and Wait in one.
 RunResult RunOnConsole(const std::vector<std::string>& Argv, const RunOptions& Options = {});
 
+// ---------------------------------------------------------------- quiet runs
+
+// A helper program run to its end out of sight: no terminal (its own
+// session), standard input from /dev/null, standard output and error
+// captured together, and killed (with everything it started) when it
+// runs longer than LimitMs. Argv[0] without a "/" is searched in the
+// host's PATH; the argument list goes to the program as it stands, no
+// shell reads it.
+struct QuietResult {
+  bool Started = false;  // false: no such program, or it could not start
+  bool Killed = false;   // ended at the limit
+  int Code = 127;        // the exit status; 128 + the signal's number
+  std::string Output;    // at most OutputLimit bytes of what it wrote
+};
+QuietResult RunQuiet(const std::vector<std::string>& Argv, int LimitMs, std::size_t OutputLimit = 1 << 20);
+
 // ---------------------------------------------------------------- the user screen
 
 // The user screen as the children have left it: Cols x Rows cells of

@@ -18,6 +18,7 @@
 #include "games/board/maxit.h"
 #include "games/common/fame.h"
 #include "help/topicview.h"
+#include "panels/sizefmt.h"
 #include "resources/compiler.h"
 #include "shell/cmdline/cmdline.h"
 #include "shell/config/config.h"
@@ -46,6 +47,7 @@
 #include "ui/dialogs/animated.h"
 #include "ui/dialogs/dialogs.h"
 #include "ui/dialogs/framing.h"
+#include "ui/dialogs/scrolldialogs.h"
 #include "ui/dialogs/setupdialogs.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/menus/menuboxes.h"
@@ -53,6 +55,8 @@
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
 #include "ui/windows/windows.h"
+#include "viewers/converter/converter.h"
+#include "viewers/exe/exeinfo.h"
 
 namespace qor::res {
 
@@ -128,6 +132,15 @@ T* NewDialog(TLayoutNode& N, TBuildContext& C) {
 }
 
 TView* BuildDialog(TLayoutNode& N, TBuildContext& C) { return NewDialog<TDialog>(N, C); }
+
+// A scrolling dialog with its vertical bar; its code fills the scrolling
+// area.
+TView* BuildScrollDialog(TLayoutNode& N, TBuildContext& C) {
+  TRect r;
+  String title;
+  if (!C.Bounds(N, r) || !C.Text(N, "title", title)) return nullptr;
+  return new TScrollDialog(r, title, ofVScrollBar, false);
+}
 TView* BuildFramingDialog(TLayoutNode& N, TBuildContext& C) { return NewDialog<TFramingDialog>(N, C); }
 TView* BuildFixedDialog(TLayoutNode& N, TBuildContext& C) { return NewDialog<TFixedDialog>(N, C); }
 
@@ -878,6 +891,7 @@ constexpr TBuilderEntry kBuilders[] = {
     {"TWindow", BuildWindow},
     {"TStaticText", BuildStaticText},
     {"TDialog", BuildDialog},
+    {"TScrollDialog", BuildScrollDialog},
     {"TAnimatedDialog", BuildAnimatedDialog},
     {"TPagedDialog", BuildPagedDialog, PageOfPagedDialog},
     {"TButton", BuildAnyButton<TButton>},
@@ -943,6 +957,8 @@ constexpr TRecordType kRecords[] = {
     {"TSystemSetupData", sizeof(TSystemSetupData)},
     {"TSaverSetupRec", sizeof(TSaverSetupRec)},
     {"TColorDialogRec", sizeof(TColorDialogRec)},
+    // The viewers' (viewers/).
+    {"TConverterRec", sizeof(TConverterRec)},
     // The games' (games/).
     {"TFameNameRec", sizeof(TFameNameRec)},
     {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},
@@ -973,9 +989,21 @@ constexpr TRecordType kRecords[] = {
     {"TInterfaceSetupRec", sizeof(TInterfaceSetupRec)},
     {"TVideoModeEditRec", sizeof(TVideoModeEditRec)},
     {"TColumnLayoutRec", sizeof(TColumnLayoutRec)},
+    // The panels' File Size Format dialog (panels/sizefmt.h).
+    {"TSizeFormatDialogRec", sizeof(TSizeFormatDialogRec)},
     // The help window's search and go-to dialogs (help/topicview.h).
     {"THelpSearchRec", sizeof(THelpSearchRec)},
     {"THelpGoToRec", sizeof(THelpGoToRec)},
+    // The executable header report's (viewers/exe/exeinfo.h) and its lists'.
+    {"TMzDialogRec", sizeof(viewers::TMzDialogRec)},
+    {"TNeDialogRec", sizeof(viewers::TNeDialogRec)},
+    {"TPeDialogRec", sizeof(viewers::TPeDialogRec)},
+    {"TPePlusDialogRec", sizeof(viewers::TPePlusDialogRec)},
+    {"TLeDialogRec", sizeof(viewers::TLeDialogRec)},
+    {"TElfDialogRec", sizeof(viewers::TElfDialogRec)},
+    {"T3PDialogRec", sizeof(viewers::T3PDialogRec)},
+    {"TExtenderDialogRec", sizeof(viewers::TExtenderDialogRec)},
+    {"TListBoxRec", sizeof(TListBoxRec)},
 };
 
 }  // namespace

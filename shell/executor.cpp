@@ -541,11 +541,15 @@ void NumberConverter(TEvent&) {
   TRect r = d->GetBounds();
   r.B.X = r.A.X + desk->Size.X - 3;
   d->ChangeBounds(r);
-  // Its input lines, then the two views after them.
+  // Its input lines, then the two views after them, in the order of the
+  // dialog's controls: the order they were inserted in, the reverse of the
+  // ring from the first view.
+  std::vector<TView*> controls;
+  for (TView* v = d->First(); v; v = v->NextView()) controls.insert(controls.begin(), v);
   std::vector<TView*> lines;
   TView* after[2] = {};
   int32_t n = 0;
-  for (TView* v = d->First(); v; v = v->NextView()) {
+  for (TView* v : controls) {
     if (static_cast<int32_t>(lines.size()) < kConverterLines && dynamic_cast<TInputLine*>(v)) {
       lines.push_back(v);
     } else if (lines.size() == kConverterLines && n < 2) {

@@ -600,6 +600,29 @@ TEST(SortCollection, AgreesWithTheRoutineAsWritten) {
   }
 }
 
+// An order that answers "less" (or "greater") for every pair, as the
+// panels' unsorted mode does, ends in bounds with every item kept.
+TEST(SortCollection, ComparisonsWithoutAnOrderEnd) {
+  struct Always : TSortedCollection {
+    int32_t Answer;
+    Always(int32_t A, int N) : TSortedCollection(N, 0), Answer(A) {
+      for (intptr_t i = 1; i <= N; ++i) AtInsert(Count, reinterpret_cast<void*>(i));
+    }
+    void FreeItem(void*) override {}
+    int32_t Compare(void*, void*) override { return Answer; }
+  };
+  for (int32_t answer : {-1, 1})
+    for (int n : {6, 7, 50, 333}) {
+      Local<Always> c(answer, n);
+      SortCollection(&c);
+      std::vector<intptr_t> items;
+      for (int32_t i = 0; i < c.Count; ++i) items.push_back(reinterpret_cast<intptr_t>(c.Items[i]));
+      std::sort(items.begin(), items.end());
+      ASSERT_EQ(items.size(), static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) EXPECT_EQ(items[static_cast<std::size_t>(i)], i + 1);
+    }
+}
+
 TEST(SortCollection, ManyEqualKeysStayLinear) {
   struct Case {
     int N;

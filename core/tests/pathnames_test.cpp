@@ -176,3 +176,39 @@ TEST(PathText, Fcb83Fields) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+TEST(PathNames, ArchivePathsSlashesAndShortenedPaths) {
+  EXPECT_TRUE(IsArchivePath("ZIP:C:\\a.zip|x"));
+  EXPECT_FALSE(IsArchivePath("C:\\a.zip"));
+  EXPECT_FALSE(IsArchivePath("ftp:\\\\host:\\x"));
+  EXPECT_FALSE(IsArchivePath("ab:\\"));
+  String s = "C:\\dir\\/";
+  TrimPathSlashes(s, true);
+  EXPECT_EQ(s, "C:\\dir\\");
+  TrimPathSlashes(s, false);
+  EXPECT_EQ(s, "C:\\dir");
+  s = "\\";
+  TrimPathSlashes(s, false);
+  EXPECT_EQ(s, "\\");
+  struct Case {
+    int32_t Width;
+    const char* Path;
+    const char* Short;
+  } cases[] = {
+      {40, "C:\\short", "C:\\short"},
+      {20, "C:\\very\\long\\path\\to\\the\\file.txt", "C:\\...\\the\\file.txt"},
+      {13, "C:\\very\\long\\path\\averylongname", "C:\\...ongname"},
+      {4, "C:\\very\\long", "long"},
+  };
+  for (const Case& c : cases) {
+    const String got = ShortenPath(c.Width, c.Path);
+    EXPECT_EQ(std::string_view(got), c.Short) << c.Path;
+    EXPECT_LE(static_cast<int32_t>(got.size()), c.Width);
+  }
+}
+
+}  // namespace
+}  // namespace qor

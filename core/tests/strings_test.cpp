@@ -411,6 +411,27 @@ TEST(Words, DeleteWord) {
   EXPECT_EQ(s, "one two");
 }
 
+TEST(Words, MoveByWordWalksTheWordAndItsGap) {
+  struct Case {
+    const char* S;
+    int32_t Pos, Mode, Expect;
+  };
+  const Case cases[] = {
+      {"one  two", 0, 2, 5},  {"one  two", 1, 2, 5}, {"one, two", 0, 3, 5}, {"one, two", 3, 3, 5},
+      {"one  two", 8, 0, 5},  {"one  two", 5, 0, 0}, {"a.b c", 3, 1, 2},    {"one", 3, 2, 3},
+  };
+  for (const Case& c : cases) {
+    int32_t pos = c.Pos;
+    MoveByWord(c.S, pos, nullptr, nullptr, c.Mode);
+    EXPECT_EQ(pos, c.Expect) << c.S << " " << c.Pos << " " << c.Mode;
+  }
+  // A step of the caller's own runs once per character instead.
+  int32_t pos = 0, steps = 0;
+  EXPECT_EQ(MoveByWord("ab  c", pos, [&](int32_t&) { ++steps; }, nullptr, 2), 4);
+  EXPECT_EQ(steps, 4);
+  EXPECT_EQ(pos, 0);
+}
+
 TEST(Transform, SmallTransformations) {
   EXPECT_EQ(ReverseAnsi("abc"), "cba");
   char buf[] = {'1', '2', '3'};

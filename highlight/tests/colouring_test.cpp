@@ -100,8 +100,12 @@ TEST_F(HighlightFixture, ATokenBeyondTheScanIsMeasuredWhenItMatters) {
 
 // Lines of a small alphabet that holds every kind of token.
 std::string RandomLine(std::mt19937& Rng, int32_t MaxLen) {
-  static constexpr std::string_view kPieces[] = {"int", "x", " ", "  ", "/*", "*/", "//", "\"", "'", "\\", "12",
-                                                 "0x1F", "1.5", "e", "#13", "(", ")", ";", "intx", "_", "INT", "\t"};
+  static constexpr std::string_view kPieces[] = {
+      "int",   "x",    " ",  "  ",  "/*",   "*/",  "//",   "\"",   "'",   "\\",   "12",
+      "0x1F",  "1.5",  "e",  "#13", "(",    ")",   ";",    "intx", "_",   "INT",  "\t",
+      "a,b",   "(*",   "*)", "{",   "}",    "REM", "rem",  "R",    "15C", "^M",   "$FF",
+      "&B101", "H'F'", "1E", "--",  "0FFH", "17Q", "10UL", "<<",   ">>",  "Blue", "LightRed/Blue",
+      "int(",  "Int",  "if", "i1",  "ab1"};
   std::string s;
   const int32_t len = std::uniform_int_distribution<int32_t>(0, MaxLen)(Rng);
   while (static_cast<int32_t>(s.size()) < len)
@@ -124,14 +128,22 @@ void ExpectShortcutsChangeNothing(THighlightRec& Rec, const std::vector<std::str
     };
     const std::vector<THighlightCell> whole = render(0, len + 1);
     Rec.CharKinds = AnyCharKinds();
-    EXPECT_EQ(render(0, len + 1), whole) << line;
+    const std::vector<THighlightCell> literal = render(0, len + 1);
+    EXPECT_EQ(literal, whole) << line << "\n"
+                              << test::HighlightFixture::Classes(literal.data(), len) << "\n"
+                              << test::HighlightFixture::Classes(whole.data(), len);
     Rec.CharKinds = kinds;
     for (int32_t k = 0; k < 4 && len > 0; ++k) {
       const int32_t first = std::uniform_int_distribution<int32_t>(0, len - 1)(Rng);
       const int32_t width = std::uniform_int_distribution<int32_t>(1, 12)(Rng);
       const std::vector<THighlightCell> part = render(first, width);
+      // A line that is blank up to the column after the window draws
+      // nothing there, though a comment from above colours its blanks.
+      const auto looked = static_cast<std::size_t>(std::min(len, first + width + 1));
+      const bool blank = line.find_first_not_of(" \t") >= looked;
       for (int32_t i = 0; i < width && first + i <= len; ++i)
-        ASSERT_EQ(part[static_cast<std::size_t>(i)], whole[static_cast<std::size_t>(first + i)])
+        ASSERT_EQ(part[static_cast<std::size_t>(i)],
+                  blank ? THighlightCell(test::kNormal << 8) : whole[static_cast<std::size_t>(first + i)])
             << line << " at " << first + i << " in the window from " << first;
     }
   }
@@ -149,6 +161,108 @@ TEST_F(HighlightFixture, ShortcutsChangeNoCell) {
     for (int i = 0; i < 120; ++i) lines.push_back(RandomLine(rng, i % 4 == 0 ? 900 : 60));
     TrackWholeText(Rec, static_cast<int32_t>(lines.size()), [&](int32_t I) { return std::string_view(lines[I]); });
     ExpectShortcutsChangeNothing(Rec, lines, rng);
+  }
+}
+
+// A definition of keys drawn at random, their pieces shared with the lines:
+// keywords that hold separators or digits, comment markers that are
+// letters or quotes, every number and string form, rules now and then.
+std::string RandomDefinition(std::mt19937& Rng, bool CaseSensitive) {
+  const auto chance = [&](int Percent) { return std::uniform_int_distribution<int>(0, 99)(Rng) < Percent; };
+  const auto number = [&](int From, int To) {
+    return std::to_string(std::uniform_int_distribution<int>(From, To)(Rng));
+  };
+  const auto pick = [&](const std::vector<std::string_view>& Pool) {
+    return std::string(Pool[std::uniform_int_distribution<std::size_t>(0, Pool.size() - 1)(Rng)]);
+  };
+  uint32_t general = CaseSensitive ? 1 : 0;
+  for (uint32_t bit = 2; bit <= 0x100; bit <<= 1)
+    if (chance(35)) general |= bit;
+  std::string d = "GENERALFLAGS " + std::to_string(general) + "\nSTRINGFLAGS " + number(0, 255) + "\n";
+  for (std::string_view key : {"HEXNUMFLAGS ", "DECNUMFLAGS ", "OCTQNUMFLAGS ", "BINNUMFLAGS "})
+    if (chance(25)) d += std::string(key) + number(1, 31) + "\n";
+  static const std::vector<std::string_view> kWords = {
+      "int", "INT", "x", "e", "intx", "if", "a\\,b", "int(", "1", "_", "12", "REM", "R", "Int", "i1", "ab1"};
+  for (int group = 1; group <= 3; ++group)
+    if (chance(60)) {
+      d += "KEYWORDS" + std::to_string(group);
+      for (int n = std::uniform_int_distribution<int>(1, 6)(Rng); n > 0; --n) d += " " + pick(kWords);
+      d += "\n";
+    }
+  if (chance(60)) d += "COMMENT " + pick({"/* */", "(* *)", "{ }", "/* */, (* *)", "<< >>"}) + "\n";
+  if (chance(50)) d += "COMMENTSTRING " + pick({"//", ";", "REM", "--", "'", "R"}) + "\n";
+  if (chance(20)) d += "COMMENTSTART *\nCOMMENTSTARTPOS " + number(0, 3) + "\n";
+  if (chance(50)) d += "MULTILINECOMMENT " + number(1, 2) + "\n";
+  if (chance(30)) d += "MULTILINESTRING 1\n";
+  if (chance(20)) d += "COLORKEYWORDS yes\n";
+  if (chance(15)) d += "REGKEYWORDS1 " + pick({"[0-9]+x", "in+t", "x*", "/\\*a*", "#[0-9]+"}) + "\n";
+  return d;
+}
+
+TEST_F(HighlightFixture, ShortcutsChangeNoCellOfRandomDefinitions) {
+  std::mt19937 rng(4949);
+  for (int round = 0; round < 48; ++round) {
+    const std::string definition = RandomDefinition(rng, round % 2 == 0);
+    Load("FILES *.C\n" + definition);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30; ++i) lines.push_back(RandomLine(rng, i % 10 == 0 ? 700 : 50));
+    TrackWholeText(Rec, static_cast<int32_t>(lines.size()),
+                   [&](int32_t I) { return std::string_view(lines[I]); });
+    SCOPED_TRACE(definition);
+    ExpectShortcutsChangeNothing(Rec, lines, rng);
+    if (HasFailure()) return;
+  }
+}
+
+// Lines built around the 64 columns the scans for delimiters take at a
+// time and the sixteen characters they compare at once: tokens across
+// those edges, lines of about sixteen characters, and windows that start
+// inside them or end a few cells after a token's start colour as the
+// colouring that takes no shortcut does.
+TEST_F(HighlightFixture, TheBlocksOfALineChangeNoCell) {
+  const std::string pad62(62, 'x'), pad63 = " " + std::string(62, ' ');
+  const std::vector<std::string> lines = {
+      "if",
+      "int x = 0;",
+      "/* 15 chars */x",
+      "\"sixteen chars\"",
+      "int y = 1; // 17",
+      "x/*",
+      std::string(15, ' ') + "'",
+      pad62 + " int volatile;",            // a keyword across column 64
+      pad62 + "/* runs on */ int",         // a comment starting at 63
+      pad63 + "\"a " + std::string(70, '.') + "\" int",  // a string from 64 to past 128
+      std::string(63, ' ') + "x",          // blanks to the first block's end
+      std::string(64, 'a') + " int",       // a word of the first block's length
+      std::string(64, 'x') + "if int",     // a word going on into the second block
+      std::string(63, 'x') + " if",        // a keyword at the second block's start
+      pad62 + "0x1F 1.5e3 100UL 3;",       // numbers across the edge
+      std::string(130, '/'),
+      "for (int i = 0; i < 10; ++i) s += \"a\\\"b\" + 'c'; /* " + std::string(100, 'z') + " */ return",
+  };
+  for (std::string_view definition :
+       {"GENERALFLAGS 337\nSTRINGFLAGS 3\nCOMMENT /* */\nCOMMENTSTRING //\nMULTILINECOMMENT 1\n"
+        "KEYWORDS1 if int for return volatile\nKEYWORDS2 x",
+        "GENERALFLAGS 336\nCOMMENT /* */\nKEYWORDS1 IF INT FOR\nSTRINGFLAGS 1"}) {
+    Load("FILES *.C\n" + std::string(definition) + "\n");
+    TrackWholeText(Rec, static_cast<int32_t>(lines.size()),
+                   [&](int32_t I) { return std::string_view(lines[static_cast<std::size_t>(I)]); });
+    const std::array<uint8_t, 256> kinds = Rec.CharKinds;
+    for (int32_t y = 0; y < static_cast<int32_t>(lines.size()); ++y) {
+      const std::string& line = lines[static_cast<std::size_t>(y)];
+      const auto len = static_cast<int32_t>(line.size());
+      for (const int32_t first : {0, 1, 13, 16, 60, 63, 64, 65, 127, 129}) {
+        if (first > len) continue;
+        for (const int32_t width : {1, 3, 7, 8, 9, 17, 70, 200}) {
+          Rec.CharKinds = AnyCharKinds();
+          const std::string literal = Colour(line, first, width, y);
+          Rec.CharKinds = kinds;
+          ASSERT_EQ(Colour(line, first, width, y), literal)
+              << definition << "\nline " << y << ": " << line << "\nwindow from " << first << ", " << width
+              << " wide";
+        }
+      }
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/codepage.h"
 #include "highlight/colouring.h"
@@ -61,6 +62,7 @@ class HighlightFixture : public testing::Test {
     R.Colors[9] = kGroup1;
   }
 
+ public:
   // One letter per shown cell: n normal, N number, S string, C comment,
   // . symbol, K group 1, and the attribute in hex for anything else.
   static std::string Classes(const THighlightCell* Cells, int32_t Width) {
@@ -82,10 +84,13 @@ class HighlightFixture : public testing::Test {
     return out;
   }
 
+ protected:
   // The classes of the columns First .. First+Width-1 of line Line.
   std::string Colour(std::string_view Line, int32_t First = 0, int32_t Width = -1, int32_t LineNo = 0) {
     if (Width < 0) Width = static_cast<int32_t>(Line.size());
-    std::basic_string<THighlightCell> cells(static_cast<std::size_t>(Width) + 1, THighlightCell(kNormal << 8));
+    // Exactly the cells and the one after them, so that the sanitizers'
+    // build sees a write beyond.
+    std::vector<THighlightCell> cells(static_cast<std::size_t>(Width) + 1, THighlightCell(kNormal << 8));
     cells[static_cast<std::size_t>(Width)] = 0xFFFF;  // must stay untouched
     HighlightLine(cells.data(), LineNo, First, Width, static_cast<int32_t>(Line.size()), Line, Rec);
     EXPECT_EQ(cells[static_cast<std::size_t>(Width)], 0xFFFF) << "a cell beyond the width was written";

@@ -4,6 +4,7 @@
 // began above them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -174,6 +175,161 @@ TEST_F(Tracker, EditsAnswerAsAFreshScan) {
         ASSERT_EQ(a, b) << y << "," << x;
       }
     FreeHighlight(fresh);
+  }
+}
+
+// A definition of comment and quote delimiters drawn at random: pairs,
+// line and column markers of letters and of punctuation, sometimes more
+// first characters than the scan compares at once, in both cases.
+std::string RandomDelimiters(std::mt19937& Rng, bool CaseSensitive) {
+  const auto chance = [&](int Percent) { return std::uniform_int_distribution<int>(0, 99)(Rng) < Percent; };
+  const auto number = [&](int From, int To) {
+    return std::to_string(std::uniform_int_distribution<int>(From, To)(Rng));
+  };
+  const auto some = [&](const std::vector<std::string_view>& Pool, std::string_view Glue) {
+    std::string out;
+    for (std::string_view item : Pool)
+      if (chance(40)) out += (out.empty() ? "" : std::string(Glue)) + std::string(item);
+    return out.empty() ? std::string(Pool.front()) : out;
+  };
+  std::string d = "GENERALFLAGS " + std::to_string((CaseSensitive ? 1 : 0) | (chance(15) ? 8 : 0)) +
+                  "\nSTRINGFLAGS " + number(0, 127) + "\nMULTILINECOMMENT " + number(1, 2) + "\n";
+  if (chance(50)) d += "MULTILINESTRING 1\n";
+  d += "COMMENT " + some({"/* */", "(* *)", "{ }", "<!-- -->", "BEGIN END", "% %"}, ", ") + "\n";
+  if (chance(60))
+    d += "COMMENTSTRING " + some({"//", "--", "REM", "#", "!", "a", "b", "c", "d", "e", "f"}, ",") + "\n";
+  if (chance(25)) d += "COMMENTSTART " + some({"*", "C"}, ",") + "\nCOMMENTSTARTPOS " + number(0, 2) + "\n";
+  return d;
+}
+
+std::string RandomDelimitedLine(std::mt19937& Rng) {
+  static constexpr std::string_view kPieces[] = {"/*",    "*/",    "(*",  "*)",  "{",  "}",  "<!--", "-->",
+                                                 "BEGIN", "begin", "END", "end", "%",  "//", "--",   "REM",
+                                                 "rem",   "#",     "!",   "'",   "\"", "\\", "x",    " ",
+                                                 "  ",    "*",     "C",   "a",   "B",  "e",  "F",    "<"};
+  std::string s;
+  const int len = std::uniform_int_distribution<int>(0, 4)(Rng) == 0 ? 200 : 40;
+  for (int n = std::uniform_int_distribution<int>(0, len)(Rng); n > 0; n -= 2)
+    s += kPieces[std::uniform_int_distribution<std::size_t>(0, std::size(kPieces) - 1)(Rng)];
+  return s;
+}
+
+// The occurrences of one line as the step-by-step walk of FindDelimiter
+// records them: "text@column" for a pair's start, "text<column" for its
+// end, "text'column" for a quote.
+std::vector<std::string> WalkLine(TDelimiterCollection& D, std::string_view S, uint8_t CommentStartPos,
+                                  std::array<int32_t, TMultiLineTracker::kCountedGroups>* Depths) {
+  std::vector<std::string> out;
+  const auto len = static_cast<int32_t>(S.size());
+  D.SetText(S.data(), len);
+  bool recorded = false, commented = false;
+  int32_t index = 0;
+  for (int32_t column = 0, skip = 0; len - column > skip;) {
+    column += skip;
+    if (!D.FindDelimiter(skip, index)) {
+      skip = 1;
+      continue;
+    }
+    skip = 0;
+    const TDelimiter& d = *D.DelimiterAt(index);
+    const std::string at = std::to_string(column);
+    column += d.Len;
+    if (d.Kind == kDelimLine) {
+      if (!recorded) commented = true;
+    } else if (d.Kind == kDelimColumn) {
+      if (column - d.Len == CommentStartPos) commented = true;
+    } else if (d.IsQuote()) {
+      if (d.Escapable() && column - d.Len > 0 && S[column - d.Len - 1] == '\\') continue;
+      out.push_back(d.Text.str() + "'" + at);
+      recorded = true;
+    } else if (!(commented && d.IsStart)) {
+      if (Depths && d.Group < TMultiLineTracker::kCountedGroups) {
+        int32_t& open = (*Depths)[d.Group];
+        if (!d.IsStart && open <= 0) continue;
+        open += d.IsStart ? 1 : -1;
+      }
+      out.push_back(d.Text.str() + (d.IsStart ? "@" : "<") + at);
+      recorded = true;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> TrackedLine(TMultiLineTracker& T, int32_t Line) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < T.Count; ++i) {
+    const TOccurrence& o = T.Occ(i);
+    if (o.Line == Line)
+      out.push_back(o.Text.str() + (o.IsQuote ? "'" : o.IsStart ? "@" : "<") + std::to_string(o.Column));
+  }
+  return out;
+}
+
+// The scan passes over the characters that begin no delimiter many at a
+// time; it records what the walk from character to character records,
+// after loading (depth counted) and while editing.
+TEST_F(Tracker, TheScanRecordsWhatAWalkRecords) {
+  std::mt19937 rng(7124);
+  for (int round = 0; round < 40; ++round) {
+    const std::string definition = RandomDelimiters(rng, round % 2 == 0);
+    SCOPED_TRACE(definition);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 25; ++i) lines.push_back(RandomDelimitedLine(rng));
+    Track(definition, lines);
+    std::array<int32_t, TMultiLineTracker::kCountedGroups> depths{};
+    for (int32_t y = 0; y < static_cast<int32_t>(lines.size()); ++y) {
+      const std::string& line = lines[static_cast<std::size_t>(y)];
+      ASSERT_EQ(TrackedLine(*Rec.Tracker, y), WalkLine(*Rec.Delimiters, line, Rec.CommentStartPos, &depths))
+          << "loaded line " << y << ": " << line;
+      Rec.Tracker->ScanLine(line, static_cast<int32_t>(line.size()), y, *Rec.Delimiters, true, false);
+      ASSERT_EQ(TrackedLine(*Rec.Tracker, y), WalkLine(*Rec.Delimiters, line, Rec.CommentStartPos, nullptr))
+          << "edited line " << y << ": " << line;
+    }
+  }
+}
+
+// The colouring asks once how far no comment or string lies around a
+// token's start; every position before that answer is outside both, the
+// position answered itself inside one, also after edits.
+TEST_F(Tracker, QuietStretchesAgreeWithTheQueries) {
+  std::mt19937 rng(7122);
+  for (int round = 0; round < 30; ++round) {
+    const std::string definition = RandomDelimiters(rng, round % 2 == 0);
+    SCOPED_TRACE(definition);
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20; ++i) lines.push_back(RandomDelimitedLine(rng));
+    Track(definition, lines);
+    for (int edit = 0; edit < 2; ++edit) {
+      const bool strings = Rec.Tracker->StringsSpanLines && !(Rec.GeneralFlags & kHgNoStrings);
+      for (int32_t y = 0; y < static_cast<int32_t>(lines.size()); ++y) {
+        const auto len = static_cast<int32_t>(lines[static_cast<std::size_t>(y)].size());
+        for (int32_t x = 0; x <= len; ++x) {
+          const int32_t until = Rec.Tracker->OutsideUntil(y, x, true, strings);
+          int32_t n = 0;
+          const auto inside = [&](int32_t X) {
+            return Rec.Tracker->CommentStateAt(n, X, y) || (strings && Rec.Tracker->StringStateAt(n, X, y));
+          };
+          ASSERT_GE(until, x);
+          if (until == x) {
+            ASSERT_TRUE(inside(x)) << y << "," << x;
+          }
+          for (int32_t z = x; z < until && z <= len; ++z)
+            ASSERT_FALSE(inside(z)) << y << "," << z << " before " << until;
+        }
+      }
+      // Rewritten, inserted and deleted lines.
+      for (int k = 0; k < 6; ++k) {
+        const auto at =
+            std::uniform_int_distribution<int32_t>(0, static_cast<int32_t>(lines.size()) - 1)(rng);
+        std::string& s = lines[static_cast<std::size_t>(at)];
+        s = RandomDelimitedLine(rng);
+        Rec.Tracker->ScanLine(s, static_cast<int32_t>(s.size()), at, *Rec.Delimiters, true, false);
+      }
+      lines.insert(lines.begin() + 3, RandomDelimitedLine(rng));
+      Rec.Tracker->InsertLineScan(lines[3], 3, *Rec.Delimiters, true, false);
+      lines.erase(lines.begin() + 7);
+      Rec.Tracker->DeleteLineScan(7);
+    }
   }
 }
 

@@ -1,4 +1,5 @@
-// SIGTERM and SIGHUP as requests to end: noted, not fatal.
+// SIGTERM and SIGHUP as requests to end, SIGINT as a break: noted, not
+// fatal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -28,6 +29,18 @@ TEST(EndRequest, TheFirstSignalIsNotedUntilReset) {
   EXPECT_EQ(EndRequest(), 0);
   EXPECT_TRUE(DefaultAction(SIGTERM));
   EXPECT_TRUE(DefaultAction(SIGHUP));
+}
+
+// SIGINT breaks off what runs instead of ending the program.
+TEST(EndRequest, AnInterruptSetsTheBreakFlag) {
+  InstallEndRequest();
+  EXPECT_EQ(CtrlBreakFlag, 0);
+  raise(SIGINT);
+  EXPECT_EQ(CtrlBreakFlag, 1);
+  EXPECT_EQ(EndRequest(), 0);
+  ResetEndRequest();
+  EXPECT_EQ(CtrlBreakFlag, 0);
+  EXPECT_TRUE(DefaultAction(SIGINT));
 }
 
 // A terminal that goes away is noted as its hang-up would be, even when the

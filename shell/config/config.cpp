@@ -1,8 +1,11 @@
 #include "shell/config/config.h"
 
+#include "calc/numread.h"
 #include "core/collect.h"
+#include "core/numfmt.h"
 #include "core/seams.h"
 #include "ui/screen/drivers.h"
+#include "x86/disasm.h"
 #include "ui/views/framework.h"
 
 namespace qor {
@@ -43,6 +46,12 @@ void ApplySettings() {
   MouseReverse = (MouseSetup.Options & 0x01) != 0;
   SetMouseSpeed(static_cast<uint8_t>(MouseSetup.HorSence), static_cast<uint8_t>(MouseSetup.VerSence));
   ApplyMouseTracking();
+
+  // The disassembler's displacement style: bit 4 of its options.
+  DisasmSignedSetting = (DisassemblerSetup.Options & 4) != 0;
+  // The calculator reads numbers with the country's separators.
+  CalcSeparators.DecSep = CountrySetup.DecSep.empty() ? '.' : CountrySetup.DecSep[0];
+  CalcSeparators.ThousandSep = ThousandSep.empty() ? ',' : ThousandSep[0];
 
   CoreSeams.Shell.SystemAdvanced = &SystemAdvancedSetting;
   CoreSeams.Shell.QuickSearchByName = &QuickSearchByNameSetting;

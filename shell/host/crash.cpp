@@ -225,6 +225,7 @@ String RunErrorText(int32_t Code) {
       {216, "Access violation"},
       {217, "Unhandled exception"},
       {219, "Invalid type cast"},
+      {224, "File storage error"},
   };
   if (Code >= 1 && Code <= 88) return "Operating system error";
   for (const auto& t : kTexts)

@@ -14,8 +14,7 @@
 #include "games/sysinfo/cpudialog.h"
 #include "games/sysinfo/cpuinfo.h"
 #include "help/helpwindow.h"
-#include "panels/clipboard.h"
-#include "panels/registry.h"
+#include "panels/install.h"
 #include "platform/args.h"
 #include "shell/base/seams.h"
 #include "shell/base/services.h"
@@ -24,6 +23,7 @@
 #include "shell/startup.h"
 #include "tools/install.h"
 #include "ui/colours/palettefiles.h"
+#include "viewers/install.h"
 
 int main(int argc, char** argv) {
   qor::os::SetProgramArgs(argc, argv);
@@ -32,22 +32,21 @@ int main(int argc, char** argv) {
   qor::InitChecksumRoutine();
   qor::ShellSeams.Games.CompilerDefines = &qor::CompilerDefines;
   qor::ShellSeams.Games.RegisterTypes = qor::RegisterGameTypes;
-  // The framework's seams of the panels; the start-up sets them after each
-  // reset of the framework.
-  qor::ShellSeams.Panels.InstallUiSeams = qor::InstallClipboardSeams;
-  qor::ShellSeams.Panels.FreeGlobals = qor::DoneClipboard;
-  qor::ShellSeams.Panels.RegisterTypes = qor::RegisterPanelTypes;
+  // The panels' seams and services; the start-up sets the framework's
+  // seams of the panels after each reset of the framework.
+  qor::InstallPanels();
   qor::ShellSeams.Editor.RegisterTypes = qor::RegisterEditorTypes;
   qor::InstallEditorFileLayer();
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
   qor::InstallArchiveSeams();
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   // The services of the subsystems that the executor calls.
-  qor::ShellServices.Panels.NoOperation = qor::ClipboardNoOperation;
   qor::ShellServices.Games.CpuInfoDialog = qor::CpuInfoDialog;
   qor::InstallBoardGames();
   qor::InstallActionGames();
   qor::InstallArcadeGames();
+  // The viewers' services (the number converter).
+  qor::InstallViewerServices();
   // The help window and context help.
   qor::InstallHelp();
   // The tools' types, seams and services.

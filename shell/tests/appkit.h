@@ -24,6 +24,7 @@
 #include "shell/host/startstate.h"
 #include "shell/startup.h"
 #include "shell/tests/configkit.h"
+#include "ui/tests/testapp.h"
 #include "ui/screen/drivers.h"
 #include "ui/views/framework.h"
 
@@ -39,20 +40,6 @@ inline void RecordLeftCommands() {
   ExecutedCommands().clear();
   ShellSeams.Tests.CommandLeft = [](uint32_t C) { ExecutedCommands().push_back(C); };
 }
-
-// Runs its function in every idle pass of the application: a hidden view
-// whose timer has interval 0.
-class IdleWatch : public TView {
- public:
-  explicit IdleWatch(std::function<void()> F) : TView(TRect()), F_(std::move(F)) {
-    State &= ~sfVisible;
-    StartTimer();
-  }
-  void Update() override { F_(); }
-
- private:
-  std::function<void()> F_;
-};
 
 class AppTest : public testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include "core/runerror.h"
 #include "core/streams.h"
 #include "core/strings.h"
+#include "x86/assemble.h"
 #include "platform/keycodes.h"
 #include "ui/controls/validators.h"
 #include "ui/keys/keyconv.h"
@@ -821,13 +822,12 @@ void TInputLine::Assemble() {
   const bool inApplication = Owner && Owner->Owner && Owner->Owner == Framework.Application;
   TAssemblerRec& rec = Framework.AssemblerRec;
   if (UiSeams.Resources.ExecResourceDialog(kAssemblerDialog, &rec, inApplication) == cmCancel) return;
-  const int32_t mode = rec.Mode == 0 ? 0x10 : rec.Mode == 1 ? 0x20 : 0x40;
-  std::string code;
-  String error;
-  if (UiSeams.Viewers.AssembleInstruction(rec.Text, static_cast<uint32_t>(CurPos), mode, code, error)) {
-    InsertText(std::string_view(code).substr(0, 255));
+  const uint8_t mode = rec.Mode == 0 ? 16 : rec.Mode == 1 ? 32 : 64;
+  if (AssembleLine(mode, static_cast<uint32_t>(CurPos), rec.Text)) {
+    InsertText(std::string_view(reinterpret_cast<const char*>(AsmCode), std::min<uint32_t>(AsmCount, 255)));
     return;
   }
+  String error = AsmMessage;
   String text = "\x03";
   if (!error.empty()) error[0] = UpCaseChar(error[0]);
   text += error;

@@ -165,19 +165,6 @@ struct TUiSeams {
     void (*KeyboardTestDialog)() = NoDialog;
   } Games;
 
-  // What the file viewers give the framework.
-  struct TFromViewers {
-    static bool NoAssembler(std::string_view, uint32_t, int32_t, std::string&, String& Error) {
-      Error = "no assembler";
-      return false;
-    }
-    // Assembles one instruction for Address in 16-, 32- or 64-bit code
-    // (Mode 0x10, 0x20, 0x40): true with the machine code in Code, or false
-    // with the assembler's message in Error. Default: "no assembler".
-    bool (*AssembleInstruction)(std::string_view Text, uint32_t Address, int32_t Mode, std::string& Code,
-                                String& Error) = NoAssembler;
-  } Viewers;
-
   // What the calculators and organiser tools give the framework.
   struct TFromTools {
     static void NoDialog() {}

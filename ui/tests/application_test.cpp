@@ -138,10 +138,6 @@ TEST_F(Application, ExecDialogWithDataReadsBackUnlessCancelled) {
 }
 
 TEST_F(Application, TheSeamsComeBackWithTheFramework) {
-  std::string code;
-  String error;
-  EXPECT_FALSE(UiSeams.Viewers.AssembleInstruction("nop", 0, 0x20, code, error));
-  EXPECT_EQ(error, "no assembler");
   UiSeams.Shell.OperationDepth = [] { return int32_t{3}; };
   UiSeams.Bridge.IsBGWindow = [] { return true; };
   ResetFramework();

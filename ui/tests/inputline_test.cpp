@@ -3,6 +3,9 @@
 // and the length counter in its dialog's frame, its record, and lines of
 // no length or one column and stored texts beyond their length.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -17,10 +20,42 @@
 #include "ui/dialogs/dialogs.h"
 #include "ui/screen/seams.h"
 #include "ui/tests/dialogkit.h"
+#include "testkit/testkit.h"
 #include "ui/views/framework.h"
 
 namespace qor {
 namespace {
+
+// A recording stand-in for fasm, first on PATH while it lives: it keeps
+// its argument list and the source it got, answers nop at origin 0 or 1
+// with 90 and anything else with an error line.
+class FakeAssembler {
+ public:
+  FakeAssembler() : Dir_(test::MakeTempDir("fasm")) {
+    test::WriteHostFile(Dir_ + "/fasm",
+                        "#!/bin/sh\n"
+                        "printf '%s\\n' \"$@\" > '" + Dir_ + "/argv'\n"
+                        "cat \"$3\" > '" + Dir_ + "/source'\n"
+                        "if grep -q '^nop$' \"$3\" && ! grep -q '^org 0*[2-9A-F]' \"$3\"; then printf '\\220' > \"$4\"; exit 0; fi\n"
+                        "echo 'flat assembler'; echo 'error: bad operand.'; exit 2\n");
+    chmod((Dir_ + "/fasm").c_str(), 0700);
+    for (const auto& [name, value] : os::Environment().List()) Env_.Set(name, value);
+    Env_.Set("PATH", Dir_ + ":/usr/bin:/bin");
+    os::SetEnvironment(&Env_);
+  }
+  ~FakeAssembler() { os::SetEnvironment(nullptr); }
+  // No fasm anywhere on PATH.
+  void Remove() {
+    std::remove((Dir_ + "/fasm").c_str());
+    Env_.Set("PATH", Dir_);
+  }
+  std::string Source() const { return test::ReadHostFile(Dir_ + "/source"); }
+  std::string Argv() const { return test::ReadHostFile(Dir_ + "/argv"); }
+
+ private:
+  std::string Dir_;
+  os::MapEnvironment Env_;
+};
 
 using os::KeyCodeOf;
 using os::PcKey;
@@ -411,24 +446,26 @@ TEST_F(InputLines, TheNeighboursComeThroughTheirSeams) {
     rec->Mode = 1;
     return uint32_t{cmOK};
   };
-  UiSeams.Viewers.AssembleInstruction = [](std::string_view Text, uint32_t Address, int32_t Mode, std::string& Code,
-                                           String& Error) {
-    if (Text != "nop" || Mode != 0x20 || Address != 1) {
-      Error = "bad operand";
-      return false;
-    }
-    Code = "\x90";
-    return true;
-  };
+  FakeAssembler fasm;
   Set(l, "ab");
   Key(l, os::kbEnd);
   Key(l, os::kbLeft);
   Message(D, evCommand, cmAssemble, nullptr);  // the dialog hands it to its first line
   EXPECT_EQ(asked, "6");
   EXPECT_EQ(Text(l), "a\x90" "b");
+  // The source names the mode and the origin (the cursor); the argument
+  // list is the assembler's own, with the memory switch.
+  EXPECT_EQ(fasm.Source(), "use32\norg 000000001h\nnop\n");
+  const std::string argv = fasm.Argv();
+  EXPECT_EQ(argv.substr(0, 6), "-m\n64\n");
+  EXPECT_NE(argv.find(".asm\n"), std::string::npos);
   Key(l, os::kbEnd);
   Command(l, cmAssemble, l);
   EXPECT_EQ(Boxes(), std::vector<std::string>{"\x03" "Bad operand.|1153"});
+  // Without the assembler on PATH.
+  fasm.Remove();
+  Command(l, cmAssemble, l);
+  EXPECT_EQ(Boxes().back(), "\x03" "Assembler not available.|1153");
   // Ctrl+B opens the character table, whose characters arrive as typed
   // keys while it is open.
   static int tables = 0;
@@ -447,13 +484,7 @@ TEST_F(InputLines, TheNeighboursComeThroughTheirSeams) {
 TEST_F(InputLines, TheProgramsAssemblerDialogTakesTheInstructionAndTheMode) {
   os::Environment().Set("QORDLG", QOR_RES_FILES);
   DoneResources();
-  static int32_t mode = 0;
-  UiSeams.Viewers.AssembleInstruction = [](std::string_view Text, uint32_t, int32_t Mode, std::string& Code,
-                                           String&) {
-    mode = Mode;
-    Code = std::string(Text) == "nop" ? "\x90" : "";
-    return true;
-  };
+  FakeAssembler fasm;
   TInputLine* l = Line(40, "");
   // The instruction, Tab to the code's buttons, Down to 32-bit, Enter.
   Script({{PcKey::N}, {PcKey::O}, {PcKey::P}, {PcKey::Tab}, {PcKey::Down}, {PcKey::Enter}});
@@ -461,7 +492,7 @@ TEST_F(InputLines, TheProgramsAssemblerDialogTakesTheInstructionAndTheMode) {
   EXPECT_TRUE(Con.ScriptDone());
   EXPECT_EQ(Framework.AssemblerRec.Text, "nop");
   EXPECT_EQ(Framework.AssemblerRec.Mode, 1);
-  EXPECT_EQ(mode, 0x20);
+  EXPECT_EQ(fasm.Source().substr(0, 6), "use32\n");
   EXPECT_EQ(Text(l), "\x90");
 }
 

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/clock.h"
@@ -34,6 +36,20 @@ inline std::string IdentityPalette() {
   for (int i = 1; i <= 253; ++i) p.push_back(static_cast<char>(i));
   return p;
 }
+
+// Runs its function in every idle pass of the application: a hidden view
+// whose timer has interval 0.
+class IdleWatch : public TView {
+ public:
+  explicit IdleWatch(std::function<void()> F) : TView(TRect()), F_(std::move(F)) {
+    State &= ~sfVisible;
+    StartTimer();
+  }
+  void Update() override { F_(); }
+
+ private:
+  std::function<void()> F_;
+};
 
 class TestApp : public TGroup {
  public:

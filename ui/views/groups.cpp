@@ -13,9 +13,6 @@
 
 namespace qor {
 
-namespace {
-
-// The subviews from the back to the front, the order of the data record.
 std::vector<TView*> BackToFront(const TGroup& G) {
   std::vector<TView*> v;
   G.FirstThat([&](TView* P) {
@@ -25,6 +22,8 @@ std::vector<TView*> BackToFront(const TGroup& G) {
   std::reverse(v.begin(), v.end());
   return v;
 }
+
+namespace {
 
 // Installs a group's peer-view links for the time it stores itself.
 struct GroupStore final : TPeerViewLinks {

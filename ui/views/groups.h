@@ -151,6 +151,10 @@ TView* TGroup::FirstThat(F&& Test) const {
   }
 }
 
+// The subviews from the back to the front: the order of the data record
+// (and of a dialog's layout).
+std::vector<TView*> BackToFront(const TGroup& G);
+
 template <class F>
 void TGroup::ForEach(F&& Action) {
   if (!Last) return;

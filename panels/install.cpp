@@ -1,0 +1,49 @@
+#include "panels/install.h"
+
+#include "panels/clipboard.h"
+#include "panels/filerec.h"
+#include "panels/registry.h"
+#include "panels/sizefmt.h"
+#include "shell/base/seams.h"
+#include "shell/base/services.h"
+#include "shell/running/cmdmacros.h"
+
+namespace qor {
+
+namespace {
+
+// The two panels' current files and list files, as the two-panel window
+// fills the reply block; false when no panel answered.
+bool QueryCurrentFiles(TPanelFiles& Files) {
+  const TCurrentFilesReply* r = QueryCurrentFilesBlock();
+  const bool answered = r->Active || r->Passive;
+  if (r->Active) Files.ActiveFile = FileRecPath(r->Active);
+  if (r->Passive) Files.PassiveFile = FileRecPath(r->Passive);
+  Files.ActiveList = r->ActiveList;
+  Files.PassiveList = r->PassiveList;
+  FreePanelsCurrentFiles();
+  return answered;
+}
+
+}  // namespace
+
+void InstallPanelUiSeams() { InstallClipboardSeams(); }
+
+void DonePanels() {
+  DoneClipboard();
+  FreePanelsCurrentFiles();
+}
+
+void InstallPanels() {
+  auto& p = ShellSeams.Panels;
+  p.InstallUiSeams = InstallPanelUiSeams;
+  p.FreeGlobals = DonePanels;
+  p.RegisterTypes = RegisterPanelTypes;
+  p.FormatSizeField = [](int64_t V, int32_t Width, int32_t Entry) { return FormatSizeField(V, Width, nullptr, Entry); };
+  p.ApplySizeFormat = ApplySizeFormat;
+  p.QueryCurrentFiles = QueryCurrentFiles;
+  ShellServices.Panels.NoOperation = ClipboardNoOperation;
+  ShellServices.Panels.FileSizeFormatDialog = SizeFormatSetup;
+}
+
+}  // namespace qor

@@ -1,0 +1,7 @@
+#include "panels/seams.h"
+
+namespace qor {
+
+TPanelsSeams PanelsSeams;
+
+}  // namespace qor

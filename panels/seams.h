@@ -1,0 +1,62 @@
+// The calls of the file panels into what is not built beside them yet and
+// into the layers above them (their seams), one struct per provider, each
+// with a safe default. `PanelsSeams = TPanelsSeams()` puts all back (the
+// panels' test kit does it before every test).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace qor {
+
+class TFileCollection;
+
+struct TPanelsSeams {
+  // What the file operations give the panels: copying and erasing the
+  // records of a collection. Defaults: nothing is done (the commands that
+  // need them are disabled).
+  struct TFromFileOps {
+    static bool NoCopy(TFileCollection*, std::string_view, bool) { return false; }
+    static bool NoErase(TFileCollection*) { return false; }
+    // The records of Files copied (Move: moved) to Target; true when done.
+    bool (*CopyFiles)(TFileCollection* Files, std::string_view Target, bool Move) = NoCopy;
+    bool (*EraseFiles)(TFileCollection* Files) = NoErase;
+  } FileOps;
+
+  // What the archives give the panels. Default: no file is an archive.
+  struct TFromArchives {
+    static bool NoArchive(std::string_view) { return false; }
+    bool (*IsArchive)(std::string_view Path) = NoArchive;
+  } Archives;
+
+  // The panels' own parts that come later: the highlight groups, the saved
+  // selections, the directory tree's cache and the directory information
+  // files.
+  struct TFromLater {
+    struct THighlight {
+      uint8_t Color = 0;
+      uint8_t Group = 0;
+      bool DefaultBackground = false;
+    };
+    static THighlight NoGroup(std::string_view, uint32_t) { return {}; }
+    static uint8_t NoDefault() { return 0; }
+    static bool NotHeld(std::string_view) { return false; }
+    static bool NoTreeSize(std::string_view, int64_t&) { return false; }
+    static int32_t NoInfoLines(std::string_view) { return 0; }
+    // The colour and group of a name with its attributes: none (0, 0).
+    THighlight (*GetHighlightGroup)(std::string_view Name, uint32_t Attr) = NoGroup;
+    // The group number records of no group take: 0.
+    uint8_t (*DefaultGroup)() = NoDefault;
+    // The saved-selection list holds the full path: never; it is empty.
+    bool (*TagListHolds)(std::string_view Path) = NotHeld;
+    bool (*TagListEmpty)() = [] { return true; };
+    // The size of a directory from the tree's cache: not known (false).
+    bool (*TreeCacheSize)(std::string_view Dir, int64_t& Size) = NoTreeSize;
+    // The number of lines the directory information file of Dir gives
+    // the info rows: none.
+    int32_t (*DirInfoLines)(std::string_view Dir) = NoInfoLines;
+  } Later;
+};
+extern TPanelsSeams PanelsSeams;
+
+}  // namespace qor

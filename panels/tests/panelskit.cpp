@@ -1,0 +1,28 @@
+// What every test of the panels gets: the panels' seams, the size formats,
+// the width of the name column and the sort's panel link put back.
+#include "core/numfmt.h"
+#include "panels/filerec.h"
+#include "panels/seams.h"
+#include "panels/sizefmt.h"
+#include "shell/config/config.h"
+#include "testkit/testkit.h"
+
+namespace qor {
+namespace {
+
+const bool kReset = (test::OnEachTest([] {
+                       PanelsSeams = TPanelsSeams();
+                       InitSizeFormat();
+                       FileSizeFormat = TFileSizeFormat();
+                       FileManagerSetup = TFileManagerSetup();
+                       LongFileNames = TLongFileNames();
+                       CountrySetup = TCountrySetup();
+                       ThousandSep = ",";
+                       NameColumnWidth = 13;
+                       PanelSortContext = nullptr;
+                       FreePanelsCurrentFiles();
+                     }),
+                     true);
+
+}  // namespace
+}  // namespace qor
