@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/streams.h"
+#include "help/kinds/winhelp.h"
 
 namespace qor {
 
@@ -122,6 +123,7 @@ void RegisterHelpKinds() {
   ProgramKindsRegistered = true;
   // Tried in this order: Norton Guides, stamped, IPF, Windows Help, then
   // the marker kind. Each reader takes its place here.
+  RegisterHelpKind(&TWinHelpFile::Open);
   RegisterHelpKind(&TMarkerHelpFile::Open);
 }
 

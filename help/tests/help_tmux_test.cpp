@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "help/tests/winhelpkit.h"
 #include "testkit/testkit.h"
 #include "testkit/tmux.h"
 
@@ -46,6 +47,20 @@ class HelpInTmux : public testing::Test {
     int n = 0;
     for (std::size_t at = s.find(Text); at != std::string::npos; at = s.find(Text, at + 1)) ++n;
     return n;
+  }
+  // The install dialog opened and each file of the home directory added
+  // to its list through the file dialog; the dialog stays open.
+  static bool AddInInstallDialog(TmuxServer& Tmux, const std::vector<std::string>& Names) {
+    Tmux.Keys("M-h i");
+    if (!WaitFor([&] { return Shows(Tmux, "Install Help Files"); })) return false;
+    for (const std::string& name : Names) {
+      Tmux.Keys("IC");
+      if (!WaitFor([&] { return Shows(Tmux, "Install a help file"); })) return false;
+      Tmux.Keys(name);
+      Tmux.Keys("Enter");
+      if (!WaitFor([&] { return !Shows(Tmux, "Install a help file") && Shows(Tmux, name); })) return false;
+    }
+    return true;
   }
   static bool Quit(TmuxServer& Tmux) {
     Tmux.Keys("M-x");
@@ -175,15 +190,7 @@ TEST_F(HelpInTmux, InstalledHelpFilesAreListedShownAndKeptInTheHomeDirectory) {
   {
     TmuxServer tmux;
     ASSERT_TRUE(Start(tmux)) << tmux.Capture();
-    tmux.Keys("M-h i");
-    ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Install Help Files"); })) << tmux.Capture();
-    for (const char* name : {"marker.ng", "junk.hlp"}) {
-      tmux.Keys("IC");
-      ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Install a help file"); })) << tmux.Capture();
-      tmux.Keys(name);
-      tmux.Keys("Enter");
-      ASSERT_TRUE(WaitFor([&] { return !Shows(tmux, "Install a help file") && Shows(tmux, name); })) << tmux.Capture();
-    }
+    ASSERT_TRUE(AddInInstallDialog(tmux, {"marker.ng", "junk.hlp"})) << tmux.Capture();
     tmux.Keys("Enter");
     ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "is of no known kind"); })) << tmux.Capture();
     tmux.Keys("Enter");
@@ -209,6 +216,39 @@ TEST_F(HelpInTmux, InstalledHelpFilesAreListedShownAndKeptInTheHomeDirectory) {
   ASSERT_TRUE(Start(tmux)) << tmux.Capture();
   tmux.Keys("M-h i");
   ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "marker.ng") && Shows(tmux, "junk.hlp"); })) << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(Quit(tmux)) << tmux.Capture();
+}
+
+TEST_F(HelpInTmux, AWindowsHelpFileShowsItsTitlesItsTopicsAndFollowsItsJumps) {
+  using namespace std::string_literals;
+  test::WinHelpSpec s;
+  s.Flags = 4;
+  const test::WinRecord start = test::WinText("\x82\xE3"s + test::Le(22, 4), {"Read this first.", "Go on"});
+  s.Titles = {{0, "Contents page"}, {22, "Second page"}};
+  s.Blocks = {{test::WinTopicHeader("Contents page"), start, test::WinTopicHeader("Second page"),
+               test::WinText("\x82", {"You have arrived."})}};
+  test::WriteHostFile(Home + "/windows.hlp", test::WinHelpBytes(s).Bytes);
+  TmuxServer tmux;
+  ASSERT_TRUE(Start(tmux)) << tmux.Capture();
+  ASSERT_TRUE(AddInInstallDialog(tmux, {"windows.hlp"})) << tmux.Capture();
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return !Shows(tmux, "Install Help Files"); })) << tmux.Capture();
+  // No table of contents: the index lists the titles.
+  tmux.Keys("M-h c");
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, " Help index") && Shows(tmux, "Contents page") && Shows(tmux, "Second page"); }))
+      << tmux.Capture();
+  tmux.Keys("Tab");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Read this first.") && Shows(tmux, "\u2580\u2580\u2580\u2580"); }))
+      << tmux.Capture();
+  EXPECT_TRUE(Shows(tmux, "Contents page \u2584")) << tmux.Capture();
+  EXPECT_FALSE(Shows(tmux, "You have arrived."));
+  tmux.Keys("Tab");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "You have arrived.") && !Shows(tmux, "Read this first."); })) << tmux.Capture();
+  tmux.Keys("M-F1");
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Read this first.") && !Shows(tmux, "You have arrived."); })) << tmux.Capture();
   tmux.Keys("Escape");
   ASSERT_TRUE(Quit(tmux)) << tmux.Capture();
 }

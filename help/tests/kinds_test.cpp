@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "help/kinds/topics.h"
+#include "help/kinds/winhelp.h"
 #include "help/tests/helpkit.h"
 #include "help/tests/testkind.h"
 #include "platform/clock.h"
@@ -137,10 +138,11 @@ TEST(HelpKinds, TheProgramsKindsComeOnceAfterTheTestsOwn) {
   RegisterHelpKind(&TTestHelpFile::Open);
   RegisterHelpKinds();
   RegisterHelpKinds();
-  ASSERT_EQ(HelpKindCount(), 2);
+  ASSERT_EQ(HelpKindCount(), 3);
   EXPECT_EQ(GetHelpKind(0), &TTestHelpFile::Open);
-  EXPECT_EQ(GetHelpKind(1), &TMarkerHelpFile::Open);
-  EXPECT_EQ(GetHelpKind(2), nullptr);
+  EXPECT_EQ(GetHelpKind(1), &TWinHelpFile::Open);
+  EXPECT_EQ(GetHelpKind(2), &TMarkerHelpFile::Open);
+  EXPECT_EQ(GetHelpKind(3), nullptr);
   EXPECT_EQ(GetHelpKind(-1), nullptr);
   ResetHelpKinds();
   EXPECT_EQ(HelpKindCount(), 0);
