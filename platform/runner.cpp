@@ -72,6 +72,15 @@ std::vector<std::string> HostEnvironment() {
   return out;
 }
 
+// Texts as the null-terminated array of pointers exec takes; valid while
+// the texts live.
+std::vector<char*> ExecArray(const std::vector<std::string>& Texts) {
+  std::vector<char*> out;
+  for (const std::string& t : Texts) out.push_back(const_cast<char*>(t.c_str()));
+  out.push_back(nullptr);
+  return out;
+}
+
 // The host directory of the current drive's current directory; "" when
 // it cannot be found (the child then stays in the process's).
 std::string CurrentHostDir() {
@@ -379,11 +388,7 @@ bool ChildProcess::Start(const std::vector<std::string>& Argv, const RunOptions&
   if (Argv.empty()) return false;
 
   const std::vector<std::string> env = HostEnvironment();
-  std::vector<char*> argv, envp;
-  for (const std::string& a : Argv) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  std::vector<char*> argv = ExecArray(Argv), envp = ExecArray(env);
   const std::string dir = O.Dir.empty() ? CurrentHostDir() : O.Dir;
 
   int tin = -1, tout = -1;
@@ -585,11 +590,7 @@ QuietResult RunQuiet(const std::vector<std::string>& Argv, int LimitMs, std::siz
   const std::string program = FindInPath(Argv[0]);
   if (program.empty()) return r;
   const std::vector<std::string> env = HostEnvironment();
-  std::vector<char*> argv, envp;
-  for (const std::string& a : Argv) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  std::vector<char*> argv = ExecArray(Argv), envp = ExecArray(env);
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return r;
   const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);

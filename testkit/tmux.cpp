@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -47,7 +48,12 @@ void RequireTmux() {
   ASSERT_TRUE(haveTmux) << "tmux is not installed (scripts/packages.txt lists it; run scripts/ensure-packages)";
 }
 
-TmuxServer::TmuxServer() : Socket_("qor-console-" + std::to_string(getpid())) {}
+// Each server has a socket of its own: a test that ends one server and
+// starts the next would otherwise reach the first while it is still going.
+TmuxServer::TmuxServer() {
+  static std::atomic<int> servers{0};
+  Socket_ = "qor-console-" + std::to_string(getpid()) + "-" + std::to_string(++servers);
+}
 TmuxServer::~TmuxServer() { Shell(Tmux() + " kill-server"); }
 
 std::string TmuxServer::Tmux() const {

@@ -398,6 +398,12 @@ bool TDecoder::VexRowFits(const TOpRow& R) const {
   if (!rounding && (f & kVexL1) && !VexL_) return false;
   if (!rounding && (f & kL512) && VexL_ != 2) return false;
   if (Zeroing_ && !Mask_) return false;
+  if (f & kOwnDest) {
+    const uint8_t modrm = P_[Pos_];
+    const int dest = ((modrm >> 3) & 7) | ((Rex_ & 4) ? 8 : 0) | (HighR_ ? 16 : 0);
+    const int rm = (modrm & 7) | ((Rex_ & 1) ? 8 : 0) | ((Rex_ & 2) ? 16 : 0);
+    if (dest == (Vvvv_ | (HighV_ ? 16 : 0)) || (regForm && dest == rm)) return false;
+  }
   return true;
 }
 

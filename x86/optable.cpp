@@ -16,7 +16,7 @@
 //   V VEX.L 1  a by address size  c Cyrix  C not Cyrix  o old name
 //   O not old name  i not in 64-bit code  6 only in 64-bit code  w W0  W W1
 //   v vvvv unused  p F3 is "rep"  5 EVEX 512 bits only  h EVEX elements of
-//   2 bytes
+//   2 bytes  x the destination differs from the sources
 #include "x86/optable.h"
 
 #include <array>
@@ -1480,6 +1480,14 @@ E6 BC 66 - vfnmadd231ph Xr,Xv,Xm E0brh
 E6 BD 66 - vfnmadd231sh Yr,Yv,Ym2 E0r
 E6 BE 66 - vfnmsub231ph Xr,Xv,Xm E0brh
 E6 BF 66 - vfnmsub231sh Yr,Yv,Ym2 E0r
+E6 56 F2 - vfcmaddcph Xr,Xv,Xm E0brx
+E6 56 F3 - vfmaddcph Xr,Xv,Xm E0brx
+E6 57 F2 - vfcmaddcsh Yr,Yv,Ym4 E0rx
+E6 57 F3 - vfmaddcsh Yr,Yv,Ym4 E0rx
+E6 D6 F2 - vfcmulcph Xr,Xv,Xm E0brx
+E6 D6 F3 - vfmulcph Xr,Xv,Xm E0brx
+E6 D7 F2 - vfcmulcsh Yr,Yv,Ym4 E0rx
+E6 D7 F3 - vfmulcsh Yr,Yv,Ym4 E0rx
 X8 A2 - - vpcmov Xr,Xv,Xm,Xi w
 X8 A2 - - vpcmov Xr,Xv,Xi,Xm W
 X8 A3 - - vpperm Yr,Yv,Ym16,Xi wl
@@ -1601,6 +1609,7 @@ uint64_t FlagsOf(std::string_view F) {
       case 'p': f |= kRepWord; break;
       case '5': f |= kL512; break;
       case 'h': f |= kElem2; break;
+      case 'x': f |= kOwnDest; break;
       default: break;
     }
   }

@@ -65,6 +65,7 @@ enum : uint64_t {
   kRepWord = 1u << 31,    // F3 shown as "rep" (no size letter)
   kL512 = 1ull << 32,     // EVEX: 512 bits only
   kElem2 = 1ull << 33,    // EVEX: a broadcast element is 2 bytes (half precision)
+  kOwnDest = 1ull << 34,  // the destination is neither source register
 };
 
 // ModRM selection of a row.
