@@ -16,11 +16,15 @@
 // BM_IdleWakeups/<clock>: an idle QOR for kIdleSeconds with its clock
 // shown (its text has the seconds) or hidden: its wake-ups per second
 // (voluntary context switches) and the CPU it used per second
-// (/proc/<pid>/schedstat), against a loop that wakes every 10 ms. Target:
-// at most the clock's own rate (one a second shown, none hidden) plus the
-// drive poller's one per 3.3 s, and under 0.1 ms of CPU a second. The
-// clock's text always has its seconds, so there is no clock that changes
-// once a minute to measure.
+// (/proc/<pid>/schedstat), against a loop that wakes every 10 ms and one
+// that does only what an idle QOR with a clock must: it wakes once a
+// second and writes a clock's text (a cursor move, the time, the cursor
+// back) to its terminal. Target: at most the clock's own rate (one a
+// second shown, none hidden) plus the drive poller's one per 3.3 s, and
+// CPU a second at most twice the clock loop's ("cpu_ratio_to_clock_loop";
+// on a quiet machine of the kind the figure was first taken on, that is
+// under 0.1 ms a second). The clock's text always has its seconds, so
+// there is no clock that changes once a minute to measure.
 //
 // BM_IdleWakeupsWithGames: an idle QOR with a stopped Life, a finished
 // memory game and a puzzle without steps open, against an idle QOR in
@@ -42,7 +46,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,6 +89,23 @@ int TickMain() {
   for (;;) {
     pollfd p{0, POLLIN, 0};
     poll(&p, 1, 10);
+  }
+}
+
+// The reference of an idle program with a clock: it sleeps until the next
+// second and writes the time where a clock would stand.
+int ClockMain() {
+  for (;;) {
+    const auto now = std::chrono::system_clock::now();
+    const auto next = std::chrono::ceil<std::chrono::seconds>(now + std::chrono::milliseconds(1));
+    pollfd p{0, POLLIN, 0};
+    poll(&p, 1, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count()));
+    const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "\x1b[1;114H%02d:%02d:%02d\x1b[38;14H", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    if (write(1, text, static_cast<std::size_t>(n)) < 0) return 1;
   }
 }
 
@@ -175,12 +198,15 @@ void BM_IdleWakeups(benchmark::State& state, bool Shown) {
   for (auto _ : state) {
     Qor q(Shown ? kClockShown : kClockHidden, kScreen);
     Pty ref({SelfPath(), "--tick"}, {});
+    Pty clock({SelfPath(), "--clock"}, {});
     ref.Drain(0.2);
-    const Usage a0 = UsageOf(q.Terminal().Pid()), r0 = UsageOf(ref.Pid());
+    clock.Drain(0.2);
+    const Usage a0 = UsageOf(q.Terminal().Pid()), r0 = UsageOf(ref.Pid()), c0 = UsageOf(clock.Pid());
     const auto start = Clock::now();
     q.Terminal().Drain(kIdleSeconds);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const Usage a1 = UsageOf(q.Terminal().Pid()), r1 = UsageOf(ref.Pid());
+    const Usage a1 = UsageOf(q.Terminal().Pid()), r1 = UsageOf(ref.Pid()), c1 = UsageOf(clock.Pid());
+    clock.Drain(0.1);
     const double wakeups = static_cast<double>(a1.Switches - a0.Switches) / seconds;
     const double refWakeups = static_cast<double>(r1.Switches - r0.Switches) / seconds;
     state.SetIterationTime(seconds);
@@ -191,6 +217,9 @@ void BM_IdleWakeups(benchmark::State& state, bool Shown) {
     state.counters["tick10ms_cpu_us_per_wakeup"] =
         static_cast<double>(r1.RunNs - r0.RunNs) / 1e3 / std::max<double>(static_cast<double>(r1.Switches - r0.Switches), 1);
     state.counters["ratio"] = refWakeups > 0 ? wakeups / refWakeups : 0;
+    const double clockCpu = static_cast<double>(c1.RunNs - c0.RunNs) / 1e6 / seconds;
+    state.counters["clock_loop_cpu_ms_per_s"] = clockCpu;
+    if (Shown) state.counters["cpu_ratio_to_clock_loop"] = clockCpu > 0 ? state.counters["cpu_ms_per_s"] / clockCpu : 0;
   }
 }
 BENCHMARK_CAPTURE(BM_IdleWakeups, clock_shown, true)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -402,6 +431,7 @@ BENCHMARK(BM_IdleWakeupsWithPausedArcadeGames)->UseManualTime()->Unit(benchmark:
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--tick") == 0) return TickMain();
+  if (argc > 1 && std::strcmp(argv[1], "--clock") == 0) return ClockMain();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
