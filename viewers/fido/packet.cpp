@@ -173,7 +173,11 @@ String TFidoMsgList::GetText(int32_t Item, int32_t MaxLen) {
   const auto* m = static_cast<TFidoPktMsg*>(List->Items[Item]);
   const String row = AlignText(2, 26, PStrView(m->FromName)) + AlignText(2, 26, PStrView(m->ToName)).view() +
                      AlignText(2, 26, PStrView(m->Subject)).view();
-  return String(row.view().substr(0, static_cast<std::size_t>(std::clamp(MaxLen, 0, 255))));
+  // Cut at its end to what the box shows, so the columns stay in place.
+  std::string_view shown = row.view();
+  while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
+  const int32_t width = std::min(MaxLen, Size.X > 2 ? Size.X - 2 : MaxLen);
+  return String(shown.substr(0, static_cast<std::size_t>(std::clamp(width, 0, 255))));
 }
 
 TFidoMsgViewer::TFidoMsgViewer(TFidoPktList* AList, std::string_view FileName)

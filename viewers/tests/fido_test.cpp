@@ -170,9 +170,8 @@ TEST_F(FidoFiles, PacketListsItsMessages) {
   // The list's rows: three columns of 26.
   TFidoMsgList box(TRect(0, 0, 78, 5), 1, nullptr);
   box.NewList(&list);
-  EXPECT_EQ(box.GetText(0, 255), "Ann Sender" + std::string(16, ' ') + "Bob Reader" + std::string(16, ' ') + "Hello" +
-                                     std::string(21, ' '));
-  EXPECT_EQ(box.GetText(1, 255).view().substr(52), std::string(26, ' '));
+  EXPECT_EQ(box.GetText(0, 255), "Ann Sender" + std::string(16, ' ') + "Bob Reader" + std::string(16, ' ') + "Hello");
+  EXPECT_EQ(box.GetText(1, 255), std::string(26, 'F') + "Bob Reader");  // a blank subject
   EXPECT_EQ(box.GetText(0, 10), "Ann Sender");
   EXPECT_EQ(box.GetText(3, 255), "");
   box.Done(false);
