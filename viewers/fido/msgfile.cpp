@@ -18,20 +18,11 @@
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
+#include "viewers/fido/pktreader.h"
 
 namespace qor::viewers {
 
 namespace {
-
-std::string_view FieldText(const uint8_t* P, std::size_t Width) {
-  const auto* c = reinterpret_cast<const char*>(P);
-  const void* z = std::memchr(c, 0, Width);
-  return {c, z ? static_cast<std::size_t>(static_cast<const char*>(z) - c) : Width};
-}
-
-uint32_t WordAt(const uint8_t* P, std::size_t Offset) {
-  return static_cast<uint32_t>(P[Offset] | (P[Offset + 1] << 8));
-}
 
 std::string Address(uint32_t Net, uint32_t Node) {
   return ",( 2:" + std::to_string(Net) + "/" + std::to_string(Node) + " )";

@@ -27,17 +27,6 @@ namespace qor::viewers {
 
 namespace {
 
-uint32_t WordAt(const uint8_t* P, std::size_t Offset) {
-  return static_cast<uint32_t>(P[Offset] | (P[Offset + 1] << 8));
-}
-
-// The bytes of a fixed-width text field up to its first NUL.
-std::string_view FieldText(const uint8_t* P, std::size_t Width) {
-  const auto* c = reinterpret_cast<const char*>(P);
-  const void* z = std::memchr(c, 0, Width);
-  return {c, z ? static_cast<std::size_t>(static_cast<const char*>(z) - c) : Width};
-}
-
 String Num(uint32_t N) { return String(std::to_string(N)); }
 
 // The 58 header bytes of a packet; false when they cannot be read.

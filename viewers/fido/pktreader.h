@@ -5,12 +5,25 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include "platform/osfile.h"
 
 namespace qor::viewers {
+
+// The 16-bit word at Offset, least significant byte first.
+inline uint32_t WordAt(const uint8_t* P, std::size_t Offset) {
+  return static_cast<uint32_t>(P[Offset] | (P[Offset + 1] << 8));
+}
+
+// The bytes of a fixed-width text field up to its first NUL.
+inline std::string_view FieldText(const uint8_t* P, std::size_t Width) {
+  const auto* c = reinterpret_cast<const char*>(P);
+  const void* z = std::memchr(c, 0, Width);
+  return {c, z ? static_cast<std::size_t>(static_cast<const char*>(z) - c) : Width};
+}
 
 class TPktReader {
  public:

@@ -520,6 +520,24 @@ TEST_F(FidoWindows, PacketListOpensMessagesAndSavesThem) {
   EXPECT_TRUE(HostExists("mail.pkt"));
 }
 
+TEST_F(FidoWindows, ATextLongerThanTheBufferShowsCut) {
+  PktMsg m;
+  m.Text = std::string(70000, 'x');
+  PacketName = Write("long.pkt", PacketHeader() + PackedMsg(m));
+  Local<TFidoPktList> list(PacketName.view());
+  ASSERT_EQ(list.Count, 1);
+  std::vector<char> buffer(kPktMsgTextBuffer);
+  uint32_t length = 0;
+  const bool cut = ReadPktMsgText(*list.Msg(0), length, buffer.data(), buffer.size());
+  auto* w = new TFidoPktMsgWindow(buffer.data(), length, cut, "a", "b", "c", "d", 1, 1, 0, 0);
+  TCollection& lines = *w->TextView->Lines;
+  ASSERT_EQ(lines.Count, 65500 / 78 + 2);
+  EXPECT_EQ(LineAt(&lines, lines.Count - 2), std::string(65500 % 78, 'x'));
+  EXPECT_EQ(LineAt(&lines, lines.Count - 1), GetString(kFidoCutText).view());
+  EXPECT_EQ(w->TextView->Limit.Y, lines.Count);
+  FreeObject(w);
+}
+
 TEST_F(FidoWindows, PacketSummaryBox) {
   const std::string name = Write("sum.pkt", PacketHeader() + PackedMsg(PktMsg()));
   AnswerBoxes(PcKey::Esc);  // the summary box, then the list
