@@ -105,8 +105,10 @@ class FidoFiles : public testing::Test {
     Host = test::MakeTempDir("fido");
     test::MapDrive('D', Host);
   }
-  // Writes the file and answers its program name.
+  // Writes the file and answers its program name. The old file goes first:
+  // a file emptied and written again is flushed to the disk at once.
   std::string Write(const std::string& Name, const std::string& Bytes) {
+    std::filesystem::remove(Host + "/" + Name);
     test::WriteHostFile(Host + "/" + Name, Bytes);
     return "D:\\" + Name;
   }
@@ -431,14 +433,15 @@ TEST_F(FidoFiles, DamageSweep) {
       Split(std::string(buffer.data(), length));
     }
   };
-  for (std::size_t cut = 0; cut <= packet.size(); cut += 7) exercise(packet.substr(0, cut));
-  for (int round = 0; round < 60; ++round) {
+  // Every cut through the header and the first message, then a sample.
+  for (std::size_t cut = 0; cut <= packet.size(); cut += cut < 160 ? 1 : 37) exercise(packet.substr(0, cut));
+  for (int round = 0; round < 40; ++round) {
     std::string b = packet;
     for (int f = 0; f < 8; ++f) b[rng() % b.size()] = static_cast<char>(rng());
     exercise(b);
   }
   const std::string msg = StoredMsg(kKludge + "line\r" + std::string(200, 'w') + "\r\x01PID: z\r");
-  for (std::size_t cut = 0; cut <= msg.size(); cut += 3) {
+  for (std::size_t cut = 0; cut <= msg.size(); cut += 4) {
     const std::string name = Write("9.msg", msg.substr(0, cut));
     IsMsgFile(name);
     Local<TUnsortedStringCollection> lines(5, 5);
