@@ -118,10 +118,7 @@ bool InRange(int64_t Hi, int64_t Lo, int64_t X) { return Lo <= X && X <= Hi; }
 
 String MsgIdOf(std::string_view Line) {
   const std::size_t blank = Line.find(' ');
-  std::string_view s = blank == std::string_view::npos ? std::string_view() : Line.substr(blank);
-  const auto isGap = [](char c) { return c == ' ' || c == '\t'; };
-  while (!s.empty() && isGap(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isGap(s.back())) s.remove_suffix(1);
+  const std::string_view s = TrimView(blank == std::string_view::npos ? std::string_view() : Line.substr(blank));
   return String(s.substr(0, std::min(s.find(' '), s.size())));
 }
 

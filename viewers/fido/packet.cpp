@@ -271,10 +271,7 @@ String AreaNameOf(TCollection* Lines) {
     std::string_view s = LineAt(Lines, i);
     const std::size_t at = s.find("AREA");
     if (at == std::string_view::npos) continue;
-    s.remove_prefix(at + 4);
-    const auto isGap = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && isGap(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isGap(s.back())) s.remove_suffix(1);
+    s = TrimView(s.substr(at + 4));
     name += s.substr(0, std::min(s.find(' '), s.size()));
   }
   return name;
