@@ -2,19 +2,28 @@
 
 #include <cstring>
 
+#include "shell/base/seams.h"
 #include "shell/base/services.h"
 #include "viewers/converter/converter.h"
 #include "viewers/exe/exeinfo.h"
 #include "viewers/exe/petables.h"
+#include "viewers/fido/fidotext.h"
+#include "viewers/fido/msgfile.h"
+#include "viewers/fido/packet.h"
 
 namespace qor {
 
-void InstallViewerServices() { ShellServices.Viewers.LoadConverterDialog = LoadConverterDialog; }
+void InstallViewerServices() {
+  ShellServices.Viewers.LoadConverterDialog = LoadConverterDialog;
+  ShellSeams.Viewers.ViewFidoPacket = [](bool, std::string_view Name) { return viewers::OpenPacket(Name); };
+  ShellSeams.Viewers.ViewFidoMessage = [](std::string_view Name) { return viewers::OpenMsgFile(Name); };
+}
 
 void ResetViewerState() {
   std::memset(ConverterValue, 0, sizeof ConverterValue);
   viewers::ResetExeRecords();
   viewers::ExeSelectedDirectory = 0;
+  viewers::ResetFidoState();
 }
 
 }  // namespace qor
