@@ -32,9 +32,9 @@ bool IsDelimiter(char C) { return std::string_view(" \"'()*+,-/:;<=>?[\\]^{|}~")
 
 // The digit of Alt or Ctrl (Mods) with a digit key, -1 for any other key.
 int32_t DigitOf(uint32_t Code, uint8_t Mods) {
-  for (int32_t d = 0; d < 10; ++d)
-    if (Code == KeyCodeOf(static_cast<PcKey>(static_cast<uint8_t>(PcKey::D0) + d), Mods)) return d;
-  return -1;
+  const char d = Mods == os::kModAlt ? AltDigitChar(Code) : CtrlDigitChar(Code);
+  if (d == '0' && Code != KeyCodeOf(PcKey::D0, Mods)) return -1;
+  return d - '0';
 }
 
 constexpr uint32_t kbAltG = KeyCodeOf(PcKey::G, os::kModAlt);
@@ -243,10 +243,8 @@ bool THtmlView::Search(uint32_t How, std::string_view Text) {
     first = back ? be : bs;
     last = back ? bs : be;
     if (fromCursor && cl >= bs && cl <= be) first = cl;
-    if (fromCursor && (back ? cl < bs : cl > be)) {
-      FreeAndClear(re);
-      return false;
-    }
+    // From a cursor past the selection nothing is searched.
+    if (fromCursor && (back ? cl < bs : cl > be)) first = back ? -1 : n;
   } else {
     first = fromCursor ? cl : (back ? n - 1 : 0);
     last = back ? 0 : n - 1;
@@ -613,7 +611,8 @@ void THtmlView::HandleKey(TEvent& E) {
   else if (code == kbCtrlQ) ViewOptions |= hvCtrlQ;
   if (ctrlLetter && code != kbCtrlK && code != kbCtrlQ) code = MapCtrlCursorKey(code);
 
-  const bool shift = (GetShiftState() & 0x03) && code != os::kbShiftTab;
+  const bool shift = ((code & os::kbShiftBits) || (GetShiftState() & 0x03)) && code != os::kbShiftTab &&
+                     code != kbShiftF7 && code != kbShiftIns;
   const int32_t line = CursorLine(), col = CursorCol();
   bool done = true;
   if (const int32_t d = DigitOf(code, os::kModAlt); d >= 0) {
