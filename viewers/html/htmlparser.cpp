@@ -749,7 +749,11 @@ void THtmlParser::NewRow() {
   }
   if (Table->RowHeight > 0) Table->LinesDone += Table->RowHeight + 1;
   Table->RowHeight = 0;
-  if (!Table->Rows->Insert(new THtmlRow(4, 4))) Table->Overflow = 1;
+  auto* row = new THtmlRow(4, 4);
+  if (!Table->Rows->Insert(row)) {
+    FreeObject(row);
+    Table->Overflow = 1;
+  }
 }
 
 void THtmlParser::NewCell() {
@@ -759,7 +763,11 @@ void THtmlParser::NewCell() {
     Table->Overflow = 1;
     return;
   }
-  r->Insert(new TMemLimitStringCollection(1, 8));
+  auto* cell = new TMemLimitStringCollection(1, 8);
+  if (!r->Insert(cell)) {
+    FreeObject(cell);
+    Table->Overflow = 1;
+  }
 }
 
 bool THtmlParser::FlushStep(String& Out) {
@@ -801,7 +809,7 @@ bool THtmlParser::FlushStep(String& Out) {
       PString first = HasItems(cell) ? static_cast<PString>(cell->At(0)) : nullptr;
       if (first) text = first->view();
       const std::size_t pairs = std::min<std::size_t>(text.size() / 2, static_cast<std::size_t>(width - 1));
-      line.append(text.substr(0, pairs * 2));
+      if (pairs) line.append(text.substr(0, pairs * 2));
       const uint8_t pad = pairs && text[pairs * 2 - 1] ? static_cast<uint8_t>(text[pairs * 2 - 1]) : kHtmlNormal;
       for (std::size_t k = pairs; k < static_cast<std::size_t>(width - 1); ++k) {
         line.push_back(' ');

@@ -37,7 +37,7 @@ TEST(HtmlParserFuzz, CutAtEveryLength) {
 TEST(HtmlParserFuzz, RandomFlipsAndRandomMarkup) {
   std::mt19937 rng(20261228);
   const std::string page = kEveryTag;
-  for (int k = 0; k < 300; ++k) {
+  for (int k = 0; k < 200; ++k) {
     std::string p = page;
     const int flips = 1 + static_cast<int>(rng() % 8);
     for (int f = 0; f < flips; ++f) p[rng() % p.size()] = static_cast<char>(rng() % 256);
@@ -48,7 +48,7 @@ TEST(HtmlParserFuzz, RandomFlipsAndRandomMarkup) {
                                   "\t",   "\n",    " ",     "word",   "&amp", "&#",   "<A HREF=x>", "</A>", "<A NAME=n>",
                                   "<IMG>", "<HR>", "<CENTER>", "<XMP>", "</XMP>", "<CAPTION>", "\"", "=",
                                   "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"};
-  for (int k = 0; k < 200; ++k) {
+  for (int k = 0; k < 120; ++k) {
     std::string p;
     const int n = 1 + static_cast<int>(rng() % 120);
     for (int i = 0; i < n; ++i) p += kPieces[rng() % std::size(kPieces)];

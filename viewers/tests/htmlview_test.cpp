@@ -13,6 +13,7 @@
 #include "panels/clipboard.h"
 #include "platform/keycodes.h"
 #include "ui/tests/dialogkit.h"
+#include "shell/base/services.h"
 #include "viewers/html/htmlview.h"
 #include "viewers/install.h"
 #include "viewers/tests/htmlkit.h"
@@ -62,6 +63,21 @@ class HtmlViewTest : public test::DialogTest {
   }
   std::string Dir;
 };
+
+TEST_F(HtmlViewTest, CommandNineteenOpensTheWindowOverTheDesktop) {
+  InstallViewerServices();
+  ASSERT_NE(ShellServices.Viewers.OpenHtmlViewer, nullptr);
+  ShellServices.Viewers.OpenHtmlViewer(Page("p.html", "<TITLE>Hello</TITLE>text"));
+  auto* w = dynamic_cast<THtmlWindow*>(Desk->Current);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Size.X, Desk->Size.X);
+  EXPECT_EQ(w->Size.Y, Desk->Size.Y);
+  EXPECT_EQ(Text(w->View), (std::vector<std::string>{"text"}));
+  EXPECT_EQ(w->View->Parser->Title.str(), "Hello");
+  String name;
+  Command(w->View, 3028, &name);
+  EXPECT_EQ(name.str(), "HTML View - D:\\p.html");
+}
 
 TEST_F(HtmlViewTest, ResolvesLinkTargets) {
   const std::string cur = Page("a/b/page.html", "x");
@@ -153,11 +169,11 @@ TEST_F(HtmlViewTest, ReloadKeepsTheCursorAndDropsTheBookmarks) {
   THtmlView* v = w->View;
   v->GotoPos(false, 2, 1);
   Key(v, KeyCodeOf(PcKey::D3, os::kModAlt));
-  EXPECT_EQ(v->Bookmarks[3].Line, 2);
+  EXPECT_EQ(int32_t{v->Bookmarks[3].Line}, 2);
   Command(v, 12207);
   EXPECT_EQ(v->CursorLine(), 2);
   EXPECT_EQ(v->CursorCol(), 1);
-  EXPECT_EQ(v->Bookmarks[3].Line, -1);
+  EXPECT_EQ(int32_t{v->Bookmarks[3].Line}, -1);
 }
 
 TEST_F(HtmlViewTest, TheStatusLineShowsAndTakesItsZones) {
@@ -177,7 +193,7 @@ TEST_F(HtmlViewTest, TheStatusLineShowsAndTakesItsZones) {
   EXPECT_NE(row.find("<---------->"), std::string::npos) << row;
   Command(v, 13005);
   Command(v, 17070);
-  EXPECT_EQ(v->Bookmarks[5].Line, 0);
+  EXPECT_EQ(int32_t{v->Bookmarks[5].Line}, 0);
   EXPECT_EQ(v->ColumnBlock, 1);
 }
 
@@ -199,8 +215,8 @@ TEST_F(HtmlViewTest, MovesAndSelectsByKeys) {
   EXPECT_FALSE(v->BlockShown());
   Key(v, os::kbShiftDown);
   ASSERT_TRUE(v->BlockShown());
-  EXPECT_EQ(v->BlockRec->StartLine, 0);
-  EXPECT_EQ(v->BlockRec->EndLine, 1);
+  EXPECT_EQ(int32_t{v->BlockRec->StartLine}, 0);
+  EXPECT_EQ(int32_t{v->BlockRec->EndLine}, 1);
   Command(v, 21);
   ASSERT_NE(InternalClipboard, nullptr);
   EXPECT_EQ(InternalClipboard->Count, 2);
