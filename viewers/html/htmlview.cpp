@@ -495,7 +495,7 @@ void THtmlView::LoadDocument(std::string_view Name) {
   int32_t widest = 0;
   if (!FileExists(name.view()) || !Parser->Open(name.view())) {
     Parser->CloseStream();
-    if (!OnDesktop()) {
+    if (!OnDesktop() && !Restoring) {
       const String text = GetString(kHtmlFileNotFoundText) + name;
       MessageBox(text.view(), {}, 0x401);
       DocValid = 0;
@@ -752,8 +752,11 @@ void THtmlWindow::Load(TStream& S) {
   }
   Link();
   // The history's and the page's names come from the desktop file; only
-  // the page is loaded, and only when it is a regular file.
+  // the page is loaded, and a page that is no regular file shows the
+  // error page.
+  View->Restoring = true;
   View->LoadDocument(PStrView(View->FileName));
+  View->Restoring = false;
 }
 
 void THtmlWindow::Store(TStream& S) {
@@ -774,8 +777,10 @@ void THtmlWindow::Done(bool Free) {
 
 TPalette THtmlWindow::GetPalette() { return std::string_view(kWindowPalette, 14); }
 
+// A window whose page could not be read is refused where it is made; it
+// can still be closed.
 bool THtmlWindow::Valid(uint32_t Command) {
-  if (View && !View->DocValid && !(View->State & 0x800)) return false;
+  if (Command == cmValid && View && !View->DocValid && !(View->State & 0x800)) return false;
   return TWindow::Valid(Command);
 }
 

@@ -170,6 +170,9 @@ class THtmlView : public TScroller {
   uint8_t DrawLock = 0;
   uint8_t DocValid = 0;
   uint8_t ColumnBlock = 0;
+  // Set while the window is read from a stream: a page that cannot be
+  // read shows the error page instead of a message.
+  bool Restoring = false;
   // The sibling lines, found when drawn.
   THtmlStatusLine* StatusLine = nullptr;
   THtmlTitleLine* TitleLine = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -286,6 +287,16 @@ TEST_F(HtmlViewTest, StoredWindowsCutAtEveryLengthLoadOrAreRefused) {
     EXPECT_EQ(PStrView(back->View->FileName), "D:\\b.html");
     EXPECT_EQ(back->View->History->Count, 1);
     EXPECT_EQ(back->View->LineCount(), 1);
+  }
+  // A page gone since the desktop was saved shows the error page.
+  test::WriteHostFile(Dir + "/b.html", "");
+  ::unlink((Dir + "/b.html").c_str());
+  {
+    auto gone = StoredAndLoaded(w);
+    auto* back = dynamic_cast<THtmlWindow*>(gone.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back->View->ViewOptions & hvLoadError, 0u);
+    EXPECT_TRUE(back->Valid(cmClose));
   }
   for (std::size_t n = 0; n < bytes.size(); ++n) {
     Local<TMemoryStream> s;
