@@ -164,6 +164,20 @@ TEST_F(HtmlViewTest, AFifoOrAMissingTargetGivesTheErrorPage) {
   EXPECT_TRUE(Con.ScriptDone());
 }
 
+TEST_F(HtmlViewTest, ALoadStopsAtTheMemoryBudget) {
+  std::string page;
+  for (int i = 0; i < 20000; ++i) page += "line " + std::to_string(i) + " with some words to fill it up<BR>";
+  const std::string name = Page("big.html", page);
+  SetMemoryBudget(MemoryInUse() + 200000);
+  THtmlWindow* w = Open(name);
+  SetMemoryBudget(-1);
+  ASSERT_NE(w, nullptr);
+  EXPECT_GT(w->View->LineCount(), 100);
+  EXPECT_LT(w->View->LineCount(), 20000);
+  EXPECT_NE(w->GetTitle(80).view().find("(load error)"), std::string_view::npos);
+  EXPECT_EQ(w->View->GetLineText(7).str(), "line 7 with some words to fill it up");
+}
+
 TEST_F(HtmlViewTest, ReloadKeepsTheCursorAndDropsTheBookmarks) {
   THtmlWindow* w = Open(Page("p.html", "one<P>two<P>three"));
   ASSERT_NE(w, nullptr);
