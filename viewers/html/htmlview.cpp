@@ -566,11 +566,6 @@ void THtmlView::OpenFile(std::string_view Path) {
 // ---------------------------------------------------------------- drawing
 
 void THtmlView::DrawLines() {
-  if (auto* w = dynamic_cast<THtmlWindow*>(Owner)) {
-    StatusLine = w->StatusLine;
-    TitleLine = w->TitleLine;
-    GotoLineView = w->GotoLine;
-  }
   if (StatusLine) StatusLine->DrawView();
   if (TitleLine) TitleLine->DrawView();
   if (GotoLineView) GotoLineView->DrawView();
@@ -768,6 +763,11 @@ void THtmlWindow::Store(TStream& S) {
 }
 
 void THtmlWindow::Done(bool Free) {
+  if (View) {
+    View->StatusLine = nullptr;
+    View->TitleLine = nullptr;
+    View->GotoLineView = nullptr;
+  }
   StatusLine = nullptr;
   TitleLine = nullptr;
   GotoLine = nullptr;
