@@ -509,6 +509,8 @@ bool THtmlView::MoveKey(uint32_t Code) {
   } else if (Code == os::kbDown || Code == os::kbUp) {
     const int32_t to = Code == os::kbDown ? std::min(line + 1, n) : std::max(line - 1, 0);
     const bool edge = Code == os::kbDown ? Cursor.Y == Size.Y - 1 : Cursor.Y == 0;
+    // At the bottom or the top row the view moves by the one line.
+    if (edge && to != line) ScrollTo(Delta.X, std::max(Delta.Y + (to - line), 0));
     GotoPos(false, to, col);
     if (edge && !shifted) ScrollAuto(Code);
   } else if (Code == os::kbPgDn || Code == os::kbPgUp) {

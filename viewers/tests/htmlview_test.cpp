@@ -218,6 +218,18 @@ TEST_F(HtmlViewTest, MovesAndSelectsByKeys) {
   THtmlView* v = w->View;
   Key(v, os::kbEnd);
   EXPECT_EQ(v->CursorCol(), 10);
+  {
+    // Down at the bottom row scrolls by one line.
+    std::string page;
+    for (int i = 0; i < 60; ++i) page += "l" + std::to_string(i) + "<BR>";
+    THtmlWindow* tall = Open(Page("tall.html", page));
+    ASSERT_NE(tall, nullptr);
+    THtmlView* t = tall->View;
+    for (int i = 0; i < t->Size.Y; ++i) Key(t, os::kbDown);
+    EXPECT_EQ(t->CursorLine(), t->Size.Y);
+    EXPECT_EQ(t->Delta.Y, 1);
+    FreeObject(tall);
+  }
   Key(v, os::kbCtrlRight);
   EXPECT_EQ(v->CursorLine(), 1);
   EXPECT_EQ(v->CursorCol(), 0);
