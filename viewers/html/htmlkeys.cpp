@@ -478,10 +478,6 @@ void THtmlView::ScrollAuto(uint32_t KeyCode) {
 bool THtmlView::MoveKey(uint32_t Code) {
   const int32_t n = LineCount(), line = CursorLine(), col = CursorCol(), page = std::max(Size.Y - 1, 1);
   const int32_t widest = std::max(Limit.X - 1, 0);
-  switch (Code & ~(static_cast<uint32_t>(os::kbShiftBits))) {
-    default:
-      break;
-  }
   auto unshift = [&](uint32_t C) {
     if (C == os::kbShiftRight) return os::kbRight;
     if (C == os::kbShiftLeft) return os::kbLeft;
