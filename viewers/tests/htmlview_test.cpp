@@ -14,6 +14,7 @@
 #include "panels/clipboard.h"
 #include "platform/keycodes.h"
 #include "ui/tests/dialogkit.h"
+#include "shell/app/app.h"
 #include "shell/base/services.h"
 #include "viewers/html/htmlview.h"
 #include "viewers/install.h"
@@ -78,6 +79,13 @@ TEST_F(HtmlViewTest, CommandNineteenOpensTheWindowOverTheDesktop) {
   String name;
   Command(w->View, 3028, &name);
   EXPECT_EQ(name.str(), "HTML View - D:\\p.html");
+  EXPECT_EQ(w->GetTitle(34).str(), "HTML View: D:\\p.html");
+  // Esc asks the application to close the window.
+  EXPECT_TRUE(Key(w->View, os::kbEsc));
+  EXPECT_EQ(AppState.PendingEvent.What, evCommand);
+  EXPECT_EQ(AppState.PendingEvent.Message.Command, cmClose);
+  EXPECT_EQ(AppState.PendingEvent.Message.InfoPtr, w);
+  AppState.PendingEvent = TEvent();
 }
 
 TEST_F(HtmlViewTest, ResolvesLinkTargets) {
