@@ -57,6 +57,7 @@
 #include "ui/windows/windows.h"
 #include "viewers/converter/converter.h"
 #include "viewers/exe/exeinfo.h"
+#include "viewers/html/htmlview.h"
 
 namespace qor::res {
 
@@ -1004,6 +1005,9 @@ constexpr TRecordType kRecords[] = {
     {"T3PDialogRec", sizeof(viewers::T3PDialogRec)},
     {"TExtenderDialogRec", sizeof(viewers::TExtenderDialogRec)},
     {"TListBoxRec", sizeof(TListBoxRec)},
+    // The HTML viewer's search and line-number dialogs (viewers/html/htmlview.h).
+    {"THtmlSearchRec", sizeof(THtmlSearchRec)},
+    {"THtmlGotoRec", sizeof(THtmlGotoRec)},
 };
 
 }  // namespace

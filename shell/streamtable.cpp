@@ -45,12 +45,14 @@ void RegisterHelpTypes() { ShellSeams.Help.RegisterTypes(); }
 void RegisterEditorTypes() { ShellSeams.Editor.RegisterTypes(); }
 void RegisterToolTypes() { ShellSeams.Tools.RegisterTypes(); }
 void RegisterGameTypes() { ShellSeams.Games.RegisterTypes(); }
+void RegisterViewerTypes() { ShellSeams.Viewers.RegisterTypes(); }
 
 // The subsystems built so far.
 constexpr TTypeRegistration kRegistrations[] = {
     {TTypeOwner::Shell, &RegisterShellTypes},
     {TTypeOwner::Ui, &RegisterUiTypes},
     {TTypeOwner::Panels, &RegisterPanelTypes},
+    {TTypeOwner::Viewers, &RegisterViewerTypes},
     {TTypeOwner::Help, &RegisterHelpTypes},
     {TTypeOwner::Editor, &RegisterEditorTypes},
     {TTypeOwner::Core, &RegisterCoreTypes},

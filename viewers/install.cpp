@@ -10,6 +10,7 @@
 #include "viewers/fido/fidotext.h"
 #include "viewers/fido/msgfile.h"
 #include "viewers/fido/packet.h"
+#include "viewers/html/htmlview.h"
 
 namespace qor {
 
@@ -17,6 +18,8 @@ void InstallViewerServices() {
   ShellServices.Viewers.LoadConverterDialog = LoadConverterDialog;
   ShellSeams.Viewers.ViewFidoPacket = [](bool, std::string_view Name) { return viewers::OpenPacket(Name); };
   ShellSeams.Viewers.ViewFidoMessage = [](std::string_view Name) { return viewers::OpenMsgFile(Name); };
+  ShellServices.Viewers.OpenHtmlViewer = OpenHtmlViewer;
+  ShellSeams.Viewers.RegisterTypes = RegisterHtmlTypes;
 }
 
 void ResetViewerState() {
@@ -24,6 +27,7 @@ void ResetViewerState() {
   viewers::ResetExeRecords();
   viewers::ExeSelectedDirectory = 0;
   viewers::ResetFidoState();
+  HtmlSearch = THtmlSearchState();
 }
 
 }  // namespace qor

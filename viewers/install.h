@@ -5,11 +5,12 @@
 namespace qor {
 
 // Fills the ShellServices.Viewers slots of the viewers built (the number
-// converter's dialog); the program calls it once at start-up.
+// converter's dialog, the HTML viewer) and ShellSeams.Viewers.RegisterTypes
+// (the HTML viewer's types); the program calls it once at start-up.
 void InstallViewerServices();
 // The viewers' state as at the program's start (the tests run it before
 // every test): the converter's value zero, the header report's records
-// empty.
+// empty, the HTML viewer's search options and text empty.
 void ResetViewerState();
 
 }  // namespace qor

@@ -225,6 +225,9 @@ struct TShellSeams {
     bool (*ViewFidoPacket)(bool Flag, std::string_view Name) = NoPacket;
     // The hex viewer window on Name; nil: none.
     TView* (*NewHexViewerWindow)(std::string_view Name) = NoWindow;
+    // The viewers' persistent types registered (the table of types).
+    static void NoTypes() {}
+    void (*RegisterTypes)() = NoTypes;
   } Viewers;
 
   // What the help system gives the shell: its catalogue opened and closed
