@@ -149,11 +149,10 @@ void SearchCommand(TEditor& E, uint32_t Command, TEvent&) {
 void AddSearchEchoes(TView* Dialog) {
   auto* group = dynamic_cast<TGroup*>(Dialog);
   if (!group) return;
-  std::vector<TInputLine*> lines;
-  group->ForEach([&](TView* V) {
-    if (auto* l = dynamic_cast<TInputLine*>(V)) lines.push_back(l);
-  });
   // In the order of the record: the filter, the text, the replacement.
+  std::vector<TInputLine*> lines;
+  for (TView* v : BackToFront(*group))
+    if (auto* l = dynamic_cast<TInputLine*>(v)) lines.push_back(l);
   if (lines.size() < 2) return;
   for (std::size_t i = lines.size(); i-- > 1;) {
     lines[i]->Select();

@@ -1,0 +1,66 @@
+// The find and replace dialogs in the application: the word at the cursor
+// is offered, the text to find takes what is typed, and the search runs
+// with what the dialog gave back.
+#include <gtest/gtest.h>
+
+#include "core/codepage.h"
+#include "editor/moves.h"
+#include "editor/search.h"
+#include "editor/tests/editorkit.h"
+#include "platform/keycodes.h"
+#include "shell/tests/appkit.h"
+#include "ui/controls/hexecho.h"
+#include "ui/views/framework.h"
+
+namespace qor {
+namespace {
+
+class FindDialogTest : public test::AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    InitXlatTables();
+    E = test::NewEditor({"alpha beta", "gamma beta"});
+  }
+  void TearDown() override {
+    FreeObject(E);
+    AppTest::TearDown();
+  }
+  TEditor* E = nullptr;
+};
+
+TEST_F(FindDialogTest, TheTypedTextIsFoundFromTheCursor) {
+  E->CurPos = {7, 0};
+  // The dialog offers "beta": what is typed takes its place.
+  static int echoes;
+  echoes = 0;
+  Watch([] {
+    if (auto* d = dynamic_cast<TGroup*>(Framework.TopView))
+      d->ForEach([](TView* V) { echoes += dynamic_cast<THexEchoView*>(V) != nullptr; });
+  });
+  Key(10, os::PcKey::G);
+  Key(20, os::PcKey::A);
+  Key(30, os::PcKey::M);
+  Key(40, os::PcKey::Enter);
+  FindDialog(*E, false);
+  EXPECT_EQ(SearchSettings.FindText.view(), "gam");
+  EXPECT_EQ(SearchSettings.ReplaceMode, 0);
+  EXPECT_EQ(E->CurPos, (TPoint{3, 1}));
+  EXPECT_GT(echoes, 0);
+}
+
+TEST_F(FindDialogTest, ReplaceAllReplacesFromTheStartOfTheText) {
+  SearchSettings.SearchOrigin = 1;  // the whole text
+  SearchSettings.ReplaceText = "delta";
+  EditorDefaults.OptionsE |= 1u << 5;
+  E->CurPos = {7, 1};  // "beta" of the second line is offered
+  AnswerBoxes(os::PcKey::Enter);
+  Key(10, os::PcKey::A, os::kModAlt);  // Replace all
+  FindDialog(*E, true);
+  E->SetCurrentLine(-1);
+  EXPECT_EQ(test::LinesOf(*E), (std::vector<std::string>{"alpha delta", "gamma delta"}));
+  EXPECT_EQ(SearchSettings.ReplaceAll, 1);
+}
+
+}  // namespace
+}  // namespace qor
