@@ -16,6 +16,10 @@
 #include "shell/base/seams.h"
 #include "shell/config/config.h"
 #include "shell/windows/savedstate.h"
+#include "ui/views/callbackview.h"
+#include "ui/views/commands.h"
+#include "ui/views/operations.h"
+#include "ui/windows/windows.h"
 
 namespace qor {
 namespace {
@@ -202,6 +206,40 @@ TEST_F(Search, TheQuestionDecidesEachReplacement) {
     EXPECT_EQ(Text(), (std::vector<std::string>{"a a"})) << answer;
     EXPECT_EQ(Boxes().size(), 1u) << answer;
   }
+}
+
+TEST_F(Search, TheRunHoldsItsWindowAndTheWatchCheck) {
+  auto* w = new TWindow(TRect(0, 0, 60, 20), "T", 1);
+  Make({"a a"});
+  w->Insert(E);
+  static TWindow* window;
+  static std::vector<bool> held;
+  window = w;
+  held.clear();
+  CoreSeams.Ui.MessageBox = [](std::string_view, std::span<const FmtArg>, uint32_t) -> int32_t {
+    held.push_back(IsBusyView(window) && WatchCheckRunning() && !window->Valid(cmClose));
+    return kCmYes;
+  };
+  Find("a", kSearchAsk);
+  SearchSettings.ReplaceText = "b";
+  SearchSettings.ReplaceMode = 1;
+  RunSearch(*E);
+  EXPECT_EQ(held, (std::vector<bool>{true}));
+  EXPECT_FALSE(IsBusyView(w));
+  EXPECT_FALSE(WatchCheckRunning());
+  FreeObject(w);
+  E = nullptr;
+}
+
+TEST_F(Search, AnEmptyMatchAtTheLastPlaceIsNotFoundAgain) {
+  RegExpOptions &= ~kReNotEmpty;
+  Make({"one", "two"});
+  Find("^", kSearchRegExp);
+  E->CurPos = {0, 0};
+  EXPECT_TRUE(RunSearch(*E));
+  EXPECT_EQ(E->CurPos, (TPoint{0, 0}));
+  EXPECT_TRUE(RunSearch(*E));
+  EXPECT_EQ(E->CurPos, (TPoint{0, 1}));
 }
 
 TEST_F(Search, ReplacingEmptyMatchesComesToAnEnd) {
@@ -406,6 +444,40 @@ TEST_F(Moves, DoubleClicksMarkTheWordThenTheLineThenNothing) {
   ev.Mouse.Double = 0;
   EditorMouse(*E, ev);
   EXPECT_EQ(rulers, 1);
+}
+
+TEST_F(Moves, CompletionTakesTheWordsOfTheText) {
+  InterfaceSetup.Options |= 1u << 3;
+  Make({"foobar baz", "x fo"});
+  E->CurPos = {4, 1};
+  Cmd(14006);
+  EXPECT_EQ(Text()[1], "x foobar");
+  EXPECT_EQ(E->CurPos, (TPoint{8, 1}));
+  // The unfinished word alone is no candidate.
+  Make({"x qu"});
+  E->CurPos = {4, 0};
+  Cmd(14006);
+  EXPECT_EQ(Text()[0], "x qu");
+}
+
+TEST_F(Moves, TheBarsFollowUpExtendsADragAndEndsASelection) {
+  Make({"alpha beta", "gamma"});
+  E->PersistentBlocks = 0;
+  E->TextChanged = 1;
+  E->LineSelect = 1;
+  E->CurPos = {4, 1};
+  ScrollBarFollow(*E);
+  EXPECT_EQ(E->Selecting, 1);
+  EXPECT_EQ(E->SelPoint, (TPoint{4, 1}));
+  // Without a drag or Shift the selection ends and a moved cursor
+  // unmarks the block.
+  E->LineSelect = 0;
+  E->BlockStart = {0, 0};
+  E->BlockEnd = {3, 0};
+  E->CursorMoved = 1;
+  ScrollBarFollow(*E);
+  EXPECT_EQ(E->Selecting, 0);
+  EXPECT_FALSE(E->IsBlockMarked());
 }
 
 TEST_F(Moves, FindAgainRunsBothWays) {
