@@ -360,12 +360,17 @@ void EditorMouse(TEditor& E, TEvent& Event) {
   const bool copyAfter = Shifted() && E.TextChanged;
   const uint8_t repeat = RepeatDelay;
   RepeatDelay = 0;
-  if (wholeLine) {
-    E.Anchor = {0, E.CurPos.Y};
-    E.SelPoint = {0, std::min(E.CurPos.Y + 1, LastLine(E))};
-    E.BlockStart = E.Anchor;
-    E.BlockEnd = E.SelPoint;
-  }
+  const int32_t clickedLine = E.CurPos.Y;
+  // The whole lines from the clicked one to the cursor's: the end is the
+  // start of the line after them, or the end of the last line.
+  auto wholeLines = [&] {
+    const int32_t y1 = std::min(clickedLine, E.CurPos.Y), y2 = std::max(clickedLine, E.CurPos.Y);
+    E.BlockStart = {0, y1};
+    E.BlockEnd = y2 < LastLine(E) ? TPoint{0, y2 + 1} : TPoint{Len(E.GetLineText(y2)), y2};
+    E.Anchor = E.BlockStart;
+    E.SelPoint = E.BlockEnd;
+  };
+  if (wholeLine) wholeLines();
   E.SaveDrawLock();
   bool altDown = (GetShiftState() & kbAltShift) != 0, rightDown = (Event.Mouse.Buttons & mbRightButton) != 0;
   TEvent ev = Event;
@@ -404,10 +409,10 @@ void EditorMouse(TEditor& E, TEvent& Event) {
     E.BlockEnd = E.Anchor.Greater(E.SelPoint) ? E.Anchor : E.SelPoint;
   }
   if (wholeLine) {
-    if (E.BlockEnd.X > 0 && E.BlockEnd.Y < LastLine(E)) E.BlockEnd = {0, E.BlockEnd.Y + 1};
-    if (E.BlockStart.X > 0) E.BlockStart.X = 0;
-    E.Anchor = E.BlockStart;
-    E.SelPoint = E.BlockEnd;
+    // A drag that ends in the number column or at a line's start still
+    // takes its last line whole.
+    wholeLines();
+    E.Selecting = 0;
   }
   if (copyAfter && E.BlockVisible && E.IsBlockMarked()) Message(&E, evCommand, 21, nullptr);
   if (E.Owner) E.Owner->DrawView();

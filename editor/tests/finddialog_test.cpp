@@ -62,5 +62,45 @@ TEST_F(FindDialogTest, ReplaceAllReplacesFromTheStartOfTheText) {
   EXPECT_EQ(SearchSettings.ReplaceAll, 1);
 }
 
+TEST_F(FindDialogTest, TheMouseSelectsByDragAndWholeLinesFromTheNumbers) {
+  FreeObject(E);
+  E = test::NewEditor({"alpha", "beta", "gamma"});
+  E->LineNumWidth = 3;
+  E->PersistentBlocks = 0;
+  // On the desktop, whose first row is the screen's second.
+  Framework.Desktop->Insert(E);
+  Run(1);  // the mouse is taken into use
+  auto click = [&](int X, int Y) {
+    TEvent ev;
+    ev.What = evMouseDown;
+    ev.Mouse.Buttons = mbLeftButton;
+    ev.Mouse.Where = {X, Y};
+    EditorMouse(*E, ev);
+  };
+  // A drag from column 2 of the first line to column 3 of the second.
+  Press(0, 5, 1);
+  Press(10, 6, 2);
+  Press(20, 6, 2, 0);
+  click(5, 1);
+  EXPECT_EQ(E->BlockStart, (TPoint{2, 0}));
+  EXPECT_EQ(E->BlockEnd, (TPoint{3, 1}));
+  EXPECT_EQ(E->CurPos, (TPoint{3, 1}));
+  // A click in the number column takes the whole line.
+  Press(0, 1, 2);
+  Press(10, 1, 2, 0);
+  click(1, 2);
+  EXPECT_EQ(E->BlockStart, (TPoint{0, 1}));
+  EXPECT_EQ(E->BlockEnd, (TPoint{0, 2}));
+  EXPECT_EQ(E->BlockVisible, 1);
+  // Dragged down the number column to the last line: all of it.
+  Press(0, 1, 1);
+  Press(10, 1, 3);
+  Press(20, 1, 3, 0);
+  click(1, 1);
+  EXPECT_EQ(E->BlockStart, (TPoint{0, 0}));
+  EXPECT_EQ(E->BlockEnd, (TPoint{5, 2}));
+  Framework.Desktop->Delete(E);
+}
+
 }  // namespace
 }  // namespace qor
