@@ -421,8 +421,6 @@ void EditorMouse(TEditor& E, TEvent& Event) {
 void CompleteAtCursor(TEditor& E) {
   E.SetCurrentLine(E.CurPos.Y);
   const std::string old = E.EditLine;
-  int32_t wordPos = E.CurPos.X + 1, cursorPos = 0;
-  CompleteWord(old, wordPos, cursorPos, nullptr, 0, false);
   auto* words = new TStringCollection(64, 64);
   auto add = [&](PString W) { return words->Insert(W); };
   if ((InterfaceSetup.Options >> kTextWordsBit) & 1) {
@@ -439,7 +437,7 @@ void CompleteAtCursor(TEditor& E) {
       if (!words->Insert(w)) DisposeStr(w);
     }
   const int32_t caseMode = std::max(static_cast<int32_t>((E.Highlight.GeneralFlags >> 10) & 3) - 1, 0);
-  wordPos = E.CurPos.X + 1;
+  int32_t wordPos = E.CurPos.X + 1, cursorPos = 0;
   const std::string now = CompleteWord(old, wordPos, cursorPos, words, caseMode, !E.InsertMode);
   FreeObject(words);
   if (now == old) return;

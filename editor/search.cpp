@@ -198,16 +198,19 @@ bool TSearchRun::Run() {
   const bool caseSensitive = (opts & kSearchCase) != 0, regex = (opts & kSearchRegExp) != 0;
   const bool anyCp = (opts & kSearchAnyCodePage) != 0, words = (opts & kSearchWords) != 0;
   TRegExp* re = regex ? S.SearchRegExp : nullptr;
+  // The pattern is prepared once for every line.
+  const TPreparedSearch finder(S.FindText.view(), caseSensitive, anyCp, regex, re);
   P = E.CurPos;
   bool stopped = false;
+  uint32_t lines = 0;
 
   while (Backward ? P.Y >= 0 : P.Y < E.LineCount()) {
-    if (TimerExpired(progressTimer)) {
+    if ((++lines & 63) == 0 && TimerExpired(progressTimer)) {
       box.Progress(P.Y, E.LineCount());
       if (box.Break()) break;
       NewTimer(progressTimer, kProgressMs);
     }
-    S.MatchText = S.FindText.str();
+    if (S.MatchText != S.FindText.view()) S.MatchText = S.FindText.str();
     std::string_view l = Line(P.Y);
     if (!S.LineFilter.empty() && l.find(S.LineFilter.view()) == std::string_view::npos) l = {};
     const int32_t len = Len(l);
@@ -241,12 +244,7 @@ bool TSearchRun::Run() {
     int32_t at = 0;
     const char* buf = l.data() + (from - 1);
     const int32_t n = from <= len ? to - from + 1 : 0;
-    if (n > 0) {
-      at = Backward ? (anyCp ? SearchBackAnyCodePage(S.MatchText, buf, n, caseSensitive, regex, re)
-                             : SearchBufBack(S.MatchText, buf, n, caseSensitive, regex, re))
-                    : (anyCp ? SearchFwdAnyCodePage(S.MatchText, buf, n, caseSensitive, regex, re)
-                             : SearchBufFwd(S.MatchText, buf, n, caseSensitive, regex, re));
-    }
+    if (n > 0) at = finder.Find(S.MatchText, buf, n, Backward);
     if (at == 0) {
       NextLine();
       continue;

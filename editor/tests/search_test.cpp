@@ -480,6 +480,13 @@ TEST_F(Moves, TheBarsFollowUpExtendsADragAndEndsASelection) {
   EXPECT_FALSE(E->IsBlockMarked());
 }
 
+TEST_F(Moves, TheWordSwapMarksBothWords) {
+  Make({"one two three"});
+  E->CurPos = {1, 0};
+  Cmd(19031);
+  EXPECT_EQ(Text()[0], "two one three");
+}
+
 TEST_F(Moves, FindAgainRunsBothWays) {
   Make({"ab ab ab"});
   Find("ab", 0);
