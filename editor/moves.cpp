@@ -106,8 +106,6 @@ bool ReadsAsNumber(std::string_view L, int32_t From, int32_t To, long double& Va
   return true;
 }
 
-void ScrollFollowHook(TEditor& E) { ScrollBarFollow(E); }
-
 // The commands of the cursor family.
 void CursorCommand(TEditor& E, uint32_t Command, TEvent& Event) {
   long double value = 0;
@@ -495,7 +493,7 @@ void InstallEditorMoves() {
   EditorHooks.CursorCommand = CursorCommand;
   EditorHooks.SearchCommand = SearchCommand;
   EditorHooks.EditorMouse = EditorMouse;
-  EditorHooks.ScrollBarFollow = ScrollFollowHook;
+  EditorHooks.ScrollBarFollow = ScrollBarFollow;
   EditorHooks.MarkWord = MarkWord;
   ShellSeams.Editor.StoreSearchSettings = [] { StoreSearchSettings(EditorSearchRec); };
   ShellSeams.Editor.LoadSearchSettings = [] { LoadSearchSettings(EditorSearchRec); };

@@ -161,14 +161,14 @@ void TSearchRun::Place(int32_t M, int32_t Y, int32_t MatchLen) {
 }
 
 uint32_t TSearchRun::AskReplace(int32_t Y) {
-  const std::string_view text = LangText(kTxtReplaceThis).view();
+  const String text = LangText(kTxtReplaceThis);
   TGroup* desk = Framework.Desktop;
   if (!desk || !Framework.Application)
-    return static_cast<uint32_t>(ShowMessageBox(text, {}, kReplaceQuestionOptions));
+    return static_cast<uint32_t>(ShowMessageBox(text.view(), {}, kReplaceQuestionOptions));
   TPoint row{0, Y - E.Delta.Y}, global, local;
   E.MakeGlobal(row, global);
   desk->MakeLocal(global, local);
-  return MessageBoxRect(ReplaceQuestionBounds(desk->Size, local.Y), text, {}, kReplaceQuestionOptions);
+  return MessageBoxRect(ReplaceQuestionBounds(desk->Size, local.Y), text.view(), {}, kReplaceQuestionOptions);
 }
 
 bool TSearchRun::Run() {
@@ -242,8 +242,8 @@ bool TSearchRun::Run() {
       if (to != len) re->ExecOptions |= kReNotEol;
     }
     int32_t at = 0;
-    const char* buf = l.data() + (from - 1);
     const int32_t n = from <= len ? to - from + 1 : 0;
+    const char* buf = n > 0 ? l.data() + (from - 1) : l.data();
     if (n > 0) at = finder.Find(S.MatchText, buf, n, Backward);
     if (at == 0) {
       NextLine();
