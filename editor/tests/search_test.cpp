@@ -308,7 +308,8 @@ TEST_F(Search, TheStoredFormIsFixed) {
   EXPECT_EQ(SearchSettings.FindText.view(), "find");
   EXPECT_EQ(SearchSettings.LineFilter.size(), 250u);
   EXPECT_EQ(SearchSettings.ReplaceAll, 1);
-  EXPECT_EQ(SearchSettings.SearchOrigin, 1u);
+  const uint32_t origin = SearchSettings.SearchOrigin;  // a packed field: read, not bound
+  EXPECT_EQ(origin, 1u);
   EXPECT_EQ(SearchSettings.SearchRegExp, nullptr);
   EXPECT_EQ(SearchSettings.LastMatch, (TPoint{3, 4}));
 }
@@ -495,7 +496,8 @@ TEST_F(Moves, FindAgainRunsBothWays) {
   EXPECT_EQ(E->CurPos, (TPoint{5, 0}));
   Cmd(3552);
   EXPECT_EQ(E->CurPos, (TPoint{3, 0}));
-  EXPECT_EQ(SearchSettings.SearchDirection, 0u);
+  const uint32_t direction = SearchSettings.SearchDirection;
+  EXPECT_EQ(direction, 0u);
 }
 
 }  // namespace
