@@ -3,6 +3,8 @@
 // with what the dialog gave back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/codepage.h"
 #include "editor/moves.h"
 #include "editor/search.h"
@@ -60,6 +62,31 @@ TEST_F(FindDialogTest, ReplaceAllReplacesFromTheStartOfTheText) {
   E->SetCurrentLine(-1);
   EXPECT_EQ(test::LinesOf(*E), (std::vector<std::string>{"alpha delta", "gamma delta"}));
   EXPECT_EQ(SearchSettings.ReplaceAll, 1);
+}
+
+TEST_F(FindDialogTest, EscDuringALongReplaceKeepsWhatWasReplaced) {
+  FreeObject(E);
+  E = test::NewEditor(std::vector<std::string>(300, "a"));
+  test::RecordUndoSteps();
+  SearchSettings.FindText = "a";
+  SearchSettings.ReplaceText = "b";
+  SearchSettings.SearchOptions = kSearchAsk;
+  SearchSettings.ReplaceMode = 1;
+  // "All" to the first question, then Esc while the rest is replaced, and
+  // yes to the question whether to stop; then the count.
+  Key(20, os::PcKey::A, os::kModAlt);
+  Key(20, os::PcKey::Esc);
+  Key(21, os::PcKey::Enter);
+  Key(22, os::PcKey::Enter);
+  EXPECT_TRUE(RunSearch(*E));
+  E->SetCurrentLine(-1);
+  const std::vector<std::string> lines = test::LinesOf(*E);
+  const auto replaced = std::count(lines.begin(), lines.end(), "b");
+  EXPECT_EQ(lines.front(), "b");
+  EXPECT_EQ(lines.back(), "a");
+  EXPECT_GT(replaced, 1);
+  // Each replacement can be taken back on its own.
+  EXPECT_EQ(static_cast<std::ptrdiff_t>(test::RecordedSteps().size()), replaced);
 }
 
 TEST_F(FindDialogTest, TheMouseSelectsByDragAndWholeLinesFromTheNumbers) {
