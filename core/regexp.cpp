@@ -312,10 +312,30 @@ std::optional<int32_t> TRegExp::GroupOfName(std::string_view Name) {
   return WholeNumber(Name);
 }
 
-String TRegExp::Replace(std::string_view Subject, std::string_view T) {
+String TRegExp::Replace(std::string_view Subject, std::string_view Template) {
+  return String(ReplaceLong(Subject, Template));
+}
+
+std::string TRegExp::GroupLong(std::string_view Subject, int32_t Index) {
+  int32_t start = 0, len = 0;
+  if (!GetGroup(Index, start, len) || start < 0 || static_cast<std::size_t>(start) > Subject.size()) return {};
+  return std::string(Subject.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(len)));
+}
+
+std::string TRegExp::ReplaceLong(std::string_view Subject, std::string_view T) {
   const std::size_t n = T.size();
   std::string out;
-  auto group = [&](std::optional<int32_t> G) { return G ? GroupText(Subject, *G).str() : std::string(); };
+  auto group = [&](std::optional<int32_t> G) { return G ? GroupLong(Subject, *G) : std::string(); };
+  // The text before and after the whole match, whole.
+  auto around = [&](bool Before) {
+    int32_t start = 0, len = 0;
+    if (!GetMatch(start, len) || start < 0) return std::string_view();
+    const std::size_t end = std::min<std::size_t>(static_cast<std::size_t>(SubjectLen), Subject.size());
+    const auto from = static_cast<std::size_t>(start);
+    if (Before) return Subject.substr(0, std::min(from, end));
+    const std::size_t after = from + static_cast<std::size_t>(len);
+    return after >= end ? std::string_view() : Subject.substr(after, end - after);
+  };
   // A name in <...>, {...} or '...' whose opener is T[At]: its group and
   // the position after the closer.
   auto bracketed = [&](std::size_t At, std::optional<int32_t>& G, std::size_t& After) {
@@ -371,8 +391,8 @@ String TRegExp::Replace(std::string_view Subject, std::string_view T) {
       case '&': out += group(0); i += 2; continue;
       case '+': out += group(-1); i += 2; continue;
       case '_': out += Subject; i += 2; continue;
-      case '`': out += PreMatch(Subject).view(); i += 2; continue;
-      case '\'': out += PostMatch(Subject).view(); i += 2; continue;
+      case '`': out += around(true); i += 2; continue;
+      case '\'': out += around(false); i += 2; continue;
       case '?': i += 2; continue;
       default: break;
     }
@@ -432,7 +452,7 @@ String TRegExp::Replace(std::string_view Subject, std::string_view T) {
     out += d;
     i += 2;
   }
-  return String(out);
+  return out;
 }
 
 TRegExp* NewRegExp(std::string_view Pattern, bool CaseSensitive) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/collect.h"
@@ -109,6 +110,8 @@ class TRegExp : public TBaseObject {
   // case of the reference after them; $? and any (? are dropped; $$ and
   // \\ are one character; anything else is text. The result is cut at 255.
   virtual String Replace(std::string_view Subject, std::string_view Template);
+  // The same, whole, however long it grows.
+  std::string ReplaceLong(std::string_view Subject, std::string_view Template);
   // The text before and after the whole match.
   virtual String PreMatch(std::string_view Subject);
   virtual String PostMatch(std::string_view Subject);
@@ -119,6 +122,8 @@ class TRegExp : public TBaseObject {
   // The group of a name in a template: a named group, else a whole
   // number (negative: counted from the last group).
   std::optional<int32_t> GroupOfName(std::string_view Name);
+  // The text of the group, whole.
+  std::string GroupLong(std::string_view Subject, int32_t Index);
 };
 
 // A new expression with RegExpOptions, caseless unless CaseSensitive.

@@ -143,15 +143,35 @@ class PatternSearch {
   std::vector<Horspool> Searchers_;
 };
 
+}  // namespace
+
+struct TPreparedSearch::TImpl {
+  PatternSearch Search;
+  bool Empty;
+};
+
+TPreparedSearch::TPreparedSearch(std::string_view Pattern, bool CaseSensitive, bool AnyCodePage, bool UseRegex,
+                                 TRegExp* RegexObj)
+    : Impl_(new TImpl{PatternSearch(Pattern, CaseSensitive, AnyCodePage, UseRegex ? RegexObj : nullptr),
+                      Pattern.empty()}) {}
+
+TPreparedSearch::~TPreparedSearch() = default;
+
+int32_t TPreparedSearch::Find(std::string& Pattern, const void* Buf, int32_t Len, bool Backward) const {
+  if (Impl_->Empty || Len <= 0) return 0;
+  const auto* text = static_cast<const uint8_t*>(Buf);
+  const Hit hit = Impl_->Search.Find(text, static_cast<std::size_t>(Len), Backward);
+  if (hit.Pos < 0) return 0;
+  Pattern = Impl_->Search.TextOf(hit, text);
+  return static_cast<int32_t>(hit.Pos + 1);
+}
+
+namespace {
+
 int32_t BufSearch(std::string& Pattern, const void* Buf, int32_t Len, bool CaseSensitive, bool UseRegex,
                   TRegExp* RegexObj, bool AnyCodePage, bool Backward) {
   if (Pattern.empty() || Len <= 0) return 0;
-  const PatternSearch search(Pattern, CaseSensitive, AnyCodePage, UseRegex ? RegexObj : nullptr);
-  const auto* text = static_cast<const uint8_t*>(Buf);
-  const Hit hit = search.Find(text, static_cast<std::size_t>(Len), Backward);
-  if (hit.Pos < 0) return 0;
-  Pattern = search.TextOf(hit, text);
-  return static_cast<int32_t>(hit.Pos + 1);
+  return TPreparedSearch(Pattern, CaseSensitive, AnyCodePage, UseRegex, RegexObj).Find(Pattern, Buf, Len, Backward);
 }
 
 struct FreeMemDeleter {

@@ -11,7 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/codepage.h"
 
@@ -50,6 +52,24 @@ int32_t SearchFwdAnyCodePage(std::string& Pattern, const void* Buf, int32_t Len,
                              TRegExp* RegexObj);
 int32_t SearchBackAnyCodePage(std::string& Pattern, const void* Buf, int32_t Len, bool CaseSensitive,
                               bool UseRegex, TRegExp* RegexObj);
+
+// One pattern prepared once for the search of many buffers (the lines of
+// a text): Find answers what SearchBufFwd, SearchBufBack and their
+// any-code-page forms answer for the same arguments.
+class TPreparedSearch {
+ public:
+  TPreparedSearch(std::string_view Pattern, bool CaseSensitive, bool AnyCodePage, bool UseRegex, TRegExp* RegexObj);
+  ~TPreparedSearch();
+  TPreparedSearch(const TPreparedSearch&) = delete;
+  TPreparedSearch& operator=(const TPreparedSearch&) = delete;
+  // The 1-based position of the first (or last) match, 0 for none; a match
+  // puts its form or text into Pattern.
+  int32_t Find(std::string& Pattern, const void* Buf, int32_t Len, bool Backward) const;
+
+ private:
+  struct TImpl;
+  std::unique_ptr<TImpl> Impl_;
+};
 
 // Searches Stream from StartPos up to Limit (a Limit below 0 or not below
 // the size means the whole stream) and answers the match's position, -1

@@ -1,6 +1,7 @@
 #include "editor/install.h"
 
 #include "editor/editor.h"
+#include "editor/moves.h"
 #include "editor/save.h"
 #include "editor/watch.h"
 #include "shell/base/seams.h"
@@ -17,6 +18,7 @@ void InstallEditorFileLayer() {
   ShellSeams.Editor.BroadcastFileChanged = BroadcastFileChanged;
   ShellSeams.Editor.RestartFileWatch = RestartFileWatch;
   ShellSeams.Editor.SecretOnScreen = [] { return SecretViewsShown > 0; };
+  InstallEditorMoves();
 }
 
 }  // namespace qor

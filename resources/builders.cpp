@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/collect.h"
+#include "editor/moves.h"
+#include "editor/search.h"
 #include "games/action/game2048.h"
 #include "games/action/maze.h"
 #include "games/arcade/blocks.h"
@@ -995,6 +997,10 @@ constexpr TRecordType kRecords[] = {
     // The help window's search and go-to dialogs (help/topicview.h).
     {"THelpSearchRec", sizeof(THelpSearchRec)},
     {"THelpGoToRec", sizeof(THelpGoToRec)},
+    // The editor's find, replace and go-to dialogs (editor/search.h, editor/moves.h).
+    {"TEditorFindRec", sizeof(TEditorFindRec)},
+    {"TEditorReplaceRec", sizeof(TEditorReplaceRec)},
+    {"TEditorGotoRec", sizeof(TEditorGotoRec)},
     // The executable header report's (viewers/exe/exeinfo.h) and its lists'.
     {"TMzDialogRec", sizeof(viewers::TMzDialogRec)},
     {"TNeDialogRec", sizeof(viewers::TNeDialogRec)},
@@ -1007,7 +1013,6 @@ constexpr TRecordType kRecords[] = {
     {"TListBoxRec", sizeof(TListBoxRec)},
     // The HTML viewer's search and line-number dialogs (viewers/html/htmlview.h).
     {"THtmlSearchRec", sizeof(THtmlSearchRec)},
-    {"THtmlGotoRec", sizeof(THtmlGotoRec)},
 };
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "core/codepage.h"
 #include "core/progfiles.h"
 #include "core/registry.h"
+#include "editor/moves.h"
 #include "editor/registry.h"
+#include "editor/search.h"
 #include "editor/watch.h"
 #include "shell/config/config.h"
 #include "shell/windows/savedstate.h"
@@ -34,6 +36,8 @@ const bool kReset = (OnEachTest([] {
                        PendingArcInfo.clear();
                        HomeDir.clear();
                        RecordedSteps().clear();
+                       ResetSearchSettings();
+                       GotoLineText = GotoColumnText = TEditorGotoRec();
                        RegisterCoreTypes();
                        RegisterEditorTypes();
                      }),

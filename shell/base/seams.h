@@ -135,6 +135,11 @@ struct TShellSeams {
     // The editor's persistent types registered (the table of types).
     // Default: nothing.
     void (*RegisterTypes)() = Nothing;
+    // The editor's search settings put into the desktop file's block before
+    // it is written, and taken from it after it was read
+    // (shell/windows/savedstate.h). Defaults: the block is kept as read.
+    void (*StoreSearchSettings)() = Nothing;
+    void (*LoadSearchSettings)() = Nothing;
   } Editor;
 
   // What the archives give the shell. Until they are built there is no

@@ -141,6 +141,7 @@ void TSavedStateView::Store(TStream& S) {
   S.WriteNum<uint16_t>(kViewerSearchTag);
   S.WriteNum<uint16_t>(static_cast<uint16_t>(ViewerSearchRec.size()));
   WriteWithPointer(S, ViewerSearchRec);
+  ShellSeams.Editor.StoreSearchSettings();
   S.WriteNum<uint16_t>(kEditorSearchTag);
   S.WriteNum<uint16_t>(static_cast<uint16_t>(EditorSearchRec.size()));
   WriteWithPointer(S, EditorSearchRec);
@@ -168,6 +169,7 @@ void TSavedStateView::Load(TStream& S) {
       case kEditorSearchTag:
         ReadBlock(S, EditorSearchRec, length);
         ClearPointer(EditorSearchRec);
+        ShellSeams.Editor.LoadSearchSettings();
         break;
       case kTempDriveTag: {
         const int64_t end = S.GetPos() + length;

@@ -11,6 +11,7 @@
 
 #include "core/collect.h"
 #include "core/strtypes.h"
+#include "editor/moves.h"
 #include "ui/lists/scrollers.h"
 #include "ui/windows/windows.h"
 #include "viewers/html/htmlparser.h"
@@ -58,10 +59,8 @@ struct THtmlSearchRec {
   uint32_t Options = 0;
   ShortStr<250> Text;
 };
-// The line-number dialog's data.
-struct THtmlGotoRec {
-  String Text;
-};
+// The line-number dialog's data: the editor's record of the same dialog.
+using THtmlGotoRec = TEditorGotoRec;
 // The selection: start line and column, end line and column (1-based
 // columns, the end exclusive).
 struct THtmlBlock {
