@@ -41,6 +41,7 @@ constexpr TStreamTypeEntry kTable[] = {
 static_assert(std::size(kTable) == 191);
 
 void RegisterPanelTypes() { ShellSeams.Panels.RegisterTypes(); }
+void RegisterViewerTypes() { ShellSeams.Viewers.RegisterTypes(); }
 void RegisterHelpTypes() { ShellSeams.Help.RegisterTypes(); }
 void RegisterEditorTypes() { ShellSeams.Editor.RegisterTypes(); }
 void RegisterToolTypes() { ShellSeams.Tools.RegisterTypes(); }
@@ -51,6 +52,7 @@ constexpr TTypeRegistration kRegistrations[] = {
     {TTypeOwner::Shell, &RegisterShellTypes},
     {TTypeOwner::Ui, &RegisterUiTypes},
     {TTypeOwner::Panels, &RegisterPanelTypes},
+    {TTypeOwner::Viewers, &RegisterViewerTypes},
     {TTypeOwner::Help, &RegisterHelpTypes},
     {TTypeOwner::Editor, &RegisterEditorTypes},
     {TTypeOwner::Core, &RegisterCoreTypes},

@@ -225,6 +225,10 @@ struct TShellSeams {
     bool (*ViewFidoPacket)(bool Flag, std::string_view Name) = NoPacket;
     // The hex viewer window on Name; nil: none.
     TView* (*NewHexViewerWindow)(std::string_view Name) = NoWindow;
+    static void NoTypes() {}
+    // The viewers' persistent types registered (the table of types).
+    // Default: nothing.
+    void (*RegisterTypes)() = NoTypes;
   } Viewers;
 
   // What the help system gives the shell: its catalogue opened and closed
