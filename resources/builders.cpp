@@ -57,6 +57,7 @@
 #include "ui/windows/windows.h"
 #include "viewers/converter/converter.h"
 #include "viewers/exe/exeinfo.h"
+#include "viewers/hex/hexdialogs.h"
 
 namespace qor::res {
 
@@ -959,6 +960,22 @@ constexpr TRecordType kRecords[] = {
     {"TColorDialogRec", sizeof(TColorDialogRec)},
     // The viewers' (viewers/).
     {"TConverterRec", sizeof(TConverterRec)},
+    // The hex viewer's (viewers/hex/hexdialogs.h).
+    {"THexGroupingRec", sizeof(THexGroupingRec)},
+    {"THexTextLayoutRec", sizeof(THexTextLayoutRec)},
+    {"THexGoToRec", sizeof(THexGoToRec)},
+    {"THexScreenFileRec", sizeof(THexScreenFileRec)},
+    {"THexValueRec", sizeof(THexValueRec)},
+    {"THexOperandRec", sizeof(THexOperandRec)},
+    {"THexAddressBaseRec", sizeof(THexAddressBaseRec)},
+    {"THexFindRec", sizeof(THexFindRec)},
+    {"THexReplaceRec", sizeof(THexReplaceRec)},
+    {"THexBlockRec", sizeof(THexBlockRec)},
+    {"THexFillRec", sizeof(THexFillRec)},
+    {"THexBlockFileRec", sizeof(THexBlockFileRec)},
+    {"THexInsertFileRec", sizeof(THexInsertFileRec)},
+    {"THexCountFillRec", sizeof(THexCountFillRec)},
+    {"THexDeleteCountRec", sizeof(THexDeleteCountRec)},
     // The games' (games/).
     {"TFameNameRec", sizeof(TFameNameRec)},
     {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},

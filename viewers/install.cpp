@@ -23,6 +23,14 @@ void ResetViewerState() {
   viewers::ExeSelectedDirectory = 0;
   HexFindRec = THexFindRec();
   HexReplaceRec = THexReplaceRec();
+  HexGoToRec = THexGoToRec();
+  HexScreenFileRec = THexScreenFileRec();
+  HexFillRec = THexFillRec();
+  HexBlockFileRec = THexBlockFileRec();
+  HexInsertFileRec = THexInsertFileRec();
+  HexCountFillRec = THexCountFillRec();
+  HexDeleteCountRec = THexDeleteCountRec();
+  HexRunDialog = HexRunDialogDefault;
 }
 
 }  // namespace qor

@@ -135,6 +135,10 @@ bool THexViewer::HandleCommonKey(uint32_t Key) {
     BlockStart = 0;
     BlockEnd = FileSize;
     BlockState = 2;
+  } else if (Key == KeyCodeOf(PcKey::P, kA)) {
+    ScreenToFile();
+  } else if (Key == KeyCodeOf(PcKey::F11, kC)) {
+    ListChanges();
   } else if (Key == KeyCodeOf(PcKey::LBracket, kC) && Mode != hmTxt && block) {
     SetPosition(BlockStart, false);
   } else if (Key == KeyCodeOf(PcKey::RBracket, kC) && Mode != hmTxt && block) {

@@ -21,6 +21,7 @@
 #include "ui/lists/scrollbars.h"
 #include "ui/views/views.h"
 #include "ui/windows/windows.h"
+#include "viewers/hex/hexdialogs.h"
 
 namespace qor {
 
@@ -98,29 +99,6 @@ enum : int32_t {
   kHexTextTitle = 422,
 };
 
-#pragma pack(push, 1)
-// The find and replace dialogs' records, kept for the whole run. Option
-// bits: 1 case-sensitive, 2 whole words, 4 all code pages, 8 a regular
-// expression; direction 0 forward, 1 backward; origin 0 the whole file, 1
-// from the cursor.
-struct THexFindRec {
-  ShortStr<250> Text;
-  uint32_t Options = 0;
-  int32_t Direction = 0;
-  int32_t Origin = 0;
-};
-static_assert(sizeof(THexFindRec) == 263);
-struct THexReplaceRec {
-  ShortStr<250> Text;
-  ShortStr<250> Replacement;
-  uint32_t Options = 0;
-  int32_t Direction = 0;
-  int32_t Origin = 0;
-};
-static_assert(sizeof(THexReplaceRec) == 514);
-#pragma pack(pop)
-inline THexFindRec HexFindRec;
-inline THexReplaceRec HexReplaceRec;
 
 inline constexpr int32_t kHexBufferSize = 65536;
 inline constexpr int32_t kHexSlide = 32768;
@@ -287,6 +265,44 @@ class THexViewer : public TView {
   void CopyBlock();
   // The clipboard's last line over the bytes at the cursor, as patches.
   void Paste();
+  // The viewer's part of the screen into a text file (dialog 3).
+  void ScreenToFile();
+  // The list of pending changes (dialog 7); its Go to moves there.
+  void ListChanges();
+  // Dialog 6: one instruction assembled over the bytes at the cursor.
+  void Assemble();
+  // Dialog 2: a position from the start, the cursor, the end or in
+  // percent; a leading dot reads a virtual address of an executable.
+  void GoToDialog();
+  // Dialog 1 (mode Txt) or 0 (mode Hex).
+  void LayoutDialog();
+  // Dialog 4: the bytes at the cursor as numbers.
+  void ValueDialog();
+  // The pop-up menu of the line ends.
+  void LineEndMenu();
+
+  // ---- Search and replace (viewers/hex/hexsearch.cpp) ----
+  // True when Command was find, find again, replace or replace again.
+  bool HandleSearchCommand(uint32_t Command);
+  // Dialog 103 (unless Again), then the next match of the find record.
+  void Search(bool Again);
+  // Dialog 123 (unless Again), then the matches one by one, each asked
+  // about (text 373), or all of them when the dialog ended with 12.
+  void Replace(bool Again);
+  // The replacement over the bytes at the cursor, as patches.
+  void ReplaceAtCursor();
+  // The file position of the first match of Text from Start on (Backward:
+  // the last one before Start + the text's length); -1 when none, Stopped
+  // when the user broke off.
+  int64_t FindText(std::string_view Text, uint32_t How, bool Backward, int64_t Start, bool& Stopped);
+
+  // ---- File operations (viewers/hex/hexfileops.cpp) ----
+  // True when Command was one of the operations on the file itself.
+  bool HandleFileCommand(uint32_t Command);
+  // Count bytes at Pos removed from the file, the tail moved down in
+  // place; false when a read or write failed (reported, the file opened
+  // again).
+  bool DeleteBytes(int64_t Pos, int64_t Count);
 
  private:
   THexViewer(const TRect& Bounds, int32_t AMode, std::string_view AFileName);
@@ -302,6 +318,17 @@ class THexViewer : public TView {
   bool HandleMoveKey(uint32_t Key);
   void ScrollBackRows(int32_t Rows);
   void ScrollForward(int32_t Bytes);
+  void ShowFound(int64_t At, bool Backward, uint8_t& Mark);
+  bool ReadAt(int64_t Pos, int32_t Count, uint8_t* Buf);
+  // A move or fill that failed at Reached: text 43 with the file and the
+  // position, and the file opened again as it now is.
+  void MoveFailed(int64_t Reached);
+  // Whether the file's drive has Count bytes free (a message when not).
+  bool RoomFor(int64_t Count);
+  // The bytes from From to the end moved up by Count, from the end back.
+  bool MoveTailUp(int64_t From, int64_t Count);
+  bool FillAt(int64_t Pos, int64_t Count, uint8_t Byte);
+  void AfterFileChange();
   // The table of line starts StepBackLines keeps while the top stays.
   std::vector<int32_t> LineStarts_;
   int32_t LineStartsTop_ = -1;
@@ -380,6 +407,16 @@ inline constexpr std::string_view kHexWindowPalette{
 uint32_t HexBox(int32_t Text, std::initializer_list<FmtArg> Params, uint32_t Options);
 void HexErrorBox(int32_t Text);
 void HexFileErrorBox(std::string_view FileName);
+
+// How the viewer runs a dialog of the dialogs file on its record (the
+// tests answer them); ExecResourceDialog.
+uint32_t HexRunDialogDefault(int32_t Number, void* Record);
+inline uint32_t (*HexRunDialog)(int32_t Number, void* Record) = HexRunDialogDefault;
+
+// A whole number of the dialogs: decimal, or hexadecimal after "$", with
+// leading blanks, a sign and an optional last K, M, G or T; false for anything
+// else and for a value beyond 63 bits.
+bool HexParseNumber(std::string_view S, int64_t& Value);
 
 // The seam of the shell: the window on Name in mode Hex; nil: none.
 TView* NewHexViewerWindow(std::string_view Name);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/boxhooks.h"
+#include "core/codepage.h"
 #include "core/collect.h"
 #include "core/objects.h"
 #include "core/registry.h"
@@ -25,6 +26,7 @@ class HexTest : public testing::Test {
   void SetUp() override {
     Dir = MakeTempDir("hex");
     MapDrive('T', Dir);
+    InitXlatTables();
     RegisterCoreTypes();
     RegisterUiTypes();
     RegisterHexViewerTypes();
