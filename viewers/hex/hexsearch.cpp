@@ -89,6 +89,9 @@ int64_t THexViewer::FindText(std::string_view Text, uint32_t How, bool Backward,
   std::vector<uint8_t> window(kHexBufferSize + 1);
   TSearchProgress progress;
   const bool anyPage = How & foAllCodePages;
+  // The characters as shown: nothing to translate through an identity.
+  bool identity = true;
+  for (int b = 0; b < 256 && identity; ++b) identity = Xlat->Table[static_cast<std::size_t>(b)] == b;
   const bool caseSensitive = How & foCase;
   int64_t pos = Start;
   // Backwards: the end (exclusive) of the next window.
@@ -108,7 +111,7 @@ int64_t THexViewer::FindText(std::string_view Text, uint32_t How, bool Backward,
       n = ReadBlock(pos, kHexBufferSize, window.data());
     }
     if (n <= 0) break;
-    if (!anyPage) XlatBuffer(Xlat->Table, static_cast<std::size_t>(n), window.data());
+    if (!anyPage && !identity) XlatBuffer(Xlat->Table, static_cast<std::size_t>(n), window.data());
     std::string pattern(Text);
     const bool regex = re != nullptr;
     const int32_t i = Backward ? (anyPage ? SearchBackAnyCodePage(pattern, window.data(), n, caseSensitive, regex, re)

@@ -14,6 +14,8 @@
 #include "core/seams.h"
 #include "platform/keycodes.h"
 #include "shell/tests/appkit.h"
+#include "shell/tests/scriptkit.h"
+#include "viewers/hex/hexdialogs.h"
 #include "testkit/testkit.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
@@ -229,6 +231,65 @@ TEST_F(HexScreen, WindowRoundTripThroughTheDesktopForm) {
   t.Seek(0);
   EXPECT_EQ(t.Get(), nullptr);
   EXPECT_EQ(t.Status, stOk);
+}
+
+// A bar of 20 rows: the screen's 25 less the menu, the title and status
+// lines and the window's frame.
+class HexBarScreen : public HexScreen {
+ protected:
+  HexBarScreen() : HexScreen(80, 25) {}
+  TPoint BarCell(THexViewer* V, int Row) {
+    TPoint at;
+    V->ScrollBar->MakeGlobal(TPoint{0, Row}, at);
+    return at;
+  }
+};
+
+TEST_F(HexBarScreen, ThumbDragAndRightClick) {
+  THexViewer* v = Open("B.BIN", std::string(5000, 'b'));
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->ScrollBar->Size.Y, 20);
+  EXPECT_EQ(v->ScrollBar->Max, 4999);
+  const TPoint thumb = BarCell(v, 1), last = BarCell(v, 18);
+  Press(10, thumb.X, thumb.Y);
+  Press(30, last.X, last.Y);
+  Press(50, last.X, last.Y, 0);
+  Run(200);
+  EXPECT_EQ(v->CursorFilePos(), 5000 - 1 - 100);
+  EXPECT_EQ(v->ScrollBar->Value, 4899);
+  // A right click on row 1 goes to the start.
+  const TPoint first = BarCell(v, 1);
+  Press(10, first.X, first.Y, os::kMouB2);
+  Press(30, first.X, first.Y, 0);
+  Run(200);
+  EXPECT_EQ(v->CursorFilePos(), 0);
+}
+
+class HexDialogs : public test::ScriptedAppTest {
+ protected:
+  void SetUp() override {
+    ScriptedAppTest::SetUp();
+    Dir = test::MakeTempDir("hexd");
+    test::MapDrive('T', Dir);
+    RegisterHexViewerTypes();
+  }
+  std::string Dir;
+};
+
+// The go-to dialog of the dialogs file, typed into.
+TEST_F(HexDialogs, GoToThroughTheDialog) {
+  test::WriteHostFile(Dir + "/G.BIN", std::string(5000, 'g'));
+  THexViewerWindow* w = THexViewerWindow::New(hmHex, "T:\\G.BIN");
+  ASSERT_TRUE(w);
+  Framework.Desktop->Insert(w);
+  TypeText("1000h");
+  Press(os::PcKey::Enter);
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmHexGoToDialog;
+  w->Viewer->HandleEvent(e);
+  EXPECT_EQ(HexGoToRec.Text.str(), "1000h");
+  EXPECT_EQ(w->Viewer->CursorFilePos(), 4096);
 }
 
 }  // namespace
