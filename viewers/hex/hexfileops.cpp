@@ -43,6 +43,12 @@ struct TBlockTexts {
   }
 };
 
+// The file's own size (a stream tells no more than 2 GiB).
+int64_t SizeOf(TBufFileStream& S) {
+  int64_t size = 0;
+  return os::FileSize(S.Handle, size) == 0 ? size : 0;
+}
+
 bool ReadNumber(std::string_view Text, int64_t& Value) {
   if (HexParseNumber(Text, Value) && Value >= 0) return true;
   HexErrorBox(kNotANumberText);
@@ -70,7 +76,7 @@ void THexViewer::MoveFailed(int64_t Reached) {
     BufSize = 0;
     return;
   }
-  FileSize = Stream->GetSize();
+  FileSize = StreamSize();
 }
 
 bool THexViewer::RoomFor(int64_t Count) {
@@ -89,7 +95,7 @@ bool THexViewer::RoomFor(int64_t Count) {
 }
 
 bool THexViewer::MoveTailUp(int64_t From, int64_t Count) {
-  const int64_t size = Stream->GetSize();
+  const int64_t size = StreamSize();
   std::vector<uint8_t> piece(kHexBufferSize);
   // From the end backwards: the short piece nearest the end first.
   int64_t end = size;
@@ -107,7 +113,7 @@ bool THexViewer::MoveTailUp(int64_t From, int64_t Count) {
 }
 
 bool THexViewer::DeleteBytes(int64_t Pos, int64_t Count) {
-  const int64_t size = Stream->GetSize();
+  const int64_t size = StreamSize();
   const int64_t tail = size - Pos - Count;
   std::vector<uint8_t> piece(kHexBufferSize);
   int64_t d = Pos;
@@ -145,7 +151,7 @@ bool THexViewer::FillAt(int64_t Pos, int64_t Count, uint8_t Byte) {
 }
 
 void THexViewer::AfterFileChange() {
-  if (Stream) FileSize = Stream->GetSize();
+  if (Stream) FileSize = StreamSize();
   if (BufFilePos >= FileSize) BufFilePos = std::max<int64_t>(FileSize - kHexSlide, 0);
   FillBuffer();
   TopOffset = std::min(TopOffset, BufSize);
@@ -192,7 +198,7 @@ bool THexViewer::HandleFileCommand(uint32_t Command) {
       if (!ReadNumber(HexCountFillRec.Count.view(), count) || count == 0) return true;
       if (count > INT64_MAX - FileSize || !RoomFor(count)) return true;
       if (Command == cmHexAppend) {
-        FillAt(Stream->GetSize(), count, HexCountFillRec.Fill);
+        FillAt(StreamSize(), count, HexCountFillRec.Fill);
       } else {
         const int64_t p = std::min(cursor, FileSize);
         if (MoveTailUp(p, count)) FillAt(p, count, HexCountFillRec.Fill);
@@ -223,7 +229,7 @@ bool THexViewer::HandleFileCommand(uint32_t Command) {
         MoveFailed(cursor);
         break;
       }
-      FileSize = Stream->GetSize();
+      FileSize = StreamSize();
       for (int32_t i = Patches->Count; i-- > 0;)
         if (Patches->PatchAt(i)->Pos >= FileSize) Patches->AtFree(i);
       break;
@@ -238,7 +244,7 @@ bool THexViewer::HandleFileCommand(uint32_t Command) {
         HexErrorBox(kCannotOpenText);
         return true;
       }
-      const int64_t size = other.GetSize();
+      const int64_t size = SizeOf(other);
       if (offset >= size) return true;
       const int64_t n = std::min(count, size - offset);
       if (n <= 0 || !RoomFor(n) || !MoveTailUp(cursor, n)) break;
@@ -308,7 +314,7 @@ bool THexViewer::HandleFileCommand(uint32_t Command) {
           HexErrorBox(kCannotOpenText);
           return true;
         }
-        const int64_t size = other.GetSize();
+        const int64_t size = SizeOf(other);
         if (offset >= size) return true;
         const int64_t n = std::min(size - offset, BlockEnd - BlockStart);
         for (int64_t done = 0; done < n;) {

@@ -12,6 +12,7 @@
 #include "core/pathnames.h"
 #include "core/progfiles.h"
 #include "core/streams.h"
+#include "platform/osfile.h"
 #include "shell/cmdline/histories.h"
 #include "shell/config/config.h"
 #include "core/boxhooks.h"
@@ -100,7 +101,7 @@ void THexViewer::StartOnFile() {
   ModifiedBits.assign(kHexBufferSize / 8 + 1, 0);
   HeaderBuffer.assign(kHexBufferSize, 0);
   SizeRowTables();
-  FileSize = Stream->GetSize();
+  FileSize = StreamSize();
   ExeInfo = viewers::DetectExeFormat(*Stream, FileSize);
   Stream->Reset();
   Patches = new TBytePatchCollection(8, 8);
@@ -206,6 +207,15 @@ void THexViewer::Load(TStream& S) {
 }
 
 // ---- The bytes ----------------------------------------------------------------------
+
+int64_t THexViewer::StreamSize() {
+  // The file's own size: the stream tells no more than 2 GiB.
+  if (!Stream) return 0;
+  Stream->Flush();
+  int64_t size = 0;
+  if (os::FileSize(Stream->Handle, size) != 0) return 0;
+  return size;
+}
 
 bool THexViewer::HasPatches() const { return Patches && Patches->Count > 0; }
 

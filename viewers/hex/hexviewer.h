@@ -234,6 +234,8 @@ class THexViewer : public TView {
   // The inner header's 64 KB read again into HeaderBuffer.
   void ReadHeaderBuffer();
   bool HasPatches() const;
+  // The size of the open file (the file's own, beyond 2 GiB too).
+  int64_t StreamSize();
   // The byte at file position Pos before any pending change.
   uint8_t OriginalByte(int64_t Pos, uint8_t Current);
 

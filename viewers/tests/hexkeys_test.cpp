@@ -3,6 +3,8 @@
 // window.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,38 @@ TEST_F(HexKeys, MovingThroughTheWindowKeepsBytesAndPositions) {
   EXPECT_EQ(v->BufFilePos + v->Rows[static_cast<std::size_t>(v->LastRow)].Offset +
                 v->Rows[static_cast<std::size_t>(v->LastRow)].Count,
             200000);
+}
+
+// A sparse file of 5 GiB: to its last byte, a byte typed there and saved.
+TEST_F(HexKeys, AFileBeyondFourGigabytes) {
+  const int64_t size = int64_t{5} << 30;
+  const std::string name = File("HUGE.BIN", "");
+  std::filesystem::resize_file(Dir + "/HUGE.BIN", static_cast<std::uintmax_t>(size));
+  Owned<THexViewer> v(Viewer(name));
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->FileSize, size);
+  Key(*v, PcKey::PgDn, os::kModCtrl);
+  Key(*v, PcKey::End, os::kModCtrl);
+  Key(*v, PcKey::End);
+  EXPECT_EQ(v->CursorFilePos(), size - 1);
+  Key(*v, PcKey::F3);
+  Key(*v, PcKey::D4);
+  Key(*v, PcKey::D1);
+  EXPECT_EQ(PatchList(*v), (V{std::to_string(size - 1) + ":0>65"}));
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmHexSave;
+  v->HandleEvent(e);
+  EXPECT_EQ(v->Patches->Count, 0);
+  std::ifstream in(Dir + "/HUGE.BIN", std::ios::binary);
+  in.seekg(size - 1);
+  EXPECT_EQ(in.get(), 0x41);
+  // Going to a position past 4 GiB and back to the start.
+  v->SetPosition(size / 2 + 3, false);
+  EXPECT_EQ(v->CursorFilePos(), size / 2 + 3);
+  Key(*v, PcKey::PgUp, os::kModCtrl);
+  EXPECT_EQ(v->CursorFilePos(), 0);
+  std::filesystem::remove(Dir + "/HUGE.BIN");
 }
 
 }  // namespace
