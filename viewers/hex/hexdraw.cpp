@@ -256,11 +256,13 @@ void THexViewer::Draw() {
       } else if (count > 0 && Mode == hmAsm) {
         address(c, pos);
         const String& text = RowTexts[static_cast<std::size_t>(r)];
-        for (std::size_t i = 0; i < text.size() && A + static_cast<int32_t>(i) < width; ++i)
-          c[A + static_cast<int32_t>(i)] = Cell(static_cast<uint8_t>(text[i]), normal);
-        const int32_t textEnd = A + static_cast<int32_t>(text.size());
         digitsAt = A + 1;
         charsAt = width >= 96 ? cap - 16 : -1;
+        // The text ends where the characters' column begins.
+        const int32_t textStop = charsAt > 0 ? cap - 19 : width;
+        for (std::size_t i = 0; i < text.size() && A + static_cast<int32_t>(i) < textStop; ++i)
+          c[A + static_cast<int32_t>(i)] = Cell(static_cast<uint8_t>(text[i]), normal);
+        const int32_t textEnd = std::min(A + static_cast<int32_t>(text.size()), textStop);
         if (charsAt > 0) {
           if (cap - 18 < width) c[cap - 18] = Cell(kSeparator, normal);
           for (int32_t i = 0; i < count && charsAt + i < width; ++i)

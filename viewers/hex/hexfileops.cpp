@@ -58,6 +58,7 @@ bool ReadNumber(std::string_view Text, int64_t& Value) {
 }  // namespace
 
 bool THexViewer::ReadAt(int64_t Pos, int32_t Count, uint8_t* Buf) {
+  if (!Stream) return false;
   Stream->Reset();
   Stream->Seek(Pos);
   Stream->Read(Buf, static_cast<std::size_t>(Count));

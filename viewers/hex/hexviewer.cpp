@@ -288,6 +288,7 @@ uint8_t THexViewer::OriginalByte(int64_t Pos, uint8_t Current) {
 }
 
 bool THexViewer::WriteAt(int64_t Pos, int32_t Count, const uint8_t* Buf) {
+  if (!Stream) return false;
   Stream->Reset();
   Stream->Seek(Pos);
   Stream->Write(Buf, static_cast<std::size_t>(Count));

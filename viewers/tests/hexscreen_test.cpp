@@ -224,6 +224,27 @@ TEST_F(HexScreen, WindowRoundTripThroughTheDesktopForm) {
   ASSERT_TRUE(l->Viewer->ScrollBar);
   ASSERT_TRUE(l->Viewer->Indicator);
   EXPECT_EQ(static_cast<THexIndicator*>(l->Viewer->Indicator)->Viewer, l->Viewer);
+  // Every cut of the stored window, and bytes flipped at fixed places,
+  // read as a window or are refused.
+  const std::string bytes(static_cast<std::size_t>(s.GetSize()), '\0');
+  std::string stored = bytes;
+  s.Seek(0);
+  s.Read(stored.data(), stored.size());
+  uint32_t seed = 3601;
+  for (std::size_t cut = 0; cut <= stored.size(); cut += 1 + cut / 64) {
+    for (int flip = 0; flip < 2; ++flip) {
+      std::string b = stored.substr(0, cut);
+      if (flip && !b.empty()) {
+        seed = seed * 1103515245 + 12345;
+        b[(seed >> 8) % b.size()] ^= static_cast<char>(1 + ((seed >> 20) & 0x7F));
+      }
+      Local<TMemoryStream> m;
+      m.Write(b.data(), b.size());
+      m.Seek(0);
+      Owned<TBaseObject> d(m.Get());
+      if (auto* dw = dynamic_cast<THexViewerWindow*>(d.get()); dw && dw->Viewer) dw->Viewer->Relayout();
+    }
+  }
   // Without its file the window goes too.
   Local<TMemoryStream> t;
   t.Put(w);
