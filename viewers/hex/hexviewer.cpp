@@ -439,8 +439,8 @@ void THexViewer::ReadHeaderBuffer() {
 
 int64_t THexViewer::DisplayAddress(int64_t Pos) {
   if (!VirtualAddresses || !ExeInfo) return Pos;
-  return viewers::ExeFileOffsetToAddress(*ExeInfo, HeaderBuffer, viewers::hlInner, Pos) +
-         viewers::ExeImageBase(*ExeInfo);
+  // The conversion gives the address with the image base in it.
+  return viewers::ExeFileOffsetToAddress(*ExeInfo, HeaderBuffer, viewers::hlInner, Pos);
 }
 
 void THexViewer::ChangeBounds(const TRect& Bounds) {

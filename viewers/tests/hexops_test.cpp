@@ -14,6 +14,7 @@
 #include "platform/faults.h"
 #include "viewers/hex/hexdialogs.h"
 #include "viewers/hex/hexviewer.h"
+#include "viewers/tests/exebuilders.h"
 #include "viewers/tests/hexkit.h"
 
 namespace qor {
@@ -88,6 +89,29 @@ TEST_F(HexOps, GoToReadsPositionsFromEveryOrigin) {
       auto* r = static_cast<THexGoToRec*>(Record);
       r->Text = c.Text;
       r->Origin = c.Origin;
+      return static_cast<uint32_t>(cmOK);
+    };
+    Command(*v, cmHexGoToDialog);
+    EXPECT_EQ(v->CursorFilePos(), c.Expect) << c.Text;
+  }
+}
+
+// In a PE file the addresses are virtual ones, and a leading dot goes to
+// the file offset of a virtual address, with or without the image base.
+TEST_F(HexOps, VirtualAddressesOfAnExecutable) {
+  const viewers::test::Bytes pe = viewers::test::MakePe({.ImageBase = 0x400000});
+  auto v = Editing(std::string(pe.begin(), pe.end()), "P.EXE");
+  ASSERT_TRUE(v->ExeInfo);
+  EXPECT_EQ(v->DisplayAddress(0x410), 0x402010);
+  struct Case {
+    const char* Text;
+    int64_t Expect;
+  };
+  for (const Case c : {Case{".1000h", 0x200}, Case{".401010h", 0x210}, Case{"1000h", 0x1000}}) {
+    Dialog() = [&](int32_t, void* Record) {
+      auto* r = static_cast<THexGoToRec*>(Record);
+      r->Text = c.Text;
+      r->Origin = 0;
       return static_cast<uint32_t>(cmOK);
     };
     Command(*v, cmHexGoToDialog);
