@@ -191,8 +191,9 @@ class THexViewer : public TView {
   explicit THexViewer(LoadTag);
 
   void Done(bool Free) override;
-  // The stored file must exist and not be a directory: otherwise the
-  // stream is left in error and the view is dropped (THexViewerStreamRec).
+  // The stored file must exist and not be a directory: otherwise
+  // LoadFailed is set, the stream goes on, and the type's loader drops
+  // the view (RegisterHexViewerTypes).
   void Load(TStream& S) override;
   void Store(TStream& S) override;
   void ChangeBounds(const TRect& Bounds) override;
