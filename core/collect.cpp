@@ -502,7 +502,7 @@ bool TLongintCollection::Contains(int32_t V) {
 
 // Keys and items both point at a position: an item's Pos is its first field.
 int32_t TBytePatchCollection::Compare(void* Key1, void* Key2) {
-  int32_t a, b;
+  int64_t a, b;
   std::memcpy(&a, Key1, sizeof a);
   std::memcpy(&b, Key2, sizeof b);
   return a < b ? -1 : a > b ? 1 : 0;
@@ -510,9 +510,9 @@ int32_t TBytePatchCollection::Compare(void* Key1, void* Key2) {
 
 void TBytePatchCollection::FreeItem(void* Item) { delete static_cast<TBytePatch*>(Item); }
 
-bool TBytePatchCollection::FindPos(int32_t Pos, int32_t& Index) { return Search(&Pos, Index); }
+bool TBytePatchCollection::FindPos(int64_t Pos, int32_t& Index) { return Search(&Pos, Index); }
 
-bool TBytePatchCollection::SetByte(int32_t Pos, uint8_t OldByte, uint8_t NewByte) {
+bool TBytePatchCollection::SetByte(int64_t Pos, uint8_t OldByte, uint8_t NewByte) {
   if (OldByte == NewByte) return false;
   int32_t i;
   if (FindPos(Pos, i)) {

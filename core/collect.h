@@ -302,12 +302,12 @@ class TLongintCollection : public TSortedCollection {
 #pragma pack(push, 1)
 // One pending byte edit.
 struct TBytePatch {
-  int32_t Pos;
+  int64_t Pos;
   uint8_t OldByte;
   uint8_t NewByte;
 };
 #pragma pack(pop)
-static_assert(sizeof(TBytePatch) == 6);
+static_assert(sizeof(TBytePatch) == 10);
 
 // Pending byte edits (TBytePatch items) keyed by Pos.
 class TBytePatchCollection : public TSortedCollection {
@@ -316,10 +316,10 @@ class TBytePatchCollection : public TSortedCollection {
   int32_t Compare(void* Key1, void* Key2) override;
   void FreeItem(void* Item) override;
 
-  bool FindPos(int32_t Pos, int32_t& Index);
+  bool FindPos(int64_t Pos, int32_t& Index);
   // OldByte = NewByte: nothing, false. A new Pos: a new record, true. A
   // known Pos keeps its first OldByte and takes NewByte: false.
-  bool SetByte(int32_t Pos, uint8_t OldByte, uint8_t NewByte);
+  bool SetByte(int64_t Pos, uint8_t OldByte, uint8_t NewByte);
   TBytePatch* PatchAt(int32_t Index) { return static_cast<TBytePatch*>(At(Index)); }
 };
 

@@ -9,6 +9,7 @@ namespace {
 struct Armed {
   int Errno = 0;
   int Times = 0;
+  int After = 0;
 };
 Armed gArmed[static_cast<int>(FaultCall::Count)];
 
@@ -25,6 +26,10 @@ bool gFaultsArmed = false;
 int32_t TakeInjectedFault(FaultCall Call) {
   Armed& a = gArmed[static_cast<int>(Call)];
   if (a.Times <= 0) return 0;
+  if (a.After > 0) {
+    --a.After;
+    return 0;
+  }
   const int e = a.Errno;
   --a.Times;
   Recount();
@@ -32,8 +37,8 @@ int32_t TakeInjectedFault(FaultCall Call) {
 }
 }  // namespace detail
 
-void FailNextCalls(FaultCall Call, int Errno, int Times) {
-  gArmed[static_cast<int>(Call)] = Errno ? Armed{Errno, Times} : Armed{};
+void FailNextCalls(FaultCall Call, int Errno, int Times, int After) {
+  gArmed[static_cast<int>(Call)] = Errno ? Armed{Errno, Times, After} : Armed{};
   Recount();
 }
 

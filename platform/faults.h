@@ -24,8 +24,9 @@ enum class FaultCall : uint8_t {
   Count
 };
 
-// The next Times calls of Call fail with Errno (0 disarms Call).
-void FailNextCalls(FaultCall Call, int Errno, int Times = 1);
+// The next Times calls of Call fail with Errno (0 disarms Call), after
+// the first After calls have passed.
+void FailNextCalls(FaultCall Call, int Errno, int Times = 1, int After = 0);
 void ClearInjectedFaults();
 
 }  // namespace qor::os

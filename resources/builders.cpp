@@ -60,6 +60,7 @@
 #include "viewers/converter/converter.h"
 #include "viewers/exe/exeinfo.h"
 #include "viewers/html/htmlview.h"
+#include "viewers/hex/hexdialogs.h"
 
 namespace qor::res {
 
@@ -962,6 +963,22 @@ constexpr TRecordType kRecords[] = {
     {"TColorDialogRec", sizeof(TColorDialogRec)},
     // The viewers' (viewers/).
     {"TConverterRec", sizeof(TConverterRec)},
+    // The hex viewer's (viewers/hex/hexdialogs.h).
+    {"THexGroupingRec", sizeof(THexGroupingRec)},
+    {"THexTextLayoutRec", sizeof(THexTextLayoutRec)},
+    {"THexGoToRec", sizeof(THexGoToRec)},
+    {"THexScreenFileRec", sizeof(THexScreenFileRec)},
+    {"THexValueRec", sizeof(THexValueRec)},
+    {"THexOperandRec", sizeof(THexOperandRec)},
+    {"THexAddressBaseRec", sizeof(THexAddressBaseRec)},
+    {"THexFindRec", sizeof(THexFindRec)},
+    {"THexReplaceRec", sizeof(THexReplaceRec)},
+    {"THexBlockRec", sizeof(THexBlockRec)},
+    {"THexFillRec", sizeof(THexFillRec)},
+    {"THexBlockFileRec", sizeof(THexBlockFileRec)},
+    {"THexInsertFileRec", sizeof(THexInsertFileRec)},
+    {"THexCountFillRec", sizeof(THexCountFillRec)},
+    {"THexDeleteCountRec", sizeof(THexDeleteCountRec)},
     // The games' (games/).
     {"TFameNameRec", sizeof(TFameNameRec)},
     {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},

@@ -41,11 +41,11 @@ constexpr TStreamTypeEntry kTable[] = {
 static_assert(std::size(kTable) == 191);
 
 void RegisterPanelTypes() { ShellSeams.Panels.RegisterTypes(); }
+void RegisterViewerTypes() { ShellSeams.Viewers.RegisterTypes(); }
 void RegisterHelpTypes() { ShellSeams.Help.RegisterTypes(); }
 void RegisterEditorTypes() { ShellSeams.Editor.RegisterTypes(); }
 void RegisterToolTypes() { ShellSeams.Tools.RegisterTypes(); }
 void RegisterGameTypes() { ShellSeams.Games.RegisterTypes(); }
-void RegisterViewerTypes() { ShellSeams.Viewers.RegisterTypes(); }
 
 // The subsystems built so far.
 constexpr TTypeRegistration kRegistrations[] = {

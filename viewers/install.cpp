@@ -10,6 +10,7 @@
 #include "viewers/fido/fidotext.h"
 #include "viewers/fido/msgfile.h"
 #include "viewers/fido/packet.h"
+#include "viewers/hex/hexviewer.h"
 #include "viewers/html/htmlview.h"
 
 namespace qor {
@@ -19,7 +20,11 @@ void InstallViewerServices() {
   ShellSeams.Viewers.ViewFidoPacket = [](bool, std::string_view Name) { return viewers::OpenPacket(Name); };
   ShellSeams.Viewers.ViewFidoMessage = [](std::string_view Name) { return viewers::OpenMsgFile(Name); };
   ShellServices.Viewers.OpenHtmlViewer = OpenHtmlViewer;
-  ShellSeams.Viewers.RegisterTypes = RegisterHtmlTypes;
+  ShellSeams.Viewers.NewHexViewerWindow = NewHexViewerWindow;
+  ShellSeams.Viewers.RegisterTypes = [] {
+    RegisterHexViewerTypes();
+    RegisterHtmlTypes();
+  };
 }
 
 void ResetViewerState() {
@@ -28,6 +33,16 @@ void ResetViewerState() {
   viewers::ExeSelectedDirectory = 0;
   viewers::ResetFidoState();
   HtmlSearch = THtmlSearchState();
+  HexFindRec = THexFindRec();
+  HexReplaceRec = THexReplaceRec();
+  HexGoToRec = THexGoToRec();
+  HexScreenFileRec = THexScreenFileRec();
+  HexFillRec = THexFillRec();
+  HexBlockFileRec = THexBlockFileRec();
+  HexInsertFileRec = THexInsertFileRec();
+  HexCountFillRec = THexCountFillRec();
+  HexDeleteCountRec = THexDeleteCountRec();
+  HexRunDialog = HexRunDialogDefault;
 }
 
 }  // namespace qor
