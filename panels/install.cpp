@@ -1,12 +1,14 @@
 #include "panels/install.h"
 
 #include "panels/clipboard.h"
+#include "panels/companions.h"
 #include "panels/filerec.h"
 #include "panels/registry.h"
 #include "panels/sizefmt.h"
 #include "shell/base/seams.h"
 #include "shell/base/services.h"
 #include "shell/running/cmdmacros.h"
+#include "ui/screen/seams.h"
 
 namespace qor {
 
@@ -27,7 +29,10 @@ bool QueryCurrentFiles(TPanelFiles& Files) {
 
 }  // namespace
 
-void InstallPanelUiSeams() { InstallClipboardSeams(); }
+void InstallPanelUiSeams() {
+  InstallClipboardSeams();
+  UiSeams.Panels.ScrollBarLeaves = PanelScrollBarLeaves;
+}
 
 void DonePanels() {
   DoneClipboard();

@@ -4,7 +4,9 @@
 #include "core/streams.h"
 #include "panels/dirstorage.h"
 #include "panels/drive.h"
+#include "panels/companions.h"
 #include "panels/filerec.h"
+#include "panels/panel.h"
 #include "ui/lists/scrollbars.h"
 
 namespace qor {
@@ -19,6 +21,13 @@ void RegisterPanelTypes() {
   RegisterType(fileCollection);
   RegisterType(dirStorage);
   RegisterType(drive);
+  static TStreamRec panel = StreamRec<TFilePanel>();
+  static TStreamRec sortIndicator = StreamRec<TPanelSortIndicator>();
+  static TStreamRec infoLine = StreamRec<TPanelInfoLine>();
+  static TStreamRec header = StreamRec<TPanelHeader>();
+  static TStreamRec divider = StreamRec<TPanelDivider>();
+  static TStreamRec driveLine = StreamRec<TPanelDriveLine>();
+  for (TStreamRec* r : {&panel, &sortIndicator, &infoLine, &header, &divider, &driveLine}) RegisterType(*r);
 }
 
 }  // namespace qor
