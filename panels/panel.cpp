@@ -45,7 +45,7 @@ enum : uint32_t {
 constexpr uint8_t kDefaultMark = 0xFB;
 constexpr uint8_t kVerticalLine = 0xB3;
 // A name holding a line end was left out of the list file.
-constexpr int32_t kLineEndNameText = 1290;
+constexpr int32_t kLineEndNameText = 1157;
 // The sort letters, one per sort mode.
 constexpr int32_t kSortLettersText = 242;
 
@@ -468,7 +468,11 @@ void TFilePanel::WriteSelectionList(String& Name, TFileRec*& Rec) {
   // full-paths option the whole host path), as its bytes.
   const auto line = [&](const TFileRec* R) {
     std::string host;
-    if (os::ResolveHostPath(MakePath(R->DirText(), R->NameText()).view(), host) != 0) return;
+    if (R->NameText().find_first_of("\r\n") != std::string_view::npos ||
+        os::ResolveHostPath(MakePath(R->DirText(), R->NameText()).view(), host) != 0) {
+      ++leftOut;
+      return;
+    }
     if (!(FileManagerSetup.Options & kOptFullPaths)) {
       while (host.size() > 1 && host.back() == '/') host.pop_back();
       if (const std::size_t slash = host.rfind('/'); slash != std::string::npos) host.erase(0, slash + 1);
@@ -489,7 +493,7 @@ void TFilePanel::WriteSelectionList(String& Name, TFileRec*& Rec) {
   }
   LfnClose(f);
   IOResult();
-  if (leftOut > 0) MessageBoxLng(kLineEndNameText, {FmtArg(leftOut)}, kInformationOK);
+  if (leftOut > 0) MessageBox(GetString(kLineEndNameText).view(), {FmtArg(leftOut)}, kInformationOK);
 }
 
 // ---------------------------------------------------------------- streams
