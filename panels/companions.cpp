@@ -146,29 +146,29 @@ String TPanelHeader::DirText() const {
   return ShortenPath(std::max(0, Panel->Size.X - 13), Panel->Dir.view());
 }
 
-void TPanelHeader::Refresh() {
-  if (!Panel || Placing_) return;
-  const String text = DirText();
-  const int32_t len = static_cast<int32_t>(text.size());
-  const bool stacked = Owner && PanelsSeams.Later.WindowStacked(Owner);
-  if (!stacked && Panel->Size.X > 0) {
-    if (len >= Panel->Size.X - 2 || len == 0) {
-      if (GetState(sfVisible)) Hide();
-      return;
-    }
-    if (Size.X != len + 2 || !GetState(sfVisible)) {
-      Placing_ = true;
-      const int32_t left = Panel->Origin.X + (Panel->Size.X - len - 5) / 2;
-      TRect r(left, Panel->Origin.Y - 1, left + len + 2, Panel->Origin.Y);
-      Locate(r);
-      if (!GetState(sfVisible) && Panel->GetState(sfVisible)) Show();
-      Placing_ = false;
-    }
+bool TPanelHeader::Place() {
+  if (!Panel || Placing_ || Panel->Size.X <= 0 || (Owner && PanelsSeams.Later.WindowStacked(Owner))) return false;
+  const int32_t len = static_cast<int32_t>(DirText().size());
+  if (len == 0 || len >= Panel->Size.X - 2) {
+    if (GetState(sfVisible)) Hide();
+    return true;
   }
-  DrawView();
+  if (Size.X == len + 2 && GetState(sfVisible)) return false;
+  Placing_ = true;
+  const int32_t left = Panel->Origin.X + (Panel->Size.X - len - 5) / 2;
+  TRect r(left, Panel->Origin.Y - 1, left + len + 2, Panel->Origin.Y);
+  Locate(r);
+  if (!GetState(sfVisible) && Panel->GetState(sfVisible)) Show();
+  Placing_ = false;
+  return true;
+}
+
+void TPanelHeader::Refresh() {
+  if (!Place()) DrawView();
 }
 
 void TPanelHeader::Draw() {
+  if (Place()) return;
   TDrawBuffer b(Size.X);
   const bool selected = Panel && Panel->GetState(sfSelected);
   const uint8_t attr = static_cast<uint8_t>(GetColor(selected ? 1 : 2));

@@ -75,6 +75,9 @@ class TPanelHeader : public TPanelView {
   String DirText() const;
 
  private:
+  // Moves or hides the header for its text; true when it did (the move
+  // has drawn it).
+  bool Place();
   bool Placing_ = false;
 };
 

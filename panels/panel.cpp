@@ -662,7 +662,7 @@ void TFilePanel::ChangeBounds(const TRect& Bounds) {
 
 void TFilePanel::RedrawAll() {
   DrawView();
-  if (Header) Header->DrawView();
+  if (Header) Header->Refresh();
   if (SortIndicator) SortIndicator->DrawView();
   if (InfoLine) InfoLine->DrawView();
 }

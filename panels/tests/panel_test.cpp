@@ -497,3 +497,57 @@ TEST_F(Panel, CompanionsAndTheDividerStoreAndLoad) {
 
 }  // namespace
 }  // namespace qor
+
+namespace qor {
+namespace {
+
+TEST_F(Panel, HeaderCentresTheDirectoryAndHidesWhenItDoesNotFit) {
+  MakePanel({"a"}, 30, 4);
+  auto* header = new TPanelHeader(TRect(2, 1, 32, 2), P);
+  Win->Insert(header);
+  P->Header = header;
+  P->SetState(sfSelected, true);
+  P->RedrawAll();
+  EXPECT_EQ(header->Origin.X, 2 + (30 - 7 - 5) / 2);
+  EXPECT_EQ(header->Size.X, 9);
+  EXPECT_EQ(Glyphs(header->Origin.X, 1, 9), " T:\\list ");
+  EXPECT_EQ(AttrAt(header->Origin.X + 1, 1), Colour(header, 1));
+  // A long directory is shortened to the panel's width less 13; a panel
+  // too narrow for any text shows no header until it is wide again.
+  Drive->Dir = "T:\\a directory far too long for the panel";
+  P->Reread();
+  EXPECT_TRUE(header->GetState(sfVisible));
+  EXPECT_LE(header->Size.X, 30 - 13 + 2);
+  P->GrowTo(12, 4);
+  header->Refresh();
+  EXPECT_FALSE(header->GetState(sfVisible));
+  P->GrowTo(30, 4);
+  Drive->Dir = "T:\\b";
+  P->Reread();
+  EXPECT_TRUE(header->GetState(sfVisible));
+  EXPECT_EQ(header->Size.X, 6);
+}
+
+TEST_F(Panel, StoredPanelCutAtEveryLengthLoadsSafely) {
+  MakePanel({"one", "two", "three"});
+  ActivePanel = P;
+  StartupDefaults.UnLoad = 0;
+  Select("two");
+  Local<TMemoryStream> s;
+  s.Put(P);
+  ASSERT_EQ(s.Status, stOk);
+  const int64_t size = s.GetSize();
+  std::vector<char> bytes(static_cast<std::size_t>(size));
+  s.Seek(0);
+  s.Read(bytes.data(), bytes.size());
+  for (int64_t n = 0; n < size; ++n) {
+    Local<TMemoryStream> cut;
+    cut.Write(bytes.data(), static_cast<std::size_t>(n));
+    cut.Seek(0);
+    TBaseObject* o = cut.Get();
+    if (o) FreeObject(o);
+  }
+}
+
+}  // namespace
+}  // namespace qor
