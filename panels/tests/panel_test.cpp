@@ -114,6 +114,7 @@ class Panel : public test::UiTest {
   }
   void TearDown() override {
     FreeObject(App);
+    DoneDriveTexts();
     ResetPanelState();
     test::UiTest::TearDown();
   }

@@ -1,7 +1,9 @@
 // What every test of the panels gets: the panels' seams, the size formats,
 // the width of the name column and the sort's panel link put back.
 #include "core/numfmt.h"
+#include "panels/companions.h"
 #include "panels/filerec.h"
+#include "panels/panel.h"
 #include "panels/seams.h"
 #include "panels/sizefmt.h"
 #include "shell/config/config.h"
@@ -21,6 +23,9 @@ const bool kReset = (test::OnEachTest([] {
                        NameColumnWidth = 13;
                        PanelSortContext = nullptr;
                        FreePanelsCurrentFiles();
+                       ResetPanelState();
+                       DropTargetDir.clear();
+                       DropSkipsDialog = 0;
                      }),
                      true);
 
