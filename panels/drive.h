@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/objects.h"
@@ -63,6 +65,9 @@ struct TDirInfoRec {
   int32_t Width = 0;
 };
 
+// The character of the column dividers.
+inline constexpr char kColumnDividerChar = '\xB3';
+
 // What a drive asks of the panel that owns it (the panel's part fills it;
 // until then a drive acts as if it had no owner's details).
 struct TPanelAccess {
@@ -79,6 +84,7 @@ struct TPanelAccess {
   static uint8_t NoViewMode(const TFilePanel*) { return 0; }
   static void NoDrive(TFilePanel*, TDrive*) {}
   static void Nothing(TFilePanel*) {}
+  static uint8_t NoColor(const TFilePanel*, int32_t) { return 0; }
   int32_t (*Width)(const TFilePanel* Panel) = NoWidth;
   // The panel is focused and selected.
   bool (*FocusedAndSelected)(const TFilePanel* Panel) = NoState;
@@ -89,6 +95,9 @@ struct TPanelAccess {
   // The panel becomes the one whose directory is the process's current
   // directory.
   void (*MakeCurrentDirPanel)(TFilePanel* Panel) = Nothing;
+  // The attribute of entry Index of the application's palette as the
+  // panel maps it (the age column's 47 + class); 0: the line's own.
+  uint8_t (*PaletteColor)(const TFilePanel* Panel, int32_t Index) = NoColor;
 };
 inline TPanelAccess PanelAccess;
 
@@ -188,20 +197,29 @@ class TDrive : public TBaseObject {
   // The directory text the records of this drive share (lives for the
   // run).
   PString SharedDir();
+
+ private:
+  // What the columns read of the disk, once per record and reading: the
+  // first bytes of a file (H, V), the space of a file system (B, Z).
+  std::unordered_map<std::string, std::string> FirstBytes_;
+  std::unordered_map<std::string, std::pair<int64_t, int64_t>> Spaces_;
+  std::string FirstBytes(const TFileRec* Rec, std::size_t Count);
+  std::pair<int64_t, int64_t> SpaceOf(const TFileRec* Rec);
+  void AttachDescriptions(TFileCollection* C);
 };
 
-// Every view of the desktop hears command 10004 with Dir, in order; the
-// panels that show it read it again.
+// Every view of the desktop hears command 10004 (its info points at the
+// directory, a String), in order; the panels that show it read it again.
 void NotifyDirChanged(std::string_view Dir);
 // Every entry of Dir in directory order, unfiltered, with no layout and
 // no panel; nil when Dir cannot be read.
 TFileCollection* ReadDirectoryList(std::string_view Dir, bool UseLongNames, int32_t& DirCount, int32_t& FileCount,
                                    int64_t& TotalSize);
-// The description file names of the settings, one by Index (from 0);
+// The Index-th usable description file name of the settings (from 1);
 // empty past the last.
 String GetDescFileName(int32_t Index);
-// The first description file of the settings that exists in Dir (its name
-// as the directory spells it); empty when there is none.
+// The full name of the first description file of the settings that
+// exists in Dir; empty when there is none.
 String FindDescriptionFile(std::string_view Dir);
 
 // The built-in disk view mode M (1-13).

@@ -2,6 +2,7 @@
 
 #include "panels/clipboard.h"
 #include "panels/companions.h"
+#include "panels/drive.h"
 #include "panels/filerec.h"
 #include "panels/registry.h"
 #include "panels/sizefmt.h"
@@ -32,11 +33,18 @@ bool QueryCurrentFiles(TPanelFiles& Files) {
 void InstallPanelUiSeams() {
   InstallClipboardSeams();
   UiSeams.Panels.ScrollBarLeaves = PanelScrollBarLeaves;
+  UiSeams.Panels.NotifyDirChanged = NotifyDirChanged;
+  UiSeams.Panels.ReadDirectoryList = [](std::string_view Dir) -> TCollection* {
+    int32_t dirs = 0, files = 0;
+    int64_t total = 0;
+    return ReadDirectoryList(Dir, false, dirs, files, total);
+  };
 }
 
 void DonePanels() {
   DoneClipboard();
   FreePanelsCurrentFiles();
+  DoneDriveTexts();
 }
 
 void InstallPanels() {

@@ -146,6 +146,9 @@ void FillPanelAccess() {
     }
   };
   PanelAccess.MakeCurrentDirPanel = [](TFilePanel* P) { ActivePanel = P; };
+  PanelAccess.PaletteColor = [](const TFilePanel* P, int32_t Index) {
+    return P && P->Owner && Index > 0 ? static_cast<uint8_t>(P->Owner->GetColor(static_cast<uint16_t>(Index))) : uint8_t{0};
+  };
   PanelSortContext = FilePanelSortContext;
 }
 
@@ -154,7 +157,6 @@ void FillPanelAccess() {
 void ResetPanelState() {
   ActivePanel = nullptr;
   ActiveDir.clear();
-  HideHidden = 0;
 }
 
 TSortContext FilePanelSortContext(const TFilePanel* Panel) {

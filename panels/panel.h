@@ -53,13 +53,12 @@ struct TPanelCurrentFile {
   String Path;
 };
 
-// The disk panel that last became active, its directory (the process's
-// current directory goes back to it after other panels read), and the
-// switch that leaves hidden files out of the listings. Put back by
-// ResetPanelState.
+// The disk panel that last became active and its directory (the process's
+// current directory goes back to it after other panels read). Put back by
+// ResetPanelState. (The switch that leaves hidden files out is the
+// shell's HideHiddenFiles.)
 inline TFilePanel* ActivePanel = nullptr;
 inline String ActiveDir;
-inline uint8_t HideHidden = 0;
 void ResetPanelState();
 
 class TFilePanel : public TPanelView {
