@@ -50,12 +50,18 @@ const std::string& BigDir() {
       const int n = (i * 7919) % kEntries;
       if (n < kDirs) {
         std::snprintf(name, sizeof name, "/Dir%05d", n);
-        if (mkdir((d + name).c_str(), 0755) != 0) std::abort();
+        if (mkdir((d + name).c_str(), 0755) != 0) {
+          std::perror((d + name).c_str());
+          std::abort();
+        }
         continue;
       }
       std::snprintf(name, sizeof name, "/File%06d.%s", n, kExts[n % 7]);
       const int fd = open((d + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-      if (fd < 0) std::abort();
+      if (fd < 0) {
+        std::perror((d + name).c_str());
+        std::abort();
+      }
       close(fd);
     }
     return d;
@@ -115,12 +121,14 @@ void BM_PanelOfManyEntries(benchmark::State& State) {
   screen->Insert(win);
   double reference = 0, first = 0, reread = 0, bytes = 0;
   int round = 0;
-  const std::string rewritten = dir + "/File050001.cpp";
+  const std::string rewrittenName = std::string("File050001.") + kExts[50001 % 7];
+  const std::string rewritten = dir + "/" + rewrittenName;
   for (auto _ : State) {
     double r = 0;
     qor::TFilePanel* panel = nullptr;
     auto* bar = new qor::TPanelScrollBar(qor::TRect(50, 1, 51, 38));
     win->Insert(bar);
+    const bool measureMemory = round == 0;
     const auto build = [&] {
       const int64_t before = ResidentBytes();
       const double t = Seconds([&] {
@@ -128,7 +136,7 @@ void BM_PanelOfManyEntries(benchmark::State& State) {
         win->Insert(panel);
         panel->DrawView();
       });
-      bytes = static_cast<double>(ResidentBytes() - before) / kEntries;
+      if (measureMemory) bytes = static_cast<double>(ResidentBytes() - before) / kEntries;
       return t;
     };
     double b = 0;
@@ -150,7 +158,7 @@ void BM_PanelOfManyEntries(benchmark::State& State) {
     const double c = Seconds([&] { panel->Reread(); });
     bool shown = false;
     for (int32_t i = 0; i < panel->Files->Count; ++i)
-      if (panel->Files->Rec(i)->NameText() == "File050001.cpp") shown = panel->Files->Rec(i)->Size == 10;
+      if (panel->Files->Rec(i)->NameText() == rewrittenName) shown = panel->Files->Rec(i)->Size == 10;
     if (!shown) State.SkipWithError("the reread missed a file written in place");
     State.SetIterationTime(b);
     reference += r;

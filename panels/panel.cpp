@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/boxhooks.h"
 #include "core/codepage.h"
@@ -62,19 +63,6 @@ std::string FoldedKey(std::string_view Dir, std::string_view Name) {
   for (char c : Dir) k.push_back(static_cast<char>(UpCaseChar(c)));
   k.push_back('\0');
   for (char c : Name) k.push_back(static_cast<char>(UpCaseChar(c)));
-  return k;
-}
-
-std::string ExactKey(std::string_view Dir, std::string_view Name) {
-  std::string k(Dir);
-  k.push_back('\0');
-  k.append(Name);
-  return k;
-}
-
-std::string CrcKey(uint32_t Crc, std::string_view Name) {
-  std::string k(reinterpret_cast<const char*>(&Crc), sizeof Crc);
-  k.append(Name);
   return k;
 }
 
@@ -360,45 +348,52 @@ void TFilePanel::Reread() {
   TFileRec* curRec = cur >= 0 && cur < old->Count ? old->Rec(cur) : nullptr;
   ReadDrive();
 
-  // The new records by the keys an old record is looked up with: the
-  // exact directory and name, the same ignoring case (a case twin is
-  // taken only where no record of that exact name was there before),
-  // and after a load the path checksum with the name.
-  std::unordered_map<std::string, int32_t> exact, folded;
-  std::unordered_map<std::string, bool> oldNames;
-  if (restoring) {
-    for (int32_t i = 0; i < Files->Count; ++i) {
-      const TFileRec* n = Files->Rec(i);
-      exact[CrcKey(n->PathCrc, n->NameText())] = i;
+  // The old records looked up (the selected ones and the cursor's, from
+  // the last) by name; the new records are scanned once from the last, so
+  // the last new record of a key wins. A new record takes an old one of
+  // the same directory and name (after a load: of the same path checksum
+  // and name); an old record still unmatched then takes one whose
+  // directory and name differ only in case, but not one whose exact name
+  // was listed before (so "README" gone never selects "readme").
+  std::vector<TFileRec*> wanted;
+  for (int32_t i = old->Count - 1; i >= 0; --i)
+    if (TFileRec* r = old->Rec(i); r && (r->Selected || r == curRec)) wanted.push_back(r);
+  std::vector<TFileRec*> match(wanted.size(), nullptr);
+  std::unordered_map<std::string_view, std::vector<std::size_t>> byName;
+  for (std::size_t w = 0; w < wanted.size(); ++w) byName[wanted[w]->NameText()].push_back(w);
+  std::size_t unmatched = wanted.size();
+  for (int32_t i = Files->Count - 1; i >= 0 && unmatched > 0; --i) {
+    TFileRec* n = Files->Rec(i);
+    const auto it = byName.find(n->NameText());
+    if (it == byName.end()) continue;
+    for (const std::size_t w : it->second) {
+      const TFileRec* r = wanted[w];
+      if (match[w] || !(restoring ? r->PathCrc == n->PathCrc : r->DirText() == n->DirText())) continue;
+      match[w] = n;
+      --unmatched;
     }
-  } else {
-    for (int32_t i = 0; i < old->Count; ++i) {
-      const TFileRec* r = old->Rec(i);
-      oldNames[ExactKey(r->DirText(), r->NameText())] = true;
-    }
-    for (int32_t i = 0; i < Files->Count; ++i) {
-      const TFileRec* n = Files->Rec(i);
-      exact[ExactKey(n->DirText(), n->NameText())] = i;
-      if (!oldNames.count(ExactKey(n->DirText(), n->NameText())))
-        folded[FoldedKey(n->DirText(), n->NameText())] = i;
+  }
+  if (unmatched > 0 && !restoring) {
+    std::unordered_map<std::string, std::size_t> folded;
+    for (std::size_t w = 0; w < wanted.size(); ++w)
+      if (!match[w]) folded.emplace(FoldedKey(wanted[w]->DirText(), wanted[w]->NameText()), w);
+    std::unordered_map<std::string_view, bool> listed;
+    for (int32_t i = 0; i < old->Count; ++i)
+      if (const TFileRec* r = old->Rec(i)) listed.emplace(r->NameText(), true);
+    for (int32_t i = Files->Count - 1; i >= 0; --i) {
+      TFileRec* n = Files->Rec(i);
+      if (listed.count(n->NameText())) continue;
+      const auto it = folded.find(FoldedKey(n->DirText(), n->NameText()));
+      if (it == folded.end() || match[it->second]) continue;
+      match[it->second] = n;
     }
   }
   TFileRec* newCur = nullptr;
-  for (int32_t i = old->Count - 1; i >= 0; --i) {
-    TFileRec* r = old->Rec(i);
-    if (!r || (!r->Selected && r != curRec)) continue;
-    int32_t at = -1;
-    if (restoring) {
-      if (auto it = exact.find(CrcKey(r->PathCrc, r->NameText())); it != exact.end()) at = it->second;
-    } else if (auto it = exact.find(ExactKey(r->DirText(), r->NameText())); it != exact.end()) {
-      at = it->second;
-    } else if (auto f = folded.find(FoldedKey(r->DirText(), r->NameText())); f != folded.end()) {
-      at = f->second;
-    }
-    if (at < 0) continue;
-    TFileRec* n = Files->Rec(at);
-    if (!n->IsUpDir) n->Selected = r->Selected;
-    if (r == curRec) newCur = n;
+  for (std::size_t w = 0; w < wanted.size(); ++w) {
+    TFileRec* n = match[w];
+    if (!n) continue;
+    if (!n->IsUpDir) n->Selected = wanted[w]->Selected;
+    if (wanted[w] == curRec) newCur = n;
   }
   // The counters from the records themselves: a file that changed its
   // size counts as it is now, a record two old ones matched once.
