@@ -25,6 +25,7 @@
 #include "shell/cmdline/cmdline.h"
 #include "shell/config/configcodec.h"
 #include "shell/host/dirchoice.h"
+#include "shell/host/drivemap.h"
 #include "shell/host/startstate.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/boxes/statusbox.h"
@@ -451,8 +452,8 @@ bool TDrive::Contains(std::string_view Path, bool IsDir) {
   }
   String p = Path;
   TrimPathSlashes(p, false);
-  String d = Dir;
-  if (p.size() > d.size()) return false;
+  const String d = Dir;
+  if (p.empty() || p.size() > d.size()) return false;
   if (UpStr(p.view()) != UpStr(d.view().substr(0, p.size()))) return false;
   // Dir is Path itself or lies below it, never beside it (C:\FOO is not in
   // C:\FOOBAR).
@@ -941,15 +942,14 @@ void TDrive::GetInfoLines(TDirInfoRec& Info) {
     Info.Total = aligned({}, ("~" + FormatSize9(space.Total) + "~" + untilded(GetString(kTotalOnText)) + root.view()));
     Info.Free = aligned({}, ("~" + FormatSize9(space.Free) + "~" + untilded(GetString(kFreeOnText)) + root.view()));
   }
+  // The volume as the drive map knows it.
   const char letter = GetDriveLetter();
-  os::VolumeInfo vol;
   std::string fs;
-  const int drive = DriveNumberOf(letter);
-  if (drive && os::QueryVolumeInfo(drive, vol) == 0) {
-    Info.Label = GetString(kLabelText) + vol.Label;
-    Info.Serial = GetString(kSerialText) + FormatVolumeSerial(vol.Serial);
+  if (const int drive = DriveNumberOf(letter)) {
+    Info.Label = GetString(kLabelText) + VolumeLabel(letter);
+    Info.Serial = GetString(kSerialText) + VolumeSerial(letter);
+    os::QueryFsAttach(drive, fs);
   }
-  if (drive) os::QueryFsAttach(drive, fs);
   Info.Volume2 = GetString(kFileSystemText) + fs;
   Info.Lines.clear();
   Info.MaxLen = 0;
@@ -969,7 +969,7 @@ void TDrive::CalcDirSize(TFileRec* Rec) {
 
   TTimedStatusBox* box = nullptr;
   if (Framework.Desktop) {
-    box = new TTimedStatusBox(TRect(0, 0, 50, 8), true, 100);
+    box = new TTimedStatusBox(TRect(0, 0, 50, 9), true, 100);
     box->SetLine(0, (GetString(kDirSizeText) + " " + Rec->NameText()).view());
     Framework.Desktop->Insert(box);
   }
@@ -1004,9 +1004,9 @@ void TDrive::CalcDirSize(TFileRec* Rec) {
       }
       if (box && ++sinceCheck >= 64) {
         sinceCheck = 0;
-        box->SetLine(2, (IntToStr(dirs) + " " + GetString(kDirsText)).view());
-        box->SetLine(3, (IntToStr(files) + " " + GetString(kFilesText)).view());
-        box->SetLine(4, (FormatSizeField(total, 15, nullptr, kSizeHeader) + " " + GetString(kBytesText)).view());
+        box->SetLine(1, (IntToStr(dirs) + " " + GetString(kDirsText)).view());
+        box->SetLine(2, (IntToStr(files) + " " + GetString(kFilesText)).view());
+        box->SetLine(3, (FormatSizeField(total, 15, nullptr, kSizeHeader) + " " + GetString(kBytesText)).view());
         if (box->CheckCancel(nullptr)) {
           broken = true;
           break;

@@ -20,6 +20,7 @@
 #include "shell/host/startstate.h"
 #include "testkit/testkit.h"
 #include "ui/tests/uitest.h"
+#include "ui/views/groups.h"
 #include "ui/screen/seams.h"
 
 namespace qor {
@@ -380,9 +381,71 @@ TEST_F(DiskDrive, TakesCdAndDriveLettersFromTheCommandLine) {
 TEST_F(DiskDrive, ChecksReadinessAndFallsBackToAParent) {
   FixtureDrive fx;
   fx.Dir("p");
+  LfnChDir("D:\\p");
   Owned<TDrive> d = DriveOn("D:\\p\\gone\\deeper");
   EXPECT_EQ(d->CheckDriveReady(), "D:\\p");
   EXPECT_EQ(d->Dir, "D:\\p");
+
+  // A drive whose root has gone: no other drive is chosen (the question
+  // cannot be asked here), so the directory read last.
+  const std::string gone = test::MakeTempDir("gone");
+  test::MapDrive('E', gone);
+  ASSERT_EQ(rmdir(gone.c_str()), 0);
+  Owned<TDrive> e = DriveOn("E:\\x");
+  EXPECT_EQ(e->CheckDriveReady(), "D:\\p");
+  String now;
+  LfnGetDir(0, now);
+  EXPECT_EQ(now, "D:\\p");
+}
+
+// A view that keeps the directories it heard of.
+class TDirListener : public TView {
+ public:
+  std::vector<std::string>* Heard;
+  TDirListener(std::vector<std::string>* H) : TView(TRect(0, 0, 1, 1)), Heard(H) {}
+  void HandleEvent(TEvent& E) override {
+    if (E.What == evCommand && E.Message.Command == 10004)
+      Heard->emplace_back(static_cast<const String*>(E.Message.InfoPtr)->view());
+  }
+};
+
+TEST_F(DiskDrive, EveryViewOfTheDesktopHearsOfAChangedDirectory) {
+  std::vector<std::string> heard;
+  auto* desk = new TGroup(TRect(0, 0, 80, 24));
+  desk->Insert(new TDirListener(&heard));
+  desk->Insert(new TDirListener(&heard));
+  Framework.Desktop = desk;
+  NotifyDirChanged("C:\\work");
+  EXPECT_EQ(heard, (Names{"C:\\work", "C:\\work"}));
+  Framework.Desktop = nullptr;
+  FreeObject(desk);
+}
+
+TEST_F(DiskDrive, FillsTheInfoLinesFromItsPanelsCounts) {
+  FixtureDrive fx;
+  Owned<TDrive> d = DriveOn("D:\\");
+  TDirInfoRec info;
+  info.Width = 40;
+  d->GetInfoLines(info);  // no panel: nothing
+  EXPECT_EQ(info.Title, "");
+  PanelAccess.Counts = [](const TFilePanel*) {
+    TPanelAccess::TCounts c;
+    c.FileCount = 2;
+    c.DirCount = 1;
+    c.TotalSize = 1234;
+    c.Dir = "D:\\";
+    return c;
+  };
+  d->Owner = reinterpret_cast<TFilePanel*>(d.get());
+  d->GetInfoLines(info);
+  d->Owner = nullptr;
+  EXPECT_EQ(info.Title, "Directory:");
+  EXPECT_EQ(info.Dir, "D:\\");
+  EXPECT_EQ(info.Files1, "~2~ files of" + std::string(19, ' ') + "~1,234~ bytes");
+  EXPECT_EQ(info.Files2, "1 directory");
+  EXPECT_TRUE(info.Free.view().ends_with("~ free on D:")) << info.Free.view();
+  EXPECT_TRUE(info.Total.view().ends_with("~ total on D:")) << info.Total.view();
+  EXPECT_TRUE(info.Volume2.view().starts_with("File system: "));
 }
 
 TEST_F(DiskDrive, TheInstallerGivesTheFrameworkItsListing) {
