@@ -4,6 +4,7 @@
 // file, the information rows and the drive line, and the stored forms.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -548,6 +549,80 @@ TEST_F(Panel, StoredPanelCutAtEveryLengthLoadsSafely) {
     TBaseObject* o = cut.Get();
     if (o) FreeObject(o);
   }
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// The panel on the directory drive of a mapped fixture directory.
+class DiskPanel : public Panel {
+ protected:
+  DiskPanel() : Panel(64, 22) {}
+  TFilePanel* Open(uint8_t ViewMode, int32_t Cols, int32_t Rows) {
+    Dir_ = test::MakeTempDir("disk");
+    const auto file = [&](const std::string& Name, int64_t Size) {
+      std::ofstream(Dir_ + "/" + Name) << std::string(static_cast<std::size_t>(Size), 'x');
+    };
+    file("alpha.txt", 5);
+    file("Beta.cpp", 1234);
+    file(".profile", 0);
+    std::filesystem::create_directory(Dir_ + "/sub");
+    const auto fixed = std::filesystem::file_time_type::clock::now();
+    for (const char* n : {"alpha.txt", "Beta.cpp", ".profile", "sub"})
+      std::filesystem::last_write_time(Dir_ + "/" + n, fixed);
+    test::MapDrive('T', Dir_);
+    Bar = new TPanelScrollBar(TRect(2 + Cols, 2, 3 + Cols, 2 + Rows));
+    Win->Insert(Bar);
+    P = new TFilePanel(TRect(2, 2, 2 + Cols, 2 + Rows), 'T' - 'A' + 1, Bar);
+    Win->Insert(P);
+    P->Drive->SetViewMode(ViewMode);
+    P->ReadDrive();
+    return P;
+  }
+  std::string Dir_;
+};
+
+TEST_F(DiskPanel, ModesOneAndTenOnADisk) {
+  FileManagerSetup.Show = 0x01 | 0x02 | 0x08 | 0x20;
+  PanelDefaults.Show = kPoNameRow | kPoFreeRow;
+  Open(1, 40, 6);
+  auto* info = new TPanelInfoLine(TRect(0, 0, 0, 0), P);
+  auto* line = new TPanelDriveLine(TRect(0, 0, 0, 0), P);
+  Win->Insert(info);
+  Win->Insert(line);
+  P->InfoLine = info;
+  P->DriveLine = line;
+  line->Drives = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  P->ChangeBounds(TRect(2, 2, 42, 11));
+  P->SetState(sfFocused, true);
+  P->RedrawAll();
+  line->DrawView();
+  // The header row with the sort letter, directories first, the name
+  // split at its extension, the attribute mark of a hidden file; the row
+  // under the list with the columns' ends, the current name, the free
+  // space and the drive line with the current drive marked.
+  const std::vector<std::string> list = {"n   Name    │  Size   │", "sub         │  SUB-DIR│",
+                                         ".profile▒   │        0│", "alpha    txt│        5│",
+                                         "Beta     cpp│    1,234│"};
+  for (int y = 0; y < 5; ++y) EXPECT_EQ(Glyphs(2, 2 + y, 40).substr(0, list[static_cast<std::size_t>(y)].size()), list[static_cast<std::size_t>(y)]);
+  EXPECT_EQ(Glyphs(2, 8, 40), "────────────┴─────────┴────────┴─────┴──");
+  EXPECT_EQ(Glyphs(2, 9, 4), "sub ");
+  EXPECT_NE(Glyphs(2, 10, 40).find("free on T:"), std::string::npos);
+  const std::string frame = Win->GetState(sfActive) ? "════" : "────";
+  EXPECT_EQ(Glyphs(2, 11, 32), "[ABCDEFGHIJKLMNOPQRSTUVWXYZ]" + frame);
+  EXPECT_EQ(AttrAt(2 + 20, 11), Colour(line, 3));
+  EXPECT_EQ(AttrAt(2, 3), Colour(P, 4));
+
+  // The wide mode: one name column as wide as the panel and one more.
+  P->Drive->SetViewMode(10);
+  P->ReadDrive();
+  P->RedrawAll();
+  EXPECT_EQ(Glyphs(2, 2, 40), "n                 Name                  ");
+  EXPECT_EQ(Glyphs(2, 5, 40), "alpha" + std::string(32, ' ') + "txt");
+  EXPECT_EQ(Glyphs(2, 8, 40), std::string("────────────────────────────────────────"));
 }
 
 }  // namespace
