@@ -22,6 +22,7 @@
 #include "platform/environ.h"
 #include "platform/keycodes.h"
 #include "shell/config/config.h"
+#include "shell/gadgets/trashcan.h"
 #include "shell/host/startstate.h"
 #include "testkit/testkit.h"
 #include "ui/lists/scrollbars.h"
@@ -623,6 +624,93 @@ TEST_F(DiskPanel, ModesOneAndTenOnADisk) {
   EXPECT_EQ(Glyphs(2, 2, 40), "n                 Name                  ");
   EXPECT_EQ(Glyphs(2, 5, 40), "alpha" + std::string(32, ' ') + "txt");
   EXPECT_EQ(Glyphs(2, 8, 40), std::string("────────────────────────────────────────"));
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+// Writes down the commands and broadcasts it gets with their texts.
+class Listener : public TGroup {
+ public:
+  explicit Listener(const TRect& R) : TGroup(R) { EventMask = 0xFFFF; }
+  TPalette GetPalette() override { return PanelWindowPalette; }
+  void HandleEvent(TEvent& E) override {
+    if (E.What & (evCommand | evBroadcast)) {
+      const bool withText = E.Message.Command == cmPanelGoDir || E.Message.Command == cmDropTarget;
+      Heard.push_back({E.Message.Command, withText && E.Message.InfoPtr
+                                              ? std::string(static_cast<const String*>(E.Message.InfoPtr)->view())
+                                              : std::string()});
+      if (E.What == evCommand) ClearEvent(E);
+      return;
+    }
+    TGroup::HandleEvent(E);
+  }
+  std::vector<std::pair<uint32_t, std::string>> Heard;
+};
+
+class LoggedPanel : public TFilePanel {
+ public:
+  using TFilePanel::TFilePanel;
+  void HandleEvent(TEvent& E) override {
+    if (E.What == evCommand) {
+      Heard.push_back({E.Message.Command, E.Message.InfoPtr ? std::string(static_cast<const String*>(E.Message.InfoPtr)->view()) : ""});
+      ClearEvent(E);
+    }
+  }
+  std::vector<std::pair<uint32_t, std::string>> Heard;
+};
+
+TEST_F(Panel, DriveLineClicksAndDropsOnItsLetters) {
+  FileManagerSetup.Show = 0x02;
+  auto* side = new Listener(TRect(0, 0, 40, 12));
+  App->Insert(side);
+  auto* bar = new TPanelScrollBar(TRect(30, 1, 31, 5));
+  side->Insert(bar);
+  auto* p = new LoggedPanel(TRect(1, 1, 30, 5), 0, bar);
+  side->Insert(p);
+  auto* line = new TPanelDriveLine(TRect(1, 5, 30, 6), p);
+  side->Insert(line);
+  line->Drives = "CT";
+  const std::string dir = test::MakeTempDir("drop");
+  test::MapDrive('T', dir);
+  line->DrawView();
+  ASSERT_EQ(line->ShownLetters.view(), "[ C T ]");
+  const auto click = [&](int X, uint8_t Buttons, bool Double) {
+    TEvent e;
+    e.What = evMouseDown;
+    e.Mouse.Buttons = Buttons;
+    e.Mouse.Double = Double ? 1 : 0;
+    e.Mouse.Where = TPoint{1 + X, 5};
+    line->HandleEvent(e);
+  };
+  String expected;
+  LfnGetDir('T' - 'A' + 1, expected);
+  click(4, mbLeftButton, false);
+  click(4, mbLeftButton, true);
+  click(6, mbLeftButton, false);
+  ASSERT_EQ(p->Heard.size(), 2u);
+  EXPECT_EQ(p->Heard[0], (std::pair<uint32_t, std::string>{cmPanelGoDir, std::string(expected.view())}));
+  EXPECT_EQ(p->Heard[1].first, cmPanelPassiveDir);
+  EXPECT_EQ(side->Heard.back().first, cmToggleRight);
+
+  // Files dropped over T: the sender hears 11030 with T's directory.
+  auto* source = new Listener(TRect(0, 0, 1, 1));
+  App->Insert(source);
+  TTrashDrop drop;
+  drop.Source = source;
+  MouseWhere = TPoint{1 + 4, 5};
+  TEvent e;
+  e.What = evBroadcast;
+  e.Message.Command = cmFilesDropped;
+  e.Message.InfoPtr = &drop;
+  line->HandleEvent(e);
+  EXPECT_EQ(e.What, evNothing);
+  ASSERT_FALSE(source->Heard.empty());
+  EXPECT_EQ(source->Heard.back(), (std::pair<uint32_t, std::string>{cmDropTarget, std::string(expected.view())}));
+  EXPECT_EQ(DropTargetDir.view(), expected.view());
 }
 
 }  // namespace
