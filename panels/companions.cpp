@@ -63,21 +63,22 @@ uint16_t Pair(TView& V, uint8_t Normal, uint8_t High) {
   return static_cast<uint16_t>((V.GetColor(Normal) & 0xFF) | ((V.GetColor(High) & 0xFF) << 8));
 }
 
-
 }  // namespace
 
 const std::array<uint16_t, 54> PanelWindowPalette = [] {
   std::array<uint16_t, 54> p{};
   for (int i = 0; i < 5; ++i) p[static_cast<std::size_t>(i)] = static_cast<uint16_t>(apWindow0 + i);
   const auto ext = [](int E) { return static_cast<uint16_t>(kExtPaletteBase + E); };
-  for (int i = 0; i < 5; ++i) p[static_cast<std::size_t>(5 + i)] = ext(epPanel + i);              // 6-10
-  for (int i = 0; i < 10; ++i) p[static_cast<std::size_t>(10 + i)] = static_cast<uint16_t>(apPanelInfo + i);  // 11-20
-  for (int i = 0; i < 8; ++i) p[static_cast<std::size_t>(20 + i)] = static_cast<uint16_t>(apPanelDrives + i);  // 21-28
-  p[28] = ext(epPanelHeader);  // 29-30
+  for (int i = 0; i < 5; ++i) p[static_cast<std::size_t>(5 + i)] = ext(epPanel + i);  // 6-10
+  for (int i = 0; i < 10; ++i)
+    p[static_cast<std::size_t>(10 + i)] = static_cast<uint16_t>(apPanelInfo + i);  // 11-20
+  for (int i = 0; i < 8; ++i)
+    p[static_cast<std::size_t>(20 + i)] = static_cast<uint16_t>(apPanelDrives + i);  // 21-28
+  p[28] = ext(epPanelHeader);                                                        // 29-30
   p[29] = ext(epPanelHeader + 1);
   p[30] = ext(epPanel);
-  for (int i = 0; i < 9; ++i) p[static_cast<std::size_t>(31 + i)] = ext(epPanel + 5 + i);  // 32-40
-  for (int i = 0; i < 3; ++i) p[static_cast<std::size_t>(40 + i)] = ext(epPanel);          // 41-43
+  for (int i = 0; i < 9; ++i) p[static_cast<std::size_t>(31 + i)] = ext(epPanel + 5 + i);   // 32-40
+  for (int i = 0; i < 3; ++i) p[static_cast<std::size_t>(40 + i)] = ext(epPanel);           // 41-43
   for (int i = 0; i < 5; ++i) p[static_cast<std::size_t>(43 + i)] = ext(epPanel + 14 + i);  // 44-48
   for (int i = 0; i < 6; ++i) p[static_cast<std::size_t>(48 + i)] = ext(epPanelAges + i);   // 49-54
   return p;
@@ -91,8 +92,8 @@ bool PanelScrollBarLeaves(const TEvent& Event) {
   const uint8_t ch = Event.Key.CharCode();
   using os::PcKey;
   if (code == os::KeyCodeOf(PcKey::E, os::kModCtrl) || code == os::KeyCodeOf(PcKey::S, os::kModCtrl) ||
-      code == os::KeyCodeOf(PcKey::D, os::kModCtrl) || code == os::KeyCodeOf(PcKey::X, os::kModCtrl) || ch == 4 ||
-      ch == 5 || ch == 19 || ch == 24)
+      code == os::KeyCodeOf(PcKey::D, os::kModCtrl) || code == os::KeyCodeOf(PcKey::X, os::kModCtrl) ||
+      ch == 4 || ch == 5 || ch == 19 || ch == 24)
     return true;
   if (ch != 0) return false;
   const bool shift = ((code >> 16) & 0x03) != 0 || (Event.Key.ShiftByte & (kbLeftShift | kbRightShift)) != 0;
@@ -147,7 +148,8 @@ String TPanelHeader::DirText() const {
 }
 
 bool TPanelHeader::Place() {
-  if (!Panel || Placing_ || Panel->Size.X <= 0 || (Owner && PanelsSeams.Later.WindowStacked(Owner))) return false;
+  if (!Panel || Placing_ || Panel->Size.X <= 0 || (Owner && PanelsSeams.Later.WindowStacked(Owner)))
+    return false;
   const int32_t len = static_cast<int32_t>(DirText().size());
   if (len == 0 || len >= Panel->Size.X - 2) {
     if (GetState(sfVisible)) Hide();
@@ -350,11 +352,9 @@ void TPanelInfoLine::DrawRows(bool Write, int32_t WantRow, std::string* Out) {
   const bool row1On = (FileManagerSetup.Show & kShowExtraRow) != 0;
   const bool row4Shown = (opt & kPoFreeRow) && !(opt & kPoFreeOnDriveLine);
   const bool search = p->SearchActive != 0;
-  const bool searchRow[5] = {false,
-                             search && (opt & (kPoNameRow | kPoLongNameRow)) && !row4Shown,
+  const bool searchRow[5] = {false, search && (opt & (kPoNameRow | kPoLongNameRow)) && !row4Shown,
                              search && !(opt & kPoLongNameRow) && !row4Shown && !row1On,
-                             search && !row1On && ((opt & kPoNameRow) || !row4Shown),
-                             search};
+                             search && !row1On && ((opt & kPoNameRow) || !row4Shown), search};
   const bool listed = kind == kDriveKindFind || kind == kDriveKindTemp;
   const bool freeLine = (opt & kPoFreeRow) && !(opt & kPoFreeOnDriveLine);
   TDrawBuffer b(W + 1);
@@ -417,18 +417,18 @@ void TPanelInfoLine::DrawRows(bool Write, int32_t WantRow, std::string* Out) {
           static constexpr struct {
             char Letter;
             uint32_t Bit;
-          } kBits[] = {{'R', 0x1},      {'H', 0x2},      {'S', 0x4},      {'W', 0x8},       {'D', 0x10},
-                       {'A', 0x20},     {'N', 0x80},     {'T', 0x100},    {'$', 0x200},     {'L', 0x400},
-                       {'C', 0x800},    {'O', 0x1000},   {'I', 0x2000},   {'E', 0x4000},    {'G', 0x8000},
-                       {'V', 0x10000},  {'X', 0x20000},  {'P', 0x80000},  {'U', 0x100000}};
+          } kBits[] = {{'R', 0x1},     {'H', 0x2},     {'S', 0x4},     {'W', 0x8},     {'D', 0x10},
+                       {'A', 0x20},    {'N', 0x80},    {'T', 0x100},   {'$', 0x200},   {'L', 0x400},
+                       {'C', 0x800},   {'O', 0x1000},  {'I', 0x2000},  {'E', 0x4000},  {'G', 0x8000},
+                       {'V', 0x10000}, {'X', 0x20000}, {'P', 0x80000}, {'U', 0x100000}};
           b[1] = static_cast<TDrawCell>('<' | (line << 8));
           b[static_cast<int32_t>(a.size()) + 2] = static_cast<TDrawCell>('>' | (line << 8));
           for (std::size_t i = 0; i < a.size(); ++i) {
             bool inFilter = false;
             for (const auto& k : kBits)
               if (k.Letter == a[i] && (static_cast<uint32_t>(p->Mask.FilterAttr) & k.Bit)) inFilter = true;
-            b[static_cast<int32_t>(i) + 2] =
-                static_cast<TDrawCell>(static_cast<uint8_t>(a[i]) | ((GetColor(inFilter ? 9 : 8) & 0xFF) << 8));
+            b[static_cast<int32_t>(i) + 2] = static_cast<TDrawCell>(
+                static_cast<uint8_t>(a[i]) | ((GetColor(inFilter ? 9 : 8) & 0xFF) << 8));
           }
         }
       }
@@ -552,8 +552,12 @@ void TPanelInfoLine::DrawRows(bool Write, int32_t WantRow, std::string* Out) {
           for (char& c : root) c = static_cast<char>(UpCaseChar(c));
         }
         const std::string free(p->FreeText.view());
-        t = "~" + free + std::string(GetString(!dir.empty() && dir[0] == '\\' ? kFreeOnShareText : kFreeOnDriveText).view()) + root;
-        if (static_cast<int32_t>(t.size()) - 3 > W) t = "~" + free + std::string(GetString(kFreeShortText).view()) + root;
+        t = "~" + free +
+            std::string(
+                GetString(!dir.empty() && dir[0] == '\\' ? kFreeOnShareText : kFreeOnDriveText).view()) +
+            root;
+        if (static_cast<int32_t>(t.size()) - 3 > W)
+          t = "~" + free + std::string(GetString(kFreeShortText).view()) + root;
       }
       MoveCStr(b.Data() + std::max(0, (W - CStrLen(t)) / 2), t, Pair(*this, 6, 7));
     }
@@ -604,7 +608,8 @@ void TPanelInfoLine::HandleEvent(TEvent& Event) {
 
 // ---------------------------------------------------------------- drive line
 
-TPanelDriveLine::TPanelDriveLine(const TRect& Bounds, TFilePanel* APanel) : TPanelView(Bounds), Panel(APanel) {
+TPanelDriveLine::TPanelDriveLine(const TRect& Bounds, TFilePanel* APanel)
+    : TPanelView(Bounds), Panel(APanel) {
   EventMask = evMouse | evBroadcast;
   RebuildDrives();
 }
@@ -636,12 +641,26 @@ uint8_t LetterColor(char Letter) {
   if (Letter == '*') return 7;
   const int32_t k = DriveMap ? DriveMap->DriveKind(Letter) : kDriveOther;
   switch (k) {
-    case 0: return 1;
-    case 1: case 2: case 7: case 9: case 10: case 11: return 4;
-    case 4: case 6: return 5;
-    case 5: return 6;
-    case 12: case 13: case 14: return 7;
-    default: return 8;
+    case 0:
+      return 1;
+    case 1:
+    case 2:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+      return 4;
+    case 4:
+    case 6:
+      return 5;
+    case 5:
+      return 6;
+    case 12:
+    case 13:
+    case 14:
+      return 7;
+    default:
+      return 8;
   }
 }
 
@@ -654,7 +673,8 @@ void TPanelDriveLine::Draw() {
   const bool letters = (FileManagerSetup.Show & kShowLetters) != 0;
   const int32_t n = letters ? static_cast<int32_t>(Drives.size()) : 0;
   const char cur = p && p->Drive ? p->Drive->GetDriveLetter() : '\0';
-  const std::size_t found = cur ? Drives.view().find(static_cast<char>(UpCaseChar(cur))) : std::string_view::npos;
+  const std::size_t found =
+      cur ? Drives.view().find(static_cast<char>(UpCaseChar(cur))) : std::string_view::npos;
   const int32_t curIndex = found == std::string_view::npos ? 0 : static_cast<int32_t>(found) + 1;
   FreeShown = 0;
 
@@ -727,7 +747,8 @@ void TPanelDriveLine::Draw() {
   if (!t.empty()) MoveCStr(b.Data() + std::max(0, W - CStrLen(t)), t, Pair(*this, 9, high));
   if (letters && !ls.empty()) {
     const uint8_t plain = static_cast<uint8_t>(GetColor(2));
-    MoveStr(b.Data(), ls.substr(0, static_cast<std::size_t>(std::min<int32_t>(W, static_cast<int32_t>(ls.size())))),
+    MoveStr(b.Data(),
+            ls.substr(0, static_cast<std::size_t>(std::min<int32_t>(W, static_cast<int32_t>(ls.size())))),
             plain);
     bool marked = false;
     for (std::size_t i = 1; i + 1 < ls.size() && static_cast<int32_t>(i) < W; ++i) {
@@ -825,7 +846,8 @@ void TPanelDivider::Load(TStream& S) {
 
 void TPanelDivider::Store(TStream& S) {
   TPanelView::Store(S);
-  for (int32_t f : {Pos, Total, SavedPos, SavedTotal, VPos, VTotal, Extra1, SavedTotal}) S.WriteNum<int32_t>(f);
+  for (int32_t f : {Pos, Total, SavedPos, SavedTotal, VPos, VTotal, Extra1, SavedTotal})
+    S.WriteNum<int32_t>(f);
 }
 
 bool TPanelDivider::Stacked() const { return Owner && PanelsSeams.Later.WindowStacked(Owner); }

@@ -23,10 +23,10 @@ struct TFileRec;
 
 // The commands the companions send and take.
 enum : uint32_t {
-  cmPanelSortMenu = 165,      // the sort letter was clicked
-  cmPanelDriveMenu = 170,     // the header was clicked left of its drive
-  cmPanelDirMenu = 171,       // the header was clicked on the directory
-  cmPanelAttrFilter = 163,    // the attribute marks of row 1 were clicked
+  cmPanelSortMenu = 165,    // the sort letter was clicked
+  cmPanelDriveMenu = 170,   // the header was clicked left of its drive
+  cmPanelDirMenu = 171,     // the header was clicked on the directory
+  cmPanelAttrFilter = 163,  // the attribute marks of row 1 were clicked
   cmToggleLeft = 203,
   cmToggleRight = 204,
   cmPanelGoDir = 10019,       // to the panel, info: the directory to show
@@ -123,9 +123,9 @@ class TPanelDriveLine : public TPanelView {
  public:
   static constexpr int32_t TypeNumber = 14354;
   TFilePanel* Panel = nullptr;
-  String Drives;            // the letters shown (at most 29)
-  uint8_t FreeShown = 0;    // the free space was shown instead of a mask
-  String ShownLetters;      // the letters as last drawn, brackets and markers too
+  String Drives;             // the letters shown (at most 29)
+  uint8_t FreeShown = 0;     // the free space was shown instead of a mask
+  String ShownLetters;       // the letters as last drawn, brackets and markers too
   int32_t LetterScroll = 0;  // -1 cut at the end, 1 cut at the start
 
   TPanelDriveLine(const TRect& Bounds, TFilePanel* APanel);

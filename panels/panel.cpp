@@ -114,7 +114,9 @@ void LoadViewMode(TStream& S, TPanelViewMode& L) {
 // What a drive asks of its panel.
 void FillPanelAccess() {
   PanelAccess.Width = [](const TFilePanel* P) { return P ? P->Size.X : 0; };
-  PanelAccess.FocusedAndSelected = [](const TFilePanel* P) { return P && P->GetState(sfFocused | sfSelected); };
+  PanelAccess.FocusedAndSelected = [](const TFilePanel* P) {
+    return P && P->GetState(sfFocused | sfSelected);
+  };
   PanelAccess.Counts = [](const TFilePanel* P) {
     TPanelAccess::TCounts c;
     if (!P) return c;
@@ -135,7 +137,8 @@ void FillPanelAccess() {
   };
   PanelAccess.MakeCurrentDirPanel = [](TFilePanel* P) { ActivePanel = P; };
   PanelAccess.PaletteColor = [](const TFilePanel* P, int32_t Index) {
-    return P && P->Owner && Index > 0 ? static_cast<uint8_t>(P->Owner->GetColor(static_cast<uint16_t>(Index))) : uint8_t{0};
+    return P && P->Owner && Index > 0 ? static_cast<uint8_t>(P->Owner->GetColor(static_cast<uint16_t>(Index)))
+                                      : uint8_t{0};
   };
   PanelSortContext = FilePanelSortContext;
 }
@@ -157,7 +160,8 @@ TSortContext FilePanelSortContext(const TFilePanel* Panel) {
 
 // ---------------------------------------------------------------- construction
 
-TFilePanel::TFilePanel(const TRect& Bounds, uint8_t DriveNo, TPanelScrollBar* AScrollBar) : TPanelView(Bounds) {
+TFilePanel::TFilePanel(const TRect& Bounds, uint8_t DriveNo, TPanelScrollBar* AScrollBar)
+    : TPanelView(Bounds) {
   HelpCtx = 1100;
   GrowMode = gfGrowHiX | gfGrowHiY;
   Options |= ofSelectable | ofTopSelect | ofFirstClick;
@@ -288,7 +292,8 @@ void TFilePanel::ReadDrive() {
     ActiveDir = Dir;
   else if (!ActiveDir.empty())
     LfnChDir(ActiveDir.view());
-  if (Drive->Kind == kDriveKindDisk) Message(UiSeams.Shell.CommandLine(), evCommand, cmActiveDirChanged, nullptr);
+  if (Drive->Kind == kDriveKindDisk)
+    Message(UiSeams.Shell.CommandLine(), evCommand, cmActiveDirChanged, nullptr);
   Message(Owner, evCommand, cmActiveDirChanged, nullptr);
   if ((FileManagerSetup.Options2 & kOpt2Remembered) && !PanelsSeams.Later.TagListEmpty()) RecountSelection();
   if (DriveLine) DriveLine->DrawView();
@@ -417,7 +422,8 @@ void TFilePanel::Reread() {
   UnlockUpdate();
   Dir = newDir;
   RedrawAll();
-  if (GetState(sfFocused) && Drive->Kind == kDriveKindDisk) AppMessage(evCommand, cmActiveDirChanged, nullptr);
+  if (GetState(sfFocused) && Drive->Kind == kDriveKindDisk)
+    AppMessage(evCommand, cmActiveDirChanged, nullptr);
   NotifyCurrentFile();
   RedrawAll();
 }
@@ -440,7 +446,8 @@ void TFilePanel::RecountSelection() {
 }
 
 void TFilePanel::NotifyCurrentFile() {
-  if (!Files || !Drive || Files->Count == 0 || Drive->Kind == kDriveKindArchive || !GetState(sfVisible)) return;
+  if (!Files || !Drive || Files->Count == 0 || Drive->Kind == kDriveKindArchive || !GetState(sfVisible))
+    return;
   TFileRec* r = CurrentRec();
   if (!r) return;
   TPanelCurrentFile info;
@@ -502,10 +509,9 @@ void TFilePanel::Store(TStream& S) {
   PutPeerViewPtr(S, InfoLine);
   PutPeerViewPtr(S, DriveLine);
   PutPeerViewPtr(S, SortIndicator);
-  const bool leaveOut = ActivePanel == this && Drive &&
-                        (Drive->Kind == kDriveKindDisk || Drive->Kind == kDriveKindArchive) &&
-                        !(StartupDefaults.UnLoad & 0x08) && !Dir.view().starts_with("//") &&
-                        !Dir.view().starts_with("\\\\");
+  const bool leaveOut =
+      ActivePanel == this && Drive && (Drive->Kind == kDriveKindDisk || Drive->Kind == kDriveKindArchive) &&
+      !(StartupDefaults.UnLoad & 0x08) && !Dir.view().starts_with("//") && !Dir.view().starts_with("\\\\");
   S.Put(leaveOut ? nullptr : Drive);
   S.Write(&Mask, sizeof Mask);
   S.WriteNum<uint8_t>(SortMode);
@@ -675,7 +681,8 @@ void TFilePanel::MakeHeader(TDrawBuffer& Buf) {
   const int32_t w = CStrLen(h.view());
   if (w <= 0) return;
   const uint16_t attrs = static_cast<uint16_t>((GetColor(2) & 0xFF) | ((GetColor(6) & 0xFF) << 8));
-  for (int32_t x = 0; x < Size.X + HorzShift && x + w <= Buf.Width(); x += w) MoveCStr(Buf.Data() + x, h.view(), attrs);
+  for (int32_t x = 0; x < Size.X + HorzShift && x + w <= Buf.Width(); x += w)
+    MoveCStr(Buf.Data() + x, h.view(), attrs);
 }
 
 // ---------------------------------------------------------------- drawing
@@ -774,8 +781,9 @@ void TFilePanel::Draw() {
   }
 }
 
-void TFilePanel::DrawItem(TDrawBuffer& Buf, int32_t Index, int32_t Column, int32_t Y, int32_t Cur, uint16_t Normal,
-                          uint16_t Selected, uint16_t CursorAttr, uint16_t CursorSelAttr, uint16_t DividerCell) {
+void TFilePanel::DrawItem(TDrawBuffer& Buf, int32_t Index, int32_t Column, int32_t Y, int32_t Cur,
+                          uint16_t Normal, uint16_t Selected, uint16_t CursorAttr, uint16_t CursorSelAttr,
+                          uint16_t DividerCell) {
   const int32_t iw = ItemWidth;
   const int32_t x = Column * iw;
   if (!Files || Index < 0 || Index >= Files->Count) {
@@ -790,7 +798,8 @@ void TFilePanel::DrawItem(TDrawBuffer& Buf, int32_t Index, int32_t Column, int32
     CursorX = x;
     CursorRow = Y + 1;
   }
-  const uint16_t attr = isCursor ? (r->Selected ? CursorSelAttr : CursorAttr) : (r->Selected ? Selected : base);
+  const uint16_t attr =
+      isCursor ? (r->Selected ? CursorSelAttr : CursorAttr) : (r->Selected ? Selected : base);
   const TPanelViewMode* mode = Drive ? &Drive->Layout : nullptr;
   const int32_t nameWidth = mode ? NameWidthOf(*mode) : 0;
   if (isCursor && SearchActive) {
@@ -807,7 +816,8 @@ void TFilePanel::DrawItem(TDrawBuffer& Buf, int32_t Index, int32_t Column, int32
   if ((FileManagerSetup.Show & kShowMarks) && r->Selected &&
       (!(FileManagerSetup.Options & kOptMarkInName) || r->ExtColumn - 1 < nameWidth) && r->ExtColumn >= 1 &&
       r->ExtColumn - 1 < iw) {
-    const uint8_t mark = FileManagerSetup.TagChar.empty() ? kDefaultMark : static_cast<uint8_t>(FileManagerSetup.TagChar[0]);
+    const uint8_t mark =
+        FileManagerSetup.TagChar.empty() ? kDefaultMark : static_cast<uint8_t>(FileManagerSetup.TagChar[0]);
     TDrawCell& cell = Buf[x + r->ExtColumn - 1];
     uint8_t a = static_cast<uint8_t>(cell >> 8);
     if (((a >> 4) & 0x0F) != (base & 0x0F)) a = static_cast<uint8_t>((a & 0xF0) | (base & 0x0F));
@@ -818,7 +828,8 @@ void TFilePanel::DrawItem(TDrawBuffer& Buf, int32_t Index, int32_t Column, int32
   if ((FileManagerSetup.Options & kOptFullWidthNames) && nameWidth > 0 &&
       static_cast<int32_t>(shown.size()) >= nameWidth) {
     const uint16_t c = r->Color ? r->Color : Normal;
-    nameCell = static_cast<uint16_t>(static_cast<uint8_t>(shown[static_cast<std::size_t>(nameWidth - 1)]) | (c << 8));
+    nameCell = static_cast<uint16_t>(static_cast<uint8_t>(shown[static_cast<std::size_t>(nameWidth - 1)]) |
+                                     (c << 8));
   }
   if (nameWidth < iw) {
     if (Drive) Drive->ColorColumnDividers(Buf, x, iw, nameCell, DividerCell, 0, Drive->Layout);

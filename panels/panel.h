@@ -26,22 +26,22 @@ class TPanelSortIndicator;
 
 // The panel's option bits (besides the sort's, panels/filerec.h).
 enum : uint16_t {
-  kPoFullSizes = 0x0001,      // the size detail shows a directory's size as it is
-  kPoNameRow = 0x0002,        // information row 2: the current name
-  kPoLongNameRow = 0x0004,    // information row 3: the long name
-  kPoCountRow = 0x0008,       // row 1 shows the count and size of the files
-  kPoFreeRow = 0x0010,        // information row 4 (without 0x100) and the drive line
-  kPoHighlight = 0x0020,      // records in their highlight colours
-  kPoAttrMarks = 0x0080,      // row 1 shows the current record's attributes
+  kPoFullSizes = 0x0001,        // the size detail shows a directory's size as it is
+  kPoNameRow = 0x0002,          // information row 2: the current name
+  kPoLongNameRow = 0x0004,      // information row 3: the long name
+  kPoCountRow = 0x0008,         // row 1 shows the count and size of the files
+  kPoFreeRow = 0x0010,          // information row 4 (without 0x100) and the drive line
+  kPoHighlight = 0x0020,        // records in their highlight colours
+  kPoAttrMarks = 0x0080,        // row 1 shows the current record's attributes
   kPoFreeOnDriveLine = 0x0100,  // the free space on the drive line instead of row 4
-  kPoNameFromStart = 0x0400,  // row 3 keeps the start of a long name
-  kPoDetail = 0x0800,         // rows 2 and 3 end with the size and time
-  kPoSelectionText = 0x2000,  // row 1 shows the selection's count and size
+  kPoNameFromStart = 0x0400,    // row 3 keeps the start of a long name
+  kPoDetail = 0x0800,           // rows 2 and 3 end with the size and time
+  kPoSelectionText = 0x2000,    // row 1 shows the selection's count and size
 };
 
 // The commands the panel sends and takes.
 enum : uint32_t {
-  cmPanelDirShown = 10403,    // to the window, info: the directory shown
+  cmPanelDirShown = 10403,     // to the window, info: the directory shown
   cmPanelCurrentFile = 10404,  // to the window, info: the TPanelCurrentFile
   cmActiveDirChanged = 10005,  // to the command line and the window
 };

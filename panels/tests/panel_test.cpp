@@ -2,6 +2,8 @@
 // what it draws and in which colours, the partial drawing of a moved
 // cursor, rereading that keeps the cursor and the selection, the list
 // file, the information rows and the drive line, and the stored forms.
+#include "panels/panel.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +18,6 @@
 #include "core/streams.h"
 #include "panels/companions.h"
 #include "panels/drive.h"
-#include "panels/panel.h"
 #include "panels/registry.h"
 #include "panels/sizefmt.h"
 #include "platform/environ.h"
@@ -54,8 +55,8 @@ class FixtureDrive : public TDrive {
     Layout.Widths[0] = static_cast<uint8_t>(Width);
     Layout.Value = kVmSplitNames | kVmAlignExt;
   }
-  TFileCollection* ReadDirectory(uint8_t SortMode, uint16_t, const TPanelFilter&, String& FreeText, int64_t& TotalSize,
-                                 int32_t& FileCount, int32_t& DirCount) override {
+  TFileCollection* ReadDirectory(uint8_t SortMode, uint16_t, const TPanelFilter&, String& FreeText,
+                                 int64_t& TotalSize, int32_t& FileCount, int32_t& DirCount) override {
     auto* c = new TFileCollection(16, 32);
     c->Duplicates = true;
     c->Panel = Owner;
@@ -73,22 +74,26 @@ class FixtureDrive : public TDrive {
     FreeText = "1,234";
     return c;
   }
-  void FormatFileLine(TDrawBuffer& B, int32_t X, const TFileRec* R, uint8_t Attr, const TPanelViewMode&) override {
+  void FormatFileLine(TDrawBuffer& B, int32_t X, const TFileRec* R, uint8_t Attr,
+                      const TPanelViewMode&) override {
     std::string t = Tag + std::string(PStrView(R->Shown));
     t.resize(static_cast<std::size_t>(Width - 1), ' ');
     MoveStr(B.Data() + X, t, Attr);
   }
-  void ColorColumnDividers(TDrawBuffer& B, int32_t X, int32_t, TDrawCell NameCell, TDrawCell DividerCell, int32_t,
-                           const TPanelViewMode&) override {
+  void ColorColumnDividers(TDrawBuffer& B, int32_t X, int32_t, TDrawCell NameCell, TDrawCell DividerCell,
+                           int32_t, const TPanelViewMode&) override {
     (void)NameCell;
-    B[X + Width - 1] = static_cast<TDrawCell>((DividerCell & 0xFF) | (B[X + Width - 1] & 0xF000) | (DividerCell & 0x0F00));
+    B[X + Width - 1] =
+        static_cast<TDrawCell>((DividerCell & 0xFF) | (B[X + Width - 1] & 0xF000) | (DividerCell & 0x0F00));
   }
   int32_t CalcLineWidth() override { return Width; }
   void MakeColumnHeader(String& S, int32_t) override {
     S = "   ~Name~  ";
     S += '\xB3';
   }
-  void PutName(const TFileRec* R, TDrawBuffer& B, uint8_t Attr) override { MoveStr(B.Data(), R->NameText(), Attr); }
+  void PutName(const TFileRec* R, TDrawBuffer& B, uint8_t Attr) override {
+    MoveStr(B.Data(), R->NameText(), Attr);
+  }
   String CheckDriveReady() override { return Dir; }
 };
 
@@ -357,7 +362,8 @@ TEST_F(Panel, FormatCountAndSizeFitsItsField) {
   const std::string size(FormatSizeField(1234, 18, nullptr, kSizePanel).view());
   const std::string plain = size + "/3";
   EXPECT_EQ(FormatCountAndSize(20, 3, 1234).view(), plain.size() + 2 <= 20 ? " " + plain + " " : plain);
-  EXPECT_EQ(FormatCountAndSize(8, 12, 5).view(), " " + std::string(FormatSizeField(5, 5, nullptr, kSizePanel).view()) + "/12 ");
+  EXPECT_EQ(FormatCountAndSize(8, 12, 5).view(),
+            " " + std::string(FormatSizeField(5, 5, nullptr, kSizePanel).view()) + "/12 ");
   EXPECT_EQ(FormatCountAndSize(6, 12, 5).view(), "");
 }
 
@@ -403,7 +409,9 @@ TEST_F(Panel, DriveLineCutsTheLettersAroundTheCurrentDrive) {
   EXPECT_EQ(AttrAt(5, 6), Colour(line, 3));
   Drive->Dir = "S:\\x";
   line->DrawView();
-  EXPECT_EQ(line->ShownLetters.view(), "[\x11" "DEFGHIJKLMNOPQRST]");
+  EXPECT_EQ(line->ShownLetters.view(),
+            "[\x11"
+            "DEFGHIJKLMNOPQRST]");
   EXPECT_EQ(line->LetterScroll, 1);
   // A mask of the filter takes its place at the right.
   line->Drives = "CD";
@@ -608,7 +616,9 @@ TEST_F(DiskPanel, ModesOneAndTenOnADisk) {
   const std::vector<std::string> list = {"n   Name    │  Size   │", "sub         │  SUB-DIR│",
                                          ".profile▒   │        0│", "alpha    txt│        5│",
                                          "Beta     cpp│    1,234│"};
-  for (int y = 0; y < 5; ++y) EXPECT_EQ(Glyphs(2, 2 + y, 40).substr(0, list[static_cast<std::size_t>(y)].size()), list[static_cast<std::size_t>(y)]);
+  for (int y = 0; y < 5; ++y)
+    EXPECT_EQ(Glyphs(2, 2 + y, 40).substr(0, list[static_cast<std::size_t>(y)].size()),
+              list[static_cast<std::size_t>(y)]);
   EXPECT_EQ(Glyphs(2, 8, 40), "────────────┴─────────┴────────┴─────┴──");
   EXPECT_EQ(Glyphs(2, 9, 4), "sub ");
   EXPECT_NE(Glyphs(2, 10, 40).find("free on T:"), std::string::npos);
@@ -640,9 +650,10 @@ class Listener : public TGroup {
   void HandleEvent(TEvent& E) override {
     if (E.What & (evCommand | evBroadcast)) {
       const bool withText = E.Message.Command == cmPanelGoDir || E.Message.Command == cmDropTarget;
-      Heard.push_back({E.Message.Command, withText && E.Message.InfoPtr
-                                              ? std::string(static_cast<const String*>(E.Message.InfoPtr)->view())
-                                              : std::string()});
+      Heard.push_back(
+          {E.Message.Command, withText && E.Message.InfoPtr
+                                  ? std::string(static_cast<const String*>(E.Message.InfoPtr)->view())
+                                  : std::string()});
       if (E.What == evCommand) ClearEvent(E);
       return;
     }
@@ -656,7 +667,9 @@ class LoggedPanel : public TFilePanel {
   using TFilePanel::TFilePanel;
   void HandleEvent(TEvent& E) override {
     if (E.What == evCommand) {
-      Heard.push_back({E.Message.Command, E.Message.InfoPtr ? std::string(static_cast<const String*>(E.Message.InfoPtr)->view()) : ""});
+      Heard.push_back(
+          {E.Message.Command,
+           E.Message.InfoPtr ? std::string(static_cast<const String*>(E.Message.InfoPtr)->view()) : ""});
       ClearEvent(E);
     }
   }
@@ -709,7 +722,8 @@ TEST_F(Panel, DriveLineClicksAndDropsOnItsLetters) {
   line->HandleEvent(e);
   EXPECT_EQ(e.What, evNothing);
   ASSERT_FALSE(source->Heard.empty());
-  EXPECT_EQ(source->Heard.back(), (std::pair<uint32_t, std::string>{cmDropTarget, std::string(expected.view())}));
+  EXPECT_EQ(source->Heard.back(),
+            (std::pair<uint32_t, std::string>{cmDropTarget, std::string(expected.view())}));
   EXPECT_EQ(DropTargetDir.view(), expected.view());
 }
 
