@@ -108,8 +108,9 @@ struct TDirTextEq {
 };
 using TDirTexts = std::unordered_set<PString, TDirTextHash, TDirTextEq>;
 TDirTexts& DirTexts() {
-  static TDirTexts texts;
-  return texts;
+  // Never destroyed: records may point at its texts to the very end.
+  static auto* texts = new TDirTexts;
+  return *texts;
 }
 
 PString SharedDirText(std::string_view Dir) {

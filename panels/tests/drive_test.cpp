@@ -342,7 +342,7 @@ TEST_F(DiskDrive, StoresItsFieldsAndLoadsCutStreamsSafely) {
   EXPECT_EQ(back.UseLongNames, 1);
   EXPECT_EQ(back.Layout.Title, "Name and size");
   EXPECT_EQ(back.Layout.Widths[1], 10);
-  EXPECT_EQ(back.Layout.Value, 0x5Bu);
+  EXPECT_EQ(uint32_t{back.Layout.Value}, 0x5Bu);
   EXPECT_EQ(back.Layout.Positions[1], 1);
 
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) {

@@ -503,7 +503,7 @@ TEST_F(ConfigTest, ColumnLayoutsRoundTripAndStopAtTheFirstEmptyKey) {
   EXPECT_EQ(PanelSettings.Layouts[0][0].Widths[1], 6);
   // The file keeps no flags, case modes nor date format: the built-in
   // layout's stay.
-  EXPECT_EQ(PanelSettings.Layouts[0][0].Value, 0x5Bu);
+  EXPECT_EQ(uint32_t{PanelSettings.Layouts[0][0].Value}, 0x5Bu);
   EXPECT_EQ(PanelSettings.Layouts[0][0].Flags2, 3);
   EXPECT_EQ(PanelSettings.Layouts[0][2].Title, "kept");
 }
