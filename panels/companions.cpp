@@ -631,7 +631,8 @@ void TPanelDriveLine::RebuildDrives() {
   Drives.clear();
   if (!DriveMap || !DriveMap->Drives) return;
   for (int32_t i = 0; i < DriveMap->Drives->Count && Drives.size() < 29; ++i)
-    if (const TDriveRec* d = DriveMap->Drives->Drive(i); d && d->Letter) Drives += d->Letter;
+    if (const TDriveRec* d = DriveMap->Drives->Drive(i); d && d->Letter && !(d->TypeFlags & kDriveNotOnDriveLine))
+      Drives += d->Letter;
 }
 
 namespace {

@@ -136,7 +136,8 @@ class TPanelDriveLine : public TPanelView {
   TPalette GetPalette() override;
   void HandleEvent(TEvent& Event) override;
 
-  // Drives from the drive map: every listed letter, in order.
+  // Drives from the drive map: every listed letter that may be on the
+  // drive line, in order.
   void RebuildDrives();
 };
 
