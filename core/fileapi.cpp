@@ -145,6 +145,10 @@ void FillSearchRec(LfnSearchRec& SR, const os::FindEntry& E) {
   // of its 256 bytes, twice for every entry of a listing.
   SR.Name.assign(E.Name);
   SR.Size64 = E.Size;
+  SR.AccessTime = E.LastAccess;
+  SR.CreationTime = E.Creation;
+  SR.AllocSize = E.AllocSize;
+  SR.SymLink = E.SymLink;
   SR.LongName.assign(E.Name);
 }
 

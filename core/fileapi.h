@@ -162,6 +162,10 @@ struct LfnSearchRec {
   String LongName;
   String PrevName;  // the name returned before, to see a search repeat itself
   int32_t Drive = -1;  // the drive searched (0 = A:, -1 the current one), for the system-error box
+  uint32_t AccessTime = 0;    // packed last-access date-time
+  uint32_t CreationTime = 0;  // packed creation date-time
+  int64_t AllocSize = 0;      // the space the file takes on the disk
+  bool SymLink = false;       // a symbolic link (the rest describes its target, a dangling one itself)
 };
 
 // SearchError := 0 or the error; the search stays open only on success.

@@ -412,7 +412,7 @@ int32_t TFileCollection::Compare(void* Key1, void* Key2) {
     if (ctx.Mode) v.Flags = ctx.Mode->Value;
     v.HasPanel = true;
   } else {
-    v.Flags = PanelSettings.Layouts[0][1].Value;
+    v.Flags = PanelSettings.Layouts[0][0].Value;
   }
   const uint32_t F = v.Flags;
   const bool reverse = (v.Options & kPoReverse) != 0;

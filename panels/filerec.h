@@ -60,10 +60,12 @@ enum : uint8_t {
   kFrOwnsDesc = 0x20,
 };
 
-// An entry of a description list: the file's name and its text.
+// A record's description: the description file it came from (its full
+// name), the text and the line of the file that held it.
 struct TDescItem {
   PString Name = nullptr;
   PString Text = nullptr;
+  int32_t LineNo = 0;
 };
 void DisposeDescItem(TDescItem* D);
 

@@ -1,12 +1,15 @@
 #include "panels/install.h"
 
 #include "panels/clipboard.h"
+#include "panels/companions.h"
+#include "panels/drive.h"
 #include "panels/filerec.h"
 #include "panels/registry.h"
 #include "panels/sizefmt.h"
 #include "shell/base/seams.h"
 #include "shell/base/services.h"
 #include "shell/running/cmdmacros.h"
+#include "ui/screen/seams.h"
 
 namespace qor {
 
@@ -27,11 +30,21 @@ bool QueryCurrentFiles(TPanelFiles& Files) {
 
 }  // namespace
 
-void InstallPanelUiSeams() { InstallClipboardSeams(); }
+void InstallPanelUiSeams() {
+  InstallClipboardSeams();
+  UiSeams.Panels.ScrollBarLeaves = PanelScrollBarLeaves;
+  UiSeams.Panels.NotifyDirChanged = NotifyDirChanged;
+  UiSeams.Panels.ReadDirectoryList = [](std::string_view Dir) -> TCollection* {
+    int32_t dirs = 0, files = 0;
+    int64_t total = 0;
+    return ReadDirectoryList(Dir, false, dirs, files, total);
+  };
+}
 
 void DonePanels() {
   DoneClipboard();
   FreePanelsCurrentFiles();
+  DoneDriveTexts();
 }
 
 void InstallPanels() {

@@ -3,7 +3,10 @@
 #include "core/collect.h"
 #include "core/streams.h"
 #include "panels/dirstorage.h"
+#include "panels/drive.h"
+#include "panels/companions.h"
 #include "panels/filerec.h"
+#include "panels/panel.h"
 #include "ui/lists/scrollbars.h"
 
 namespace qor {
@@ -13,9 +16,18 @@ void RegisterPanelTypes() {
   static TStreamRec panelScrollBar = StreamRec<TPanelScrollBar>();
   static TStreamRec fileCollection = StreamRec<TFileCollection>();
   static TStreamRec dirStorage = StreamRec<TDirStorage>();
+  static TStreamRec drive = StreamRec<TDrive>();
   RegisterType(panelScrollBar);
   RegisterType(fileCollection);
   RegisterType(dirStorage);
+  RegisterType(drive);
+  static TStreamRec panel = StreamRec<TFilePanel>();
+  static TStreamRec sortIndicator = StreamRec<TPanelSortIndicator>();
+  static TStreamRec infoLine = StreamRec<TPanelInfoLine>();
+  static TStreamRec header = StreamRec<TPanelHeader>();
+  static TStreamRec divider = StreamRec<TPanelDivider>();
+  static TStreamRec driveLine = StreamRec<TPanelDriveLine>();
+  for (TStreamRec* r : {&panel, &sortIndicator, &infoLine, &header, &divider, &driveLine}) RegisterType(*r);
 }
 
 }  // namespace qor

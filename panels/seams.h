@@ -10,6 +10,8 @@
 namespace qor {
 
 class TFileCollection;
+class TFilePanel;
+class TView;
 
 struct TPanelsSeams {
   // What the file operations give the panels: copying and erasing the
@@ -55,6 +57,16 @@ struct TPanelsSeams {
     // The number of lines the directory information file of Dir gives
     // the info rows: none.
     int32_t (*DirInfoLines)(std::string_view Dir) = NoInfoLines;
+    static void NoDrag(TFilePanel*) {}
+    static void NoDriveMenu(TFilePanel*, char) {}
+    static bool NotStacked(const TView*) { return false; }
+    // Drags the panel's selected records (else its current one) with a
+    // floating label to where they are dropped: nothing is dragged.
+    void (*DragFiles)(TFilePanel* Panel) = NoDrag;
+    // The context menu of drive Letter for the panel: none opens.
+    void (*DriveContextMenu)(TFilePanel* Panel, char Letter) = NoDriveMenu;
+    // The panel window places its sides one above the other: never.
+    bool (*WindowStacked)(const TView* Window) = NotStacked;
   } Later;
 };
 extern TPanelsSeams PanelsSeams;

@@ -202,6 +202,20 @@ struct DiskParams {
   uint16_t BytesPerSector = 0;
 };
 
+// The space of the file system a directory (or file) Name lies on: one
+// drive may span several mounts. A directory on a network mount is asked
+// with a bounded wait (ERROR_NOT_READY when the server does not answer).
+struct PathSpace {
+  int64_t Total = 0;
+  int64_t Free = 0;
+  uint32_t Unit = 0;  // the allocation unit in bytes
+};
+int32_t QueryPathSpace(std::string_view Name, PathSpace& Info);
+// Name is a directory of a kernel's virtual file system (proc, sysfs,
+// devpts, cgroup), whose files are no data of a disk; false when it
+// cannot be told.
+bool IsVirtualFileSystem(std::string_view Name);
+
 // Drive 0 is the current drive, 1 = A.
 int32_t QueryFsAllocation(int Drive, FsAllocation& Info);
 int32_t QueryVolumeInfo(int Drive, VolumeInfo& Info);

@@ -8,13 +8,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "platform/cp866.h"
 #include "platform/fs.h"
@@ -283,6 +290,77 @@ int32_t QueryDiskParams(int Drive, DiskParams& Params) {
     Params = DiskParams{5, 1, 0, 512};
   }
   return NO_ERROR;
+}
+
+namespace {
+
+// How long a network file system is waited for.
+constexpr auto kNetworkWait = std::chrono::milliseconds(1500);
+
+// statvfs of Host; on a network mount in a thread of its own that is left
+// behind when it does not end within kNetworkWait.
+int32_t StatVfsBounded(const std::string& Host, struct statvfs& Vfs) {
+  if (!NetworkMountOver(CurrentMounts(), Host)) return statvfs(Host.c_str(), &Vfs) == 0 ? NO_ERROR : LastOsError();
+  struct Shared {
+    std::mutex M;
+    std::condition_variable Done;
+    bool Ended = false;
+    int32_t Result = ERROR_NOT_READY;
+    struct statvfs Vfs {};
+  };
+  auto shared = std::make_shared<Shared>();
+  try {
+    std::thread([shared, Host] {
+      struct statvfs v {};
+      const int32_t r = statvfs(Host.c_str(), &v) == 0 ? NO_ERROR : LastOsError();
+      const std::lock_guard<std::mutex> lock(shared->M);
+      shared->Result = r;
+      shared->Vfs = v;
+      shared->Ended = true;
+      shared->Done.notify_one();
+    }).detach();
+  } catch (const std::system_error&) {
+    return ERROR_NOT_READY;
+  }
+  std::unique_lock<std::mutex> lock(shared->M);
+  if (!shared->Done.wait_for(lock, kNetworkWait, [&] { return shared->Ended; })) return ERROR_NOT_READY;
+  Vfs = shared->Vfs;
+  return shared->Result;
+}
+
+}  // namespace
+
+int32_t QueryPathSpace(std::string_view Name, PathSpace& Info) {
+  Info = PathSpace{};
+  Resolved r;
+  if (int32_t e = Resolve(Name, r)) return e;
+  if (!r.Exists) return ERROR_PATH_NOT_FOUND;
+  struct statvfs vfs {};
+  if (int32_t e = StatVfsBounded(r.Host, vfs)) return e;
+  const uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+  Info.Unit = static_cast<uint32_t>(std::min<uint64_t>(unit, UINT32_MAX));
+  Info.Total = static_cast<int64_t>(std::min<uint64_t>(vfs.f_blocks * unit, INT64_MAX));
+  Info.Free = static_cast<int64_t>(std::min<uint64_t>(vfs.f_bavail * unit, INT64_MAX));
+  return NO_ERROR;
+}
+
+bool IsVirtualFileSystem(std::string_view Name) {
+  Resolved r;
+  if (Resolve(Name, r) || !r.Exists) return false;
+  // A network mount is never one, and is not asked.
+  if (NetworkMountOver(CurrentMounts(), r.Host)) return false;
+  struct statfs fs {};
+  if (statfs(r.Host.c_str(), &fs) != 0) return false;
+  switch (static_cast<uint64_t>(fs.f_type)) {
+    case 0x9FA0:      // proc
+    case 0x62656572:  // sysfs
+    case 0x1CD1:      // devpts
+    case 0x27E0EB:    // cgroup
+    case 0x63677270:  // cgroup2
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace qor::os

@@ -1,10 +1,14 @@
 // What every test of the panels gets: the panels' seams, the size formats,
 // the width of the name column and the sort's panel link put back.
 #include "core/numfmt.h"
+#include "panels/companions.h"
+#include "panels/drive.h"
 #include "panels/filerec.h"
+#include "panels/panel.h"
 #include "panels/seams.h"
 #include "panels/sizefmt.h"
 #include "shell/config/config.h"
+#include "shell/host/startstate.h"
 #include "testkit/testkit.h"
 
 namespace qor {
@@ -20,7 +24,13 @@ const bool kReset = (test::OnEachTest([] {
                        ThousandSep = ",";
                        NameColumnWidth = 13;
                        PanelSortContext = nullptr;
+                       PanelAccess = TPanelAccess();
+                       PanelSettings = TPanelSettings();
+                       HideHiddenFiles = 0;
                        FreePanelsCurrentFiles();
+                       ResetPanelState();
+                       DropTargetDir.clear();
+                       DropSkipsDialog = 0;
                      }),
                      true);
 

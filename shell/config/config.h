@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "core/strtypes.h"
 #include "ui/dialogs/setupdialogs.h"
@@ -374,7 +375,60 @@ inline TFileSizeFormat FileSizeFormat;
 // catalogue).
 inline constexpr int kPanelKinds = 5;
 inline constexpr int kLayoutsPerKind = 13;
+// The place of each column letter (of kColumnLetters) in L's letters.
+inline void PlaceColumnLetters(TColumnLayout& L) {
+  for (uint8_t& p : L.Positions) p = 0;
+  for (std::size_t place = 0; place < L.Letters.size(); ++place)
+    for (int n = 0; n < kColumnLetterCount; ++n)
+      if (kColumnLetters[n] == L.Letters[place]) L.Positions[n] = static_cast<uint8_t>(place);
+}
+
+// The built-in layout Index (0-12) of panel kind Kind: the disk drives'
+// view modes "All cols" to "Name, date & time details"; the other kinds
+// have none yet (an empty layout). The file keeps a layout's title,
+// letters and widths; its case modes, date format and flags are always
+// the built-in entry's: split names (0x10), cut marks for names (0x40),
+// lower-case short names in capitals (0x1) and the bits 0x2 and 0x8.
+inline TColumnLayout BuiltinColumnLayout(int Kind, int Index) {
+  struct TBuiltin {
+    const char* Title;
+    const char* Letters;
+    uint8_t Widths[5];
+    uint8_t DateFormat;
+  };
+  static constexpr TBuiltin kDisk[] = {
+      {"All cols", "NSDTE", {13, 10, 9, 6, 40}, 3},
+      {"Name only", "N", {13}, 3},
+      {"Name and size", "NS", {13, 10}, 3},
+      {"Name, size, date, time", "NSDT", {13, 10, 9, 6}, 3},
+      {"Name, date", "ND", {13, 9}, 3},
+      {"Name, time", "NT", {13, 6}, 3},
+      {"Name, full date, full time", "NDT", {13, 11, 9}, 0x0F},
+      {"Name, date, time, descr", "NDTE", {13, 9, 6, 40}, 3},
+      {"Size, date, name", "SDN", {10, 9, 13}, 3},
+      {"Name only (wide)", "N", {39}, 3},
+      {"Name, attr", "NX", {13, 20}, 3},
+      {"Name, attr, age", "NX@", {13, 0, 0}, 3},
+      {"Name, date & time details", "NDTKJ", {13, 0, 11, 9, 0}, 0x0F},
+  };
+  TColumnLayout L;
+  if (Kind != 0 || Index < 0 || Index >= static_cast<int>(std::size(kDisk))) return L;
+  const TBuiltin& b = kDisk[Index];
+  L.Title = b.Title;
+  L.Letters = b.Letters;
+  for (std::size_t i = 0; i < L.Letters.size() && i < 5; ++i) L.Widths[i] = b.Widths[i];
+  L.Flags2 = b.DateFormat;
+  L.Value = 0x5B;
+  PlaceColumnLetters(L);
+  return L;
+}
+
 struct TPanelSettings {
+  // The layouts of each kind start as its built-in ones.
+  TPanelSettings() {
+    for (int k = 0; k < kPanelKinds; ++k)
+      for (int i = 0; i < kLayoutsPerKind; ++i) Layouts[k][i] = BuiltinColumnLayout(k, i);
+  }
   uint8_t DriveFlags[26] = {};
   PString QuickDirs[9] = {};
   TColumnLayout Layouts[kPanelKinds][kLayoutsPerKind] = {};

@@ -135,12 +135,6 @@ TColumnLayout DecodeColumnLayout(std::string_view Text) {
   return L;
 }
 
-void ParseColumnLayout(TColumnLayout& L) {
-  std::fill(std::begin(L.Positions), std::end(L.Positions), uint8_t{0});
-  const std::string_view letters(kColumnLetters, kColumnLetterCount);
-  for (std::size_t place = 0; place < L.Letters.size(); ++place)
-    if (const std::size_t n = letters.find(L.Letters[place]); n != std::string_view::npos)
-      L.Positions[n] = static_cast<uint8_t>(place);
-}
+void ParseColumnLayout(TColumnLayout& L) { PlaceColumnLetters(L); }
 
 }  // namespace qor

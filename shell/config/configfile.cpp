@@ -569,8 +569,14 @@ void DecodeSettings() {
   DecodeVgaPalette(SystemColors.VgaPalRed, SystemColors.VgaPalGreen, SystemColors.VgaPalBlue, VgaPalette);
   DecodeDriveFlags(SystemSetup.DrivesFlags, PanelSettings.DriveFlags);
   for (int k = 0; k < kPanelKinds; ++k) {
-    for (int i = 0; i < kLayoutsPerKind && !Generated.Layouts[k][i].empty(); ++i)
-      PanelSettings.Layouts[k][i] = DecodeColumnLayout(Generated.Layouts[k][i]);
+    for (int i = 0; i < kLayoutsPerKind && !Generated.Layouts[k][i].empty(); ++i) {
+      TColumnLayout& l = PanelSettings.Layouts[k][i];
+      l = DecodeColumnLayout(Generated.Layouts[k][i]);
+      const TColumnLayout builtin = BuiltinColumnLayout(k, i);
+      l.Flags1 = builtin.Flags1;
+      l.Flags2 = builtin.Flags2;
+      l.Value = builtin.Value;
+    }
   }
 }
 

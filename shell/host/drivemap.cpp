@@ -143,6 +143,7 @@ void TDriveMap::Rebuild() {
     d->LetterText = String(1, c);
     d->Root = d->LetterText + ":";
     d->Kind = DriveKindOf(c);
+    d->CurDir = DriveCurrentDir(c);
     list->Insert(d);
   }
   FreeAndClear(Drives);
@@ -150,6 +151,32 @@ void TDriveMap::Rebuild() {
 }
 
 bool TDriveMap::HasDrives() const { return Drives && Drives->Count > 0; }
+
+TDriveRec* TDriveMap::DriveRecOf(char Letter) {
+  const char c = UpCaseChar(Letter);
+  for (int32_t i = Drives ? Drives->Count - 1 : -1; i >= 0; --i) {
+    TDriveRec* d = Drives->Drive(i);
+    if (d->Letter != c) continue;
+    if (const String dir = DriveCurrentDir(c); !dir.empty()) d->CurDir = dir;
+    return d;
+  }
+  return nullptr;
+}
+
+String TDriveMap::DriveLabelStub(char) { return {}; }
+String TDriveMap::DriveLabelStub2(char) { return {}; }
+
+String DriveCurrentDir(char Letter) {
+  const int drive = DriveNumberOf(Letter);
+  std::string dir;
+  if (drive == 0 || os::QueryCurrentDir(drive, dir) != 0) return {};
+  return String(std::string{UpCaseChar(Letter), ':', '\\'} + dir);
+}
+
+void DriveNopA(char) {}
+void DriveNopB(char) {}
+void DriveNopC(char) {}
+bool AlwaysFalse(std::string_view, char) { return false; }
 
 int32_t TDriveMap::DriveKind(char Letter) const {
   const char c = Letter ? UpCaseChar(Letter) : CurrentDriveLetter();

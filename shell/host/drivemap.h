@@ -48,11 +48,18 @@ int32_t DriveKindFrom(int32_t ParamsResult, const os::DiskParams& Params, int32_
 // The kind of a drive letter, asked of the system.
 int32_t DriveKindOf(char Letter);
 
+// Type flags of a drive.
+enum : uint8_t {
+  kDriveNotOnDriveLine = 0x10,  // the panels' drive line leaves the drive out
+};
+
 struct TDriveRec {
   String Root;        // "C:"
   String LetterText;  // "C"
   char Letter = 0;
   int32_t Kind = 0;
+  uint8_t TypeFlags = 0;  // kDriveNotOnDriveLine; no drive of this host has it
+  String CurDir;          // the drive's current directory, "C:\dir"
 };
 
 // The drive records, owned, sorted by Root.
@@ -86,6 +93,13 @@ class TDriveMap : public TBaseObject {
   int32_t DriveKind(char Letter) const;
   // Path's drive is listed; otherwise whether changing to Path works.
   bool IsListed(std::string_view Path) const;
+  // The drive's record (case ignored), nil when it is not listed; its
+  // current directory read afresh.
+  TDriveRec* DriveRecOf(char Letter);
+  // The two network-name queries of a drive: no drive has such names here
+  // (empty).
+  static String DriveLabelStub(char Letter);
+  static String DriveLabelStub2(char Letter);
 };
 
 // The drive map of the application, nil while there is none.
@@ -93,6 +107,16 @@ extern TDriveMap* DriveMap;
 
 // The letter of Path, of the current directory when Path is empty.
 char DriveOfPath(std::string_view Path);
+// The current directory of Letter's drive ("X:\dir"); empty when the
+// drive does not exist.
+String DriveCurrentDir(char Letter);
+
+// Drive operations the drive menu offers that mean nothing on this host:
+// they do nothing (AlwaysFalse answers false).
+void DriveNopA(char Letter);
+void DriveNopB(char Letter);
+void DriveNopC(char Letter);
+bool AlwaysFalse(std::string_view Name, char Letter);
 // Letter + ':' (the current drive for character 0).
 String DriveName(char Letter);
 String DriveDisplayName(char Letter);

@@ -36,8 +36,10 @@ struct TBrackets {
 };
 
 TBrackets BracketsOfShiftState() {
-  if (ShiftState & kbAltShift) return {'[', ']'};
-  if (ShiftState & (kbLeftShift | kbRightShift)) return {'(', ')'};
+  const uint8_t shift = ShiftState | PanelShiftState;
+  PanelShiftState = 0;
+  if (shift & kbAltShift) return {'[', ']'};
+  if (shift & (kbLeftShift | kbRightShift)) return {'(', ')'};
   return {'{', '}'};
 }
 

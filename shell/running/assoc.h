@@ -20,11 +20,17 @@
 // current directory first.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/strtypes.h"
 
 namespace qor {
+
+// The keyboard's shift byte as the panels' command dispatcher saw it when
+// it took the key that runs an association; the runner reads it with the
+// live shift state and clears it, so it counts for that one run.
+inline uint8_t PanelShiftState = 0;
 
 // What an association runs: its script (program path), and the panels'
 // list files for its first two arguments.

@@ -88,6 +88,12 @@ TEST_F(AssocTest, TheHeldKeysBracketsAndTheMasksChooseTheEntry) {
     EXPECT_EQ(Found(c.Name, c.Ext, &single), c.Want) << c.Name << "." << c.Ext << " " << int{c.Shift};
     EXPECT_EQ(single, c.Single) << c.Name << "." << c.Ext;
   }
+  // The shift keys the panel saw when it took the key count for one run.
+  ShiftState = 0;
+  PanelShiftState = kbLeftShift;
+  EXPECT_EQ(Found("a", "txt"), std::vector<std::string>{"echo shift A.TXT"});
+  EXPECT_EQ(PanelShiftState, 0);
+  EXPECT_EQ(Found("A", "TXT"), std::vector<std::string>{"cat A.TXT"});
 }
 
 // A view of the desktop that notes the commands it gets.

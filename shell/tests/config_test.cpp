@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -238,6 +239,7 @@ void ScrambleSettings() {
       TColumnLayout& l = PanelSettings.Layouts[k][i];
       l.Title = "Mode " + std::to_string(k) + "." + std::to_string(i);
       l.Letters = "NSD";
+      std::fill(std::begin(l.Widths), std::end(l.Widths), uint8_t{0});
       l.Widths[0] = static_cast<uint8_t>(k), l.Widths[1] = static_cast<uint8_t>(i), l.Widths[2] = 0xFE;
       ParseColumnLayout(l);
     }
@@ -499,6 +501,10 @@ TEST_F(ConfigTest, ColumnLayoutsRoundTripAndStopAtTheFirstEmptyKey) {
   ReadConfig();
   EXPECT_EQ(PanelSettings.Layouts[0][0].Title, "Full");
   EXPECT_EQ(PanelSettings.Layouts[0][0].Widths[1], 6);
+  // The file keeps no flags, case modes nor date format: the built-in
+  // layout's stay.
+  EXPECT_EQ(uint32_t{PanelSettings.Layouts[0][0].Value}, 0x5Bu);
+  EXPECT_EQ(PanelSettings.Layouts[0][0].Flags2, 3);
   EXPECT_EQ(PanelSettings.Layouts[0][2].Title, "kept");
 }
 

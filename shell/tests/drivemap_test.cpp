@@ -3,6 +3,7 @@
 #include "shell/host/drivemap.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -98,6 +99,25 @@ TEST_F(DriveMapTest, ADriveThatComesOrGoesShowsWithinOnePoll) {
   EXPECT_EQ(Desk->Changes, 2);
   EXPECT_EQ(DriveMap->DriveKind('D'), kDriveOther);
   EXPECT_FALSE(DriveMap->IsListed("Q:\\"));
+}
+
+TEST_F(DriveMapTest, ADrivesRecordFollowsItsCurrentDirectory) {
+  const std::string dir = test::MakeTempDir("drive");
+  ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+  test::MapDrive('D', dir);
+  DriveMap = new TDriveMap;
+  TDriveRec* d = DriveMap->DriveRecOf('d');
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->CurDir, "D:\\");
+  EXPECT_EQ(d->TypeFlags, 0);
+  LfnChDir("D:\\sub");
+  EXPECT_EQ(DriveMap->DriveRecOf('D')->CurDir, "D:\\sub");
+  EXPECT_EQ(DriveCurrentDir('D'), "D:\\sub");
+  EXPECT_EQ(DriveMap->DriveRecOf('Q'), nullptr);
+  EXPECT_EQ(DriveCurrentDir('Q'), "");
+  EXPECT_EQ(TDriveMap::DriveLabelStub('D'), "");
+  EXPECT_EQ(TDriveMap::DriveLabelStub2('D'), "");
+  EXPECT_FALSE(AlwaysFalse("x", 'D'));
 }
 
 TEST_F(DriveMapTest, TheCoreAsksTheDriveMapForKinds) {

@@ -36,6 +36,11 @@ class TGroup;
 // kBoxTitleText + K.
 inline constexpr int32_t kBoxTitleText = 501;
 
+// Set by an operation while it asks a question in a message box that
+// other parts must not stack another box over (the copy's overwrite
+// question); they read it.
+inline bool MessageBoxOpen = false;
+
 // The help contexts of boxes.
 inline constexpr uint16_t hcBoxAll = 48000;   // a box with the 0x8000 button
 inline constexpr uint16_t hcBoxYes = 48001;   // with one of the buttons 0x4200

@@ -282,6 +282,7 @@ void TLightScrollBar::DrawPos(int32_t Pos) {
 // ---------------------------------------------------------------- TPanelScrollBar
 
 void TPanelScrollBar::HandleEvent(TEvent& E) {
+  if (UiSeams.Panels.ScrollBarLeaves(E)) return;
   if ((UiSettings.InterfaceOptions & 0x1000) || E.What != evMouseDown) TLightScrollBar::HandleEvent(E);
 }
 

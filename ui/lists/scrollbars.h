@@ -102,13 +102,16 @@ class TLightScrollBar : public TScrollBar {
 };
 
 // The file panel's bar: without Interface Setup Options bit 0x1000 it draws
-// as a line of its window's frame and lets no mouse press through.
+// as a line of its window's frame and lets no mouse press through; the
+// keys the panels leave to others it leaves alone
+// (UiSeams.Panels.ScrollBarLeaves).
 class TPanelScrollBar : public TLightScrollBar {
  public:
   static constexpr int32_t TypeNumber = 3354;
   using TLightScrollBar::TLightScrollBar;
 
-  // The mouse filter: a mouse press reaches the light bar only with
+  // The panels' key filter first (what it leaves stays unhandled), then
+  // the mouse filter: a mouse press reaches the light bar only with
   // Options bit 0x1000; everything else always does.
   void HandleEvent(TEvent& E) override;
 

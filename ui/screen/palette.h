@@ -70,6 +70,10 @@ enum : uint8_t {
   apWindow2 = 24,         // 24-31 window palette 2, the trash can; 25-29 the disk editor's bytes; 30-32 the clock hands
   apDialog = 32,          // 32-93 the gray dialog palette (entry i of a dialog is 31 + i); status boxes use 32-87;
                           //     the word dictionary, character table, calendar and message viewer lead into parts of it
+  apPanelInfo = 94,       // 94-103 the file panels' information rows: text, selection, highlight, packed sizes,
+                          //     counts, free space, its highlight, attribute marks, marks of the filter, the mask
+  apPanelDrives = 104,    // 104-111 the panels' drive line: diskettes, brackets, the current drive, disks,
+                          //     network drives, CD-ROMs, the list and memory drives, the others
   apEditorWindow = 64,    // 64-78 the editor and sheet windows' first 15 entries (inside the dialog range);
                           //     the mouse rulers 64 and 66
   apViewerWindow = 112,   // 112-125 viewer, hex viewer and message viewer windows
@@ -93,6 +97,9 @@ enum : uint8_t {
   epReserved = 1,          // 1-8 the extended palette's first entries
   epDialog2 = 9,           // 9-17 dialog palette 2's own frame, scroll bar, static text and label colours
   epDialog1 = 18,          // 18-26 dialog palette 1's (error boxes)
+  epPanel = 27,            // 27-45 the file panel's own colours (its palette's 19 entries)
+  epPanelHeader = 46,      // 46-47 the panel's directory header: selected, not selected
+  epPanelAges = 48,        // 48-53 the age column's classes 2-7 (classes 0 and 1 are panel entries 18, 19)
 };
 
 // The window palettes 0, 1 and 2 (TWindow's Palette field) and the three

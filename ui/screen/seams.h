@@ -108,6 +108,7 @@ struct TUiSeams {
     static void KeepText(std::string_view Text);
     static TCollection* NoList(std::string_view) { return nullptr; }
     static void NoDir(std::string_view) {}
+    static bool TakesAll(const TEvent&) { return false; }
 
     // A two-panel window.
     bool (*IsPanelWindow)(const TView* View) = NoView;
@@ -131,6 +132,9 @@ struct TUiSeams {
     // Files of directory Dir changed: the panels that show it read it
     // again. Default: nothing.
     void (*NotifyDirChanged)(std::string_view Dir) = NoDir;
+    // The file panel's scroll bar leaves Event alone (keys that belong to
+    // the command line or the panel's selection). Default: it leaves none.
+    bool (*ScrollBarLeaves)(const TEvent& Event) = TakesAll;
     // Until a clipboard exchange is installed the clipboard defaults keep
     // the lines here, so a paste gets the first of what was copied.
     std::vector<std::string> KeptLines;
