@@ -29,6 +29,7 @@
 #include "shell/windows/openfile.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/completion/completion.h"
+#include "ui/controls/listbox.h"
 #include "ui/keys/keyconv.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/resources/resources.h"
@@ -815,18 +816,6 @@ class TDispatch {
 
 // ---------------------------------------------------------------- the key map
 
-void TEditorKeyMap::Load(TStream& S) {
-  int32_t count = 0;
-  S.Read(&count, sizeof count);
-  S.Read(EditorKeyMap.Bindings.data(), sizeof(TEditorKeyBinding) * kEditorKeyBindings);
-  EditorKeyMap.Count = S.Status == 0 && count >= 0 && count <= kEditorKeyBindings ? count : 0;
-}
-
-void TEditorKeyMap::Store(TStream& S) {
-  S.Write(&EditorKeyMap.Count, sizeof EditorKeyMap.Count);
-  S.Write(EditorKeyMap.Bindings.data(), sizeof(TEditorKeyBinding) * kEditorKeyBindings);
-}
-
 void EnsureEditorKeyMap() {
   if (EditorKeyMap.Count != 0) return;
   // Registered on demand, as the key map's loading is all it is for.
@@ -986,6 +975,13 @@ void HandleInfoLineClick(TView& StatusView, TEditor& E, TEvent& Event) {
   Event.What = evNothing;
 }
 
+namespace {
+// The list the highlight dialog was offered, and whether its list box
+// took it (and so frees it with the dialog).
+TCollection* OfferedNames = nullptr;
+bool NamesTaken = false;
+}  // namespace
+
 void ChooseHighlight(TEditor& E) {
   TStringCollection* names =
       GetHighlightNames(LocateDataFile(ConfigSets[1].HighLight, ConfigSets[0].HighLight, "", true).view());
@@ -993,13 +989,25 @@ void ChooseHighlight(TEditor& E) {
     FreeObject(names);
     return;
   }
-#pragma pack(push, 1)
-  struct {
-    TCollection* Names;
-    int32_t Selection;
-  } data{names, 0};
-#pragma pack(pop)
-  if (ExecResourceDialog(kDlgChooseHighlight, &data) == cmOK && data.Selection >= 0 && data.Selection < names->Count) {
+  // The dialog's list box owns what it is given: it gets a copy, and the
+  // names stay here for the answer.
+  auto* offered = new TUnsortedStringCollection(names->Count, 10);
+  for (int32_t i = 0; i < names->Count; ++i) offered->Insert(NewStr(PStrView(static_cast<PString>(names->At(i)))));
+  TChooseHighlightRec data{offered, 0};
+  OfferedNames = offered;
+  NamesTaken = false;
+  SetDialogSetupHook([](TView* Dialog) {
+    if (auto* g = dynamic_cast<TGroup*>(Dialog))
+      NamesTaken = g->FirstThat([](TView* V) {
+        auto* box = dynamic_cast<TListBox*>(V);
+        return box && box->List == OfferedNames;
+      }) != nullptr;
+  });
+  const uint32_t answer = ExecResourceDialog(kDlgChooseHighlight, &data);
+  SetDialogSetupHook(nullptr);
+  if (!NamesTaken) FreeObject(offered);
+  OfferedNames = nullptr;
+  if (answer == cmOK && NamesTaken && data.Selection >= 0 && data.Selection < names->Count) {
     const std::string chosen(PStrView(static_cast<PString>(names->At(data.Selection))));
     FreeHighlight(E.Highlight);
     ClearHighlight(E.Highlight);

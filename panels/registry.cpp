@@ -4,6 +4,7 @@
 #include "core/streams.h"
 #include "panels/dirstorage.h"
 #include "panels/filerec.h"
+#include "ui/lists/editframe.h"
 #include "ui/lists/scrollbars.h"
 
 namespace qor {
@@ -16,6 +17,13 @@ void RegisterPanelTypes() {
   RegisterType(panelScrollBar);
   RegisterType(fileCollection);
   RegisterType(dirStorage);
+  // The document windows' frame and bars.
+  static TStreamRec editFrame = StreamRec<TEditFrame>();
+  static TStreamRec editScrollBar = StreamRec<TEditScrollBar>();
+  static TStreamRec editLightScrollBar = StreamRec<TEditLightScrollBar>();
+  RegisterType(editFrame);
+  RegisterType(editScrollBar);
+  RegisterType(editLightScrollBar);
 }
 
 }  // namespace qor

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/collect.h"
+#include "editor/commands.h"
 #include "games/action/game2048.h"
 #include "games/action/maze.h"
 #include "games/arcade/blocks.h"
@@ -966,6 +967,9 @@ constexpr TRecordType kRecords[] = {
     {"TPacSetupRec", sizeof(TPacSetupRec)},
     {"TBlocksOptionsRec", sizeof(TBlocksOptionsRec)},
     {"TPitonOptionsRec", sizeof(TPitonOptionsRec)},
+    {"TChooseHighlightRec", sizeof(TChooseHighlightRec)},
+    {"TPasswordRec", sizeof(TPasswordRec)},
+    {"TEditorNameRec", sizeof(TEditorNameRec)},
     // The setup dialogs' (shell/setup/setuprecords.h).
     {"TConfirmSetupRec", sizeof(TConfirmSetupRec)},
     {"TCommandLineSetup", sizeof(TCommandLineSetup)},
