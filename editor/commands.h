@@ -40,6 +40,8 @@ void EnsureEditorKeyMap();
 
 // Every editor view made is alive until its Done; each gets a new Serial.
 void NoteEditorAlive(TEditor& E, bool Alive);
+// The view E with that Serial has not ended.
+bool EditorAlive(const TEditor* E, uint64_t Serial);
 
 // One event of the editor: handled ones are cleared.
 void HandleEditorEvent(TEditor& E, TEvent& Event);

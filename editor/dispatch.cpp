@@ -836,6 +836,8 @@ void NoteEditorAlive(TEditor& E, bool Alive) {
   }
 }
 
+bool EditorAlive(const TEditor* E, uint64_t Serial) { return LiveEditors().count({E, Serial}) != 0; }
+
 void FollowScrollBars(TEditor& E) {
   if (E.HScrollBar) E.CurPos.X = E.HScrollBar->Value;
   if (E.VScrollBar) E.CurPos.Y = E.VScrollBar->Value;
