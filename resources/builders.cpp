@@ -637,12 +637,13 @@ bool BuildMenuList(std::vector<TField>& Lines, std::size_t& At, int Depth, TBuil
       else if (w == "disabled" && !sub) disabled = true;
       else if (w == "choice" && sub) choice = true;
       else if (w == "split" && sub) split = true;
+      else if (w == "command" && sub) good = number(command, 0xFFFFFFFF);
       else good = false;
     }
     TMenuItem* inner = nullptr;
     if (sub) ok &= BuildMenuList(Lines, At, Depth + 1, C, inner);
     if (!good) {
-      C.Error(f.Line, sub ? "expected: submenu <text> [helpctx N] [hintctx N] [choice] [split]"
+      C.Error(f.Line, sub ? "expected: submenu <text> [helpctx N] [hintctx N] [choice] [split] [command N]"
                           : "expected: item <text> <command> [key N] [param <text>] [helpctx N] [hintctx N] "
                             "[check | checked] [disabled]");
       TMenu* lost = NewMenu(inner);
@@ -655,6 +656,8 @@ bool BuildMenuList(std::vector<TField>& Lines, std::size_t& At, int Depth, TBuil
       p = NewSubMenu(name, static_cast<uint16_t>(help), NewMenu(inner), nullptr);
       if (choice) p->Flags |= mfChoice;
       if (split) p->Flags |= mfSplit;
+      // A submenu the program finds by its number.
+      p->Command = static_cast<uint32_t>(command);
     } else {
       p = NewItem(name, param, static_cast<uint32_t>(key), static_cast<uint32_t>(command), static_cast<uint16_t>(help),
                   nullptr);
