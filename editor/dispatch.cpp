@@ -373,7 +373,7 @@ class TDispatch {
     if ((Ev.Key.ScanCode() == 0 && ch != 0) || (ch >= 0x20 && ch <= 0xFE)) {
       BeginChange();
       TypeChar(E, static_cast<char>(ch));
-      ClearEvent();
+      Show();
     }
     return false;
   }
