@@ -217,7 +217,8 @@ bool TEditWindow::Setup(std::string_view FileName) {
   Editor = new TEditor(r, h, v, name);
   Editor->OptionsMenu = FrameMenu;
   Insert(Editor);
-  EditorHooks.Reload(*Editor, std::string(prefix) + std::string(name), false);
+  // The notepad's and the clipboard's names were resolved by the view.
+  EditorHooks.Reload(*Editor, std::string(prefix) + std::string(Editor->FileName.view()), false);
   Editor->ClearMarkIds();
   Editor->SyncMarks();
   Indicator = new TEditorIndicator(TRect(1, Size.Y - 1, 4, Size.Y));

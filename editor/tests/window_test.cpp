@@ -362,6 +362,11 @@ TEST_F(EditorWindows, TheNotepadTwiceGetsTwoEntriesAndStaysUnmodified) {
   OpenNotepadWindow();
   TEditor& e = *static_cast<TEditWindow*>(NotepadWindow)->Editor;
   EXPECT_EQ(e.IsNotepad, 1);
+  // The notepad's file in the directory the environment names, blanks
+  // at its ends trimmed.
+  const std::string name(e.FileName.view());
+  EXPECT_TRUE(name.ends_with("\\qor.smp")) << name;
+  EXPECT_NE(name.find(dir.substr(dir.rfind('/') + 1) + "\\"), std::string::npos) << name;
   EXPECT_EQ(e.Modified, 0);
   std::vector<std::string> lines;
   for (int32_t i = 0; i < e.LineCount(); ++i) lines.push_back(e.GetLineText(i));
