@@ -187,6 +187,33 @@ TEST_F(EditorWindows, TheCharacterTableTypesEveryKey) {
   EXPECT_EQ(e.CharTableActive, 0);
 }
 
+// Ctrl+K waits for the second key of its sequence: a click instead runs
+// nothing and still reaches the editor.
+TEST_F(EditorWindows, AClickAfterAPrefixKeyIsStillDelivered) {
+  Put("K.TXT", "one\r\ntwo\r\n");
+  TEditWindow* w = Open("K.TXT");
+  ASSERT_NE(w, nullptr);
+  static std::vector<TPoint> clicks;
+  clicks.clear();
+  EditorHooks.EditorMouse = [](TEditor& E, TEvent& Ev) {
+    TPoint p;
+    E.MakeLocal(Ev.Mouse.Where, p);
+    clicks.push_back(p);
+  };
+  TPoint at;
+  w->Editor->MakeGlobal(TPoint{2, 1}, at);
+  Press(os::PcKey::K, os::kModCtrl);
+  Con.Mouse(Step(), at.X, at.Y, os::kMouB1);
+  Con.Mouse(Step(), at.X, at.Y, 0);
+  Press(os::PcKey::Q, os::kModCtrl);
+  Press(os::PcKey::C);
+  Run(1000);
+  EXPECT_EQ(clicks, (std::vector<TPoint>{TPoint{2, 1}}));
+  // A sequence after it still works: Ctrl+Q, C goes to the text's end.
+  EXPECT_EQ(w->Editor->CurPos.Y, w->Editor->LineCount() - 1);
+  EXPECT_GT(w->Editor->CurPos.Y, 0);
+}
+
 // The status line for an unchanged 20-line DOS file with CR LF ends,
 // bookmarks 1 and 3, the cursor on "A" at line 7, column 3.
 TEST_F(EditorWindows, TheStatusLineHoldsEveryFieldInPlace) {
