@@ -141,7 +141,10 @@ void TEditor::Draw() {
     const uint8_t m = HiliteCurLine && onCursor ? colors[8] : colors[7];
     for (int32_t i = 0; i < Size.X; ++i) b[i] = static_cast<TDrawCell>(' ' | (t << 8));
     if (line < count) {
-      const std::string s = GetLineText(line);
+      // The working line is read where it is: a long line is not copied
+      // for every key.
+      std::string other;
+      const std::string& s = line == EditLineIndex ? EditLine : (other = GetLineText(line));
       const int32_t len = static_cast<int32_t>(std::min<std::size_t>(s.size(), INT32_MAX));
       if (LineNumWidth > 0) {
         const int32_t n = line + 1;
