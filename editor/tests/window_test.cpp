@@ -347,9 +347,22 @@ TEST_F(EditorWindows, ASecondWindowOnAFileFollowsTheSetting) {
 
 TEST_F(EditorWindows, TheNewOrOpenCommandNamesAndChecksTheFile) {
   Put("README.TXT", "upper\r\n");
-  CoreSeams.Ui.ExecFileDialog = [](std::string_view, std::string_view, std::string_view, uint32_t, uint8_t) {
-    return String();
+  static std::vector<std::string> titles;
+  titles.clear();
+  CoreSeams.Ui.ExecFileDialog = [](std::string_view, std::string_view Title, std::string_view, uint32_t, uint8_t) {
+    titles.emplace_back(Title);
+    return String(titles.size() == 1 ? "T:\\README.TXT" : "");
   };
+  // With Options bit 15 the file dialog comes at once.
+  EditorDefaults.Options |= 1u << 15;
+  NewOrOpenEditor(nullptr, nullptr);
+  EXPECT_EQ(titles, (std::vector<std::string>{std::string(LangText(513).view())}));
+  auto* picked = dynamic_cast<TEditWindow*>(Framework.Desktop->Current);
+  ASSERT_NE(picked, nullptr);
+  Windows.push_back(picked);
+  EXPECT_TRUE(picked->Editor->FileName.view().ends_with("README.TXT"));
+  EXPECT_EQ(picked->Editor->GetLineText(0), "upper");
+  MiscSetup.ConfirmOpenNewWin = 1;
   struct Case {
     std::string Typed;
     os::PcKey Answer;  // Alt+U: upper case
