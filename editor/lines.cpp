@@ -41,10 +41,15 @@ void TEditor::SetLine(int32_t Index, std::string_view Text) {
   if (!Lines || Index < 0 || Index >= Lines->Count) return;
   // A long working line is written back for every key: it is not copied
   // more often than it must be.
+  std::string copy;
   if (Index == EditLineIndex) {
     if (Text.data() != EditLine.data() || Text.size() != EditLine.size()) EditLine.assign(Text);
     EditLineOrig = EditLine;
     Text = EditLine;
+  } else {
+    // Text may lie in the store's own buffers, which the compare and the
+    // write below reuse.
+    Text = copy.assign(Text);
   }
   std::string converted;
   std::string_view stored = Text;
