@@ -44,20 +44,21 @@ TEST_F(KeyMapSource, BindLinesBecomeTheTableTheProgramLoads) {
   Owned<TBaseObject> o(Dialog(79));
   ASSERT_NE(dynamic_cast<TEditorKeyMap*>(o.get()), nullptr);
   ASSERT_EQ(EditorKeyMap.Count, 3);
+  // The bindings are packed: their fields are read by value.
   const TEditorKeyBinding& save = EditorKeyMap.Bindings[0];
-  EXPECT_EQ(save.Command, 12101u);
-  EXPECT_EQ(save.Key1, os::kbF2);
-  EXPECT_EQ(save.Key2, 0u);
+  EXPECT_EQ(uint32_t{save.Command}, 12101u);
+  EXPECT_EQ(uint32_t{save.Key1}, os::kbF2);
+  EXPECT_EQ(uint32_t{save.Key2}, 0u);
   EXPECT_EQ(save.Seq1[0], 11);    // Ctrl+K
   EXPECT_EQ(save.Seq1[1], 0x1F);  // then S
   EXPECT_EQ(save.Seq2[0], 0);
   EXPECT_EQ(save.Name.view(), "Save");
   const TEditorKeyBinding& word = EditorKeyMap.Bindings[1];
-  EXPECT_EQ(word.Key1, os::kbCtrlShiftLeft);
-  EXPECT_EQ(word.Key2, os::KeyCodeOf(os::PcKey::X, os::kModAlt));
+  EXPECT_EQ(uint32_t{word.Key1}, os::kbCtrlShiftLeft);
+  EXPECT_EQ(uint32_t{word.Key2}, os::KeyCodeOf(os::PcKey::X, os::kModAlt));
   EXPECT_TRUE(word.Name.empty());
   const TEditorKeyBinding& mark = EditorKeyMap.Bindings[2];
-  EXPECT_EQ(mark.Key1, os::kbCtrl1);
+  EXPECT_EQ(uint32_t{mark.Key1}, os::kbCtrl1);
   EXPECT_EQ(mark.Seq1[0], 17);
   EXPECT_EQ(mark.Seq1[1], 0x02);
   EXPECT_EQ(mark.Seq2[0], 23);  // Ctrl+W alone
