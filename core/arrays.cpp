@@ -419,10 +419,9 @@ std::string_view TStreamList::ItemView(int32_t Index) {
   if (const char* h = Stream->ViewAt(off, 4)) {
     uint32_t head = 0;
     std::memcpy(&head, h, 4);
-    if (!(head & kRoomFlag)) {
-      const auto len = static_cast<std::size_t>(head);
-      if (const char* p = Stream->ViewAt(int64_t{off} + 4, len)) return {p, len};
-    }
+    // A record with room has its capacity before the text.
+    const auto len = static_cast<std::size_t>(head & ~kRoomFlag);
+    if (const char* p = Stream->ViewAt(int64_t{off} + ((head & kRoomFlag) ? 8 : 4), len)) return {p, len};
   }
   return *GetPLongStr(Index);
 }

@@ -295,6 +295,11 @@ std::string TXlatTable::XlatStr(std::string_view S, bool ToDos) const {
   }
 }
 
+bool TXlatTable::KeepsBytes(bool ToDos) const {
+  if (Loaded) return !ToDos;
+  return CodePage != kCpWin && CodePage != kCpKoi;
+}
+
 void TXlatTable::NextCodePage(uint32_t Mask) {
   const bool win = Mask & 0x01;
   const bool koi = Mask & 0x02;

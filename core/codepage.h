@@ -108,6 +108,8 @@ class TXlatTable : public TBaseObject {
   // Towards the program's code page (ToDos) or from it. A loaded file
   // translates only towards it.
   std::string XlatStr(std::string_view S, bool ToDos) const;
+  // Whether XlatStr in that direction gives the bytes back unchanged.
+  bool KeepsBytes(bool ToDos) const;
   // Steps through 1, 2, 3 (2 only with Mask bit 0x01, 3 only with 0x02;
   // Mask 0 always gives 1) and puts that built-in translation in place.
   void NextCodePage(uint32_t Mask);

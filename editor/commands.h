@@ -10,6 +10,7 @@
 
 #include "core/objects.h"
 #include "core/strtypes.h"
+#include "editor/keymap.h"
 #include "ui/screen/events.h"
 
 namespace qor {
@@ -18,48 +19,29 @@ class TEditor;
 class TStream;
 class TView;
 
+class TCollection;
+
 #pragma pack(push, 1)
-// One binding: the command sent, two keys, two Ctrl-letter sequences
-// (letter number 1-26, then the following key's scan code or 0; both 0:
-// none) and the command's name for macros.
-struct TEditorKeyBinding {
-  uint32_t Command;
-  uint32_t Key1;
-  uint32_t Key2;
-  uint8_t Seq1[2];
-  uint8_t Seq2[2];
-  ShortStr<20> Name;
+// The highlight dialog (170): the names (its list box owns them) and the
+// chosen one.
+struct TChooseHighlightRec {
+  TCollection* Names;
+  int32_t Selection;
 };
 #pragma pack(pop)
-static_assert(sizeof(TEditorKeyBinding) == 37);
-
-inline constexpr int32_t kEditorKeyBindings = 256;
-
-struct TEditorKeyTable {
-  int32_t Count = 0;
-  std::array<TEditorKeyBinding, kEditorKeyBindings> Bindings{};
-};
-// The key map of every editor, searched in order; empty until the first
-// editor window loads it from the dialogs resource (object 79).
-inline TEditorKeyTable EditorKeyMap;
-inline constexpr int32_t kEditorKeyMapResource = 79;
-
-// The stream form of the key map: the count, then all 256 bindings.
-class TEditorKeyMap : public TBaseObject {
- public:
-  static constexpr int32_t TypeNumber = 12335;
-  TEditorKeyMap() = default;
-  explicit TEditorKeyMap(LoadTag) {}
-  // A count outside 0 .. 256 reads as none.
-  void Load(TStream& S) override;
-  void Store(TStream& S) override;
-};
+static_assert(sizeof(TChooseHighlightRec) == 12);
+// The password dialog (171) exchanges the password itself.
+using TPasswordRec = String;
+// The name dialog of a new editor window (36): the name.
+using TEditorNameRec = String;
 
 // The key map loaded from the dialogs resource while it is empty.
 void EnsureEditorKeyMap();
 
 // Every editor view made is alive until its Done; each gets a new Serial.
 void NoteEditorAlive(TEditor& E, bool Alive);
+// The view E with that Serial has not ended.
+bool EditorAlive(const TEditor* E, uint64_t Serial);
 
 // One event of the editor: handled ones are cleared.
 void HandleEditorEvent(TEditor& E, TEvent& Event);

@@ -22,13 +22,16 @@
 #include "editor/load.h"
 #include "editor/save.h"
 #include "editor/undo.h"
+#include "editor/window.h"
 #include "panels/clipboard.h"
+#include "platform/fs.h"
 #include "platform/keycodes.h"
 #include "shell/base/commands.h"
 #include "shell/config/config.h"
 #include "shell/windows/openfile.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/completion/completion.h"
+#include "ui/controls/listbox.h"
 #include "ui/keys/keyconv.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/resources/resources.h"
@@ -64,6 +67,15 @@ enum : int32_t {
   kDlgChooseHighlight = 170,
   kDlgPassword = 171,
 };
+
+// Ends the modal loop of the editor's window: the editor window's own
+// flag, any other group's end state.
+void EndOwnModal(TEditor& E) {
+  if (auto* w = dynamic_cast<TEditWindow*>(E.Owner))
+    w->EndModalFlag = 1;
+  else if (E.Owner)
+    E.Owner->EndModal(cmCancel);
+}
 
 bool Opt(uint32_t Bit) { return (EditorDefaults.Options >> Bit) & 1; }
 bool OptE(uint32_t Bit) { return (EditorDefaults.OptionsE >> Bit) & 1; }
@@ -361,7 +373,7 @@ class TDispatch {
     if ((Ev.Key.ScanCode() == 0 && ch != 0) || (ch >= 0x20 && ch <= 0xFE)) {
       BeginChange();
       TypeChar(E, static_cast<char>(ch));
-      ClearEvent();
+      Show();
     }
     return false;
   }
@@ -373,12 +385,16 @@ class TDispatch {
       EditorHooks.ScrollBarFollow(E);
       ClearEvent();
     } else if (Ev.Message.Command == 10101 && Ev.Message.InfoPtr) {
+      // The same file, by the file layer's test: on a file system that
+      // tells case, README.TXT and readme.txt are two files. Only the
+      // editor of the file answers.
       const String name(*static_cast<const String*>(Ev.Message.InfoPtr));
-      std::string a(name.view()), b(E.FileName.view());
-      UpCaseAnsiVar(a);
-      UpCaseAnsiVar(b);
-      if (E.Owner && a == b) E.Owner->Select();
-      ClearEvent();
+      bool same = name == E.FileName;
+      if (!same && os::SameFile(name.view(), E.FileName.view(), same) != 0) same = false;
+      if (E.Owner && same) {
+        E.Owner->Select();
+        ClearEvent();
+      }
     }
   }
 
@@ -439,17 +455,6 @@ class TDispatch {
     E.Delta.Y = std::max(E.Delta.Y, 0);
   }
 
-  void SortMarks() {
-    std::array<std::pair<TPoint, int32_t>, kBookmarks> all;
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = {E.Marks[i], E.MarkIds[i]};
-    std::stable_sort(all.begin(), all.end(), [](const auto& A, const auto& B) {
-      const bool unsetA = A.first == TPoint{-1, -1}, unsetB = B.first == TPoint{-1, -1};
-      if (unsetA != unsetB) return unsetB;
-      return B.first.Greater(A.first);
-    });
-    for (std::size_t i = 0; i < all.size(); ++i) std::tie(E.Marks[i], E.MarkIds[i]) = all[i];
-  }
-
   void Duplicate() {
     if (E.BlockVisible && E.IsBlockMarked() && Opt(kDuplicateBlockBit)) {
       const int32_t cursorLine = E.CurPos.Y;
@@ -476,6 +481,8 @@ class TDispatch {
     if (!Opt(kReloadAlwaysBit) && !E.Modified && E.EditLine == E.EditLineOrig) return false;
     if ((MiscSetup.ConfirmOptions & kConfirmReload) && ShowMessageBox(LangText(kTxtReload).view(), {}, 0x10403) == cmCancel)
       return false;
+    TGroup* desk = Framework.Desktop;
+    if (desk) desk->Lock();
     const String name = E.FileName;
     if (E.Owner) {
       E.CloseWithoutQuestion = !(MiscSetup.ConfirmOptions & kAskSaveOnReload);
@@ -484,6 +491,7 @@ class TDispatch {
       Message(E.Owner, evCommand, cmClose, nullptr);
     }
     if (!name.empty()) EditFile(false, name.view(), 0);
+    if (desk) desk->Unlock();
     if (!Gone) E.UnlockDraw();
     return true;
   }
@@ -492,6 +500,8 @@ class TDispatch {
     ClearEvent();
     if (!CloseCheck(cmClose, E)) return false;
     DetachArcTempFile(E.ArcTemp, false);
+    TGroup* desk = Framework.Desktop;
+    if (desk) desk->Lock();
     const String name = E.FileName;
     const int64_t at = LineToFileOffset(name.view(), E.Delta.Y + 1, E.TabSize, E.LineEnd);
     const int32_t cp = E.Converter ? E.Converter->CodePage : 0;
@@ -499,6 +509,7 @@ class TDispatch {
     AppMessage(evCommand, cmScrollBarChanged, reinterpret_cast<void*>(static_cast<intptr_t>(static_cast<int32_t>(at))));
     Gone = true;
     Message(E.Owner ? static_cast<TView*>(E.Owner) : &E, evCommand, cmClose, nullptr);
+    if (desk) desk->Unlock();
     return true;
   }
 
@@ -521,7 +532,7 @@ class TDispatch {
     SaveWithPrompt(E, OptE(kNotepadAutoSaveBit), false, false, false, false);
     ClearEvent();
     E.Owner->DrawView();
-    E.Owner->EndModal(cmCancel);
+    EndOwnModal(E);
     E.SaveDrawLock();
     return false;
   }
@@ -605,7 +616,7 @@ class TDispatch {
       case 12168: E.CurPos = E.BlockStart; E.CursorMoved = 0; Show(); return false;
       case 12169: E.CurPos = E.BlockEnd; E.CursorMoved = 0; Show(); return false;
       case 17062: E.CursorToFirstNonBlank(); E.CursorMoved = 1; Show(); return false;
-      case 13020: SortMarks(); Show(); return false;
+      case 13020: SortEditorBookmarks(E); Show(); return false;
       case 12128: E.BlockStart = E.CurPos; E.Selecting = 0; E.BlockVisible = 1; Show(); return false;
       case 12129: E.BlockEnd = E.CurPos; E.Selecting = 0; E.BlockVisible = 1; Show(); return false;
       case 12131: {
@@ -815,18 +826,6 @@ class TDispatch {
 
 // ---------------------------------------------------------------- the key map
 
-void TEditorKeyMap::Load(TStream& S) {
-  int32_t count = 0;
-  S.Read(&count, sizeof count);
-  S.Read(EditorKeyMap.Bindings.data(), sizeof(TEditorKeyBinding) * kEditorKeyBindings);
-  EditorKeyMap.Count = S.Status == 0 && count >= 0 && count <= kEditorKeyBindings ? count : 0;
-}
-
-void TEditorKeyMap::Store(TStream& S) {
-  S.Write(&EditorKeyMap.Count, sizeof EditorKeyMap.Count);
-  S.Write(EditorKeyMap.Bindings.data(), sizeof(TEditorKeyBinding) * kEditorKeyBindings);
-}
-
 void EnsureEditorKeyMap() {
   if (EditorKeyMap.Count != 0) return;
   // Registered on demand, as the key map's loading is all it is for.
@@ -846,6 +845,8 @@ void NoteEditorAlive(TEditor& E, bool Alive) {
     LiveEditors().erase({&E, E.Serial});
   }
 }
+
+bool EditorAlive(const TEditor* E, uint64_t Serial) { return LiveEditors().count({E, Serial}) != 0; }
 
 void FollowScrollBars(TEditor& E) {
   if (E.HScrollBar) E.CurPos.X = E.HScrollBar->Value;
@@ -904,8 +905,12 @@ void UpdateEditorCommands(TEditor& E) {
   set(22, EditorHooks.BlockCommand && ((InternalClipboard && InternalClipboard->Count > 0) || ClipboardCanPaste()));
   set(150, true);
   if (auto* menu = dynamic_cast<TMenuView*>(E.OptionsMenu); menu && menu->Menu) {
+    // The options submenu of the window's menu line, else the menu itself.
+    TMenu* options = menu->Menu;
+    for (TMenuItem* item = menu->Menu->Items; item; item = item->Next)
+      if (item->SubMenu && item->Command == kEditorOptionsMenu) options = item->SubMenu;
     std::size_t i = 0;
-    for (TMenuItem* item = menu->Menu->Items; item && i < std::size(kMenuFlags); item = item->Next, ++i) {
+    for (TMenuItem* item = options->Items; item && i < std::size(kMenuFlags); item = item->Next, ++i) {
       if (!item->Param) continue;
       const String mark = GetString(E.*(kMenuFlags[i]) ? kTxtOptionOn : kTxtOptionOff);
       if (PStrView(item->Param) == mark.view()) continue;
@@ -913,6 +918,8 @@ void UpdateEditorCommands(TEditor& E) {
       item->Param = NewStr(mark.view());
     }
   }
+  // The commands 0-255 as they now stand, the window's own.
+  if (auto* w = dynamic_cast<TEditWindow*>(E.Owner)) GetCommands(w->Commands);
 }
 
 bool SaveWithPrompt(TEditor& E, bool NoQuestion, bool Force, bool ErrorKind, bool SaveAsKind, bool Encrypt) {
@@ -931,7 +938,7 @@ bool CloseCheck(uint32_t Command, TEditor& E) {
   bool result = Command == cmValid ? E.FileLoaded != 0 : true;
   if (E.IsNotepad && OptE(kNotepadAutoSaveBit)) {
     if (E.Modified) Message(&E, evCommand, 12101, nullptr);
-    if (E.Owner && E.Owner->GetState(sfModal)) E.Owner->EndModal(cmCancel);
+    if (E.Owner && E.Owner->GetState(sfModal)) EndOwnModal(E);
     return result;
   }
   if (Command == cmClose || Command == cmQuit) {
@@ -986,6 +993,13 @@ void HandleInfoLineClick(TView& StatusView, TEditor& E, TEvent& Event) {
   Event.What = evNothing;
 }
 
+namespace {
+// The list the highlight dialog was offered, and whether its list box
+// took it (and so frees it with the dialog).
+TCollection* OfferedNames = nullptr;
+bool NamesTaken = false;
+}  // namespace
+
 void ChooseHighlight(TEditor& E) {
   TStringCollection* names =
       GetHighlightNames(LocateDataFile(ConfigSets[1].HighLight, ConfigSets[0].HighLight, "", true).view());
@@ -993,13 +1007,25 @@ void ChooseHighlight(TEditor& E) {
     FreeObject(names);
     return;
   }
-#pragma pack(push, 1)
-  struct {
-    TCollection* Names;
-    int32_t Selection;
-  } data{names, 0};
-#pragma pack(pop)
-  if (ExecResourceDialog(kDlgChooseHighlight, &data) == cmOK && data.Selection >= 0 && data.Selection < names->Count) {
+  // The dialog's list box owns what it is given: it gets a copy, and the
+  // names stay here for the answer.
+  auto* offered = new TUnsortedStringCollection(names->Count, 10);
+  for (int32_t i = 0; i < names->Count; ++i) offered->Insert(NewStr(PStrView(static_cast<PString>(names->At(i)))));
+  TChooseHighlightRec data{offered, 0};
+  OfferedNames = offered;
+  NamesTaken = false;
+  SetDialogSetupHook([](TView* Dialog) {
+    if (auto* g = dynamic_cast<TGroup*>(Dialog))
+      NamesTaken = g->FirstThat([](TView* V) {
+        auto* box = dynamic_cast<TListBox*>(V);
+        return box && box->List == OfferedNames;
+      }) != nullptr;
+  });
+  const uint32_t answer = ExecResourceDialog(kDlgChooseHighlight, &data);
+  SetDialogSetupHook(nullptr);
+  if (!NamesTaken) FreeObject(offered);
+  OfferedNames = nullptr;
+  if (answer == cmOK && NamesTaken && data.Selection >= 0 && data.Selection < names->Count) {
     const std::string chosen(PStrView(static_cast<PString>(names->At(data.Selection))));
     FreeHighlight(E.Highlight);
     ClearHighlight(E.Highlight);

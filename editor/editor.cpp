@@ -152,11 +152,6 @@ TEditor::TEditor(LoadTag T) : TView(T) {
   NoteEditorAlive(*this, true);
 }
 
-void TEditor::HandleEvent(TEvent& Event) {
-  TView::HandleEvent(Event);
-  if (Event.What != evNothing) HandleEditorEvent(*this, Event);
-}
-
 bool TEditor::Valid(uint32_t Command) { return CloseCheck(Command, *this); }
 
 void TEditor::Done(bool Free) {
@@ -259,14 +254,6 @@ void TEditor::Awaken() {
 void TEditor::ChangeBounds(const TRect& Bounds) {
   TView::ChangeBounds(Bounds);
   SetScrollBars(CurPos.X, CurPos.Y);
-}
-
-void TEditor::Draw() {
-  if (DrawLock > 0) {
-    DrawPending = 1;
-    return;
-  }
-  TView::Draw();
 }
 
 TPalette TEditor::GetPalette() { return TPalette(kEditorPalette); }

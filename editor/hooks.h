@@ -135,6 +135,16 @@ struct TEditorHooks {
   TCommandHook BannerCommand = nullptr;
   // One step of box-line drawing (0 up, 1 right, 2 down, 3 left).
   void (*LineDrawStep)(TEditor& Editor, int32_t Direction) = nullptr;
+  // The bracket or word pair matching the cursor, looked for over at
+  // most Lines lines: its place and length (0: none). Nil: none shown.
+  bool (*MatchAtCursor)(TEditor& Editor, int32_t Lines, TPoint& At, int32_t& Length) = nullptr;
+  // The length of the last search text and whether it was searched
+  // backwards, for the match shown after a search. Default: nothing.
+  static int32_t NoMatch(bool&) { return 0; }
+  int32_t (*LastSearchLength)(bool& Backward) = NoMatch;
+  // The window's status line and bookmark bar drawn again after the view.
+  // Default: nothing.
+  void (*DrawWindowParts)(TEditor& Editor) = Nothing;
   // The editor's mouse handling. Nil: the view's own.
   void (*EditorMouse)(TEditor& Editor, TEvent& Event) = nullptr;
   // The cursor after the scroll bars moved. Default: taken from their

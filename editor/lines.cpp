@@ -39,21 +39,29 @@ const std::string* TEditor::LinePtr(int32_t Index) {
 
 void TEditor::SetLine(int32_t Index, std::string_view Text) {
   if (!Lines || Index < 0 || Index >= Lines->Count) return;
-  // Text may be the working copy itself.
-  const std::string S(Text);
+  // A long working line is written back for every key: it is not copied
+  // more often than it must be.
+  std::string copy;
   if (Index == EditLineIndex) {
-    EditLine = S;
+    if (Text.data() != EditLine.data() || Text.size() != EditLine.size()) EditLine.assign(Text);
     EditLineOrig = EditLine;
+    Text = EditLine;
+  } else {
+    // Text may lie in the store's own buffers, which the compare and the
+    // write below reuse.
+    Text = copy.assign(Text);
   }
-  std::string stored = StoredForm(Converter, S);
-  if (stored == *Lines->GetPLongStr(Index)) return;
+  std::string converted;
+  std::string_view stored = Text;
+  if (Converter && !Converter->KeepsBytes(false)) stored = converted = StoredForm(Converter, Text);
+  if (stored == Lines->ItemView(Index)) return;
   Modified = 1;
-  if (TrimBlanks) TrimRightAnsiVar(stored);
+  if (TrimBlanks) stored = TrimRightView(stored);
   const int32_t before = Lines->ItemOffset(Index);
   Lines->ReplaceStr(Index, stored);
   MoveMarkIds(before, Lines->ItemOffset(Index));
   if (TracksLines(Highlight))
-    Highlight.Tracker->ScanLine(S, static_cast<int32_t>(std::min<std::size_t>(S.size(), INT32_MAX)), Index,
+    Highlight.Tracker->ScanLine(Text, static_cast<int32_t>(std::min<std::size_t>(Text.size(), INT32_MAX)), Index,
                                 *Highlight.Delimiters, true, false);
   CompactWhenWasteful();
 }

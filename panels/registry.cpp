@@ -7,6 +7,7 @@
 #include "panels/companions.h"
 #include "panels/filerec.h"
 #include "panels/panel.h"
+#include "ui/lists/editframe.h"
 #include "ui/lists/scrollbars.h"
 
 namespace qor {
@@ -28,6 +29,13 @@ void RegisterPanelTypes() {
   static TStreamRec divider = StreamRec<TPanelDivider>();
   static TStreamRec driveLine = StreamRec<TPanelDriveLine>();
   for (TStreamRec* r : {&panel, &sortIndicator, &infoLine, &header, &divider, &driveLine}) RegisterType(*r);
+  // The document windows' frame and bars.
+  static TStreamRec editFrame = StreamRec<TEditFrame>();
+  static TStreamRec editScrollBar = StreamRec<TEditScrollBar>();
+  static TStreamRec editLightScrollBar = StreamRec<TEditLightScrollBar>();
+  RegisterType(editFrame);
+  RegisterType(editScrollBar);
+  RegisterType(editLightScrollBar);
 }
 
 }  // namespace qor

@@ -13,6 +13,7 @@
 #include "core/collect.h"
 #include "editor/moves.h"
 #include "editor/search.h"
+#include "editor/commands.h"
 #include "games/action/game2048.h"
 #include "games/action/maze.h"
 #include "games/arcade/blocks.h"
@@ -640,12 +641,13 @@ bool BuildMenuList(std::vector<TField>& Lines, std::size_t& At, int Depth, TBuil
       else if (w == "disabled" && !sub) disabled = true;
       else if (w == "choice" && sub) choice = true;
       else if (w == "split" && sub) split = true;
+      else if (w == "command" && sub) good = number(command, 0xFFFFFFFF);
       else good = false;
     }
     TMenuItem* inner = nullptr;
     if (sub) ok &= BuildMenuList(Lines, At, Depth + 1, C, inner);
     if (!good) {
-      C.Error(f.Line, sub ? "expected: submenu <text> [helpctx N] [hintctx N] [choice] [split]"
+      C.Error(f.Line, sub ? "expected: submenu <text> [helpctx N] [hintctx N] [choice] [split] [command N]"
                           : "expected: item <text> <command> [key N] [param <text>] [helpctx N] [hintctx N] "
                             "[check | checked] [disabled]");
       TMenu* lost = NewMenu(inner);
@@ -658,6 +660,8 @@ bool BuildMenuList(std::vector<TField>& Lines, std::size_t& At, int Depth, TBuil
       p = NewSubMenu(name, static_cast<uint16_t>(help), NewMenu(inner), nullptr);
       if (choice) p->Flags |= mfChoice;
       if (split) p->Flags |= mfSplit;
+      // A submenu the program finds by its number.
+      p->Command = static_cast<uint32_t>(command);
     } else {
       p = NewItem(name, param, static_cast<uint32_t>(key), static_cast<uint32_t>(command), static_cast<uint16_t>(help),
                   nullptr);
@@ -986,6 +990,9 @@ constexpr TRecordType kRecords[] = {
     {"TPacSetupRec", sizeof(TPacSetupRec)},
     {"TBlocksOptionsRec", sizeof(TBlocksOptionsRec)},
     {"TPitonOptionsRec", sizeof(TPitonOptionsRec)},
+    {"TChooseHighlightRec", sizeof(TChooseHighlightRec)},
+    {"TPasswordRec", sizeof(TPasswordRec)},
+    {"TEditorNameRec", sizeof(TEditorNameRec)},
     // The setup dialogs' (shell/setup/setuprecords.h).
     {"TConfirmSetupRec", sizeof(TConfirmSetupRec)},
     {"TCommandLineSetup", sizeof(TCommandLineSetup)},

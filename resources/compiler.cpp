@@ -1,6 +1,7 @@
 // The checks of the sources, the dialogs built from the layouts, and the
 // files written, read back and compared.
 #include "resources/compiler.h"
+#include "resources/keymap.h"
 
 #include <algorithm>
 #include <functional>
@@ -396,7 +397,8 @@ bool CompileResources(const TCompileSetup& Setup, TDiagnostics& Diag, std::vecto
   TDialogSet dialogs[2];
   for (std::size_t i = 0; i < 2; ++i)
     for (TLayout& l : layouts)
-      dialogs[i].Items[static_cast<std::size_t>(l.Number)] = BuildDialog(l, langs[i], Setup, i == 0, Diag);
+      dialogs[i].Items[static_cast<std::size_t>(l.Number)] =
+          IsKeyMapLayout(l) ? BuildKeyMap(l, i == 0, Diag) : BuildDialog(l, langs[i], Setup, i == 0, Diag);
   if (Diag.Failed()) return false;
 
   if (!MakeDir(Setup.OutDir, Diag)) return false;

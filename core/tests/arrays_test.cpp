@@ -225,6 +225,10 @@ TEST(StreamList, AGrowingItemMovesRarely) {
     l->ReplaceStr(0, s);
     EXPECT_EQ(l->ItemOffset(0), moved) << s;
     EXPECT_EQ(l->GetStr(0), s);
+    // Read in place, behind the record's room field, not in LongBuf.
+    const std::string_view view = l->ItemView(0);
+    EXPECT_EQ(view, s);
+    EXPECT_NE(view.data(), l->GetPLongStr(1)->data());
   }
   l->ReplaceStr(0, "abcdef");
   EXPECT_NE(l->ItemOffset(0), moved);

@@ -5,6 +5,7 @@
 #include "core/crc32c.h"
 #include "core/runerror.h"
 #include "editor/install.h"
+#include "editor/open.h"
 #include "editor/registry.h"
 #include "fileops/makedir.h"
 #include "games/action/actiongames.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   qor::InstallPanels();
   qor::ShellSeams.Editor.RegisterTypes = qor::RegisterEditorTypes;
   qor::InstallEditorFileLayer();
+  qor::InstallEditorWindows();
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
   qor::InstallArchiveSeams();
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;

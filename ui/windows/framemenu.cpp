@@ -16,6 +16,11 @@ TFrameMenuWindow::TFrameMenuWindow(const TRect& Bounds, std::string_view ATitle,
   GrowMode &= ~kFixedEdges;
 }
 
+TFrameMenuWindow::TFrameMenuWindow(const TRect& Bounds, std::string_view ATitle, int32_t ANumber, DeferParts)
+    : TWindow(Bounds, ATitle, ANumber, DeferParts{}) {
+  GrowMode &= ~kFixedEdges;
+}
+
 TFrameMenuWindow::TFrameMenuWindow(LoadTag) : TWindow(kLoadTag) {}
 
 void TFrameMenuWindow::Load(TStream& S) {

@@ -25,6 +25,8 @@ struct TFrameMenuItem {
 class TFrameMenuWindow : public TWindow {
  public:
   TFrameMenuWindow(const TRect& Bounds, std::string_view ATitle, int32_t ANumber);
+  // Without the frame and bars yet: the derived window calls InitParts.
+  TFrameMenuWindow(const TRect& Bounds, std::string_view ATitle, int32_t ANumber, DeferParts);
   explicit TFrameMenuWindow(LoadTag);
   void Load(TStream& S) override;
 
