@@ -24,6 +24,7 @@
 #include "editor/undo.h"
 #include "editor/window.h"
 #include "panels/clipboard.h"
+#include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/keycodes.h"
 #include "shell/base/commands.h"
@@ -928,6 +929,15 @@ bool SaveWithPrompt(TEditor& E, bool NoQuestion, bool Force, bool ErrorKind, boo
   if (!NoQuestion && !Force) {
     const std::string name = CutMiddleAnsi(E.FileName.view(), 30);
     answer = static_cast<uint32_t>(ShowMessageBox(LangText(kTxtSaveChanges).view(), {std::string_view(name)}, 0x10A00));
+  }
+  // A signal that ends the run stands the break flag up and lets the boxes
+  // answer by themselves: the text is still written, once, and a failed
+  // write is not tried again with nobody there to answer.
+  const bool ending = os::EndRequest() != 0;
+  if (ending && answer == cmYes) {
+    UserAbort = false;
+    answer = E.Save(Force, ErrorKind, SaveAsKind, Encrypt);
+    return answer != cmYes && answer != cmCancel;
   }
   while (answer == cmYes) answer = E.Save(Force, ErrorKind, SaveAsKind, Encrypt);
   if (answer != cmCancel) E.Modified = 0;

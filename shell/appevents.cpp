@@ -230,6 +230,11 @@ void TShellApp::RefreshCommandLine() {
   if (!AppState.PanelsHoldCommandLine && !AppState.HelpHoldsCommandLine) cmd->Update();
 }
 
+bool TShellApp::Valid(uint32_t Command) {
+  if (Command != cmValid && EndSignal() != 0 && EndSignalAsks++ > 0) return true;
+  return TGroup::Valid(Command);
+}
+
 void TShellApp::GetEvent(TEvent& Event) {
   // A signal asked the program to end: the topmost modal view ends. Views
   // that run loops of their own (menus, the grabber, the blank screen, the

@@ -2,6 +2,7 @@
 // commands, the close check, and the typing and line editing edge cases.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 
 #include "core/boxhooks.h"
@@ -10,6 +11,7 @@
 #include "editor/commands.h"
 #include "editor/editing.h"
 #include "editor/tests/editorkit.h"
+#include "platform/console.h"
 #include "platform/keycodes.h"
 #include "shell/config/config.h"
 #include "ui/views/commands.h"
@@ -178,6 +180,36 @@ TEST_F(Dispatch, CloseAsksToSaveChanges) {
     EXPECT_EQ(saves, c.Saves) << c.Answer;
     E->RestoreDrawLock();
   }
+}
+
+// Asked to end by a signal, the boxes answer their first button with the
+// break flag up: the text is written once, even when that write fails and
+// its box would have it tried again.
+TEST_F(Dispatch, CloseAtASignalledEndSavesOnce) {
+  static int32_t saves;
+  static bool abortSeen;
+  static uint32_t saveAnswer;
+  CoreSeams.Ui.MessageBox = TCoreSeams::TFromUi::SilentMessageBox;
+  EditorHooks.Save = [](TEditor&, bool, bool, bool, bool) -> uint32_t {
+    ++saves;
+    abortSeen = abortSeen || UserAbort;
+    return saveAnswer;
+  };
+  os::InstallEndRequest();
+  raise(SIGTERM);
+  for (const auto& [answer, closes] : {std::pair{10u, true}, std::pair{12u, false}}) {
+    saves = 0;
+    abortSeen = false;
+    saveAnswer = answer;
+    UserAbort = true;
+    E->Modified = 1;
+    EXPECT_EQ(CloseCheck(cmClose, *E), closes) << answer;
+    EXPECT_EQ(saves, 1) << answer;
+    EXPECT_FALSE(abortSeen) << answer;
+    E->RestoreDrawLock();
+  }
+  os::ResetEndRequest();
+  UserAbort = false;
 }
 
 TEST_F(Dispatch, ABindingThatClosesTheWindowEndsTheDispatchCleanly) {

@@ -55,6 +55,8 @@ class TShellApp : public TGroup {
   TEventTimer PostTimer;
   TEvent PostEvent;
   TEventTimer SleepTimer;
+  // How often the end a signal asked for was put to the views.
+  int32_t EndSignalAsks = 0;
 
   // The framework layers (below), then the trash can on the desktop and the
   // clock on top; it becomes Framework.Application and the framework's
@@ -64,6 +66,11 @@ class TShellApp : public TGroup {
   void Done(bool Free) override;
 
   void GetEvent(TEvent& Event) override;
+  // The views are asked as a group's are; once a signal asked the run to
+  // end, they are asked once (their boxes answer by themselves then), and a
+  // view that still refuses, its save failed, no longer holds the end: a
+  // program whose terminal is gone would otherwise ask for ever.
+  bool Valid(uint32_t Command) override;
   uint16_t GetHelpCtx() override;
   TPalette GetPalette() override;
   void HandleEvent(TEvent& Event) override;

@@ -409,5 +409,26 @@ TEST_F(MainBodyTest, SigtermEndsTheRunWithTheSettingsSaved) {
   EXPECT_TRUE(UserAbort);
 }
 
+// A view that never lets the program end, as an editor whose save failed.
+class AlwaysRefuses : public TView {
+ public:
+  AlwaysRefuses() : TView(TRect(0, 0, 1, 1)) { Options |= ofNotStored; }
+  bool Valid(uint32_t Command) override { return Command != cmClose && Command != cmQuit; }
+};
+
+// The views are asked once; one that still refuses does not keep a program
+// whose terminal went away running for ever.
+TEST_F(MainBodyTest, SigtermEndsTheRunThatAViewRefuses) {
+  bool raised = false;
+  Tick() = [&] {
+    if (raised) return;
+    raised = true;
+    Framework.Desktop->Insert(new AlwaysRefuses);
+    raise(SIGTERM);
+  };
+  EXPECT_EQ(Run({}, 60000), 128 + SIGTERM);
+  os::ResetEndRequest();
+}
+
 }  // namespace
 }  // namespace qor
