@@ -1,5 +1,6 @@
 #include "editor/install.h"
 
+#include "editor/blockcmds.h"
 #include "editor/editor.h"
 #include "editor/moves.h"
 #include "editor/save.h"
@@ -19,6 +20,7 @@ void InstallEditorFileLayer() {
   ShellSeams.Editor.RestartFileWatch = RestartFileWatch;
   ShellSeams.Editor.SecretOnScreen = [] { return SecretViewsShown > 0; };
   InstallEditorMoves();
+  EditorHooks.BlockCommand = RunBlockCommand;
 }
 
 }  // namespace qor

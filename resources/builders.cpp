@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/collect.h"
+#include "editor/blockcmds.h"
 #include "editor/moves.h"
 #include "editor/search.h"
 #include "editor/commands.h"
@@ -1025,6 +1026,8 @@ constexpr TRecordType kRecords[] = {
     {"TEditorFindRec", sizeof(TEditorFindRec)},
     {"TEditorReplaceRec", sizeof(TEditorReplaceRec)},
     {"TEditorGotoRec", sizeof(TEditorGotoRec)},
+    // The editor's line filter (editor/blockcmds.h).
+    {"TLineFilterRec", sizeof(TLineFilterRec)},
     // The executable header report's (viewers/exe/exeinfo.h) and its lists'.
     {"TMzDialogRec", sizeof(viewers::TMzDialogRec)},
     {"TNeDialogRec", sizeof(viewers::TNeDialogRec)},
