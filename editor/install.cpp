@@ -3,6 +3,7 @@
 #include "editor/blockcmds.h"
 #include "editor/editor.h"
 #include "editor/moves.h"
+#include "editor/paragraph.h"
 #include "editor/save.h"
 #include "editor/watch.h"
 #include "shell/base/seams.h"
@@ -21,6 +22,8 @@ void InstallEditorFileLayer() {
   ShellSeams.Editor.SecretOnScreen = [] { return SecretViewsShown > 0; };
   InstallEditorMoves();
   EditorHooks.BlockCommand = RunBlockCommand;
+  EditorHooks.ParagraphCommand = RunParagraphCommand;
+  EditorHooks.MarkParagraph = MarkParagraph;
 }
 
 }  // namespace qor

@@ -13,6 +13,7 @@
 #include "core/collect.h"
 #include "editor/blockcmds.h"
 #include "editor/moves.h"
+#include "editor/paragraph.h"
 #include "editor/search.h"
 #include "editor/commands.h"
 #include "games/action/game2048.h"
@@ -1028,6 +1029,8 @@ constexpr TRecordType kRecords[] = {
     {"TEditorGotoRec", sizeof(TEditorGotoRec)},
     // The editor's line filter (editor/blockcmds.h).
     {"TLineFilterRec", sizeof(TLineFilterRec)},
+    // The editor's margins (editor/paragraph.h).
+    {"TMarginsRec", sizeof(TMarginsRec)},
     // The executable header report's (viewers/exe/exeinfo.h) and its lists'.
     {"TMzDialogRec", sizeof(viewers::TMzDialogRec)},
     {"TNeDialogRec", sizeof(viewers::TNeDialogRec)},
