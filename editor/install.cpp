@@ -1,6 +1,7 @@
 #include "editor/install.h"
 
 #include "editor/blockcmds.h"
+#include "editor/brackets.h"
 #include "editor/editor.h"
 #include "editor/moves.h"
 #include "editor/paragraph.h"
@@ -24,6 +25,8 @@ void InstallEditorFileLayer() {
   EditorHooks.BlockCommand = RunBlockCommand;
   EditorHooks.ParagraphCommand = RunParagraphCommand;
   EditorHooks.MarkParagraph = MarkParagraph;
+  EditorHooks.BracketCommand = RunBracketCommand;
+  EditorHooks.MatchAtCursor = MatchAtCursor;
 }
 
 }  // namespace qor
