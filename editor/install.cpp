@@ -3,6 +3,7 @@
 #include "editor/blockcmds.h"
 #include "editor/brackets.h"
 #include "editor/editor.h"
+#include "editor/macros.h"
 #include "editor/moves.h"
 #include "editor/paragraph.h"
 #include "editor/save.h"
@@ -27,6 +28,10 @@ void InstallEditorFileLayer() {
   EditorHooks.MarkParagraph = MarkParagraph;
   EditorHooks.BracketCommand = RunBracketCommand;
   EditorHooks.MatchAtCursor = MatchAtCursor;
+  EditorHooks.MacroCommand = RunMacroCommand;
+  EditorHooks.LoadMacro = LoadEditorMacro;
+  EditorHooks.HasMacro = HasMacro;
+  InstallEditorMacroSeams();
 }
 
 }  // namespace qor
