@@ -2,6 +2,8 @@
 #include "editor/blockcmds.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "codecs/base64.h"
 #include "codecs/burn.h"
@@ -19,6 +21,7 @@
 #include "editor/editing.h"
 #include "editor/editor.h"
 #include "editor/hooks.h"
+#include "editor/seams.h"
 #include "highlight/matchers.h"
 #include "panels/clipboard.h"
 #include "shell/app/app.h"
@@ -643,6 +646,51 @@ void CryptText(TEditor& E, bool Encrypt) {
   BurnString(password);
 }
 
+std::string CalcResultText(long double Value) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.20Lf", Value);
+  std::string s = buf;
+  if (s.size() >= sizeof buf - 1) {
+    // Too many digits for the buffer: all of them, never a cut number.
+    const int n = std::snprintf(nullptr, 0, "%.20Lf", Value);
+    s.assign(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(s.data(), s.size(), "%.20Lf", Value);
+    s.pop_back();
+  }
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  return s;
+}
+
+void CalcBlock(TEditor& E) {
+  if (!Shown(E) || !EditorSeams.CalcEvaluate) return;
+  long double value = 0;
+  if (!E.ColumnBlocks) {
+    Owned<TStreamList> lines(E.GetBlock(nullptr));
+    if (!lines || lines->Count == 0) return;
+    std::string s(lines->ItemView(0));
+    if (E.BlockStart.Y != E.BlockEnd.Y && s.size() > 40) s.resize(40);
+    const String bare = DelBlanks(s);
+    if (bare.view().empty() || !EditorSeams.CalcEvaluate(bare.view(), value)) return;
+  } else {
+    for (int32_t y = E.BlockStart.Y; y <= E.BlockEnd.Y && y < E.LineCount(); ++y) {
+      const std::string line = E.GetLineText(y);
+      std::string part = static_cast<std::size_t>(E.BlockStart.X) < line.size()
+                             ? line.substr(static_cast<std::size_t>(E.BlockStart.X),
+                                           static_cast<std::size_t>(E.BlockEnd.X - E.BlockStart.X))
+                             : std::string();
+      const String bare = DelBlanks(part);
+      const std::string text(bare.view());
+      char* end = nullptr;
+      const long double v = text.empty() ? 0 : std::strtold(text.c_str(), &end);
+      if (!text.empty() && end == text.c_str() + text.size()) value += v;
+    }
+  }
+  PutClipboardText(CalcResultText(value));
+}
+
 void RunBlockCommand(TEditor& E, uint32_t C, TEvent& Event) {
   (void)Event;
   switch (C) {
@@ -709,6 +757,9 @@ void RunBlockCommand(TEditor& E, uint32_t C, TEvent& Event) {
     case 17086:
     case 17087:
       CryptText(E, C == 17086);
+      break;
+    case 128:
+      CalcBlock(E);
       break;
     default:
       if ((C >= 14000 && C <= 14005) || C == 12229 || C == 12238 || C == 12239 || C == 62014 || C == 62015)

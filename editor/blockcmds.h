@@ -39,6 +39,11 @@ void ReverseLines(TEditor& E);
 void SortLines(TEditor& E, bool IgnoreCase, bool Descending, bool Shuffle);
 void TransformBlock(TEditor& E, uint32_t Command);
 void CryptText(TEditor& E, bool Encrypt);
+// The block's expression (a column block: the sum of its numbers) into
+// the clipboard, through the calculators' evaluator.
+void CalcBlock(TEditor& E);
+// Value with 20 decimals, its trailing zeros and point dropped.
+std::string CalcResultText(long double Value);
 
 // Sorts Keys' order (indexes into Keys) ascending or descending; IgnoreCase
 // compares through the upper-case table. Recurses into the smaller side

@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "editor/blockcmds.h"
 #include "editor/commands.h"
+#include "editor/seams.h"
 #include "editor/tests/editorkit.h"
 #include "editor/undo.h"
 #include "highlight/matchers.h"
@@ -217,6 +218,25 @@ TEST_F(EditorClipboardTest, AMoveWithoutRoomForTheBlockKeepsTheText) {
   SetMemoryBudget(-1);
   EXPECT_TRUE(LinesOf(*e) == text);
   EXPECT_EQ(InternalClipboard->GetStr(0), "held");
+}
+
+TEST_F(EditorClipboardTest, CalculatingTheBlock) {
+  // A calculator that knows one expression.
+  EditorSeams.CalcEvaluate = [](std::string_view S, long double& Value) {
+    if (S != "2*(3+4)") return false;
+    Value = 14;
+    return true;
+  };
+  Owned<TEditor> e(WithBlock({"x = 2 * (3 + 4)", "1.5", "2", "abc"}, {4, 0}, {15, 0}));
+  Cmd(*e, 128);
+  EXPECT_EQ(InternalClipboard->GetStr(0), "14");
+  e->ColumnBlocks = 1;
+  e->BlockStart = {0, 1};
+  e->BlockEnd = {3, 3};
+  Cmd(*e, 128);
+  EXPECT_EQ(InternalClipboard->GetStr(0), "3.5");
+  EXPECT_EQ(CalcResultText(1180591620717411303424.0L), "1180591620717411303424");  // 2^70, every digit
+  EXPECT_EQ(CalcResultText(-0.25L), "-0.25");
 }
 
 TEST_F(EditorClipboardTest, TheLineFilters) {
