@@ -41,7 +41,8 @@ TNameList NameList() {
   for (int32_t i = 0; i < EditorKeyMap.Count && i < kEditorKeyBindings; ++i) {
     const TEditorKeyBinding& b = EditorKeyMap.Bindings[static_cast<std::size_t>(i)];
     if (b.Name.view().empty()) continue;
-    names.emplace(UpStrAnsi(b.Name.view()), b.Command);
+    const uint32_t command = b.Command;  // read by value: the binding is packed
+    names.emplace(UpStrAnsi(b.Name.view()), command);
   }
   return names;
 }
