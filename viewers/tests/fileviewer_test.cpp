@@ -14,6 +14,7 @@
 #include "platform/keycodes.h"
 #include "shell/base/seams.h"
 #include "shell/base/services.h"
+#include "shell/cmdline/histories.h"
 #include "shell/config/config.h"
 #include "shell/tests/appkit.h"
 #include "testkit/testkit.h"
@@ -248,6 +249,18 @@ TEST_F(FileViewerTest, WindowThroughTheSeamAndTheDesktopForm) {
     m.Seek(0);
     Owned<TBaseObject> d(m.Get());
   }
+  // Closing records the place and position; a new window on the file
+  // comes back there.
+  InterfaceSetup.Options |= kKeepViewHistory;
+  vw->Viewer->SetMode(vmText);
+  vw->Viewer->SetPosition(5);
+  EXPECT_TRUE(w->Valid(cmClose));
+  TView* again = ShellSeams.Viewers.NewViewerWindow(name);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(ShellSeams.Viewers.RestoreViewHistory(again));
+  auto* aw = static_cast<TViewerWindow*>(again);
+  EXPECT_EQ(aw->Viewer->GetPosition(), 4);
+  FreeObject(again);
   // Without its file the window goes too; a missing file makes none.
   Local<TMemoryStream> t;
   t.Put(w);

@@ -10,6 +10,7 @@
 #include "core/streams.h"
 #include "platform/osfile.h"
 #include "shell/config/config.h"
+#include "ui/views/commands.h"
 
 namespace qor {
 
@@ -75,7 +76,12 @@ TPalette TFileViewer::GetPalette() {
   return TPalette(kPalette);
 }
 
-bool TFileViewer::Valid(uint32_t) { return IsValid || Embedded; }
+bool TFileViewer::Valid(uint32_t Command) {
+  // A window's viewer that closes leaves its file and place in the viewer
+  // history.
+  if ((Command == cmClose || Command == cmQuit) && IsValid) RecordHistory();
+  return IsValid || Embedded;
+}
 
 bool TFileViewer::OpenFile(std::string_view Name) {
   IsValid = 0;

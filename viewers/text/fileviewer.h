@@ -18,6 +18,7 @@
 namespace qor {
 
 class TBufFileStream;
+struct TViewHistoryBlock;
 
 // The viewer's commands and the modes.
 enum : uint32_t {
@@ -121,6 +122,12 @@ class TFileViewer : public TView {
   // The buffer offset of the start of the line before Offset (its row
   // start when wrapping); -1 when the buffer gives none.
   int32_t FindPrevLineStart(int32_t Offset) const;
+
+  // The state a viewer history entry keeps, and back.
+  void FillHistory(TViewHistoryBlock& Data) const;
+  void TakeHistory(const TViewHistoryBlock& Data);
+  // The window's viewer recorded in the viewer history.
+  void RecordHistory();
 
  private:
   void SizeBuffers();

@@ -12,6 +12,7 @@
 #include "platform/keycodes.h"
 #include "shell/base/seams.h"
 #include "shell/base/services.h"
+#include "shell/cmdline/histories.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/views/commands.h"
@@ -304,6 +305,35 @@ TFileViewer* ViewerOf(TView* Window) {
 
 }  // namespace
 
+void TFileViewer::FillHistory(TViewHistoryBlock& Data) const {
+  const int64_t top = std::clamp<int64_t>(BufFilePos + TopOffset, 0, INT32_MAX);
+  Data.Mode = Mode;
+  Data.Position1 = static_cast<int32_t>(std::min<int64_t>(BufFilePos, top));
+  Data.Position2 = static_cast<int32_t>(top - Data.Position1);
+  Data.Flags[0] = WrapMode;
+  Data.Flags[1] = CharFilter;
+  Data.Flags[2] = HexSide;
+  Data.Value3 = LineEndMode;
+  Data.InstructionWidth = 0x10;
+}
+
+void TFileViewer::TakeHistory(const TViewHistoryBlock& Data) {
+  WrapMode = Data.Flags[0] <= 2 ? Data.Flags[0] : 0;
+  CharFilter = Data.Flags[1] <= 2 ? Data.Flags[1] : 0;
+  HexSide = Data.Flags[2] ? 1 : 0;
+  if (Data.Value3 >= vleCrLf && Data.Value3 <= vleMixed) LineEndMode = Data.Value3;
+  Mode = std::clamp(Data.Mode, 0, 2);
+  ComputeBytesPerLine();
+  SetPosition(int64_t{Data.Position1} + Data.Position2);
+}
+
+void TFileViewer::RecordHistory() {
+  if (!Owner || Embedded || FileName.empty()) return;
+  TViewHistoryBlock data;
+  FillHistory(data);
+  AddViewHistory(Owner, FileName.view(), data);
+}
+
 void RegisterFileViewerTypes() {
   static TStreamRec viewer{TFileViewer::TypeNumber, &typeid(TFileViewer), &LoadViewer, &StoreAs<TFileViewer>,
                            nullptr, &NewBlank<TFileViewer>};
@@ -318,6 +348,16 @@ void InstallFileViewer() {
   seams.NewViewerWindow = [](std::string_view Name) -> TView* { return TViewerWindow::New(Name); };
   seams.SetViewMode = [](TView* Window, uint8_t Mode) {
     if (TFileViewer* v = ViewerOf(Window)) v->SetMode(Mode);
+  };
+  seams.RestoreViewHistory = [](TView* Window) {
+    TFileViewer* v = ViewerOf(Window);
+    TViewHistoryBlock data;
+    if (!v || !RestoreViewHistory(Window, v->FileName.view(), data)) return false;
+    v->TakeHistory(data);
+    return true;
+  };
+  seams.AddViewHistory = [](TView* Window) {
+    if (TFileViewer* v = ViewerOf(Window)) v->RecordHistory();
   };
   seams.SetPosToShow = [](TView* Window, int32_t Pos) {
     if (TFileViewer* v = ViewerOf(Window)) v->SetPosition(Pos);
