@@ -231,6 +231,15 @@ TEST_F(FileViewerTest, WindowThroughTheSeamAndTheDesktopForm) {
   ASSERT_TRUE(vw && vw->Viewer);
   EXPECT_EQ(vw->Viewer->Mode, vmHex);
   EXPECT_EQ(ShellServices.Viewers.ViewerWindowType, &typeid(TViewerWindow));
+  // The info line: memory, filters, line ends, wrap, then the cursor's
+  // byte and position; in text mode the column, line and percentage.
+  ASSERT_TRUE(vw->Info);
+  vw->Viewer->SetMode(vmDump);
+  EXPECT_EQ(vw->Info->Line('='), "F==<--------->===DOS===={00-255}=Mix==<=>==01101111-111-6F="
+                                 "0000000000000000/0000000000000007");
+  vw->Viewer->SetMode(vmText);
+  EXPECT_EQ(vw->Info->Line('=').str().substr(42), "1:0/3=100%/        8 bytes");
+  vw->Viewer->SetMode(vmHex);
   Local<TMemoryStream> s;
   s.Put(w);
   s.Seek(0);

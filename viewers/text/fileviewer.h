@@ -85,6 +85,7 @@ class TFileViewer : public TView {
   // Whole-file mode: the buffer offset of every line start.
   std::vector<int32_t> LineStarts;
   int32_t LineCount = 0;
+  TView* InfoLine = nullptr;  // the window's TViewerInfo; a peer, not owned
 
   TFileViewer(const TRect& Bounds, std::string_view AFileName, bool AEmbedded);
   explicit TFileViewer(LoadTag T) : TView(T) {}
@@ -140,10 +141,26 @@ class TFileViewer : public TView {
   void DrawBytes(TDrawCell* Row, int32_t I, uint8_t Normal, bool Hex);
 };
 
+// The info line on the window's bottom frame.
+class TViewerInfo : public TView {
+ public:
+  static constexpr int32_t TypeNumber = 3570;
+  TFileViewer* Viewer = nullptr;  // a peer, not owned
+
+  TViewerInfo(const TRect& Bounds, TFileViewer* AViewer);
+  explicit TViewerInfo(LoadTag T) : TView(T) {}
+  void Load(TStream& S) override;
+  void Store(TStream& S) override;
+  void Draw() override;
+  // The line as drawn, F standing for the frame's line character.
+  String Line(char F) const;
+};
+
 class TViewerWindow : public TWindow {
  public:
   static constexpr int32_t TypeNumber = 3371;
   TFileViewer* Viewer = nullptr;
+  TViewerInfo* Info = nullptr;
 
   // The window on Name over the desktop; nil, after text 194, when the
   // file does not exist or is a directory.
@@ -152,12 +169,14 @@ class TViewerWindow : public TWindow {
   void Load(TStream& S) override;
   void Store(TStream& S) override;
   TPalette GetPalette() override;
+  void SizeLimits(TPoint& Min, TPoint& Max) override;
+  bool IsSpecial() override { return true; }
 
  private:
   TViewerWindow(const TRect& Bounds, std::string_view ATitle);
 };
 
-// The shell's seams of the file viewer and its types (3370, 3371).
+// The shell's seams of the file viewer and its types (3370, 3371, 3570).
 void InstallFileViewer();
 void RegisterFileViewerTypes();
 

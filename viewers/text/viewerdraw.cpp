@@ -25,7 +25,7 @@ namespace qor {
 namespace {
 
 constexpr char kHex[] = "0123456789ABCDEF";
-constexpr int32_t kTextNoFile = 194;
+constexpr int32_t kTextNoFile = 194, kTextTitle = 396;
 constexpr uint8_t kSeparator = 179;
 
 void PutHex(TDrawCell* Row, int32_t At, uint64_t V, int N, uint8_t Attr) {
@@ -102,6 +102,7 @@ void TFileViewer::Draw() {
     return;
   }
   KeepCursorOnFile();
+  if (InfoLine) InfoLine->DrawView();
   for (int32_t y = 0; y < height; ++y) {
     MoveChar(b.Data(), ' ', normal, width);
     if (y < static_cast<int32_t>(Lines.size()) && Lines[static_cast<std::size_t>(y)].Start >= 0) {
@@ -254,12 +255,24 @@ TViewerWindow* TViewerWindow::New(std::string_view Name) {
     return nullptr;
   }
   const TRect r = Framework.Desktop ? Framework.Desktop->GetExtent() : TRect(0, 0, 80, 25);
-  auto* w = new TViewerWindow(r, Name);
+  auto* w = new TViewerWindow(r, GetString(kTextTitle).str() + std::string(Name));
   TRect inner = w->GetExtent();
   inner.Grow(-1, -1);
   w->Viewer = new TFileViewer(inner, Name, false);
   w->Insert(w->Viewer);
+  w->Info = new TViewerInfo(TRect(1, w->Size.Y - 1, 9, w->Size.Y), w->Viewer);
+  w->Insert(w->Info);
+  w->Viewer->InfoLine = w->Info;
   return w;
+}
+
+void TViewerWindow::SizeLimits(TPoint& Min, TPoint& Max) {
+  TWindow::SizeLimits(Min, Max);
+  Min = TPoint{16, 4};
+  if (Owner)
+    Max = TPoint{Owner->Size.X + 2, Owner->Size.Y + 2};
+  else
+    Max = TPoint{32767, 32767};
 }
 
 TPalette TViewerWindow::GetPalette() {
@@ -271,11 +284,14 @@ TPalette TViewerWindow::GetPalette() {
 void TViewerWindow::Load(TStream& S) {
   TWindow::Load(S);
   Viewer = dynamic_cast<TFileViewer*>(GetSubViewPtr(S));
+  Info = dynamic_cast<TViewerInfo*>(GetSubViewPtr(S));
+  if (Viewer) Viewer->InfoLine = Info;
 }
 
 void TViewerWindow::Store(TStream& S) {
   TWindow::Store(S);
   PutSubViewPtr(S, Viewer);
+  PutSubViewPtr(S, Info);
 }
 
 namespace {
@@ -339,8 +355,10 @@ void RegisterFileViewerTypes() {
                            nullptr, &NewBlank<TFileViewer>};
   static TStreamRec window{TViewerWindow::TypeNumber, &typeid(TViewerWindow), &LoadWindow,
                            &StoreAs<TViewerWindow>, nullptr, &NewBlank<TViewerWindow>};
+  static TStreamRec info = StreamRec<TViewerInfo>();
   RegisterType(viewer);
   RegisterType(window);
+  RegisterType(info);
 }
 
 void InstallFileViewer() {
