@@ -16,6 +16,7 @@
 #include "shell/base/services.h"
 #include "shell/cmdline/histories.h"
 #include "shell/config/config.h"
+#include "core/strings.h"
 #include "shell/tests/appkit.h"
 #include "testkit/testkit.h"
 #include "ui/views/framework.h"
@@ -270,6 +271,12 @@ TEST_F(FileViewerTest, WindowThroughTheSeamAndTheDesktopForm) {
   auto* aw = static_cast<TViewerWindow*>(again);
   EXPECT_EQ(aw->Viewer->GetPosition(), 4);
   FreeObject(again);
+  // The file operations' broadcast makes the viewer of the file let go.
+  String upper(UpStr(vw->Viewer->FileName.view()));
+  Message(Framework.Desktop, evBroadcast, cmViewerReleaseFile, &upper);
+  EXPECT_FALSE(vw->Viewer->IsValid);
+  EXPECT_EQ(vw->Viewer->BufSize, 0);
+  vw->Viewer->OpenFile(name);
   // Without its file the window goes too; a missing file makes none.
   Local<TMemoryStream> t;
   t.Put(w);

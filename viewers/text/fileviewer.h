@@ -31,6 +31,7 @@ enum : uint32_t {
   cmViewerPrevMode = 10614,
   cmViewerLineEnds = 12202,
   cmViewerSelectFile = 10102,  // broadcast: the window that shows the file at info comes forward
+  cmViewerReleaseFile = 19026,  // broadcast: the viewer of the file at info lets go of it
 };
 enum : int32_t { vmText = 0, vmDump = 1, vmHex = 2, vmDisasm = 3 };
 // Line ends: 0 none, 1 CR LF, 2 CR, 3 LF, 4 mixed.

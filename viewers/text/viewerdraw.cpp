@@ -206,6 +206,15 @@ void TFileViewer::HandleEvent(TEvent& Event) {
     }
     return;
   }
+  if (Event.What == evBroadcast && Event.Message.Command == cmViewerReleaseFile) {
+    // The file operations are about to change the file: let go of it.
+    const auto* name = static_cast<const String*>(Event.Message.InfoPtr);
+    if (name && UpStr(name->view()) == UpStr(FileName.view())) {
+      OpenFile({});
+      DrawView();
+    }
+    return;
+  }
   bool done = false;
   if (Event.What == evKeyDown) {
     uint32_t key = Event.Key.KeyCode;
