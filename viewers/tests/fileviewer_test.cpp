@@ -16,6 +16,7 @@
 #include "shell/base/services.h"
 #include "shell/cmdline/histories.h"
 #include "shell/config/config.h"
+#include "editor/search.h"
 #include "core/strings.h"
 #include "shell/tests/appkit.h"
 #include "testkit/testkit.h"
@@ -196,6 +197,39 @@ TEST_F(FileViewerTest, ScrollingSlidesTheBufferBothWays) {
   EXPECT_EQ(v->GetPosition(), static_cast<int64_t>(text.size()) - 1);
   v->SetMode(vmText);
   EXPECT_EQ(topLine(), lines - 1);
+}
+
+// The find dialog on the shared settings, over a file of several buffers:
+// the match near the end shows, the next search finds nothing more.
+TEST_F(FileViewerTest, FindReachesTheEndOfABufferedFile) {
+  std::string text(300000, 'x');
+  for (std::size_t i = 99; i < text.size(); i += 100) text[i] = '\n';
+  text.replace(250020, 6, "Marker");
+  TFileViewer* v = Viewer(File("F.TXT", text), 40, 10);
+  ASSERT_FALSE(v->WholeFile);
+  SearchSettings.FindText = "marker";
+  SearchSettings.SearchOptions = 0;
+  SearchSettings.SearchOrigin = kSearchFromCursor;
+  static int32_t asked = 0;
+  ViewerRunDialog = [](int32_t Number, void*) -> uint32_t {
+    asked = Number;
+    return cmOK;
+  };
+  v->FindDialog();
+  EXPECT_EQ(asked, 103);
+  EXPECT_EQ(v->GetPosition(), 250000) << "the match's line at the top";
+  EXPECT_TRUE(Boxes().empty());
+  v->FindAgain(false);
+  ASSERT_EQ(Boxes().size(), 1u) << "not found again";
+  v->FindAgain(true);
+  EXPECT_EQ(v->GetPosition(), 250000) << "and back";
+  SearchSettings.SearchOptions = kSearchCase;
+  v->SetPosition(0);
+  v->FoundPos = -1;
+  v->FindAgain(false);
+  EXPECT_EQ(Boxes().size(), 2u) << "case-sensitive: no match";
+  ResetSearchSettings();
+  ViewerRunDialog = ViewerRunDialogDefault;
 }
 
 TEST_F(FileViewerTest, HexAndDumpColumns) {

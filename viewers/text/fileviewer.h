@@ -31,7 +31,10 @@ enum : uint32_t {
   cmViewerPrevMode = 10614,
   cmViewerLineEnds = 12202,
   cmViewerSelectFile = 10102,  // broadcast: the window that shows the file at info comes forward
-  cmViewerReleaseFile = 19026,  // broadcast: the viewer of the file at info lets go of it
+  cmViewerReleaseFile = 19026,
+  cmViewerFind = 10608,
+  cmViewerFindAgain = 10609,
+  cmViewerFindBack = 3552,  // broadcast: the viewer of the file at info lets go of it
 };
 enum : int32_t { vmText = 0, vmDump = 1, vmHex = 2, vmDisasm = 3 };
 // Line ends: 0 none, 1 CR LF, 2 CR, 3 LF, 4 mixed.
@@ -86,6 +89,8 @@ class TFileViewer : public TView {
   // Whole-file mode: the buffer offset of every line start.
   std::vector<int32_t> LineStarts;
   int32_t LineCount = 0;
+  // Where the next search starts (-1: at the cursor).
+  int64_t FoundPos = -1;
   TView* InfoLine = nullptr;  // the window's TViewerInfo; a peer, not owned
 
   TFileViewer(const TRect& Bounds, std::string_view AFileName, bool AEmbedded);
@@ -124,6 +129,12 @@ class TFileViewer : public TView {
   // The buffer offset of the start of the line before Offset (its row
   // start when wrapping); -1 when the buffer gives none.
   int32_t FindPrevLineStart(int32_t Offset) const;
+
+  // Dialog 103 on the shared find settings, then the search.
+  void FindDialog();
+  // The next match from FoundPos (Reverse: in the other direction); the
+  // view shows it, or text 118 says there is none.
+  void FindAgain(bool Reverse);
 
   // The state a viewer history entry keeps, and back.
   void FillHistory(TViewHistoryBlock& Data) const;
@@ -176,6 +187,11 @@ class TViewerWindow : public TWindow {
  private:
   TViewerWindow(const TRect& Bounds, std::string_view ATitle);
 };
+
+// How the viewer runs a dialog of the dialogs file on its record (the
+// tests answer them); ExecResourceDialog.
+uint32_t ViewerRunDialogDefault(int32_t Number, void* Record);
+inline uint32_t (*ViewerRunDialog)(int32_t Number, void* Record) = ViewerRunDialogDefault;
 
 // The shell's seams of the file viewer and its types (3370, 3371, 3570).
 void InstallFileViewer();

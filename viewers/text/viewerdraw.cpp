@@ -220,6 +220,8 @@ void TFileViewer::HandleEvent(TEvent& Event) {
     uint32_t key = Event.Key.KeyCode;
     if (key == ' ' && Mode == vmHex && HexSide) key = os::kbPgDn;
     done = HandleKey(key);
+    // A move makes the next search start at the cursor.
+    if (done) FoundPos = -1;
   } else if (Event.What == evCommand) {
     done = true;
     switch (Event.Message.Command) {
@@ -227,6 +229,9 @@ void TFileViewer::HandleEvent(TEvent& Event) {
       case cmViewerLineDown: MoveDown(1); break;
       case cmViewerPageUp: MoveUp(std::max(Size.Y, 2) - 1); break;
       case cmViewerPageDown: MoveDown(std::max(Size.Y, 2) - 1); break;
+      case cmViewerFind: FindDialog(); break;
+      case cmViewerFindAgain: FindAgain(false); break;
+      case cmViewerFindBack: FindAgain(true); break;
       case cmViewerNextMode: SetMode((Mode + 1) % 3); break;
       case cmViewerPrevMode: SetMode((Mode + 2) % 3); break;
       case cmViewerWrap:
