@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/boxhooks.h"
+#include "core/codepage.h"
 #include "core/registry.h"
 #include "core/seams.h"
 #include "platform/keycodes.h"
@@ -35,6 +36,7 @@ class FileViewerTest : public test::AppTest {
     Dir = test::MakeTempDir("fview");
     test::MapDrive('T', Dir);
     RegisterFileViewerTypes();
+    InitXlatTables();
     ViewerDefaults = TViewerDefaults();
     ViewerDefaults.Options = 0;
     Boxes().clear();

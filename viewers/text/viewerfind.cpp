@@ -2,11 +2,11 @@
 // settings, then the stream search over the whole file from the cursor.
 #include <cstring>
 
+#include "core/boxhooks.h"
 #include "core/regexp.h"
 #include "core/search.h"
 #include "core/streams.h"
 #include "editor/search.h"
-#include "ui/boxes/msgbox.h"
 #include "ui/resources/resources.h"
 #include "ui/views/commands.h"
 #include "viewers/text/fileviewer.h"
@@ -68,7 +68,7 @@ void TFileViewer::FindAgain(bool Reverse) {
                                   s.SearchRegExp, nullptr, nullptr, false, nullptr, -1);
   Stream->Reset();
   if (at < 0) {
-    if (at == -1) ErrorBoxLng(kTextNotFound);
+    if (at == -1) ShowMessageBox("\x03" + GetString(kTextNotFound).str(), {}, kErrorOK);
     return;
   }
   SetPosition(at);
