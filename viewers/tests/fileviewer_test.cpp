@@ -17,6 +17,7 @@
 #include "shell/base/services.h"
 #include "shell/cmdline/histories.h"
 #include "shell/config/config.h"
+#include "editor/moves.h"
 #include "editor/search.h"
 #include "core/strings.h"
 #include "shell/tests/appkit.h"
@@ -231,6 +232,22 @@ TEST_F(FileViewerTest, FindReachesTheEndOfABufferedFile) {
   v->FindAgain(false);
   EXPECT_EQ(Boxes().size(), 2u) << "case-sensitive: no match";
   ResetSearchSettings();
+  // Go to line 2001 (the lines are 100 bytes), in buffered mode and whole.
+  ViewerRunDialog = [](int32_t, void* Rec) -> uint32_t {
+    static_cast<TEditorGotoRec*>(Rec)->Text = "2001";
+    return cmOK;
+  };
+  v->GoToLine();
+  EXPECT_EQ(v->GetPosition(), 200000);
+  TFileViewer* w = Viewer(File("G.TXT", "a\nb\nc\n"), 40, 10);
+  w->GoToLine();
+  EXPECT_EQ(w->GetPosition(), 0) << "a line beyond the file moves nothing";
+  ViewerRunDialog = [](int32_t, void* Rec) -> uint32_t {
+    static_cast<TEditorGotoRec*>(Rec)->Text = "3";
+    return cmOK;
+  };
+  w->GoToLine();
+  EXPECT_EQ(w->GetPosition(), 4);
   ViewerRunDialog = ViewerRunDialogDefault;
 }
 

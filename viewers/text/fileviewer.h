@@ -32,6 +32,7 @@ enum : uint32_t {
   cmViewerLineEnds = 12202,
   cmViewerSelectFile = 10102,  // broadcast: the window that shows the file at info comes forward
   cmViewerReleaseFile = 19026,
+  cmViewerGoTo = 103,
   cmViewerFind = 10608,
   cmViewerFindAgain = 10609,
   cmViewerFindBack = 3552,  // broadcast: the viewer of the file at info lets go of it
@@ -135,6 +136,9 @@ class TFileViewer : public TView {
   // The next match from FoundPos (Reverse: in the other direction); the
   // view shows it, or text 118 says there is none.
   void FindAgain(bool Reverse);
+
+  // Text mode: dialog 46, the line typed shown at the top.
+  void GoToLine();
 
   // The state a viewer history entry keeps, and back.
   void FillHistory(TViewHistoryBlock& Data) const;

@@ -230,6 +230,7 @@ void TFileViewer::HandleEvent(TEvent& Event) {
       case cmViewerPageUp: MoveUp(std::max(Size.Y, 2) - 1); break;
       case cmViewerPageDown: MoveDown(std::max(Size.Y, 2) - 1); break;
       case cmViewerFind: FindDialog(); break;
+      case cmViewerGoTo: GoToLine(); break;
       case cmViewerFindAgain: FindAgain(false); break;
       case cmViewerFindBack: FindAgain(true); break;
       case cmViewerNextMode: SetMode((Mode + 1) % 3); break;

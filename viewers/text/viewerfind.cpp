@@ -1,11 +1,15 @@
 // The file viewer's find: dialog 103 on the program's shared find
 // settings, then the stream search over the whole file from the cursor.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "core/boxhooks.h"
 #include "core/regexp.h"
 #include "core/search.h"
 #include "core/streams.h"
+#include "editor/load.h"
+#include "editor/moves.h"
 #include "editor/search.h"
 #include "ui/resources/resources.h"
 #include "ui/views/commands.h"
@@ -15,7 +19,7 @@ namespace qor {
 
 namespace {
 
-constexpr int32_t kFindDialog = 103, kTextNotFound = 118;
+constexpr int32_t kFindDialog = 103, kGoToLineDialog = 46, kTextNotFound = 118;
 
 #pragma pack(push, 1)
 // The find dialog's record.
@@ -73,6 +77,32 @@ void TFileViewer::FindAgain(bool Reverse) {
   }
   SetPosition(at);
   FoundPos = back ? at : at + static_cast<int64_t>(pattern.size());
+  DrawView();
+}
+
+void TFileViewer::GoToLine() {
+  if (!Stream || Mode != vmText) return;
+  TEditorGotoRec rec;
+  if (ViewerRunDialog(kGoToLineDialog, &rec) != cmOK) return;
+  int64_t n = 0;
+  for (char c : rec.Text.view()) {
+    if (c == ' ') continue;
+    if (c < '0' || c > '9' || n > INT32_MAX / 10) return;
+    n = n * 10 + (c - '0');
+  }
+  if (n <= 0) return;
+  if (WholeFile && n <= LineCount + 1) {
+    const auto i = static_cast<std::size_t>(std::min<int64_t>(n - 1, static_cast<int64_t>(LineStarts.size()) - 1));
+    SetPosition(LineStarts.empty() ? 0 : LineStarts[i]);
+  } else if (!WholeFile) {
+    // The reader answers where line n (counted from 1) starts; a line
+    // beyond the file, or a file that cannot be read, moves nothing.
+    const int64_t at = LineToFileOffset(FileName.view(), static_cast<int32_t>(n),
+                                        static_cast<uint8_t>(TabSize), LineEndMode);
+    if (at < 0 || (at == 0 && n > 1)) return;
+    SetPosition(at);
+  }
+  FoundPos = -1;
   DrawView();
 }
 
