@@ -191,6 +191,12 @@ TEST_F(FileViewerTest, ScrollingSlidesTheBufferBothWays) {
   EXPECT_EQ(topLine(), lines - 10 - 20 * 9);
   v->MoveDown(1000);
   EXPECT_EQ(topLine(), lines - 10) << "the last screen stays full";
+  // Bytes without a line end longer than the buffer scroll on too.
+  TFileViewer* b = Viewer(File("LONG.BIN", std::string(200000, 'y') + "\nlast\n"), 40, 10);
+  ASSERT_FALSE(b->WholeFile);
+  b->MoveDown(10);
+  EXPECT_EQ(Row(b, 1), "last") << "the end of the stretch, then the last line";
+  EXPECT_GT(b->GetPosition(), 65536);
   v->SetPosition(1000 * 7 + 3);
   EXPECT_EQ(topLine(), 1000) << "a position inside a line shows that line";
   // Dump and hex keep the position; Ctrl+PgDn reaches the last byte.

@@ -341,7 +341,12 @@ void TFileViewer::MoveDown(int32_t N) {
       // Nothing below the screen: the buffer slides on when the file goes on.
       if (WholeFile || BufFilePos + BufSize >= FileSize) break;
       LoadBufferAt(BufFilePos + TopOffset);
-      if (Lines[last].Start < 0) break;
+      if (Mode == vmText && Lines[1].Start < 0) {
+        // One row takes the whole buffer (a long stretch without a line
+        // end): the next row starts behind it.
+        LoadBufferAt(BufFilePos + BufSize);
+        continue;
+      }
     }
     TopOffset = Mode == vmText ? Lines[1].Start : TopOffset + BytesPerLine;
     if (!WholeFile && TopOffset > BufSize / 2 && BufFilePos + BufSize < FileSize)
