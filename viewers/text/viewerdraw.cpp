@@ -353,7 +353,8 @@ void TFileViewer::TakeHistory(const TViewHistoryBlock& Data) {
   CharFilter = Data.Flags[1] <= 2 ? Data.Flags[1] : 0;
   HexSide = Data.Flags[2] ? 1 : 0;
   if (Data.Value3 >= vleCrLf && Data.Value3 <= vleMixed) LineEndMode = Data.Value3;
-  Mode = std::clamp(Data.Mode, 0, 2);
+  const int32_t mode = Data.Mode;  // the record is packed: read by value
+  Mode = std::clamp(mode, 0, 2);
   ComputeBytesPerLine();
   SetPosition(int64_t{Data.Position1} + Data.Position2);
 }
