@@ -3,9 +3,11 @@
 #include "editor/blockcmds.h"
 #include "editor/brackets.h"
 #include "editor/editor.h"
+#include "editor/linedraw.h"
 #include "editor/macros.h"
 #include "editor/moves.h"
 #include "editor/paragraph.h"
+#include "editor/print.h"
 #include "editor/save.h"
 #include "editor/watch.h"
 #include "shell/base/seams.h"
@@ -32,6 +34,8 @@ void InstallEditorFileLayer() {
   EditorHooks.LoadMacro = LoadEditorMacro;
   EditorHooks.HasMacro = HasMacro;
   InstallEditorMacroSeams();
+  EditorHooks.PrintCommand = RunPrintCommand;
+  EditorHooks.LineDrawStep = LineDrawStep;
 }
 
 }  // namespace qor

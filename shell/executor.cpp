@@ -36,6 +36,7 @@
 #include "shell/gadgets/windowlist.h"
 #include "shell/host/drivemap.h"
 #include "shell/host/startstate.h"
+#include "shell/running/print.h"
 #include "shell/running/running.h"
 #include "shell/running/usermenu.h"
 #include "shell/setup/setup.h"
@@ -616,6 +617,10 @@ void Help(TEvent& E) {
 
 bool NotepadReady() { return ShellSeams.Editor.OpenNotepad != &TShellSeams::TFromEditor::Nothing; }
 void Notepad(TEvent&) { ShellSeams.Editor.OpenNotepad(); }
+// The print file an editor wrote, to the host's spooler.
+void PrintFile(TEvent& E) {
+  if (const String* name = InfoText(E)) PrintFileOnHost(name->view());
+}
 
 void HelpCommand(TEvent& E) { ShellServices.Help.HelpCommand(E.Message.Command); }
 
@@ -843,6 +848,7 @@ constexpr TEntry kTable[] = {
     {3015, Clear::Never, Has<&TEditorSlots::OpenEditorWindow>, CallSlot<&TEditorSlots::OpenEditorWindow>},
     {3236, Clear::Never, NotepadReady, Notepad},
     {3555, Clear::Never, Has<&TEditorSlots::OpenClipboardWindow>, CallSlot<&TEditorSlots::OpenClipboardWindow>},
+    {3056, Clear::After, nullptr, PrintFile},
     {11421, Clear::Never, Has<&THelp::HelpCommand>, HelpCommand},
     {11422, Clear::Never, Has<&THelp::HelpCommand>, HelpCommand},
     {11423, Clear::Never, Has<&THelp::HelpCommand>, HelpCommand},
