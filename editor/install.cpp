@@ -6,6 +6,7 @@
 #include "editor/linedraw.h"
 #include "editor/macros.h"
 #include "editor/moves.h"
+#include "editor/openat.h"
 #include "editor/paragraph.h"
 #include "editor/print.h"
 #include "editor/save.h"
@@ -36,6 +37,7 @@ void InstallEditorFileLayer() {
   InstallEditorMacroSeams();
   EditorHooks.PrintCommand = RunPrintCommand;
   EditorHooks.LineDrawStep = LineDrawStep;
+  EditorHooks.OpenAtCursor = RunOpenAtCursor;
 }
 
 }  // namespace qor
