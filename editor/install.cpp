@@ -1,5 +1,6 @@
 #include "editor/install.h"
 
+#include "editor/banner.h"
 #include "editor/blockcmds.h"
 #include "editor/brackets.h"
 #include "editor/editor.h"
@@ -38,6 +39,7 @@ void InstallEditorFileLayer() {
   EditorHooks.PrintCommand = RunPrintCommand;
   EditorHooks.LineDrawStep = LineDrawStep;
   EditorHooks.OpenAtCursor = RunOpenAtCursor;
+  EditorHooks.BannerCommand = RunBannerCommand;
 }
 
 }  // namespace qor

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/collect.h"
+#include "editor/banner.h"
 #include "editor/blockcmds.h"
 #include "editor/moves.h"
 #include "editor/paragraph.h"
@@ -1031,6 +1032,9 @@ constexpr TRecordType kRecords[] = {
     {"TLineFilterRec", sizeof(TLineFilterRec)},
     // The editor's margins (editor/paragraph.h).
     {"TMarginsRec", sizeof(TMarginsRec)},
+    // The editor's banner texts (editor/banner.h).
+    {"TBannerSettings", sizeof(TBannerSettings)},
+    {"TArtBannerRec", sizeof(TArtBannerRec)},
     // The executable header report's (viewers/exe/exeinfo.h) and its lists'.
     {"TMzDialogRec", sizeof(viewers::TMzDialogRec)},
     {"TNeDialogRec", sizeof(viewers::TNeDialogRec)},
