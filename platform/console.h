@@ -190,4 +190,12 @@ void ResetEndRequest();
 // clears it too.
 inline volatile std::sig_atomic_t CtrlBreakFlag = 0;
 
+// The program's Ctrl+Break callback: from InstallEndRequest on SIGINT calls
+// it (in the signal handler: it may only set flags), and when it answers
+// that it handled the break nothing else is done; without one, or when it
+// declines, the break flag is set. Nil: none (ResetEndRequest puts none).
+using BreakHandler = bool (*)();
+void SetBreakHandler(BreakHandler Handler);
+BreakHandler CurrentBreakHandler();
+
 }  // namespace qor::os

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -168,6 +169,8 @@ void OnSuspendSignal(int) {
 }
 
 volatile sig_atomic_t gEndSignal = 0;
+std::atomic<BreakHandler> gBreakHandler{nullptr};
+static_assert(std::atomic<BreakHandler>::is_always_lock_free);
 
 void OnEndSignal(int Sig) {
   const int saved = errno;
@@ -178,7 +181,8 @@ void OnEndSignal(int Sig) {
 
 void OnBreakSignal(int) {
   const int saved = errno;
-  CtrlBreakFlag = 1;
+  const BreakHandler handler = gBreakHandler.load();
+  if (!handler || !handler()) CtrlBreakFlag = 1;
   if (gSig.Open && !gSig.Active) gSig.UserBreak = 1;
   WakeWaiter();
   errno = saved;
@@ -875,7 +879,11 @@ void ResetEndRequest() {
   signal(SIGINT, SIG_DFL);
   gEndSignal = 0;
   CtrlBreakFlag = 0;
+  gBreakHandler = nullptr;
 }
+
+void SetBreakHandler(BreakHandler Handler) { gBreakHandler = Handler; }
+BreakHandler CurrentBreakHandler() { return gBreakHandler.load(); }
 
 namespace termimpl {
 

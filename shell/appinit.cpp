@@ -32,7 +32,6 @@
 #include "shell/windows/openfile.h"
 #include "shell/windows/userscreen.h"
 #include "ui/boxes/msgbox.h"
-#include "ui/boxes/syserror.h"
 #include "ui/colours/colordialog.h"
 #include "ui/controls/kbdbutton.h"
 #include "ui/keys/keyconv.h"
@@ -89,7 +88,7 @@ TShellApp::TShellApp() : TGroup(TRect()) {
   if (StartupPass) EraseStaleSwapFiles();
   InitFrameworkLayers();
   LocaliseHotKeyLetters();
-  InitSysErrStrings();
+  ShellSeams.Editor.InitInputLayer();
   // The trash can, hidden, on the desktop; the clock in front of all once
   // the desktop file is read.
   if (Framework.Desktop) {

@@ -228,6 +228,7 @@ int RunPass(bool OnTerminal) {
   app->Run();
   AppMessage(evCommand, cmCloseTemps, nullptr);
   FreeObject(app);
+  ShellSeams.Editor.ExitInputLayer();
   StopFramework();
   if (term) {
     os::CloseTerminalConsole();

@@ -4,6 +4,7 @@
 // on the next start, and the notepad opens with a time stamp.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "testkit/testkit.h"
@@ -59,6 +60,28 @@ TEST(EditorInTmux, OpensTypesSavesAndComesBack) {
     const std::size_t at = s.find("\u2500\u2500\u2500\u2500 ");
     return at != std::string::npos && s.find(':', at) < at + 40;
   })) << tmux.Capture();
+}
+
+// SIGINT (a Ctrl+Break) stands the break flag up and the program goes on.
+TEST(EditorInTmux, BreakSignalDoesNotEndTheProgram) {
+  test::RequireTmux();
+  const std::string home = test::MakeTempDir("qor-break");
+  test::WriteHostFile(home + "/notes.txt", "first\n");
+  test::WriteHostFile(home + "/qor.ini", "[Editor Defaults]\nUsedCodePages=4\n");
+  const std::string env = "HOME=" + Quote(home) + " QOR=" + Quote(home) + " XDG_CONFIG_HOME=" + Quote(home) + " ";
+  const std::string run = "cd " + Quote(home) + "; echo $$ > pid; " + env + "exec " + Quote(QOR_BUILD_DIR "/bin/qor") +
+                          " /QUIET notes.txt";
+  TmuxServer tmux;
+  ASSERT_TRUE(tmux.Start("sh -c " + Quote(run), 100, 30));
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "notes.txt") && Shows(tmux, "first"); })) << tmux.Capture();
+  const int pid = std::stoi(test::ReadHostFile(home + "/pid"));
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  tmux.Keys("End");
+  tmux.Keys("xyz");
+  EXPECT_TRUE(WaitFor([&] { return Shows(tmux, "firstxyz"); })) << tmux.Capture();
+  tmux.Keys("M-x");
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "quit QOR?"); })) << tmux.Capture();
+  tmux.Keys("Enter");
 }
 
 }  // namespace

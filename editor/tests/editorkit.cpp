@@ -8,6 +8,8 @@
 #include "core/codepage.h"
 #include "core/progfiles.h"
 #include "core/registry.h"
+#include "editor/banner.h"
+#include "editor/filehooks.h"
 #include "editor/moves.h"
 #include "editor/seams.h"
 #include "editor/registry.h"
@@ -16,6 +18,7 @@
 #include "shell/config/config.h"
 #include "shell/windows/savedstate.h"
 #include "shell/base/seams.h"
+#include "platform/console.h"
 #include "testkit/testkit.h"
 #include "ui/views/framework.h"
 
@@ -40,6 +43,10 @@ const bool kReset = (OnEachTest([] {
                        RecordedSteps().clear();
                        ResetSearchSettings();
                        GotoLineText = GotoColumnText = TEditorGotoRec();
+                       BannerSettings = TBannerSettings();
+                       InputLayerReady = 0;
+                       os::SetBreakHandler(nullptr);
+                       SwapDir.clear();
                        RegisterCoreTypes();
                        RegisterEditorTypes();
                      }),

@@ -140,6 +140,13 @@ struct TShellSeams {
     // (shell/windows/savedstate.h). Defaults: the block is kept as read.
     void (*StoreSearchSettings)() = Nothing;
     void (*LoadSearchSettings)() = Nothing;
+    // The input layer started (the application's constructor, so again
+    // after a restart) and shut down (the end of each pass of the main
+    // body, once the application is gone). Defaults: the critical-error
+    // texts loaded; nothing (the framework's end frees them).
+    static void LoadSysErrorTexts();
+    void (*InitInputLayer)() = LoadSysErrorTexts;
+    void (*ExitInputLayer)() = Nothing;
   } Editor;
 
   // What the archives give the shell. Until they are built there is no

@@ -4,6 +4,7 @@
 #include "archives/archiver.h"
 #include "core/crc32c.h"
 #include "core/runerror.h"
+#include "editor/filehooks.h"
 #include "editor/install.h"
 #include "editor/open.h"
 #include "editor/registry.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   qor::InstallPanels();
   qor::ShellSeams.Editor.RegisterTypes = qor::RegisterEditorTypes;
   qor::InstallEditorFileLayer();
+  qor::InitEditorFileUnit();
   qor::InstallEditorWindows();
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
   qor::InstallArchiveSeams();
