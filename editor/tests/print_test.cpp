@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "core/boxhooks.h"
+#include "core/ini.h"
 #include "core/progfiles.h"
 #include "editor/commands.h"
 #include "editor/print.h"
 #include "editor/tests/filekit.h"
 #include "platform/environ.h"
-#include "shell/config/config.h"
 #include "shell/running/print.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
@@ -149,14 +149,22 @@ TEST_F(Printing, HandedToTheSpooler) {
   EXPECT_EQ(test::ReadHostFile(record), "[" + Host("A B'$x.PRN") + "]");
   EXPECT_FALSE(std::filesystem::exists(Host("A B'$x.PRN")));
 
-  // The setting's command, and a spooler that fails.
+  // The configuration's command, typed text with the name after it, and a
+  // spooler that fails.
+  HomeDir = "T:\\";
+  Put("qor.ini", "[Printer Defaults]\r\nCommand=" + bin + "/lp -d 'a b'\r\n");
+  IniClose();
   Put("B.PRN", "text");
-  PrinterDefaults.Command = "false";
+  EXPECT_TRUE(PrintFileOnHost("T:\\B.PRN"));
+  EXPECT_EQ(test::ReadHostFile(record), "[-d][a b][" + Host("B.PRN") + "]");
+  Put("qor.ini", "[Printer Defaults]\r\nCommand=false\r\n");
+  IniClose();
+  Put("B.PRN", "text");
   Boxes().clear();
   EXPECT_FALSE(PrintFileOnHost("T:\\B.PRN"));
   EXPECT_EQ(BoxTexts(), V{"T14|T:\\B.PRN"});
   EXPECT_TRUE(std::filesystem::exists(Host("B.PRN")));
-  PrinterDefaults = TPrinterDefaults();
+  IniClose();
   os::Environment().Set("PATH", oldPath);
 }
 

@@ -177,10 +177,8 @@ struct TPrinterDefaults {
   uint16_t Device = 0;
   ShortStr<80> Init = std::string_view("\0", 1);
   ShortStr<1> Ending = "\x0C";
-  // The host's spooler command (shell/running/print.h); empty: lp or lpr.
-  ShortStr<80> Command;
 };
-static_assert(sizeof(TPrinterDefaults) == 166);
+static_assert(sizeof(TPrinterDefaults) == 85);
 
 struct TScreenSaverSetup {
   ShortStr<3> Time = "6";

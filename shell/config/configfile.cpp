@@ -275,7 +275,6 @@ void StartupToGamesKeys(const TConfigVisit& V) {
   p.I16("Device", QOR_FIELD(PrinterDefaults, Device));
   p.Text("Init", PrinterDefaults.Init);
   p.Text("Ending", PrinterDefaults.Ending);
-  p.Text("Command", PrinterDefaults.Command);
 
   TSection v(V, "Screen Savers");
   v.Text("Time", ScreenSaverSetup.Time);

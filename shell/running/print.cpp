@@ -4,13 +4,15 @@
 
 #include "core/boxhooks.h"
 #include "core/fileapi.h"
+#include "core/ini.h"
 #include "core/langtext.h"
 #include "core/progfiles.h"
 #include "core/shellquote.h"
+#include "core/strings.h"
 #include "platform/fs.h"
 #include "platform/osfile.h"
 #include "platform/runner.h"
-#include "shell/config/config.h"
+#include "shell/config/configfile.h"
 
 namespace qor {
 namespace {
@@ -20,10 +22,12 @@ constexpr int32_t kTxtCannotPrint = 14;
 constexpr int kSpoolerLimitMs = 120000;
 constexpr const char* kSpoolers[] = {"lp", "lpr"};
 
-// The spooler's own part of the command line, or empty when none.
+// The spooler's own part of the command line; false when there is none.
 bool SpoolerCommand(ShellLine& Line) {
-  if (!PrinterDefaults.Command.empty()) {
-    Line.AddText(os::CommandTextToHost(PrinterDefaults.Command.view()));
+  String command;
+  IniGetValue(ConfigFileName().view(), "Printer Defaults", "Command", command, "");
+  if (!TrimView(command.view()).empty()) {
+    Line.AddText(os::CommandTextToHost(command.view()));
     return true;
   }
   for (const char* name : kSpoolers) {

@@ -62,7 +62,7 @@ Load:4|UnLoad:4|Slices:4|Addition:4|
 [Long File Names]
 MainOpts:4|2ColChar:1|
 [Printer Defaults]
-Device:4|Init:1|Ending:1|Command:1|
+Device:4|Init:1|Ending:1|
 [Screen Savers]
 Time:1|Mouse:4|
 [Games Data]

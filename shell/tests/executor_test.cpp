@@ -414,8 +414,8 @@ TEST_F(ExecutorTest, TheStopwatchKeepsTheWholeClock) {
 
 TEST_F(ExecutorTest, TheTableHoldsEveryCommandOnceAndNothingElseIsTouched) {
   const auto commands = ExecutorCommands();
-  EXPECT_EQ(commands.size(), 162u);
-  EXPECT_EQ(std::set<uint16_t>(commands.begin(), commands.end()).size(), 162u);
+  EXPECT_EQ(commands.size(), 163u);
+  EXPECT_EQ(std::set<uint16_t>(commands.begin(), commands.end()).size(), 163u);
   for (uint32_t c : {2u, 3u, 199u, 3000u, 12345u, 40000u}) {
     test::ExecutedCommands().clear();
     EXPECT_FALSE(Exec(c, &Info_)) << c;
