@@ -6,6 +6,8 @@
 #include "editor/print.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "core/arrays.h"
 #include "core/boxhooks.h"
@@ -45,21 +47,58 @@ constexpr std::size_t kPrintedLine = 253;
 // its file.
 constexpr int32_t kProgressMs = 50;
 constexpr uint32_t kPrintBuffer = 32768;
+// The text goes to the file in pieces of this size.
+constexpr std::size_t kPrintChunk = 1 << 18;
+// The clock is looked at every so many lines.
+constexpr int32_t kLinesPerLook = 64;
+
+// The UTF-8 form of every code page 866 byte.
+struct TUtf8Forms {
+  std::array<std::array<char, 4>, 256> Bytes{};
+  std::array<uint8_t, 256> Length{};
+  TUtf8Forms() {
+    for (int b = 0; b < 256; ++b)
+      Length[static_cast<std::size_t>(b)] = static_cast<uint8_t>(
+          os::EncodeUtf8(os::Cp866ToUnicode(static_cast<uint8_t>(b)), Bytes[static_cast<std::size_t>(b)].data()));
+  }
+};
+const TUtf8Forms& Utf8Forms() {
+  static const TUtf8Forms forms;
+  return forms;
+}
 
 void AppendPrinted(std::string& Out, std::string_view Piece, bool Utf8) {
-  if (Utf8)
+  if (Utf8) {
     Out.append(Piece);
-  else
-    for (unsigned char c : Piece) os::AppendUtf8(Out, os::Cp866ToUnicode(c));
+  } else {
+    const TUtf8Forms& f = Utf8Forms();
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < Piece.size(); ++i) {
+      // Eight bytes of plain ASCII at a time.
+      while (i + 8 <= Piece.size()) {
+        uint64_t word = 0;
+        std::memcpy(&word, Piece.data() + i, 8);
+        if (word & 0x8080808080808080ull) break;
+        i += 8;
+      }
+      if (i >= Piece.size()) break;
+      const auto b = static_cast<uint8_t>(Piece[i]);
+      if (b < 0x80) continue;
+      Out.append(Piece.substr(plain, i - plain));
+      Out.append(f.Bytes[b].data(), f.Length[b]);
+      plain = i + 1;
+    }
+    Out.append(Piece.substr(plain));
+  }
   Out += "\r\n";
 }
 
-// Line as printed lines of at most kPrintedLine characters each.
-std::string PrintedLines(std::string_view Line, bool Utf8) {
-  std::string out;
+// Line as printed lines of at most kPrintedLine characters each, appended
+// to Out.
+void AppendPrintedLines(std::string& Out, std::string_view Line, bool Utf8) {
   if (Line.empty()) {
-    out = "\r\n";
-    return out;
+    Out += "\r\n";
+    return;
   }
   std::size_t at = 0;
   while (at < Line.size()) {
@@ -69,10 +108,9 @@ std::string PrintedLines(std::string_view Line, bool Utf8) {
     } else {
       end = std::min(Line.size(), at + kPrintedLine);
     }
-    AppendPrinted(out, Line.substr(at, end - at), Utf8);
+    AppendPrinted(Out, Line.substr(at, end - at), Utf8);
     at = end;
   }
-  return out;
 }
 
 // The watch list waits and the editor's window stays while the print
@@ -128,11 +166,23 @@ void PrintText(TEditor& E, bool BlockOnly) {
 
   const bool utf8 = E.Converter && E.Converter->CodePage == kCpUtf8;
   TEventTimer progress;
+  std::string out;
+  out.reserve(kPrintChunk + 4096);
+  // Where the stored form is the display form, the lines are read in place.
+  const bool inPlace = !useBlock && E.Lines &&
+                       (!E.Converter || (!E.Converter->Loaded && E.Converter->CodePage != kCpWin &&
+                                         E.Converter->CodePage != kCpKoi));
   for (int32_t i = 1; i <= count; ++i) {
-    const std::string line = useBlock ? copy->GetStr(i - 1) : E.GetLineText(i - 1);
-    const std::string printed = PrintedLines(line, utf8);
-    file->Write(printed.data(), printed.size());
-    if (i != 1 && i != count && !TimerExpired(progress)) continue;
+    const std::string_view stored = inPlace ? E.Lines->ItemView(i - 1) : std::string_view();
+    if (!stored.empty())
+      AppendPrintedLines(out, stored, utf8);
+    else
+      AppendPrintedLines(out, useBlock ? copy->GetStr(i - 1) : E.GetLineText(i - 1), utf8);
+    if (out.size() >= kPrintChunk) {
+      file->Write(out.data(), out.size());
+      out.clear();
+    }
+    if (i != 1 && i != count && (i % kLinesPerLook != 0 || !TimerExpired(progress))) continue;
     NewTimer(progress, kProgressMs);
     box->SetLine(1, PrintProgressBar(i, count));
     String text;
@@ -146,12 +196,14 @@ void PrintText(TEditor& E, bool BlockOnly) {
     }
     if (cancelled || UserAbort) {
       // The partial file stays; nothing goes to the printer.
+      file->Write(out.data(), out.size());
       file.reset();
       takeBox();
       return;
     }
   }
-  file->Write("\x0C", 1);
+  out += '\x0C';
+  file->Write(out.data(), out.size());
   file->Flush();
   const bool written = file->Status == stOk;
   file.reset();
