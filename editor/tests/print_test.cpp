@@ -15,6 +15,7 @@
 #include "editor/tests/filekit.h"
 #include "platform/environ.h"
 #include "shell/running/print.h"
+#include "shell/tests/appkit.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
 
@@ -166,6 +167,25 @@ TEST_F(Printing, HandedToTheSpooler) {
   EXPECT_TRUE(std::filesystem::exists(Host("B.PRN")));
   IniClose();
   os::Environment().Set("PATH", oldPath);
+}
+
+// The application carries out command 3056 with the name it is given.
+class PrintInApp : public test::AppTest {};
+
+TEST_F(PrintInApp, TheCommandReachesTheSpooler) {
+  const std::string dir = test::MakeTempDir("spool");
+  const std::string oldPath = os::GetHostEnv("PATH");
+  os::Environment().Set("PATH", dir);
+  test::WriteHostFile(dir + "/lpr", "#!/bin/sh\nprintf '%s' \"$1\" > '" + dir + "/args'\n");
+  std::filesystem::permissions(dir + "/lpr", std::filesystem::perms::owner_all);
+  test::WriteHostFile(dir + "/X.PRN", "text\x0C");
+  std::string program;
+  ASSERT_EQ(os::HostToProgramPath(dir + "/X.PRN", program), 0);
+  const String name = program;
+  Message(App, evCommand, 3056, const_cast<String*>(&name));
+  os::Environment().Set("PATH", oldPath);
+  EXPECT_EQ(test::ReadHostFile(dir + "/args"), dir + "/X.PRN");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/X.PRN"));
 }
 
 }  // namespace
