@@ -21,6 +21,9 @@ class TView;
 
 class TCollection;
 
+// The bit of EditorDefaults.OptionsE that shows the line numbers.
+inline constexpr uint32_t kLineNumbersBit = 7;
+
 #pragma pack(push, 1)
 // The highlight dialog (170): the names (its list box owns them) and the
 // chosen one.

@@ -55,7 +55,6 @@ constexpr uint32_t kHomeTogglesBit = 29;     // Options: Home toggles to the fir
 constexpr uint32_t kDuplicateBlockBit = 31;  // Options: 19008 copies the block's lines
 constexpr uint32_t kNotepadAutoSaveBit = 0;  // OptionsE
 constexpr uint32_t kAltMovesBlockBit = 6;    // OptionsE: Alt+Left/Right move the block
-constexpr uint32_t kLineNumbersBit = 7;      // OptionsE
 constexpr uint32_t kPasteToEndBit = 17;      // OptionsE
 constexpr uint16_t kConfirmReload = 0x200, kAskSaveOnReload = 0x1000, kConfirmClearUndo = 0x4000;
 

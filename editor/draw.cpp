@@ -21,7 +21,6 @@
 namespace qor {
 namespace {
 
-constexpr uint32_t kLineNumbersBit = 7;            // OptionsE
 constexpr uint32_t kReversedCursorShapes = 0x08;   // Interface Setup Options
 constexpr uint8_t kNumberSeparator = 0xB3;         // the single vertical line
 constexpr int32_t kMaxCursorColumn = 2147483645;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/codepage.h"
+#include "editor/commands.h"
 #include "editor/moves.h"
 #include "editor/search.h"
 #include "editor/tests/editorkit.h"
@@ -92,7 +93,8 @@ TEST_F(FindDialogTest, EscDuringALongReplaceKeepsWhatWasReplaced) {
 TEST_F(FindDialogTest, TheMouseSelectsByDragAndWholeLinesFromTheNumbers) {
   FreeObject(E);
   E = test::NewEditor({"alpha", "beta", "gamma"});
-  E->LineNumWidth = 3;
+  // Line numbers shown: a field of two columns for three lines.
+  EditorDefaults.OptionsE |= 1u << kLineNumbersBit;
   E->PersistentBlocks = 0;
   // On the desktop, whose first row is the screen's second.
   Framework.Desktop->Insert(E);
@@ -104,13 +106,14 @@ TEST_F(FindDialogTest, TheMouseSelectsByDragAndWholeLinesFromTheNumbers) {
     ev.Mouse.Where = {X, Y};
     EditorMouse(*E, ev);
   };
-  // A drag from column 2 of the first line to column 3 of the second.
-  Press(0, 5, 1);
-  Press(10, 6, 2);
-  Press(20, 6, 2, 0);
-  click(5, 1);
+  // A drag from column 2 of the first line to column 3 of the second: the
+  // drawing takes the lines it crosses to the start of the next one.
+  Press(0, 4, 1);
+  Press(10, 5, 2);
+  Press(20, 5, 2, 0);
+  click(4, 1);
   EXPECT_EQ(E->BlockStart, (TPoint{2, 0}));
-  EXPECT_EQ(E->BlockEnd, (TPoint{3, 1}));
+  EXPECT_EQ(E->BlockEnd, (TPoint{0, 2}));
   EXPECT_EQ(E->CurPos, (TPoint{3, 1}));
   // A click in the number column takes the whole line.
   Press(0, 1, 2);
