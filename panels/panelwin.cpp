@@ -283,7 +283,7 @@ void TPanelWindow::SetState(uint32_t AState, bool Enable) {
       if (RightHeader) RightHeader->DrawView();
     }
   }
-  if ((AState & sfActive) && Enable && Owner) {
+  if ((AState & (sfActive | sfSelected)) && Enable && GetState(sfActive) && GetState(sfSelected) && Owner) {
     // The command line stays on top of the window.
     TGroup* desk = Owner;
     TView* line = CmdLine();
@@ -359,7 +359,6 @@ void TPanelWindow::Toggle(bool Left) {
   TView* mine = Left ? LeftView : RightView;
   TView* other = Left ? RightView : LeftView;
   if (!mine || !Visible(other)) return;
-  const int32_t total = Divider ? Divider->Total : 0, pos = Divider ? Divider->Pos : 0;
   if (!Visible(mine)) {
     ExpandSide(mine);
     if (Stacked || SavedBounds.B.X > SavedBounds.A.X) {
@@ -369,8 +368,6 @@ void TPanelWindow::Toggle(bool Left) {
     } else {
       Relayout();
     }
-    (void)total;
-    (void)pos;
   } else {
     SavedBounds = GetBounds();
     TRect r = GetBounds();
