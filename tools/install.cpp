@@ -9,6 +9,7 @@
 #include "shell/base/seams.h"
 #include "shell/base/services.h"
 #include "tools/calculator/calcwindow.h"
+#include "tools/calculator/rulers.h"
 #include "tools/calendar/calendar.h"
 #include "tools/dictionary/dictwindow.h"
 #include "tools/dictionary/words.h"
@@ -43,6 +44,7 @@ void InstallToolSeams() {
   };
   ShellSeams.Tools.SchedulerDueMs = []() -> int64_t { return SchedulerEvents ? SchedulerDueMs(*SchedulerEvents) : -1; };
   ShellSeams.Tools.FreeGlobals = FreeSchedulerEvents;
+  ShellSeams.Tools.ShowMouseRulers = ShowMouseRulers;
   ShellServices.Tools.OpenCalculator = OpenCalculator;
   ShellServices.Tools.OpenCalendar = OpenCalendar;
   // The editor's expression and number conversion commands.
@@ -59,6 +61,7 @@ void InstallToolSeams() {
 
 void ResetToolState() {
   ResetCalculatorState();
+  InitRulerUnit();
   CalendarWindow = nullptr;
   SundayFirstFlag = false;
   ResetWordBuffers();
