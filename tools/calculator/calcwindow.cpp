@@ -140,9 +140,8 @@ void TCalculator::Draw() {
         MoveStr(b.Data() + x, text.substr(0, static_cast<std::size_t>(std::max(0, Size.X - x))), colour);
       }
     } else if (y < kResultRows) {
-      std::string_view text = FormatCalcValue(Value, y, y == kDisplayCustomBase).view();
-      const String shown(text);
-      text = shown.view();
+      const String shown = FormatCalcValue(Value, y, y == kDisplayCustomBase);
+      std::string_view text = shown.view();
       const auto room = static_cast<std::size_t>(std::max(0, Size.X - 1));
       if (text.size() > room) text.remove_prefix(text.size() - room);
       MoveStr(b.Data() + (static_cast<int32_t>(room) - static_cast<int32_t>(text.size())), text, colour);
