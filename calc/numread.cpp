@@ -22,14 +22,15 @@ bool ReadRadix(std::string_view T, int Base, long double& Value) {
   std::size_t i = 0;
   if (i < T.size() && (T[i] == '+' || T[i] == '-')) negative = T[i++] == '-';
   long double v = 0;
-  for (; i < T.size() && T[i] != '.'; ++i) {
+  int digits = 0;
+  for (; i < T.size() && T[i] != '.'; ++i, ++digits) {
     const int d = DigitIn(T[i], Base);
     if (d < 0) return false;
     v = v * Base + d;
   }
   if (i < T.size()) {
     long double f = 0, scale = 1;
-    for (++i; i < T.size(); ++i) {
+    for (++i; i < T.size(); ++i, ++digits) {
       const int d = DigitIn(T[i], Base);
       if (d < 0) return false;
       f = f * Base + d;
@@ -37,13 +38,17 @@ bool ReadRadix(std::string_view T, int Base, long double& Value) {
     }
     v += f / scale;
   }
+  // A sign or a point alone ("Q", "$", "-B") is no number.
+  if (digits == 0) return false;
   Value = negative ? -v : v;
   return true;
 }
 
+}  // namespace
+
 // Decimal: leading blanks, a sign, digits, a fraction, an exponent with
 // digits, and nothing after.
-bool ReadDecimal(std::string_view T, long double& Value) {
+bool CalcReadDecimal(std::string_view T, long double& Value) {
   std::size_t i = 0;
   while (i < T.size() && T[i] == ' ') ++i;
   bool negative = false;
@@ -75,6 +80,8 @@ bool ReadDecimal(std::string_view T, long double& Value) {
   Value = negative ? -v : v;
   return true;
 }
+
+namespace {
 
 // "digits[base]" or "roman[R]"; T ends with "]".
 bool ReadExplicitBase(std::string_view T, long double& Value) {
@@ -130,7 +137,7 @@ bool Read(std::string_view T, long double& Value, int32_t& Kind) {
   const std::size_t size = kSizeSuffixes.find(last);
   if (size != std::string_view::npos && IsDigit(T[0])) {
     Kind = kNotationDecimal;
-    if (!ReadDecimal(T.substr(0, T.size() - 1), Value)) return false;
+    if (!CalcReadDecimal(T.substr(0, T.size() - 1), Value)) return false;
     if (T.find('E') < T.size() - 1) Kind = kNotationExponent;
     for (std::size_t k = 0; k <= size; ++k) Value *= 1024;
     return true;
@@ -144,7 +151,7 @@ bool Read(std::string_view T, long double& Value, int32_t& Kind) {
     return ReadRadix(T.substr(0, T.size() - 1), 2, Value);
   }
   Kind = T.find('E') != std::string_view::npos ? kNotationExponent : kNotationDecimal;
-  return ReadDecimal(T, Value);
+  return CalcReadDecimal(T, Value);
 }
 
 }  // namespace

@@ -40,5 +40,8 @@ void LocalizeNumber(String& Text, bool ToDisplay);
 // base, whose digits are case-sensitive). Kind, when given, gets the
 // notation (kNotationNone on failure).
 bool CalcReadNumber(std::string_view Text, long double& Value, int32_t* Kind = nullptr);
+// The decimal form alone: leading blanks, a sign, digits, a fraction after
+// ".", an exponent after "E" with digits, and nothing after.
+bool CalcReadDecimal(std::string_view Text, long double& Value);
 
 }  // namespace qor

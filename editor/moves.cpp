@@ -325,7 +325,7 @@ void EditorMouse(TEditor& E, TEvent& Event) {
   bool wholeLine = false;
   if (Event.Mouse.Buttons == mbRightButton) {
     E.DrawView();
-    ShellSeams.Tools.ShowMouseRulers();
+    ShellSeams.Tools.ShowMouseRulers(Event);
     return;
   }
   if (Event.Mouse.Double) {

@@ -31,6 +31,7 @@
 #include "shell/gadgets/environment.h"
 #include "shell/host/drivemap.h"
 #include "shell/setup/setuprecords.h"
+#include "tools/calculator/calcwindow.h"
 #include "ui/choices/popupchoice.h"
 #include "ui/colours/colordialog.h"
 #include "ui/colours/colorviews.h"
@@ -1047,6 +1048,8 @@ constexpr TRecordType kRecords[] = {
     {"TListBoxRec", sizeof(TListBoxRec)},
     // The HTML viewer's search and line-number dialogs (viewers/html/htmlview.h).
     {"THtmlSearchRec", sizeof(THtmlSearchRec)},
+    // The calculator's dialogs (tools/calculator/calcwindow.h).
+    {"TCalculatorRec", sizeof(tools::TCalculatorRec)},
 };
 
 }  // namespace

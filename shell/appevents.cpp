@@ -188,7 +188,8 @@ void TShellApp::FetchEvent(TEvent& Event) {
         PutEvent(key);
         Event.What = evNothing;
       } else if (Event.Mouse.Buttons & mbRightButton) {
-        ShellSeams.Tools.ShowMouseRulers();
+        ShellSeams.Tools.ShowMouseRulers(Event);
+        Event.What = evNothing;
       }
     }
     break;

@@ -37,7 +37,7 @@ TEST(CalcReadNumber, ReadsEveryNotation) {
 
 TEST(CalcReadNumber, RefusesWhatIsNoNumber) {
   for (const char* text : {"FFH", "ff[16]", "12[1]", "12[63]", "12]", "", "1E+", "1.2.3H", "19O", "12B",
-                           "0XG", "ABC[R]", "1 2", "E"}) {
+                           "0XG", "ABC[R]", "1 2", "E", "Q", "O", "B", "-B", "$", "$.", "0X."}) {
     long double v = 42;
     int32_t kind = 0;
     EXPECT_FALSE(CalcReadNumber(text, v, &kind)) << text;

@@ -440,7 +440,7 @@ TEST_F(Moves, DoubleClicksMarkTheWordThenTheLineThenNothing) {
   // The right button alone shows the rulers.
   static int rulers;
   rulers = 0;
-  ShellSeams.Tools.ShowMouseRulers = [] { ++rulers; };
+  ShellSeams.Tools.ShowMouseRulers = [](TEvent&) { ++rulers; };
   ev.Mouse.Buttons = mbRightButton;
   ev.Mouse.Double = 0;
   EditorMouse(*E, ev);

@@ -186,8 +186,11 @@ struct TShellSeams {
     // The milliseconds until the scheduler wants its next check, which an
     // idle program wakes for; -1: it waits for nothing.
     int64_t (*SchedulerDueMs)() = NeverDue;
-    // The screen rulers at the mouse (a right click on the top-left cell).
-    void (*ShowMouseRulers)() = Nothing;
+    static void NoRulers(TEvent&) {}
+    // The screen rulers at the mouse while its button is held, for the
+    // mouse-down Event (a right click on the top-left cell, the editor's and
+    // the viewers' right clicks).
+    void (*ShowMouseRulers)(TEvent& Event) = NoRulers;
     static TView* NoSheet(const TRect&, std::string_view) { return nullptr; }
     static void NoFile(std::string_view) {}
     // The spreadsheet window on Bounds for the file Name; nil: none.

@@ -64,7 +64,7 @@ void THexViewer::HandleEvent(TEvent& Event) {
   if (Event.What == evMouseDown) {
     if (Event.Mouse.Buttons & mbRightButton) {
       DrawView();
-      ShellSeams.Tools.ShowMouseRulers();
+      ShellSeams.Tools.ShowMouseRulers(Event);
       ClearEvent(Event);
       return;
     }
