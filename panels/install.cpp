@@ -10,6 +10,7 @@
 #include "panels/panelwin.h"
 #include "panels/registry.h"
 #include "panels/sizefmt.h"
+#include "panels/tags.h"
 #include "shell/base/seams.h"
 #include "shell/base/services.h"
 #include "shell/running/cmdmacros.h"
@@ -50,6 +51,7 @@ void DonePanels() {
   DoneClipboard();
   FreePanelsCurrentFiles();
   DoneDriveTexts();
+  DoneTagList();
 }
 
 void InstallPanels() {
@@ -60,6 +62,11 @@ void InstallPanels() {
   p.FormatSizeField = [](int64_t V, int32_t Width, int32_t Entry) { return FormatSizeField(V, Width, nullptr, Entry); };
   p.ApplySizeFormat = ApplySizeFormat;
   p.QueryCurrentFiles = QueryCurrentFiles;
+  p.InitTagList = InitTagList;
+  p.DoneTagList = DoneTagList;
+  p.LoadTags = LoadTags;
+  p.SaveTags = SaveTags;
+  ShellServices.Panels.TagCount = [] { return TagList ? TagList->Count() : -1; };
   ShellServices.Panels.NoOperation = ClipboardNoOperation;
   ShellServices.Panels.FileSizeFormatDialog = SizeFormatSetup;
   ShellServices.Panels.NewPanelWindow = [](const TRect& Bounds, int32_t Drive) -> TView* {

@@ -12,6 +12,7 @@
 #include "core/streams.h"
 #include "panels/companions.h"
 #include "panels/seams.h"
+#include "panels/tags.h"
 #include "platform/osfile.h"
 #include "shell/config/config.h"
 #include "shell/host/startstate.h"
@@ -296,7 +297,7 @@ void TFilePanel::ReadDrive() {
   if (Drive->Kind == kDriveKindDisk)
     Message(UiSeams.Shell.CommandLine(), evCommand, cmActiveDirChanged, nullptr);
   Message(Owner, evCommand, cmActiveDirChanged, nullptr);
-  if ((FileManagerSetup.Options2 & kOpt2Remembered) && !PanelsSeams.Later.TagListEmpty()) RecountSelection();
+  if ((FileManagerSetup.Options2 & kOpt2Remembered) && TagList && !TagList->Empty()) RecountSelection();
   if (DriveLine) DriveLine->DrawView();
   if (SortIndicator) SortIndicator->DrawView();
 }

@@ -32,8 +32,7 @@ struct TPanelsSeams {
     bool (*IsArchive)(std::string_view Path) = NoArchive;
   } Archives;
 
-  // The panels' own parts that come later: the highlight groups, the saved
-  // selections, the directory tree's cache and the directory information
+  // The panels' own parts that come later: the highlight groups, the directory tree's cache and the directory information
   // files.
   struct TFromLater {
     struct THighlight {
@@ -43,16 +42,12 @@ struct TPanelsSeams {
     };
     static THighlight NoGroup(std::string_view, uint32_t) { return {}; }
     static uint8_t NoDefault() { return 0; }
-    static bool NotHeld(std::string_view) { return false; }
     static bool NoTreeSize(std::string_view, int64_t&) { return false; }
     static int32_t NoInfoLines(std::string_view) { return 0; }
     // The colour and group of a name with its attributes: none (0, 0).
     THighlight (*GetHighlightGroup)(std::string_view Name, uint32_t Attr) = NoGroup;
     // The group number records of no group take: 0.
     uint8_t (*DefaultGroup)() = NoDefault;
-    // The saved-selection list holds the full path: never; it is empty.
-    bool (*TagListHolds)(std::string_view Path) = NotHeld;
-    bool (*TagListEmpty)() = [] { return true; };
     // The size of a directory from the tree's cache: not known (false).
     bool (*TreeCacheSize)(std::string_view Dir, int64_t& Size) = NoTreeSize;
     // The number of lines the directory information file of Dir gives

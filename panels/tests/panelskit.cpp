@@ -1,5 +1,6 @@
 // What every test of the panels gets: the panels' seams, the size formats,
-// the width of the name column and the sort's panel link put back.
+// the width of the name column, the sort's panel link and the saved
+// selections put back.
 #include "core/numfmt.h"
 #include "panels/companions.h"
 #include "panels/drive.h"
@@ -7,6 +8,7 @@
 #include "panels/panel.h"
 #include "panels/seams.h"
 #include "panels/sizefmt.h"
+#include "panels/tags.h"
 #include "shell/config/config.h"
 #include "shell/host/startstate.h"
 #include "testkit/testkit.h"
@@ -31,6 +33,8 @@ const bool kReset = (test::OnEachTest([] {
                        ResetPanelState();
                        DropTargetDir.clear();
                        DropSkipsDialog = 0;
+                       DoneTagList();
+                       TagPathCrc = nullptr;
                      }),
                      true);
 
