@@ -150,6 +150,7 @@ void ResetPanelState() {
   ActivePanel = nullptr;
   ActiveDir.clear();
   CursorMovedWithCtrl = 0;
+  SkipDirHistory = false;
 }
 
 TSortContext FilePanelSortContext(const TFilePanel* Panel) {
@@ -203,6 +204,7 @@ void TFilePanel::Done(bool Free) {
   if (ActivePanel == this) ActivePanel = nullptr;
   FreeAndClear(Files);
   FreeAndClear(Drive);
+  FreeAndClear(Remembered);
   TPanelView::Done(Free);
 }
 

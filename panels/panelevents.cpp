@@ -77,6 +77,7 @@ void SetPanelCommands(bool Enable) {
   if (!Enable) return;
   TCommandBits on;
   for (uint8_t c : kWorkingCommands) on.Add(c);
+  AddBuiltPanelCommands(on);
   EnableCommands(on);
 }
 
@@ -448,6 +449,14 @@ void TFilePanel::HandleEvent(TEvent& Event) {
 }
 
 void TFilePanel::ExecCommand(TEvent& Event) {
+  if (Event.What == evKeyDown) {
+    PanelKeyDown(Event);
+    return;
+  }
+  if (Event.What == evBroadcast && Event.Message.Command == 10021) {
+    if (Event.Message.InfoPtr) SwitchToDrive(static_cast<TDrive*>(Event.Message.InfoPtr), &Event);
+    return;
+  }
   if (Event.What != evCommand) return;
   const int32_t cur = ScrollBar ? Current() : -1;
   TFileRec* curRec = Files && cur >= 0 && Files->Count > cur ? Files->Rec(cur) : nullptr;
@@ -554,6 +563,7 @@ void TFilePanel::ExecCommand(TEvent& Event) {
       clear();
       return;
     default:
+      ExecPanelCommand(Event);
       return;
   }
 }

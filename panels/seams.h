@@ -11,7 +11,9 @@ namespace qor {
 
 class TFileCollection;
 class TFilePanel;
+struct TFileRec;
 class TView;
+struct TEvent;
 struct TRect;
 
 struct TPanelsSeams {
@@ -24,12 +26,32 @@ struct TPanelsSeams {
     // The records of Files copied (Move: moved) to Target; true when done.
     bool (*CopyFiles)(TFileCollection* Files, std::string_view Target, bool Move) = NoCopy;
     bool (*EraseFiles)(TFileCollection* Files) = NoErase;
+    // The list file of the panel's records (command 161) and the compare
+    // window on two files (62011, layout Layout). Defaults: nothing.
+    static void NoList(TFilePanel*, TFileCollection*) {}
+    static void NoCompare(std::string_view, std::string_view, int32_t) {}
+    void (*MakeFileList)(TFilePanel* Panel, TFileCollection* Files) = NoList;
+    void (*OpenCompare)(std::string_view First, std::string_view Second, int32_t Layout) = NoCompare;
   } FileOps;
 
   // What the archives give the panels. Default: no file is an archive.
   struct TFromArchives {
     static bool NoArchive(std::string_view) { return false; }
     bool (*IsArchive)(std::string_view Path) = NoArchive;
+    // Rec, listed as a member of the archive Archive, used by Command
+    // (Key: the key that asked) through a drive on that archive; false
+    // (nothing done) until the archives read one.
+    static bool NoMember(std::string_view, TFileRec*, uint16_t, int32_t, uint8_t) { return false; }
+    bool (*UseMember)(std::string_view Archive, TFileRec* Rec, uint16_t Command, int32_t Key,
+                      uint8_t ViewMode) = NoMember;
+    // Opens the archive or tape catalogue Path as the panel's drive (Key:
+    // the key that asked); false when it is none (the file runs then).
+    static bool NoDrive(TFilePanel*, std::string_view, uint8_t, int32_t) { return false; }
+    bool (*OpenFileAsDrive)(TFilePanel* Panel, std::string_view Path, uint8_t ViewMode, int32_t Key) = NoDrive;
+    // The panel's records packed into an archive proposed as Name
+    // (command 174). Default: nothing.
+    static void NoPack(TFilePanel*, TFileCollection*, std::string_view) {}
+    void (*PackFiles)(TFilePanel* Panel, TFileCollection* Files, std::string_view Name) = NoPack;
   } Archives;
 
   // The panels' own parts that come later: the highlight groups, the directory tree's cache and the directory information
@@ -61,9 +83,37 @@ struct TPanelsSeams {
     void (*DragFiles)(TFilePanel* Panel) = NoDrag;
     // The context menu of drive Letter for the panel: none opens.
     void (*DriveContextMenu)(TFilePanel* Panel, char Letter) = NoDriveMenu;
+    // The description rule keeps a description file from being selected
+    // (File Manager Setup Options 0x1000): never.
+    static bool NotProtected(const TFileRec*) { return false; }
+    bool (*IsProtectedDescFile)(const TFileRec* Rec) = NotProtected;
+    // The keys whose procedures come with the panel's drive switching and
+    // history and with its selection and command-line commands: each does
+    // nothing and leaves the event as it is.
+    static void NoKey(TFilePanel*, TEvent&) {}
+    static void NoBrowse(TFilePanel*, TEvent&, bool) {}
+    static void NoNext(TFilePanel*, TEvent&, bool, bool) {}
+    static void NoSameName(TFilePanel*, bool, bool, bool) {}
+    static void NoSameColor(TFilePanel*, bool) {}
+    void (*CopyNamesToClipboard)(TFilePanel* Panel, TEvent& Event) = NoKey;
+    void (*InsertNameInCmdLine)(TFilePanel* Panel, TEvent& Event) = NoKey;
+    // Ctrl with Left or Right: the next drive or the name column's width.
+    void (*CtrlArrowKey)(TFilePanel* Panel, TEvent& Event) = NoKey;
+    void (*BrowseDirHistory)(TFilePanel* Panel, TEvent& Event, bool Forward) = NoBrowse;
+    void (*NextSelected)(TFilePanel* Panel, TEvent& Event, bool Forward, bool FromEnd) = NoNext;
+    void (*SelectSameName)(TFilePanel* Panel, bool Select, bool ByExt, bool Invert) = NoSameName;
+    void (*SelectSameColor)(TFilePanel* Panel, bool Select) = NoSameColor;
     // The panel window places its sides one above the other: never.
     bool (*WindowStacked)(const TView* Window) = NotStacked;
   } Later;
+
+  // What the help system gives the panels: the hypertext viewer on a
+  // file (Flag1, Flag2 its opening flags). Default: none opens (false),
+  // so the file runs as usual.
+  struct TFromHelp {
+    static bool NoHypertext(std::string_view, int32_t, int32_t) { return false; }
+    bool (*OpenHypertextFile)(std::string_view FileName, int32_t Flag1, int32_t Flag2) = NoHypertext;
+  } Help;
 
   // The other panel kinds a side of the two-panel window shows, made by
   // their subsystems on the side's bounds: nil (the default) makes none,
