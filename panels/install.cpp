@@ -8,6 +8,7 @@
 #include "panels/filerec.h"
 #include "panels/panel.h"
 #include "panels/panelwin.h"
+#include "panels/quickdirs.h"
 #include "panels/registry.h"
 #include "panels/sizefmt.h"
 #include "panels/tags.h"
@@ -45,6 +46,10 @@ void InstallPanelUiSeams() {
     return ReadDirectoryList(Dir, false, dirs, files, total);
   };
   UiSeams.Panels.IsPanelWindow = [](const TView* V) { return dynamic_cast<const TPanelWindow*>(V) != nullptr; };
+  UiSeams.Panels.GetQuickDir = [](int32_t N, String& Path) {
+    if (N > 8) LoadQuickDirs();
+    return QuickDirPath(N, Path);
+  };
 }
 
 void DonePanels() {
@@ -52,6 +57,7 @@ void DonePanels() {
   FreePanelsCurrentFiles();
   DoneDriveTexts();
   DoneTagList();
+  DoneQuickDirs();
 }
 
 void InstallPanels() {
@@ -66,6 +72,8 @@ void InstallPanels() {
   p.DoneTagList = DoneTagList;
   p.LoadTags = LoadTags;
   p.SaveTags = SaveTags;
+  ShellServices.Panels.CountQuickDirs = QuickDirTotal;
+  ShellServices.Panels.QuickDirMenuItems = [](int32_t Width) { return AddQuickDirItems(0, true, true, Width, nullptr); };
   ShellServices.Panels.TagCount = [] { return TagList ? TagList->Count() : -1; };
   ShellServices.Panels.NoOperation = ClipboardNoOperation;
   ShellServices.Panels.FileSizeFormatDialog = SizeFormatSetup;

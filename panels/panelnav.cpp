@@ -223,7 +223,10 @@ void TFilePanel::GoToQuickDir(int32_t N) {
   // directory.
   String path;
   if (QuickDirPath(N, path) && GoToDirectory(path.view())) return;
-  const std::string text = GetString(kBadQuickDirText).str() + "(" + path.str() + ")";
+  // The path is shown as it is, never read as a format.
+  std::string shown;
+  for (char c : path.view()) shown += c == '%' ? std::string("%%") : std::string(1, c);
+  const std::string text = GetString(kBadQuickDirText).str() + "(" + shown + ")";
   ShowMessageBox(text, {FmtArg(N + 1)}, 0x402);
 }
 

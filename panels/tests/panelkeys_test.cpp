@@ -233,8 +233,19 @@ TEST_F(PanelKeys, TheKeyTable) {
   EXPECT_TRUE(Key(p, KeyCodeOf(PcKey::Backslash, os::kModCtrl)));
   EXPECT_EQ(std::string(p->Dir.view()), "D:\\");
 
-  // Alt+0 is nobody's key.
+  // Alt+0 is nobody's key; Alt+1 goes to quick directory 1 in its stored
+  // case, Alt+2 (not set) says so.
   EXPECT_FALSE(Key(p, KeyCodeOf(PcKey::D0, os::kModAlt)));
+  PanelSettings.QuickDirs[0] = NewStr("D:\\sub\\deep");
+  EXPECT_TRUE(Key(p, KeyCodeOf(PcKey::D1, os::kModAlt)));
+  EXPECT_EQ(std::string(p->Dir.view()), "D:\\sub\\deep");
+  DisposeStr(PanelSettings.QuickDirs[0]);
+  PanelSettings.QuickDirs[0] = nullptr;
+  EXPECT_TRUE(Key(p, KeyCodeOf(PcKey::D2, os::kModAlt)));
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], GetString(1059).str() + "|2|" + std::to_string(0x402));
+  Boxes().clear();
+  p->PanelChangeDir("D:\\sub");
 
   // WIN.COM asks first (No: nothing runs), and with the refusal option
   // only says so.

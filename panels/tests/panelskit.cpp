@@ -8,6 +8,7 @@
 #include "panels/panel.h"
 #include "panels/seams.h"
 #include "panels/sizefmt.h"
+#include "panels/quickdirs.h"
 #include "panels/tags.h"
 #include "shell/config/config.h"
 #include "shell/host/startstate.h"
@@ -35,6 +36,7 @@ const bool kReset = (test::OnEachTest([] {
                        DropSkipsDialog = 0;
                        DoneTagList();
                        TagPathCrc = nullptr;
+                       DoneQuickDirs();
                      }),
                      true);
 
