@@ -5,6 +5,7 @@
 #include "panels/clipboard.h"
 #include "panels/companions.h"
 #include "panels/drive.h"
+#include "panels/drivemenu.h"
 #include "panels/filerec.h"
 #include "panels/panel.h"
 #include "panels/panelwin.h"
@@ -72,6 +73,11 @@ void InstallPanels() {
   p.DoneTagList = DoneTagList;
   p.LoadTags = LoadTags;
   p.SaveTags = SaveTags;
+  ShellServices.Panels.ExecDriveMenu = [](int32_t X, int32_t Y) {
+    String chosen;
+    ExecDriveMenu(chosen, X, Y, 0, false);
+    return chosen;
+  };
   ShellServices.Panels.CountQuickDirs = QuickDirTotal;
   ShellServices.Panels.QuickDirMenuItems = [](int32_t Width) { return AddQuickDirItems(0, true, true, Width, nullptr); };
   ShellServices.Panels.TagCount = [] { return TagList ? TagList->Count() : -1; };
