@@ -11,10 +11,14 @@
 #include "core/boxhooks.h"
 #include "core/seams.h"
 #include "panels/companions.h"
+#include "panels/install.h"
 #include "panels/panel.h"
 #include "panels/registry.h"
 #include "panels/selection.h"
 #include "panels/tags.h"
+#include "panels/viewmodes.h"
+#include "shell/base/services.h"
+#include "shell/handled.h"
 #include "platform/environ.h"
 #include "platform/keycodes.h"
 #include "shell/cmdline/cmdline.h"
@@ -443,6 +447,86 @@ TEST_F(PanelKeys, ComparingThePanels) {
   // By size with trees: the equal trees and the loop (a link is an entry,
   // never entered) are equal too.
   EXPECT_EQ(run(0x40 | 0x80 | 0x01), (std::vector<Names>{{"loop", "tree", "same"}, {"loop", "tree", "same"}}));
+}
+
+TEST_F(PanelKeys, ViewModesStepAroundAndColumnsComeAndGo) {
+  File("a");
+  TFilePanel* p = MakePanel("D:\\");
+  p->Drive->SetViewMode(13);
+  StepViewMode(p, true);
+  EXPECT_EQ(p->Drive->ViewMode, 1);
+  StepViewMode(p, false);
+  EXPECT_EQ(p->Drive->ViewMode, 13);
+  EXPECT_EQ(p->ViewMode, 13);
+
+  TColumnLayout& l = p->Drive->Layout;
+  l.Letters = "NSDT";
+  const uint8_t widths[27] = {13, 10, 9, 6};
+  std::copy(std::begin(widths), std::end(widths), l.Widths);
+  ToggleColumn(p, 'E');
+  EXPECT_EQ(l.Letters.str(), "NSDTE");
+  EXPECT_EQ(l.Widths[4], 40);
+  ToggleColumn(p, 'E');
+  EXPECT_EQ(l.Letters.str(), "NSDT");
+  EXPECT_TRUE(std::equal(std::begin(widths), std::end(widths), l.Widths));
+  // A column in the middle goes and the widths after it close the gap.
+  l.Letters = "NPS";
+  l.Widths[0] = 13, l.Widths[1] = 40, l.Widths[2] = 10, l.Widths[3] = 0;
+  ToggleColumn(p, 'P');
+  EXPECT_EQ(l.Letters.str(), "NS");
+  EXPECT_EQ(l.Widths[1], 10);
+  EXPECT_EQ(l.Widths[2], 0);
+  // The only column stays.
+  l.Letters = "E";
+  ToggleColumn(p, 'E');
+  EXPECT_EQ(l.Letters.str(), "E");
+}
+
+TEST_F(PanelKeys, TheSortMenusSwitchesKeepItOpenAndUnsortedReadsAgain) {
+  File("c");
+  File("a");
+  File("b");
+  TFilePanel* p = MakePanel("D:\\");
+  Framework.Desktop = App;
+  Focus(p, "b");
+  std::vector<std::string> labels;
+  int step = 0;
+  auto* watch = new test::IdleWatch([&] {
+    auto* box = dynamic_cast<TMenuView*>(Framework.TopView);
+    if (!box) return;
+    TEvent e;
+    e.What = evKeyDown;
+    if (step == 0) {
+      e.Key.KeyCode = os::kbEnd;  // the last switch, then Enter
+      App->PutEvent(e);
+      e.Key.KeyCode = os::kbEnter;
+    } else if (step == 1) {
+      labels.emplace_back(PStrView(box->Current->Name));
+      e.Key.KeyCode = 'u';  // unsorted
+    } else {
+      return;
+    }
+    ++step;
+    App->PutEvent(e);
+  });
+  App->Insert(watch);
+  SortMenu(p);
+  App->Delete(watch);
+  FreeObject(watch);
+  Framework.Desktop = nullptr;
+  EXPECT_EQ(step, 2);
+  EXPECT_TRUE(p->PanelOptions & kPoDirsByName);
+  ASSERT_EQ(labels.size(), 1u);  // the menu came again on the switch, now on
+  EXPECT_NE(labels[0].find(GetString(950).str()), std::string::npos);
+  EXPECT_EQ(p->SortMode, 10);
+  EXPECT_EQ(CurName(p), "b");
+}
+
+TEST_F(PanelKeys, TheExecutorsPanelCommandsAreEnabledOnceThePanelsFillThem) {
+  for (uint32_t c : {17063u, 177u, 3006u}) EXPECT_FALSE(CommandHandled(c)) << c;
+  InstallPanels();
+  for (uint32_t c : {17063u, 177u, 3006u}) EXPECT_TRUE(CommandHandled(c)) << c;
+  ShellServices = TShellServices();
 }
 
 }  // namespace
