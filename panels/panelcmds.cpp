@@ -20,6 +20,9 @@ namespace {
 
 enum : uint32_t {
   cmUnselectAll = 152,
+  cmChooseDrive = 170,
+  cmGoToDrive = 10019,
+  cmGoToPath = 10020,
   cmCopy = 155,
   cmOfferFiles = 156,
   cmMove = 158,
@@ -317,6 +320,13 @@ bool TFilePanel::ExecPanelCommand(TEvent& Event) {
       else {
         PanelUseFile(Event, 150, 0);
       }
+      return true;
+    case cmChooseDrive:
+      PanelsSeams.Later.ChooseDrive(this, Event);
+      return true;
+    case cmGoToDrive:
+    case cmGoToPath:
+      PanelsSeams.Later.GoToDriveOrPath(this, Event, cmd == cmGoToPath);
       return true;
     case cmViewModeMenu:
       clear();

@@ -4,6 +4,7 @@
 
 #include "core/streams.h"
 #include "panels/companions.h"
+#include "panels/drivemenu.h"
 #include "panels/filerec.h"
 #include "panels/panel.h"
 #include "panels/seams.h"
@@ -14,6 +15,7 @@
 #include "ui/boxes/msgbox.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/resources/resources.h"
+#include "ui/screen/drivers.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/windows/desktop.h"
@@ -27,6 +29,8 @@ enum : uint32_t {
   cmShowTree = 200,
   cmShowQuickView = 201,
   cmSwapSides = 202,
+  cmChooseDrive = 170,
+  cmGoToDriveOf = 10019,
   cmLeftDrive = 205,
   cmRightDrive = 206,
   cmShowInfo = 207,
@@ -89,6 +93,8 @@ bool WindowCommandWorks(uint32_t Command) {
     case cmShowInfo:
       return PanelsSeams.Kinds.MakeInfoPanel != nullptr;
     case cmSwapSides:
+    case cmLeftDrive:
+    case cmRightDrive:
     case cmToggleLeft:
     case cmToggleRight:
     case cmTogglePassive:
@@ -473,6 +479,32 @@ void TPanelWindow::ShowKindAgain(bool Left, int32_t Kind) {
   if (cmd && Visible(Left ? LeftView : RightView)) Message(this, evCommand, cmd, nullptr);
 }
 
+void TPanelWindow::SideDriveMenu(bool Left) {
+  DriveMenuLeftPanel = Left;
+  TView* side = Left ? LeftView : RightView;
+  TFilePanel* own = Left ? LeftFilePanel : RightFilePanel;
+  const int32_t kind = Left ? LeftKind : RightKind;
+  if (!own) return;
+  if (kind == kSideFiles && Visible(side)) {
+    Message(own, evCommand, cmChooseDrive, nullptr);
+    return;
+  }
+  // The menu at the middle of the side, three rows below the window's top.
+  const TRect b = side ? side->GetBounds() : GetExtent();
+  TPoint at{(b.A.X + b.B.X) / 2, 3};
+  MakeGlobal(at, at);
+  if (Owner) Owner->MakeLocal(at, at);
+  String chosen;
+  ExecDriveMenu(chosen, at.X, at.Y, own->Dir.empty() ? '\0' : own->Dir[0], true);
+  if (chosen.empty()) return;
+  if (kind != kSideFiles && Visible(side) && side != own && LeftSelected() != Left) {
+    SetPanelKind(kind);
+    if (own->Drive) own->Drive->Reopen(own->Dir.view());
+  }
+  Message(own, evCommand, cmGoToDriveOf, &chosen);
+  if (GetShiftState() & (kbLeftShift | kbRightShift)) own->Select();
+}
+
 void TPanelWindow::HandleEvent(TEvent& Event) {
   if (Event.What == evKeyDown) {
     const uint32_t key = Event.Key.KeyCode;
@@ -550,6 +582,11 @@ void TPanelWindow::HandleEvent(TEvent& Event) {
       case cmDriveHook2:
         ToBoth(Event, true);
         ClearEvent(Event);
+        return;
+      case cmLeftDrive:
+      case cmRightDrive:
+        ClearEvent(Event);
+        SideDriveMenu(cmd == cmLeftDrive);
         return;
       case cmToggleLeft:
       case cmToggleRight:

@@ -70,6 +70,10 @@ class TPanelWindow : public TFrameMenuWindow {
   void SetPanelKind(int32_t Kind);
   void ToggleLeft();
   void ToggleRight();
+  // Commands 205 and 206: the drive of the left or right side; a visible
+  // file panel opens its own menu (command 170), else the drive menu opens
+  // over the side and the choice goes to its file panel (10019).
+  void SideDriveMenu(bool Left);
   // The two halves of Bounds (window-relative) when the sides are stacked.
   void SplitStacked(const TRect& Bounds, TRect& Top, TRect& Bottom) const;
 

@@ -96,6 +96,10 @@ struct TPanelsSeams {
     static void NoSameName(TFilePanel*, bool, bool, bool) {}
     static void NoSameColor(TFilePanel*, bool) {}
     void (*CopyNamesToClipboard)(TFilePanel* Panel, TEvent& Event) = NoKey;
+    // The panel's own drive menu (command 170) and the drive or path the
+    // info names (10019; 10020 a path only).
+    void (*ChooseDrive)(TFilePanel* Panel, TEvent& Event) = NoKey;
+    void (*GoToDriveOrPath)(TFilePanel* Panel, TEvent& Event, bool PathOnly) = NoBrowse;
     void (*InsertNameInCmdLine)(TFilePanel* Panel, TEvent& Event) = NoKey;
     // Ctrl with Left or Right: the next drive or the name column's width.
     void (*CtrlArrowKey)(TFilePanel* Panel, TEvent& Event) = NoKey;

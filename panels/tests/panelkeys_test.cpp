@@ -12,6 +12,8 @@
 #include "core/seams.h"
 #include "panels/companions.h"
 #include "panels/install.h"
+#include "panels/panelwin.h"
+#include "panels/seams.h"
 #include "panels/panel.h"
 #include "panels/registry.h"
 #include "panels/selection.h"
@@ -520,6 +522,27 @@ TEST_F(PanelKeys, TheSortMenusSwitchesKeepItOpenAndUnsortedReadsAgain) {
   EXPECT_NE(labels[0].find(GetString(950).str()), std::string::npos);
   EXPECT_EQ(p->SortMode, 10);
   EXPECT_EQ(CurName(p), "b");
+}
+
+TEST_F(PanelKeys, EachSidesDriveCommandReachesItsFilePanel) {
+  auto* w = new TPanelWindow(TRect(0, 0, 80, 22), "", 4);
+  ASSERT_EQ(w->WindowOk, 1);
+  App->Insert(w);
+  static std::vector<TFilePanel*> asked;
+  asked.clear();
+  PanelsSeams.Later.ChooseDrive = [](TFilePanel* P, TEvent&) { asked.push_back(P); };
+  Message(w, evCommand, 205, nullptr);
+  Message(w, evCommand, 206, nullptr);
+  EXPECT_EQ(asked, (std::vector<TFilePanel*>{w->LeftFilePanel, w->RightFilePanel}));
+  // Enter on ".." at a root asks for the drive of the panel's own side.
+  FileManagerSetup.Options2 |= 0x08;
+  TFilePanel* left = w->LeftFilePanel;
+  left->Drive->SetDir("D:\\");
+  left->ReadDrive();
+  Focus(left, "..");
+  EXPECT_TRUE(Key(left, os::kbEnter));
+  EXPECT_EQ(asked.back(), left);
+  EXPECT_EQ(asked.size(), 3u);
 }
 
 TEST_F(PanelKeys, TheExecutorsPanelCommandsAreEnabledOnceThePanelsFillThem) {
