@@ -269,6 +269,11 @@ TEST_F(PanelKeys, TheKeyTable) {
   BoxAnswer() = cmYes;
   EXPECT_TRUE(Key(p, os::kbEnter));
   EXPECT_EQ(App->Ran, (Names{"D:\\win.com"}));
+  // Alt+Home and Alt+Enter run the file without the command line.
+  Focus(p, "zz");
+  EXPECT_TRUE(Key(p, KeyCodeOf(PcKey::Home, os::kModAlt)));
+  EXPECT_TRUE(Key(p, KeyCodeOf(PcKey::Enter, os::kModAlt)));
+  EXPECT_EQ(App->Ran, (Names{"D:\\win.com", "D:\\zz", "D:\\zz"}));
 
   // Ctrl+Del with a selection: exactly those leave, the cursor stays on
   // its record.
