@@ -203,7 +203,26 @@ char FocusedLetter(TView* Box) {
   return c > kDriveItemCommand && c < kDriveItemCommand + 256 ? static_cast<char>(c - kDriveItemCommand) : 0;
 }
 
+// A panel asked for the slot's next menu (and its letter).
+bool PanelAsked = false;
+char PanelLetter = 0;
+
 }  // namespace
+
+void AskPanelDriveMenu(char Default) {
+  PanelAsked = true;
+  PanelLetter = Default;
+}
+
+String SlotDriveMenu(int32_t X, int32_t Y) {
+  const bool panel = PanelAsked;
+  const char letter = PanelLetter;
+  PanelAsked = false;
+  PanelLetter = 0;
+  String chosen;
+  ExecDriveMenu(chosen, X, Y, letter, panel);
+  return chosen;
+}
 
 bool DriveMenuHook(TView* Box, TEvent& Event) {
   auto close = [&](bool Again) {

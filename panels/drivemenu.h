@@ -29,6 +29,12 @@ inline bool DriveMenuLeftPanel = false;
 // ('*' the temporary list, any other the current drive). Extended adds
 // the temporary list and the quick directories as the settings allow.
 void ExecDriveMenu(String& Result, int32_t X, int32_t Y, char Default, bool Extended);
+// The next menu of the executor's slot (ShellServices.Panels.ExecDriveMenu)
+// is a panel's: extended, on the letter Default. Without it the slot's
+// menu is the application's (not extended, the current drive).
+void AskPanelDriveMenu(char Default);
+// The slot's menu at (X, Y), as the last AskPanelDriveMenu asked.
+String SlotDriveMenu(int32_t X, int32_t Y);
 // The menu box's key hook; true when it took the event.
 bool DriveMenuHook(TView* Box, TEvent& Event);
 

@@ -11,6 +11,7 @@
 #include "panels/panelwin.h"
 #include "panels/quickdirs.h"
 #include "panels/registry.h"
+#include "panels/seams.h"
 #include "panels/sizefmt.h"
 #include "panels/tags.h"
 #include "shell/base/seams.h"
@@ -53,6 +54,14 @@ void InstallPanelUiSeams() {
   };
 }
 
+void InstallPanelRows() {
+  auto& rows = PanelsSeams.Rows;
+  rows.DirChanges = PanelRows;
+  rows.Keys = PanelRows;
+  rows.Selections = PanelRows;
+  rows.ViewModes = PanelRows;
+}
+
 void DonePanels() {
   DoneClipboard();
   FreePanelsCurrentFiles();
@@ -62,6 +71,7 @@ void DonePanels() {
 }
 
 void InstallPanels() {
+  InstallPanelRows();
   auto& p = ShellSeams.Panels;
   p.InstallUiSeams = InstallPanelUiSeams;
   p.FreeGlobals = DonePanels;
@@ -73,11 +83,7 @@ void InstallPanels() {
   p.DoneTagList = DoneTagList;
   p.LoadTags = LoadTags;
   p.SaveTags = SaveTags;
-  ShellServices.Panels.ExecDriveMenu = [](int32_t X, int32_t Y) {
-    String chosen;
-    ExecDriveMenu(chosen, X, Y, 0, false);
-    return chosen;
-  };
+  ShellServices.Panels.ExecDriveMenu = SlotDriveMenu;
   ShellServices.Panels.CountQuickDirs = QuickDirTotal;
   ShellServices.Panels.QuickDirMenuItems = [](int32_t Width) { return AddQuickDirItems(0, true, true, Width, nullptr); };
   ShellServices.Panels.TagCount = [] { return TagList ? TagList->Count() : -1; };

@@ -151,6 +151,12 @@ void ResetPanelState() {
   ActiveDir.clear();
   CursorMovedWithCtrl = 0;
   SkipDirHistory = false;
+  PanelShiftState = 0;
+  LastUseViewMode = 0;
+  ActiveFileName.clear();
+  ActiveFileName2.clear();
+  PassiveFileName.clear();
+  PassiveFileName2.clear();
 }
 
 TSortContext FilePanelSortContext(const TFilePanel* Panel) {

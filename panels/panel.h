@@ -67,16 +67,16 @@ inline String ActiveDir;
 // The next directory change is not entered into the directory history
 // (the history's own browsing sets it).
 inline bool SkipDirHistory = false;
-void ResetPanelState();
 // Tag, ':', the archive's path, '|', the path inside the archive: the
 // form of a file inside an archive in lists and histories.
 bool IsArchiveMemberPath(std::string_view S);
-// The panel commands 0-255 whose work is built, added to On (the panel
-// enables them while it is active).
-struct TCommandBits;
-void AddBuiltPanelCommands(TCommandBits& On);
-// The view mode of the last use command (the viewers read it).
-inline uint8_t LastUseViewMode = 0;
+// False while a hand-over of a command to another subsystem has no
+// taker yet (the file operations' copy, erase and list, the archives'
+// packing, the compare window): the panel keeps the command disabled.
+bool PanelHandOverReady(uint32_t Command);
+// The dispatcher's rows of the directory changes, the keys, the
+// selections and the view modes (PanelsSeams.Rows; InstallPanelRows).
+void PanelRows(TFilePanel* Panel, TEvent& Event);
 // An item of File Manager Setup's Custom Masks is UpperName.
 bool IsCustomMasked(std::string_view UpperName);
 // A ".TZR" file opened in the hypertext viewer (false: it runs as usual).
@@ -85,6 +85,23 @@ bool OpenHypertextByExt(std::string_view Path);
 // (a program or a shadow), through the desktop bridge.
 void OpenWpsFolder(std::string_view Dir);
 void CreateDesktopObject(std::string_view Path);
+// The shift state at the dispatcher's last event (the file association
+// runner reads it) and the view mode of the panel that last asked to use
+// a file.
+inline uint8_t PanelShiftState = 0;
+inline uint8_t LastUseViewMode = 0;
+// The current files the command-line macros name (broadcast 19019): the
+// active directory panel's, and the other panel's.
+inline String ActiveFileName, ActiveFileName2, PassiveFileName, PassiveFileName2;
+void ResetPanelState();
+// Whether the work of a panel command is there (the panel enables only
+// those commands).
+bool PanelCommandWorks(uint32_t Command);
+// A key the panel sends to a view, with an info value beside the key
+// (where a message keeps its info; -1: the command line is not asked
+// first), and that value of a key event.
+void SendPanelKey(TView* To, uint32_t Key, int32_t Info = 0);
+int32_t PanelKeyInfo(const TEvent& Event);
 // Two directory texts that differ only in case.
 bool SameIgnoringCase(std::string_view A, std::string_view B);
 
@@ -168,6 +185,23 @@ class TFilePanel : public TPanelView {
   virtual void ExecCommand(TEvent& Event);
   // The scroll bar's range for the records, the cursor at Cur.
   void ResetScrollRange(int32_t Cur);
+  // Every record's shown name built again for the drive's view mode
+  // (after the name column's width changed).
+  void ReformatNames();
+  // The drive menu at the panel's top centre; a disk panel shows the
+  // drive chosen (command 170).
+  void ChooseDrive(TEvent& Event);
+  // A disk panel shows the current directory of the drive the letter at
+  // the event's info names, or (IsPath) the path there; the first of it
+  // and Dir that can be read (commands 10019, 10020).
+  void GoToDriveOrPath(TEvent& Event, bool IsPath);
+  // A directory changed (Dir: its name, nil: the panel's own): a panel
+  // whose drive holds it reads again (command 10004).
+  void PanelChangedNotify(const String* ChangedDir);
+  // The mouse presses: the sort letter's corner, the name column's edge,
+  // the header row, double clicks, the right-button drag, the start of a
+  // drag of files.
+  void MouseDown(TEvent& Event);
   // A re-read asked while Busy, run when the long operation ends.
   uint8_t RereadPending = 0;
 

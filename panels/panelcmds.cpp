@@ -20,15 +20,11 @@ namespace {
 
 enum : uint32_t {
   cmUnselectAll = 152,
-  cmChooseDrive = 170,
-  cmGoToDrive = 10019,
-  cmGoToPath = 10020,
   cmCopy = 155,
   cmOfferFiles = 156,
   cmMove = 158,
   cmErase = 160,
   cmMakeList = 161,
-  cmComparePanels = 162,
   cmSortMenu = 165,
   cmSelect = 166,
   cmUnselect = 167,
@@ -49,14 +45,12 @@ enum : uint32_t {
   cmCommandDirAny = 10215,
   cmSwitchDrive = 10021,
   cmGoToPathAsked = 10106,
-  cmActiveDirChangedNote = 10005,
   cmEraseRunning = 10102,
   cmFilesOffered = 10508,
   cmToggleDescColumn = 10920,
   cmNextViewMode = 10921,
   cmPrevViewMode = 10922,
   cmEraseGiven = 11026,
-  cmOpenCurrent = 11037,
   cmRememberSelection = 11491,
   cmRestoreSelection = 11492,
   cmDesktopObject = 17074,
@@ -64,7 +58,6 @@ enum : uint32_t {
   cmEnvironmentDirs = 17145,
   cmWipe = 17057,
   cmCompareFiles = 62011,
-  cmCompareFilesAsked = 62012,
   cmTogglePathColumn = 62013,
 };
 
@@ -84,16 +77,33 @@ struct TOfferedFiles {
   TFileCollection* Files = nullptr;
 };
 
-void AddBuiltPanelCommands(TCommandBits& On) {
-  for (uint32_t c : {150u, 152u, 153u, 156u, 162u, 165u, 166u, 167u, 168u, 172u, 178u, 189u, 190u, 191u, 192u, 197u,
-                     236u, 237u, 238u, 239u, 254u, 119u})
-    On.Add(static_cast<uint8_t>(c));
-  if (FileOpsCopy())
-    for (uint32_t c : {155u, 158u}) On.Add(static_cast<uint8_t>(c));
-  if (FileOpsErase())
-    for (uint32_t c : {160u, 183u}) On.Add(static_cast<uint8_t>(c));
-  if (PanelsSeams.FileOps.MakeFileList != &TPanelsSeams::TFromFileOps::NoList) On.Add(cmMakeList);
-  if (PanelsSeams.Archives.PackFiles != &TPanelsSeams::TFromArchives::NoPack) On.Add(cmPack);
+bool PanelHandOverReady(uint32_t Command) {
+  switch (Command) {
+    case cmCopy:
+    case cmMove:
+    case cmCopyCurrent:
+    case cmMoveCurrent:
+      return FileOpsCopy();
+    case cmErase:
+    case cmWipe:
+    case cmEraseCurrent:
+      return FileOpsErase();
+    case cmMakeList:
+      return PanelsSeams.FileOps.MakeFileList != &TPanelsSeams::TFromFileOps::NoList;
+    case cmPack:
+      return PanelsSeams.Archives.PackFiles != &TPanelsSeams::TFromArchives::NoPack;
+    case cmCompareFiles:
+      return PanelsSeams.FileOps.OpenCompare != &TPanelsSeams::TFromFileOps::NoCompare;
+    default:
+      return true;
+  }
+}
+
+void PanelRows(TFilePanel* Panel, TEvent& Event) {
+  if (Event.What == evKeyDown)
+    Panel->PanelKeyDown(Event);
+  else
+    Panel->ExecPanelCommand(Event);
 }
 
 bool TFilePanel::ExecPanelCommand(TEvent& Event) {
@@ -125,12 +135,6 @@ bool TFilePanel::ExecPanelCommand(TEvent& Event) {
     PanelUseFile(Event, static_cast<uint16_t>(cmd), 0);
     return true;
   }
-  if ((cmd >= 189 && cmd <= 192) || (cmd >= 236 && cmd <= 239)) {
-    if (info) return true;
-    if (cur && Drive) Drive->UseFile(cur, static_cast<uint16_t>(cmd));
-    clear();
-    return true;
-  }
   if (cmd >= kQuickDirCommand && cmd <= kQuickDirCommand + 99) {
     clear();
     GoToQuickDir(static_cast<int32_t>(cmd - kQuickDirCommand));
@@ -157,19 +161,10 @@ bool TFilePanel::ExecPanelCommand(TEvent& Event) {
       clear();
       RememberSelection(this, cmd == cmRememberSelection);
       return true;
-    case cmComparePanels:
-      clear();
-      if (Owner) Message(Owner, evCommand, cmCompareWith, this);
-      RecountSelection();
-      return true;
     case cmCompareWith:
       clear();
       ComparePanels(static_cast<TFilePanel*>(info), this);
       RecountSelection();
-      return true;
-    case cmCompareFilesAsked:
-      clear();
-      if (Owner) Message(Owner, evCommand, cmCompareFiles, this);
       return true;
     case cmCompareFiles: {
       clear();
@@ -293,40 +288,9 @@ bool TFilePanel::ExecPanelCommand(TEvent& Event) {
       clear();
       if (cur && kind >= kDriveKindDisk && kind <= kDriveKindTemp) CreateDesktopObject(FileRecPath(cur).view());
       return true;
-    case cmGoToPathAsked: {
-      auto* path = static_cast<String*>(info);
-      if (!path) return true;
-      Mask.FilterMask = "*.*";
-      if (Owner) Owner->Select();
-      Select();
-      String target = *path;
-      if (IsArchiveMemberPath(target.view())) {
-        const std::size_t colon = target.view().find(':'), bar = target.view().find('|');
-        if (PanelsSeams.Archives.OpenFileAsDrive(this, target.view().substr(colon + 1, bar - colon - 1), ViewMode, 0))
-          target = target.view().substr(bar + 1);
-      }
-      PanelChangeDir(target.view());
-      clear();
-      AppMessage(evCommand, cmActiveDirChangedNote, nullptr);
-      return true;
-    }
-    case cmOpenCurrent:
-      clear();
-      if (!cur) return true;
-      if (cur->Attr & kFaDirectory)
-        Message(this, evKeyDown, os::kbCtrlPgDn, nullptr);
-      else if (IsExecutableName(cur->NameText()))
-        Message(this, evKeyDown, os::kbEnter, nullptr);
-      else {
-        PanelUseFile(Event, 150, 0);
-      }
-      return true;
-    case cmChooseDrive:
-      PanelsSeams.Later.ChooseDrive(this, Event);
-      return true;
-    case cmGoToDrive:
-    case cmGoToPath:
-      PanelsSeams.Later.GoToDriveOrPath(this, Event, cmd == cmGoToPath);
+    case cmGoToPathAsked:
+      // The dispatcher has selected the panel and reset its filter.
+      if (auto* path = static_cast<String*>(info)) PanelChangeDir(path->view());
       return true;
     case cmViewModeMenu:
       clear();

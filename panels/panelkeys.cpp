@@ -369,7 +369,7 @@ void TFilePanel::EnterKey(TEvent& Event, uint32_t Key) {
     ClearPanelEvent(Event);
     return;
   }
-  if (Event.Message.InfoLong >= 0 && Framework.Application && Message(Framework.Application, evCommand, cmRunCommandLine, nullptr)) {
+  if (PanelKeyInfo(Event) >= 0 && Framework.Application && Message(Framework.Application, evCommand, cmRunCommandLine, nullptr)) {
     ClearPanelEvent(Event);
     return;
   }

@@ -11,6 +11,7 @@
 #include "core/boxhooks.h"
 #include "core/seams.h"
 #include "panels/companions.h"
+#include "panels/drivemenu.h"
 #include "panels/install.h"
 #include "panels/panelwin.h"
 #include "panels/seams.h"
@@ -78,6 +79,7 @@ class PanelKeys : public test::UiTest {
     test::UiTest::SetUp();
     os::Environment().Set("QORDLG", QOR_RES_FILES);
     RegisterPanelTypes();
+    InstallPanelRows();
     FileManagerSetup.Show = 0;
     PanelDefaults.Show = 0;
     PanelDefaults.Sorting = 0;
@@ -529,25 +531,22 @@ TEST_F(PanelKeys, TheSortMenusSwitchesKeepItOpenAndUnsortedReadsAgain) {
   EXPECT_EQ(CurName(p), "b");
 }
 
-TEST_F(PanelKeys, EachSidesDriveCommandReachesItsFilePanel) {
+TEST_F(PanelKeys, EnterOnUpAtARootAsksForTheDriveOfThePanelsOwnSide) {
   auto* w = new TPanelWindow(TRect(0, 0, 80, 22), "", 4);
   ASSERT_EQ(w->WindowOk, 1);
   App->Insert(w);
-  static std::vector<TFilePanel*> asked;
-  asked.clear();
-  PanelsSeams.Later.ChooseDrive = [](TFilePanel* P, TEvent&) { asked.push_back(P); };
-  Message(w, evCommand, 205, nullptr);
-  Message(w, evCommand, 206, nullptr);
-  EXPECT_EQ(asked, (std::vector<TFilePanel*>{w->LeftFilePanel, w->RightFilePanel}));
-  // Enter on ".." at a root asks for the drive of the panel's own side.
   FileManagerSetup.Options2 |= 0x08;
-  TFilePanel* left = w->LeftFilePanel;
-  left->Drive->SetDir("D:\\");
-  left->ReadDrive();
-  Focus(left, "..");
-  EXPECT_TRUE(Key(left, os::kbEnter));
-  EXPECT_EQ(asked.back(), left);
-  EXPECT_EQ(asked.size(), 3u);
+  for (TFilePanel* p : {w->LeftFilePanel, w->RightFilePanel}) {
+    p->Drive->SetDir("D:\\");
+    p->ReadDrive();
+    Focus(p, "..");
+    DriveMenuLeftPanel = p != w->LeftFilePanel;
+    EXPECT_TRUE(Key(p, os::kbEnter));
+    // The window's 205 (left) or 206 (right) marks the side its drive
+    // menu is for.
+    EXPECT_EQ(DriveMenuLeftPanel, p == w->LeftFilePanel);
+  }
+  DriveMenuLeftPanel = false;
 }
 
 TEST_F(PanelKeys, TheExecutorsPanelCommandsAreEnabledOnceThePanelsFillThem) {

@@ -1,6 +1,6 @@
-// What every test of the panels gets: the panels' seams, the size formats,
-// the width of the name column, the sort's panel link and the saved
-// selections put back.
+// What every test of the panels gets: the panels' seams and the
+// executor's services, the size formats, the width of the name column,
+// the sort's panel link and the saved selections put back.
 #include "core/numfmt.h"
 #include "panels/companions.h"
 #include "panels/drive.h"
@@ -10,6 +10,7 @@
 #include "panels/sizefmt.h"
 #include "panels/quickdirs.h"
 #include "panels/tags.h"
+#include "shell/base/services.h"
 #include "shell/config/config.h"
 #include "shell/host/startstate.h"
 #include "testkit/testkit.h"
@@ -19,6 +20,7 @@ namespace {
 
 const bool kReset = (test::OnEachTest([] {
                        PanelsSeams = TPanelsSeams();
+                       ShellServices = TShellServices();
                        InitSizeFormat();
                        FileSizeFormat = TFileSizeFormat();
                        FileManagerSetup = TFileManagerSetup();
