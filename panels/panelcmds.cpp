@@ -1,6 +1,7 @@
-// The dispatcher's rows past its first ones: the use commands, the
-// selections and their hand-overs, the comparison, the directory changes,
-// the quick and special directories, the view modes and the sort.
+// The dispatcher's rows of the directory changes, the keys, the
+// selections and the view modes: the use of files, the selections and
+// their hand-overs, the comparison, the quick and special directories,
+// the view modes and the sort.
 #include "core/pathnames.h"
 #include "core/progfiles.h"
 #include "panels/panel.h"
@@ -113,11 +114,9 @@ bool TFilePanel::ExecPanelCommand(TEvent& Event) {
   const int32_t kind = DriveKind();
   auto clear = [&] { ClearPanelEvent(Event); };
 
-  // The use-the-file group and the use commands without the directory
-  // test.
+  // The use-the-file group (the dispatcher has seen to the info and the
+  // view mode).
   if (cmd == 119 || cmd == 150 || cmd == 151 || cmd == 153 || cmd == 154 || cmd == 254) {
-    if (info) return true;
-    LastUseViewMode = ViewMode;
     const bool onDir = cur && (cur->Attr & kFaDirectory);
     if (onDir) {
       if (cmd == 150 || cmd == 153) CalcDirSizes(Event, false);
