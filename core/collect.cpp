@@ -500,6 +500,14 @@ bool TLongintCollection::Contains(int32_t V) {
   return Search(ToItem(V), i);
 }
 
+int32_t TCardinalCollection::Compare(void* Key1, void* Key2) {
+  const uint32_t a = FromItem(Key1), b = FromItem(Key2);
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+void* TCardinalCollection::GetItem(TStream& S) { return ToItem(S.ReadNum<uint32_t>()); }
+void TCardinalCollection::PutItem(TStream& S, void* Item) { S.WriteNum(FromItem(Item)); }
+
 // Keys and items both point at a position: an item's Pos is its first field.
 int32_t TBytePatchCollection::Compare(void* Key1, void* Key2) {
   int64_t a, b;

@@ -299,6 +299,24 @@ class TLongintCollection : public TSortedCollection {
   bool Add(int32_t V) { return Insert(ToItem(V)); }
 };
 
+// Unsigned 32-bit values kept in the item slots, in ascending order, each
+// stored as its 4 bytes (the saved-selection list of the panels, whose
+// checksums wrap, is one).
+class TCardinalCollection : public TSortedCollection {
+ public:
+  static constexpr int32_t TypeNumber = 12336;
+
+  using TSortedCollection::TSortedCollection;
+  int32_t Compare(void* Key1, void* Key2) override;
+  void FreeItem(void*) override {}
+  void* GetItem(TStream& S) override;
+  void PutItem(TStream& S, void* Item) override;
+
+  static void* ToItem(uint32_t V) { return reinterpret_cast<void*>(static_cast<uintptr_t>(V)); }
+  static uint32_t FromItem(void* P) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(P)); }
+  uint32_t Get(int32_t Index) { return FromItem(At(Index)); }
+};
+
 #pragma pack(push, 1)
 // One pending byte edit.
 struct TBytePatch {

@@ -14,6 +14,7 @@ TStreamRec RCStringCollection = StreamRec<TCStringCollection>();
 TStreamRec RMemLimitStringCollection = StreamRec<TMemLimitStringCollection>();
 TStreamRec RUnsortedStringCollection = StreamRec<TUnsortedStringCollection>();
 TStreamRec RXlatTable = StreamRec<TXlatTable>();
+TStreamRec RCardinalCollection = StreamRec<TCardinalCollection>();
 }  // namespace
 
 void RegisterCoreTypes() {
@@ -24,6 +25,7 @@ void RegisterCoreTypes() {
   RegisterType(RMemLimitStringCollection);
   RegisterType(RUnsortedStringCollection);
   RegisterType(RXlatTable);
+  RegisterType(RCardinalCollection);
 }
 
 }  // namespace qor

@@ -11,6 +11,7 @@
 #include "core/streams.h"
 #include "core/strings.h"
 #include "panels/seams.h"
+#include "panels/tags.h"
 #include "panels/sizefmt.h"
 #include "ui/views/framework.h"
 #include "ui/views/views.h"
@@ -260,8 +261,8 @@ TFileRec* NewFileRec(std::string_view ListedName, uint32_t ClusterSize, int64_t 
   r->Dir = Dir ? Dir : NoPathText();
   r->PathCrc = FilePathCrc(r->DirText(), Name);
   r->SortName = r->Name;
-  if ((FileManagerSetup.Options2 & 0x20) && !PanelsSeams.Later.TagListEmpty())
-    r->Selected = PanelsSeams.Later.TagListHolds(FileRecPath(r)) ? 1 : 0;
+  if ((FileManagerSetup.Options2 & 0x20) && TagList && !TagList->Empty())
+    r->Selected = TagList->Holds(r->PathCrc, FileRecPath(r).view()) ? 1 : 0;
   return r;
 }
 

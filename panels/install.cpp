@@ -5,11 +5,15 @@
 #include "panels/clipboard.h"
 #include "panels/companions.h"
 #include "panels/drive.h"
+#include "panels/drivemenu.h"
 #include "panels/filerec.h"
 #include "panels/panel.h"
 #include "panels/panelwin.h"
+#include "panels/quickdirs.h"
 #include "panels/registry.h"
+#include "panels/seams.h"
 #include "panels/sizefmt.h"
+#include "panels/tags.h"
 #include "shell/base/seams.h"
 #include "shell/base/services.h"
 #include "shell/running/cmdmacros.h"
@@ -44,15 +48,30 @@ void InstallPanelUiSeams() {
     return ReadDirectoryList(Dir, false, dirs, files, total);
   };
   UiSeams.Panels.IsPanelWindow = [](const TView* V) { return dynamic_cast<const TPanelWindow*>(V) != nullptr; };
+  UiSeams.Panels.GetQuickDir = [](int32_t N, String& Path) {
+    if (N > 8) LoadQuickDirs();
+    return QuickDirPath(N, Path);
+  };
+}
+
+void InstallPanelRows() {
+  auto& rows = PanelsSeams.Rows;
+  rows.DirChanges = PanelRows;
+  rows.Keys = PanelRows;
+  rows.Selections = PanelRows;
+  rows.ViewModes = PanelRows;
 }
 
 void DonePanels() {
   DoneClipboard();
   FreePanelsCurrentFiles();
   DoneDriveTexts();
+  DoneTagList();
+  DoneQuickDirs();
 }
 
 void InstallPanels() {
+  InstallPanelRows();
   auto& p = ShellSeams.Panels;
   p.InstallUiSeams = InstallPanelUiSeams;
   p.FreeGlobals = DonePanels;
@@ -60,6 +79,14 @@ void InstallPanels() {
   p.FormatSizeField = [](int64_t V, int32_t Width, int32_t Entry) { return FormatSizeField(V, Width, nullptr, Entry); };
   p.ApplySizeFormat = ApplySizeFormat;
   p.QueryCurrentFiles = QueryCurrentFiles;
+  p.InitTagList = InitTagList;
+  p.DoneTagList = DoneTagList;
+  p.LoadTags = LoadTags;
+  p.SaveTags = SaveTags;
+  ShellServices.Panels.ExecDriveMenu = SlotDriveMenu;
+  ShellServices.Panels.CountQuickDirs = QuickDirTotal;
+  ShellServices.Panels.QuickDirMenuItems = [](int32_t Width) { return AddQuickDirItems(0, true, true, Width, nullptr); };
+  ShellServices.Panels.TagCount = [] { return TagList ? TagList->Count() : -1; };
   ShellServices.Panels.NoOperation = ClipboardNoOperation;
   ShellServices.Panels.FileSizeFormatDialog = SizeFormatSetup;
   ShellServices.Panels.NewPanelWindow = [](const TRect& Bounds, int32_t Drive) -> TView* {

@@ -7,6 +7,9 @@ namespace qor {
 void InstallPanels();
 // The framework's seams of the panels (after each reset of the framework).
 void InstallPanelUiSeams();
+// The dispatcher's rows this folder fills (PanelsSeams.Rows: the
+// directory changes, the keys, the selections, the view modes).
+void InstallPanelRows();
 // What the panels keep for the whole run, freed at its end.
 void DonePanels();
 

@@ -12,6 +12,7 @@
 #include "core/streams.h"
 #include "panels/companions.h"
 #include "panels/seams.h"
+#include "panels/tags.h"
 #include "platform/osfile.h"
 #include "shell/config/config.h"
 #include "shell/host/startstate.h"
@@ -149,6 +150,13 @@ void ResetPanelState() {
   ActivePanel = nullptr;
   ActiveDir.clear();
   CursorMovedWithCtrl = 0;
+  SkipDirHistory = false;
+  PanelShiftState = 0;
+  LastUseViewMode = 0;
+  ActiveFileName.clear();
+  ActiveFileName2.clear();
+  PassiveFileName.clear();
+  PassiveFileName2.clear();
 }
 
 TSortContext FilePanelSortContext(const TFilePanel* Panel) {
@@ -202,6 +210,7 @@ void TFilePanel::Done(bool Free) {
   if (ActivePanel == this) ActivePanel = nullptr;
   FreeAndClear(Files);
   FreeAndClear(Drive);
+  FreeAndClear(Remembered);
   TPanelView::Done(Free);
 }
 
@@ -296,7 +305,7 @@ void TFilePanel::ReadDrive() {
   if (Drive->Kind == kDriveKindDisk)
     Message(UiSeams.Shell.CommandLine(), evCommand, cmActiveDirChanged, nullptr);
   Message(Owner, evCommand, cmActiveDirChanged, nullptr);
-  if ((FileManagerSetup.Options2 & kOpt2Remembered) && !PanelsSeams.Later.TagListEmpty()) RecountSelection();
+  if ((FileManagerSetup.Options2 & kOpt2Remembered) && TagList && !TagList->Empty()) RecountSelection();
   if (DriveLine) DriveLine->DrawView();
   if (SortIndicator) SortIndicator->DrawView();
 }

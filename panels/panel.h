@@ -23,6 +23,7 @@ class TPanelHeader;
 class TPanelInfoLine;
 class TPanelDriveLine;
 class TPanelSortIndicator;
+class TStringCollection;
 
 // The panel's option bits (besides the sort's, panels/filerec.h).
 enum : uint16_t {
@@ -63,7 +64,44 @@ inline TFilePanel* ActivePanel = nullptr;
 // The cursor last moved with Ctrl held (the idle handler reads it).
 inline uint8_t CursorMovedWithCtrl = 0;
 inline String ActiveDir;
+// The next directory change is not entered into the directory history
+// (the history's own browsing sets it).
+inline bool SkipDirHistory = false;
+// Tag, ':', the archive's path, '|', the path inside the archive: the
+// form of a file inside an archive in lists and histories.
+bool IsArchiveMemberPath(std::string_view S);
+// False while a hand-over of a command to another subsystem has no
+// taker yet (the file operations' copy, erase and list, the archives'
+// packing, the compare window): the panel keeps the command disabled.
+bool PanelHandOverReady(uint32_t Command);
+// The dispatcher's rows of the directory changes, the keys, the
+// selections and the view modes (PanelsSeams.Rows; InstallPanelRows).
+void PanelRows(TFilePanel* Panel, TEvent& Event);
+// An item of File Manager Setup's Custom Masks is UpperName.
+bool IsCustomMasked(std::string_view UpperName);
+// A ".TZR" file opened in the hypertext viewer (false: it runs as usual).
+bool OpenHypertextByExt(std::string_view Path);
+// Dir in a folder view of the desktop, and a desktop object for Path
+// (a program or a shadow), through the desktop bridge.
+void OpenWpsFolder(std::string_view Dir);
+void CreateDesktopObject(std::string_view Path);
+// The shift state at the dispatcher's last event (the file association
+// runner reads it) and the view mode of the panel that last asked to use
+// a file.
+inline uint8_t PanelShiftState = 0;
+inline uint8_t LastUseViewMode = 0;
+// The current files the command-line macros name (broadcast 19019): the
+// active directory panel's, and the other panel's.
+inline String ActiveFileName, ActiveFileName2, PassiveFileName, PassiveFileName2;
 void ResetPanelState();
+// Whether the work of a panel command is there (the panel enables only
+// those commands).
+bool PanelCommandWorks(uint32_t Command);
+// A key the panel sends to a view, with an info value beside the key
+// (where a message keeps its info; -1: the command line is not asked
+// first), and that value of a key event.
+void SendPanelKey(TView* To, uint32_t Key, int32_t Info = 0);
+int32_t PanelKeyInfo(const TEvent& Event);
 // Two directory texts that differ only in case.
 bool SameIgnoringCase(std::string_view A, std::string_view B);
 
@@ -117,6 +155,8 @@ class TFilePanel : public TPanelView {
   uint8_t DirPosCount = 0;
   TDirPos DirPos[256] = {};
   uint8_t CursorByCommand = 0;
+  // The upper-cased names of the remembered selection (not stored).
+  TStringCollection* Remembered = nullptr;
 
   // DriveNo 1 is A:, 0 (or a letter that does not exist) the current drive.
   TFilePanel(const TRect& Bounds, uint8_t DriveNo, TPanelScrollBar* AScrollBar);
@@ -145,8 +185,86 @@ class TFilePanel : public TPanelView {
   virtual void ExecCommand(TEvent& Event);
   // The scroll bar's range for the records, the cursor at Cur.
   void ResetScrollRange(int32_t Cur);
+  // Every record's shown name built again for the drive's view mode
+  // (after the name column's width changed).
+  void ReformatNames();
+  // The drive menu at the panel's top centre; a disk panel shows the
+  // drive chosen (command 170).
+  void ChooseDrive(TEvent& Event);
+  // A disk panel shows the current directory of the drive the letter at
+  // the event's info names, or (IsPath) the path there; the first of it
+  // and Dir that can be read (commands 10019, 10020).
+  void GoToDriveOrPath(TEvent& Event, bool IsPath);
+  // A directory changed (Dir: its name, nil: the panel's own): a panel
+  // whose drive holds it reads again (command 10004).
+  void PanelChangedNotify(const String* ChangedDir);
+  // The mouse presses: the sort letter's corner, the name column's edge,
+  // the header row, double clicks, the right-button drag, the start of a
+  // drag of files.
+  void MouseDown(TEvent& Event);
   // A re-read asked while Busy, run when the long operation ends.
   uint8_t RereadPending = 0;
+
+  // The position stack: SaveDirPos fills the slot above the top with the
+  // cursor and TopItem, PushDirPos makes it part of the stack (255 at
+  // most), PopDirPos drops the top; RestoreDirPos puts a valid slot back
+  // and answers whether the record there is named Name.
+  void SaveDirPos();
+  void PushDirPos();
+  void PopDirPos();
+  bool RestoreDirPos(std::string_view Name);
+  // The cursor to the record named Name (its exact name first, then one
+  // that differs in case; the first record when none), unless the
+  // position stack puts it back.
+  void FocusName(std::string_view Name);
+  // Shows the directory part of Path with the cursor on its name part
+  // (".." when it has none). Nothing while Busy.
+  void PanelChangeDir(std::string_view Path);
+  // Up one level inside a drive that keeps its own tree; false (and
+  // nothing done) for a disk drive.
+  bool PanelDirUp();
+  // NewDrive becomes the panel's drive: a special kind keeps the old one
+  // as its Previous, a disk drive replaces the chain. Event, when given,
+  // is cleared.
+  void SwitchToDrive(TDrive* NewDrive, TEvent* Event = nullptr);
+  // A new disk drive for Path's letter, at Path; false when the user
+  // broke off (the old drive stays).
+  bool SwitchToDiskDrive(std::string_view Path);
+  // True when the panel now shows Path (or showed it already).
+  bool GoToDirectory(std::string_view Path);
+  // Quick directory N (0 = the first), or a box that says why not.
+  void GoToQuickDir(int32_t N);
+  // The record at the cursor to the drive's UseFile (Key: the key that
+  // asked for it); clears the event.
+  void PanelUseFile(TEvent& Event, uint16_t Command, int32_t Key);
+  // The directory for a command run elsewhere (10214, 10215).
+  void ReportCommandDir(TEvent& Event, bool AnyDrive);
+  // The sizes of every directory (All) or of the current and selected
+  // ones.
+  void CalcDirSizes(TEvent& Event, bool All);
+  // Commands 11001, 11004, 11008, 11034, 11035 to the drive.
+  void PanelDriveCommand(TEvent& Event);
+  // Command 11026: the drive erases the records in the info.
+  void EraseGiven(TEvent& Event);
+  void ClearPanelEvent(TEvent& Event);
+  // The panel drawn whole again in its window.
+  void Refit();
+
+  // The key table of the dispatcher and the procedures of its keys.
+  void PanelKeyDown(TEvent& Event);
+  void EnterKey(TEvent& Event, uint32_t Key);
+  void ExecuteFile(TEvent& Event);
+  void EnterItem(TEvent& Event);
+  void LeaveDir(TEvent& Event);
+  void GoToRootEntry(TEvent& Event);
+  void GoToFirstFile(TEvent& Event);
+  // Ctrl+Del: records leave the list, the files stay.
+  void RemoveRecords(TEvent& Event);
+  // The panel is the left one of its two-panel window.
+  bool IsLeftPanel() const;
+  // The commands of the dispatcher's table past its first rows; false
+  // when the command is not one of them.
+  bool ExecPanelCommand(TEvent& Event);
 
   // The panel and then its header, sort letter and information rows.
   virtual void RedrawAll();

@@ -1,7 +1,8 @@
 // Volumes: the allocation, serial, label, file system and device kind of
 // a drive's root, from the mount table and statfs. A root on a network
 // file system is judged by the mount table only, so the drive bitmap and
-// a drive's kind never wait on a server that does not answer.
+// a drive's kind never wait on a server that does not answer; its size,
+// free space and serial are asked with a bounded wait.
 #include "platform/internal/fsvolume.h"
 
 #include <dirent.h>
@@ -233,12 +234,16 @@ bool RootPresent(const MountTable& Mounts, const std::string& Root) {
 
 using namespace fsimpl;
 
+namespace {
+int32_t StatVfsBounded(const std::string& Host, struct statvfs& Vfs);
+}  // namespace
+
 int32_t QueryFsAllocation(int Drive, FsAllocation& Info) {
   Info = FsAllocation{};
   std::string root;
   if (int32_t e = RootOf(Drive, root)) return e;
   struct statvfs vfs {};
-  if (statvfs(root.c_str(), &vfs) != 0) return LastOsError();
+  if (int32_t e = StatVfsBounded(root, vfs)) return e;
   const uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
   Info.BytesPerSector = unit >= 512 && unit % 512 == 0 ? 512 : static_cast<uint32_t>(unit);
   Info.SectorsPerUnit = static_cast<uint32_t>(unit / Info.BytesPerSector);
@@ -252,7 +257,7 @@ int32_t QueryVolumeInfo(int Drive, VolumeInfo& Info) {
   std::string root;
   if (int32_t e = RootOf(Drive, root)) return e;
   struct statvfs vfs {};
-  if (statvfs(root.c_str(), &vfs) != 0) return LastOsError();
+  if (int32_t e = StatVfsBounded(root, vfs)) return e;
   const auto id = static_cast<uint64_t>(vfs.f_fsid);
   Info.Serial = static_cast<uint32_t>(id ^ (id >> 32));
   Info.Label = Utf8ToCp866(DeviceLabel(CurrentMounts(), root)).substr(0, 11);

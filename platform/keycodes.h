@@ -281,6 +281,9 @@ inline constexpr uint32_t kbCtrlAltDown = KeyCodeOf(PcKey::Down, kModCtrl | kMod
 inline constexpr uint32_t kbCtrlD = KeyCodeOf(PcKey::D, kModCtrl), kbCtrlE = KeyCodeOf(PcKey::E, kModCtrl);
 inline constexpr uint32_t kbCtrlS = KeyCodeOf(PcKey::S, kModCtrl), kbCtrlX = KeyCodeOf(PcKey::X, kModCtrl);
 inline constexpr uint32_t kbCtrlK = KeyCodeOf(PcKey::K, kModCtrl);
+// Scan code 0x55 with Ctrl, which no key of the table gives: the panels
+// take it as one of their unselect-all keys.
+inline constexpr uint32_t kbCtrlScan55 = 0x45500;
 // The Shift bits of a key code (either Shift sets both).
 inline constexpr uint32_t kbShiftBits = 0x30000;
 

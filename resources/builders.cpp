@@ -24,6 +24,7 @@
 #include "games/board/maxit.h"
 #include "games/common/fame.h"
 #include "help/topicview.h"
+#include "panels/selection.h"
 #include "panels/sizefmt.h"
 #include "resources/compiler.h"
 #include "shell/cmdline/cmdline.h"
@@ -997,6 +998,9 @@ constexpr TRecordType kRecords[] = {
     {"TChooseHighlightRec", sizeof(TChooseHighlightRec)},
     {"TPasswordRec", sizeof(TPasswordRec)},
     {"TEditorNameRec", sizeof(TEditorNameRec)},
+    // The panels' (panels/selection.h).
+    {"TFileMaskRec", sizeof(TFileMaskRec)},
+    {"TCompareOptions", sizeof(TCompareOptions)},
     // The setup dialogs' (shell/setup/setuprecords.h).
     {"TConfirmSetupRec", sizeof(TConfirmSetupRec)},
     {"TCommandLineSetup", sizeof(TCommandLineSetup)},

@@ -386,6 +386,29 @@ TEST(CollectionStream, GoldenBytesAndRoundTrip) {
   }
 }
 
+TEST(CollectionStream, CardinalsOrderUnsignedAndStoreFourBytesEach) {
+  RegisterCoreTypes();
+  auto* c = new TCardinalCollection(2, 3);
+  for (uint32_t v : {0x80000001u, 5u, 0xFFFFFFFFu, 5u}) c->Insert(TCardinalCollection::ToItem(v));
+  ASSERT_EQ(c->Count, 3);
+  EXPECT_EQ(c->Get(0), 5u);
+  EXPECT_EQ(c->Get(2), 0xFFFFFFFFu);
+  Local<TMemoryStream> m;
+  m.Put(c);
+  EXPECT_EQ(Bytes(m), "\x30\x30\0\0" "\x03\0\0\0" "\x05\0\0\0" "\x03\0\0\0"
+                      "\x05\0\0\0" "\x01\0\0\x80" "\xFF\xFF\xFF\xFF" "\0"s);
+  m.Seek(0);
+  Owned<TBaseObject> back(m.Get());
+  ASSERT_TRUE(back && IsExactly<TCardinalCollection>(back.get()));
+  auto* b = static_cast<TCardinalCollection*>(back.get());
+  ASSERT_EQ(b->Count, 3);
+  EXPECT_EQ(b->Get(1), 0x80000001u);
+  int32_t at = -1;
+  EXPECT_TRUE(b->Search(TCardinalCollection::ToItem(0xFFFFFFFFu), at));
+  EXPECT_EQ(at, 2);
+  FreeObject(c);
+}
+
 TEST(CollectionStream, DamagedCountsGiveAReadError) {
   RegisterCoreTypes();
   struct Case {

@@ -13,6 +13,7 @@
 #include "core/streams.h"
 #include "panels/filerec.h"
 #include "panels/seams.h"
+#include "panels/tags.h"
 #include "platform/fs.h"
 #include "shell/config/config.h"
 #include "testkit/testkit.h"
@@ -152,9 +153,14 @@ TEST(FileRecord, SizesTimesAndPath) {
     return TPanelsSeams::TFromLater::THighlight{0x1E, 0, true};
   };
   PanelsSeams.Later.DefaultGroup = [] { return uint8_t{9}; };
-  PanelsSeams.Later.TagListEmpty = [] { return false; };
-  PanelsSeams.Later.TagListHolds = [](std::string_view P) { return P == "C:\\work\\b"; };
   FileManagerSetup.Options2 = 0x20;
+  InitTagList();
+  TFileRec marked;
+  marked.Dir = dir;
+  marked.Name = NewStr("b");
+  marked.PathCrc = FilePathCrc(PStrView(dir), "b");
+  SetTagged(TagList, true, &marked);
+  DisposeStr(marked.Name);
   Owned b{NewFileRec("b", 0, 1, 0, 0, 0, 0, dir, "b", ModeOf(0), false)};
   Owned c{NewFileRec("c", 0, 1, 0, 0, 0, 0, dir, "c", ModeOf(0), false)};
   EXPECT_EQ(b.R->Color, 0x1E);
@@ -162,6 +168,7 @@ TEST(FileRecord, SizesTimesAndPath) {
   EXPECT_EQ(b.R->Flags & kFrDefaultBackground, kFrDefaultBackground);
   EXPECT_EQ(b.R->Selected, 1);
   EXPECT_EQ(c.R->Selected, 0);
+  DoneTagList();
   DisposeStr(dir);
 }
 
