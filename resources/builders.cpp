@@ -64,6 +64,7 @@
 #include "viewers/exe/exeinfo.h"
 #include "viewers/html/htmlview.h"
 #include "viewers/hex/hexdialogs.h"
+#include "viewers/table/tableview.h"
 
 namespace qor::res {
 
@@ -985,6 +986,8 @@ constexpr TRecordType kRecords[] = {
     {"THexInsertFileRec", sizeof(THexInsertFileRec)},
     {"THexCountFillRec", sizeof(THexCountFillRec)},
     {"THexDeleteCountRec", sizeof(THexDeleteCountRec)},
+    // The table viewer's (viewers/table/tableview.h).
+    {"TTableFindData", sizeof(TTableFindData)},
     // The games' (games/).
     {"TFameNameRec", sizeof(TFameNameRec)},
     {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},

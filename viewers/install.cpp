@@ -12,6 +12,7 @@
 #include "viewers/fido/packet.h"
 #include "viewers/hex/hexviewer.h"
 #include "viewers/html/htmlview.h"
+#include "viewers/table/tableview.h"
 #include "viewers/text/fileviewer.h"
 
 namespace qor {
@@ -23,10 +24,12 @@ void InstallViewerServices() {
   ShellServices.Viewers.OpenHtmlViewer = OpenHtmlViewer;
   ShellSeams.Viewers.NewHexViewerWindow = NewHexViewerWindow;
   InstallFileViewer();
+  InstallTableViewer();
   ShellSeams.Viewers.RegisterTypes = [] {
     RegisterHexViewerTypes();
     RegisterHtmlTypes();
     RegisterFileViewerTypes();
+    RegisterTableViewerTypes();
   };
 }
 
@@ -48,6 +51,7 @@ void ResetViewerState() {
   HexRunDialog = HexRunDialogDefault;
   LastWrapMode = 0;
   ViewerRunDialog = ViewerRunDialogDefault;
+  ResetTableViewerState();
 }
 
 }  // namespace qor

@@ -391,6 +391,7 @@ bool TTableReader::AddDbaseField(const uint8_t* D, int32_t& Running) {
   TTableField f;
   std::string name;
   for (int32_t i = 0; i < 11 && D[i] >= 32; ++i) name += static_cast<char>(D[i]);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
   if (name.empty()) return false;
   if (CodePage == 0xC9) name = XlatWinToDos(name);
   f.Name = name;

@@ -188,7 +188,7 @@ class TViewerWindow : public TWindow {
   void SizeLimits(TPoint& Min, TPoint& Max) override;
   bool IsSpecial() override { return true; }
 
- private:
+ protected:
   TViewerWindow(const TRect& Bounds, std::string_view ATitle);
 };
 
