@@ -330,6 +330,15 @@ void TTableView::FindDialog() {
 
 bool TTableView::Search(int32_t Direction, bool SkipCurrent) {
   if (!Reader || (Reader->Kind != tkDbase && Reader->Kind != tkText) || TableFindData.Text.empty()) return false;
+  bool stopped = false;
+  if (FindCell(Direction, SkipCurrent, stopped)) return true;
+  if (!stopped) ErrorText(kTextTableNotFound);
+  return false;
+}
+
+bool TTableView::FindCell(int32_t Direction, bool SkipCurrent, bool& Stopped) {
+  Stopped = false;
+  if (!Reader || (Reader->Kind != tkDbase && Reader->Kind != tkText) || TableFindData.Text.empty()) return false;
   const bool caseSensitive = TableFindData.Options & 1, all = TableFindData.Scope == 1;
   const bool back = Direction == 1;
   std::string needle(TableFindData.Text.view());
@@ -345,12 +354,11 @@ bool TTableView::Search(int32_t Direction, bool SkipCurrent) {
     const bool quotes = DbfOptions() & dbfHonourQuotes;
     int32_t found = -1, foundField = 0, n = 0;
     const int32_t from = Direction == 2 ? 0 : back ? CurrentRecord - 1 : CurrentRecord + 1;
-    bool stopped = false;
     std::vector<std::string_view> parts;
     ForEachTextLine(*Reader->Stream, [&](std::string_view Line, int64_t) {
       const int32_t i = n++;
       if (!progress.Step(i, records)) {
-        stopped = true;
+        Stopped = true;
         return false;
       }
       if (back ? i > from : i < from) return back ? false : true;
@@ -366,11 +374,7 @@ bool TTableView::Search(int32_t Direction, bool SkipCurrent) {
       }
       return true;
     });
-    if (stopped) return false;
-    if (found < 0) {
-      ErrorText(kTextTableNotFound);
-      return false;
-    }
+    if (found < 0) return false;
     CurrentRecord = found;
     CurrentField = static_cast<int16_t>(foundField);
     return true;
@@ -378,7 +382,10 @@ bool TTableView::Search(int32_t Direction, bool SkipCurrent) {
   int32_t rec = Direction == 2 ? 0 : CurrentRecord;
   const int32_t step = back ? -1 : 1;
   for (int64_t visited = 0; rec >= 0 && rec < records; rec += step, ++visited) {
-    if (!progress.Step(visited, records)) return false;
+    if (!progress.Step(visited, records)) {
+      Stopped = true;
+      return false;
+    }
     const uint8_t* p = RecordPointer(rec);
     if (!p) break;
     const bool first = rec == CurrentRecord && SkipCurrent;
@@ -395,7 +402,6 @@ bool TTableView::Search(int32_t Direction, bool SkipCurrent) {
       }
     }
   }
-  ErrorText(kTextTableNotFound);
   return false;
 }
 
@@ -424,9 +430,14 @@ void TTableView::ChangeSeparator() {
   for (char c : s.view())
     if (c != ' ') t += c;
   if (t.empty()) return;
+  // Read again; when the table does not open with the new separator, the
+  // old one stays.
+  const char old = CsvSeparator;
   CsvSeparator = t[0];
-  // Read again; a table that no longer opens leaves the window empty.
-  OpenTable();
+  if (!OpenTable()) {
+    CsvSeparator = old;
+    OpenTable();
+  }
 }
 
 // ---- Writing ----------------------------------------------------------------

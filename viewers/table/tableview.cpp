@@ -57,6 +57,7 @@ TTableView::TTableView(const TRect& Bounds, std::string_view AFileName) : TView(
 
 void TTableView::CloseTable() {
   Reader.reset();
+  ShownLines_.clear();
   Cache.clear();
   Cache.shrink_to_fit();
   CacheCount = 0;
@@ -135,7 +136,8 @@ void TTableView::Done(bool Free) {
 uint32_t TTableView::DbfOptions() const { return ViewerDefaults.DBFDefaults; }
 
 bool TTableView::Valid(uint32_t Command) {
-  if (!IsOpen) return false;
+  // A grid whose table went away (read again and refused) may still close.
+  if (!IsOpen) return Owner && (Command == cmClose || Command == cmQuit);
   if (Command == cmClose && Owner && !HasTempFileName(ArcTemp))
     AddTableViewHistory(Owner, FileName.view(), CurrentField, CurrentRecord, LeftField, TopRecord);
   return true;
@@ -157,32 +159,42 @@ bool TTableView::TextLine(int32_t N, std::string& Line, int64_t& Offset) {
   return found;
 }
 
+const std::string* TTableView::ShownLine(int32_t Record) {
+  if (Record >= ShownFirst_ && Record - ShownFirst_ < static_cast<int32_t>(ShownLines_.size()))
+    return &ShownLines_[static_cast<std::size_t>(Record - ShownFirst_)];
+  int64_t at = 0;
+  ShownFirst_ = Record;
+  ShownLines_.assign(1, std::string());
+  if (TextLine(Record, ShownLines_[0], at)) return &ShownLines_[0];
+  ShownLines_.clear();
+  return nullptr;
+}
+
 bool TTableView::IsDeleted(int32_t Record) {
   if (Reader && Reader->Kind == tkText) {
-    std::string line;
-    int64_t at;
-    return TextLine(Record, line, at) && line.starts_with("//");
+    const std::string* line = ShownLine(Record);
+    return line && line->starts_with("//");
   }
   const uint8_t* r = RecordPointer(Record);
   return r && Reader->Kind == tkDbase && r[0] == '*';
 }
 
-std::string TTableView::CellText(int32_t Record, int32_t Field, bool& EmptyMemo) {
+void TTableView::CellText(int32_t Record, int32_t Field, std::string& Text, bool& EmptyMemo) {
   EmptyMemo = false;
-  std::string text;
-  if (!Reader || Field < 0 || Field >= Reader->FieldCount) return text;
+  Text.clear();
+  if (!Reader || Field < 0 || Field >= Reader->FieldCount) return;
   if (Reader->Kind == tkText) {
-    std::string line;
-    int64_t at;
-    if (!TextLine(Record, line, at)) return text;
-    if (line.starts_with("//")) line.erase(0, 2);
-    text = CsvFieldText(Field + 1, line);
+    const std::string* line = ShownLine(Record);
+    if (!line) return;
+    std::string_view l = *line;
+    if (l.starts_with("//")) l.remove_prefix(2);
+    Text = CsvFieldText(Field + 1, l);
   } else {
     const uint8_t* r = RecordPointer(Record);
-    if (!r) return text;
-    TableCellText(*Reader, Reader->Field(Field), r, text, EmptyMemo);
+    if (!r) return;
+    TableCellText(*Reader, Reader->Field(Field), r, Text, EmptyMemo);
   }
-  return Converter ? Converter->XlatStr(text, true) : text;
+  if (Converter && !Converter->KeepsBytes(true)) Text = Converter->XlatStr(Text, true);
 }
 
 void TTableView::ClampPosition() {
@@ -261,7 +273,8 @@ void TTableView::DrawRow(TDrawBuffer& B, int32_t Row, const std::vector<int32_t>
     const int32_t f = LeftField + i, x = Columns[static_cast<std::size_t>(i)];
     const int32_t w = Reader->Field(f).DisplayWidth;
     bool emptyMemo = false;
-    const std::string text = CellText(rec, f, emptyMemo);
+    CellText(rec, f, CellBuffer_, emptyMemo);
+    const std::string& text = CellBuffer_;
     uint16_t attr = deleted ? w1 : c2;
     if (emptyMemo) attr = w1;
     if (current && f == CurrentField) attr = deleted || emptyMemo ? (deleted ? mixed : c3) : c3;
@@ -280,6 +293,22 @@ void TTableView::Draw() {
     return;
   }
   ClampPosition();
+  if (Reader->Kind == tkText) {
+    // The lines shown, read once from the start of the file.
+    ShownFirst_ = TopRecord;
+    ShownLines_.clear();
+    const int32_t rows = Size.Y - 1;
+    int32_t i = 0;
+    ForEachTextLine(*Reader->Stream, [&](std::string_view L, int64_t At) {
+      if (i == CurrentRecord) {
+        Reader->CsvLine.assign(L);
+        Reader->CsvLineOffset = At;
+        Reader->CsvLineLength = static_cast<int64_t>(L.size());
+      }
+      if (i >= TopRecord) ShownLines_.emplace_back(L);
+      return ++i < TopRecord + rows;
+    });
+  }
   std::vector<int32_t> columns;
   int32_t fit = LayoutFields(columns);
   while (CurrentField >= LeftField + fit && LeftField < CurrentField) {
@@ -289,15 +318,6 @@ void TTableView::Draw() {
   for (int32_t row = 0; row < Size.Y; ++row) {
     DrawRow(b, row, columns, fit);
     WriteLine(0, row, Size.X, 1, b.Data());
-  }
-  if (Reader->Kind == tkText) {
-    std::string line;
-    int64_t at = 0;
-    if (TextLine(CurrentRecord, line, at)) {
-      Reader->CsvLine = line;
-      Reader->CsvLineOffset = at;
-      Reader->CsvLineLength = static_cast<int64_t>(line.size());
-    }
   }
   if (StatusView) StatusView->DrawView();
 }

@@ -190,7 +190,7 @@ class TTableView : public TView {
   int32_t LayoutFields(std::vector<int32_t>& Columns) const;
   // The cell's display text as the grid shows it (through the converter);
   // EmptyMemo for the marker of an empty memo.
-  std::string CellText(int32_t Record, int32_t Field, bool& EmptyMemo);
+  void CellText(int32_t Record, int32_t Field, std::string& Text, bool& EmptyMemo);
   bool IsDeleted(int32_t Record);
   // The text table's line N (from 0); false past the end.
   bool TextLine(int32_t N, std::string& Line, int64_t& Offset);
@@ -202,8 +202,11 @@ class TTableView : public TView {
   void TechInfoDialog();
   void ContentsDialog();
   void FindDialog();
-  // The search from the current cell; true when a cell was found.
+  // The search from the current cell; true when a cell was found, else
+  // text 118 unless the user stopped it.
   bool Search(int32_t Direction, bool SkipCurrent);
+  // The same without the text; Stopped when the user broke it off.
+  bool FindCell(int32_t Direction, bool SkipCurrent, bool& Stopped);
   void GoToRecord();
   void ChangeSeparator();
   // The stream reopened for reading and writing; false after text 123.
@@ -220,6 +223,12 @@ class TTableView : public TView {
   // Writes Count bytes at file position Pos; false (text 123 and the table
   // read again) when the write fails.
   bool WriteAt(int64_t Pos, const void* Bytes, int32_t Count);
+  // A text table's line Record: from the lines the last drawing read, else
+  // read from the file.
+  const std::string* ShownLine(int32_t Record);
+  int32_t ShownFirst_ = 0;
+  std::vector<std::string> ShownLines_;
+  std::string CellBuffer_;
 };
 
 class TTableWindow : public TViewerWindow {

@@ -2,9 +2,11 @@
 // cache, the keys, the status line, the desktop form, the dialogs' answers
 // and the edits written in place.
 #include <filesystem>
+#include <random>
 
 #include "platform/faults.h"
 #include "platform/keycodes.h"
+#include "ui/controls/listbox.h"
 #include "shell/tests/appkit.h"
 #include "ui/resources/resources.h"
 #include "ui/views/framework.h"
@@ -349,6 +351,77 @@ TEST_F(TableGrid, TablesWithoutRecordsShowTheirStructure) {
   EXPECT_EQ(1, shown);
   EXPECT_EQ(nullptr, TTableWindow::New("T:\\missing.dbf"));
   EXPECT_EQ(1, shown);
+}
+
+
+// The structure dialog's lines, as the dialog shows them.
+TEST_F(TableGrid, StructureListLines) {
+  static std::vector<std::string> lines;
+  lines.clear();
+  TableAsk.Modal = [](TView* D) -> uint32_t {
+    static_cast<TGroup*>(D)->ForEach([](TView* V) {
+      if (auto* l = dynamic_cast<TListBox*>(V))
+        for (int32_t i = 0; i < l->Range; ++i) lines.emplace_back(l->GetText(i, 255).view());
+    });
+    return 10;
+  };
+  TTableView* g = Open("st.dbf", DbaseTable(3, {{"PRICE", 'N', 10, 2}, {"NOTE", 'C', 0, 1}}, {""}));
+  ASSERT_TRUE(g);
+  Command(g, cmTableStructure);
+  ASSERT_EQ(2u, lines.size());
+  const std::string numeric(GetString(973).view()), text(GetString(963).view());
+  char want[128];
+  std::snprintf(want, sizeof want, " %-12s%-2s%-15s%-9s%-4s", "PRICE", "N", numeric.c_str(), "10", "2");
+  EXPECT_EQ(want, lines[0]);
+  std::snprintf(want, sizeof want, " %-12s%-2s%-15s%-9s%-4s", "NOTE", "C", text.c_str(), "256", "");
+  EXPECT_EQ(want, lines[1]);
+}
+
+// Damaged tables, opened through the window: each is refused, or opens,
+// draws every cell it reaches, searches to the end and closes; stored
+// windows cut at every length load or fail without harm.
+TEST_F(TableGrid, DamageSweepThroughTheWindow) {
+  const std::string base = DbaseTable(0x8B, {{"NAME", 'C', 6}, {"WHEN", 'D', 8}, {"CASH", 'Y', 8}, {"NOTE", 'M', 10},
+                                             {"STAMP", '@', 8}, {"ID", 'I', 4}},
+                                      {"alpha", "beta", "gamma", "delta"});
+  const uint64_t edges[] = {0, 1, 0x7F, 0x80, 0xFF, 0x7FFF, 0xFFFF, 0xFFFFFFFF};
+  std::mt19937 rng(62);
+  BoxAnswer() = kCmYes;
+  TableFindData.Text = "absent";
+  TableFindData.Scope = 1;
+  for (int round = 0; round < 60; ++round) {
+    std::string t = base;
+    if (round % 4 == 3)
+      t.resize(rng() % t.size());
+    else
+      PutLe(t, rng() % 240, edges[rng() % std::size(edges)], 1 << (rng() % 3));
+    test::WriteHostFile(Dir + "/sweep.dbf", t);
+    TTableWindow* w = TTableWindow::New("T:\\sweep.dbf");
+    if (!w) continue;
+    Framework.Desktop->Insert(w);
+    TTableView* g = w->Grid;
+    for (int k = 0; k < 8; ++k) Key(g, os::PcKey::Right);
+    Key(g, os::PcKey::PgDn, os::kModCtrl);
+    g->DrawView();
+    g->Search(2, false);
+    Command(g, cmTableContents);
+    FreeObject(w);
+  }
+  TTableView* g = Open("keep.dbf", base);
+  ASSERT_TRUE(g);
+  Local<TMemoryStream> s;
+  s.Put(g->Owner);
+  const auto size = static_cast<std::size_t>(s.GetSize());
+  std::string bytes(size, '\0');
+  s.Seek(0);
+  s.Read(bytes.data(), size);
+  for (std::size_t cut = 0; cut < size; ++cut) {
+    Local<TMemoryStream> part;
+    part.Write(bytes.data(), cut);
+    part.Seek(0);
+    TBaseObject* o = part.Get();
+    FreeObject(o);
+  }
 }
 
 }  // namespace
