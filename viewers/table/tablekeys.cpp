@@ -37,10 +37,6 @@ bool TTableView::HandleKey(uint32_t Key) {
     RenameField();
     return true;
   }
-  if (Key == os::kbEsc) {
-    if (Owner) Message(Owner, evCommand, cmClose, nullptr);
-    return true;
-  }
   const bool shifted = (Key & kShiftBits) != 0;
   const uint32_t k = Key & ~kShiftBits;
   if (k == os::kbEnter || k == os::kbKpEnter || (Key & 0xFFFF) == 0xE00D) {
@@ -187,6 +183,12 @@ void TTableView::HandleEvent(TEvent& Event) {
   }
   if (!IsOpen || !Reader || Reader->FieldCount <= 0) return;
   if (Event.What == evKeyDown) {
+    if (Event.Key.KeyCode == os::kbEsc) {
+      // The window may be gone when the message returns: nothing after it.
+      ClearEvent(Event);
+      if (Owner) Message(Owner, evCommand, cmClose, nullptr);
+      return;
+    }
     if (HandleKey(Event.Key.KeyCode)) {
       ClearEvent(Event);
       if (IsOpen) RedrawAll();

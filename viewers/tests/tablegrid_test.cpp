@@ -124,6 +124,18 @@ TEST_F(TableGrid, HeaderCellsAndMarks) {
   EXPECT_EQ(lined, GridRow(g, 1).substr(0, lined.size()));
 }
 
+TEST_F(TableGrid, EscClosesTheWindow) {
+  TTableView* g = Open("esc.dbf", Numbered(3));
+  ASSERT_TRUE(g);
+  TView* w = g->Owner;
+  ASSERT_EQ(w, Framework.Desktop->FirstThat([](TView* V) { return dynamic_cast<TTableWindow*>(V) != nullptr; }));
+  TEvent e;
+  e.What = evKeyDown;
+  e.Key.KeyCode = os::kbEsc;
+  w->HandleEvent(e);
+  EXPECT_EQ(nullptr, Framework.Desktop->FirstThat([](TView* V) { return dynamic_cast<TTableWindow*>(V) != nullptr; }));
+}
+
 TEST_F(TableGrid, CacheLoadsAroundTheRecordAsked) {
   // 100 000 records of 1000 bytes: the file is sparse past its header.
   std::string t = DbaseTable(3, {{"A", 'C', 255}, {"B", 'C', 255}, {"C", 'C', 255}, {"D", 'C', 234}}, {});
