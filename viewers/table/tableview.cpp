@@ -237,6 +237,10 @@ void TTableView::DrawRow(TDrawBuffer& B, int32_t Row, const std::vector<int32_t>
   // A field wider than the grid is shown cut when it is the first one.
   const int32_t shown = std::min<int32_t>(static_cast<int32_t>(Columns.size()),
                                           Fit + ((partial || Fit == 0) && Fit < static_cast<int32_t>(Columns.size()) ? 1 : 0));
+  if (Columns.empty()) {
+    put(0, "", width, Row == 0 ? c1 : c2);
+    return;
+  }
   if (Row == 0) {
     put(0, "", width, c1);
     for (int32_t i = 0; i < shown; ++i) {
@@ -275,10 +279,10 @@ void TTableView::DrawRow(TDrawBuffer& B, int32_t Row, const std::vector<int32_t>
     bool emptyMemo = false;
     CellText(rec, f, CellBuffer_, emptyMemo);
     const std::string& text = CellBuffer_;
-    uint16_t attr = deleted ? w1 : c2;
-    if (emptyMemo) attr = w1;
-    if (current && f == CurrentField) attr = deleted || emptyMemo ? (deleted ? mixed : c3) : c3;
-    if (current && f == CurrentField && emptyMemo) attr = deleted ? mixed : c3;
+    // A deleted record and an empty memo's marker in the window's colour;
+    // the current cell of either in the mixed one.
+    uint16_t attr = deleted || emptyMemo ? w1 : c2;
+    if (current && f == CurrentField) attr = deleted || emptyMemo ? mixed : c3;
     // The cell's text never reaches the next cell.
     put(x, text, std::min(w, width - x), attr);
     if (i < Fit && !(opts & dbfNoColumnLines) && x + w < width) put(x + w, std::string_view(&kColumnLine, 1), 1, c1);
