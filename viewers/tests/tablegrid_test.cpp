@@ -389,6 +389,46 @@ TEST_F(TableGrid, StructureListLines) {
   EXPECT_EQ(want, lines[1]);
 }
 
+// The field contents dialog shows the field's or the memo's bytes only,
+// through a window of the file.
+TEST_F(TableGrid, ContentsShowTheFieldOrTheMemo) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  TableContentsView = [](const TRect& R, TStream* S, int32_t) -> TView* {
+    std::string b(static_cast<std::size_t>(S->GetSize()), '\0');
+    S->Read(b.data(), b.size());
+    seen.push_back(b);
+    FreeObject(S);
+    return new TView(R);
+  };
+  TableAsk.Modal = [](TView* D) -> uint32_t {
+    seen.emplace_back(static_cast<TWindow*>(D)->Title ? PStrView(static_cast<TWindow*>(D)->Title) : "");
+    return 10;
+  };
+  std::string dbt(512, '\0');
+  dbt += "the memo text\x1A";
+  test::WriteHostFile(Dir + "/c.dbt", dbt);
+  TTableView* g = Open("c.dbf", DbaseTable(0x83, {{"NAME", 'C', 6}, {"NOTE", 'M', 10}}, {"alpha          1", "beta           0"}));
+  ASSERT_TRUE(g);
+  Command(g, cmTableContents);
+  ASSERT_EQ(2u, seen.size());
+  EXPECT_EQ("alpha ", seen[0]);
+  EXPECT_EQ(std::string(GetString(kTextTableContents).view()) + " <NAME>", seen[1]);
+  g->CurrentField = 1;
+  Command(g, cmTableContents);
+  ASSERT_EQ(4u, seen.size());
+  EXPECT_EQ("the memo text", seen[2]);
+  // An empty memo shows nothing; a missing memo file is text 114.
+  g->CurrentRecord = 1;
+  Command(g, cmTableContents);
+  EXPECT_EQ(4u, seen.size());
+  g->CurrentRecord = 0;
+  EraseFile("T:\\c.dbt");
+  Command(g, cmTableContents);
+  EXPECT_EQ(4u, seen.size());
+  EXPECT_EQ(std::vector<std::string>{std::string(GetString(kTextMemoMissing).view())}, Boxes());
+}
+
 // Damaged tables, opened through the window: each is refused, or opens,
 // draws every cell it reaches, searches to the end and closes; stored
 // windows cut at every length load or fail without harm.
