@@ -642,7 +642,8 @@ void InstallTableViewer() {
     return true;
   };
   seams.AddTableViewHistory = [](TView* Window) {
-    if (TTableView* g = GridOf(Window))
+    // An extracted temporary copy is not recorded.
+    if (TTableView* g = GridOf(Window); g && !HasTempFileName(g->ArcTemp))
       AddTableViewHistory(Window, g->FileName.view(), g->CurrentField, g->CurrentRecord, g->LeftField, g->TopRecord);
   };
 }
