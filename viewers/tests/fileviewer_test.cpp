@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "shell/tests/appkit.h"
 #include "testkit/testkit.h"
 #include "ui/views/framework.h"
+#include "ui/views/commands.h"
 #include "ui/views/groups.h"
 #include "viewers/text/fileviewer.h"
 
@@ -295,7 +297,7 @@ TEST_F(FileViewerTest, WindowThroughTheSeamAndTheDesktopForm) {
   // byte and position; in text mode the column, line and percentage.
   ASSERT_TRUE(vw->Info);
   vw->Viewer->SetMode(vmDump);
-  EXPECT_EQ(vw->Info->Line('='), "F==<--------->===DOS===={00-255}=Mix==<=>==01101111-111-6F="
+  EXPECT_EQ(vw->Info->Line('='), "F==<--------->===DOS===={00-255}==Lf==<=>==01101111-111-6F="
                                  "0000000000000000/0000000000000007");
   vw->Viewer->SetMode(vmText);
   EXPECT_EQ(vw->Info->Line('=').str().substr(42), "1:0/3=100%/        8 bytes");
@@ -344,6 +346,55 @@ TEST_F(FileViewerTest, WindowThroughTheSeamAndTheDesktopForm) {
   EXPECT_EQ(t.Get(), nullptr);
   EXPECT_EQ(t.Status, stOk);
   EXPECT_EQ(ShellSeams.Viewers.NewViewerWindow(name), nullptr);
+}
+
+
+// A caller's stream shown in a code page: the bytes translated on the
+// screen, the enabled commands as they were.
+TEST_F(FileViewerTest, AStreamInACodePage) {
+  Local<TMemoryStream> m;
+  const std::string bytes = "\xEF\xF0\xE8\xE2\xE5\xF2";  // Windows-1251 for the word in 866 below
+  m.Write(bytes.data(), bytes.size());
+  m.Seek(0);
+  const TCommandSet before = Framework.CommandSet;
+  Owned<TFileViewer> v(TFileViewer::InitWithCodePage(TRect(0, 0, 40, 4), &m, nullptr, kCpWin, ""));
+  EXPECT_TRUE(v->IsValid);
+  EXPECT_FALSE(v->Embedded) << "a window's viewer, not an embedded one";
+  EXPECT_EQ(v->FileSize, 6);
+  EXPECT_EQ(v->Xlat->CodePage, kCpWin);
+  EXPECT_EQ(std::memcmp(&Framework.CommandSet, &before, sizeof before), 0);
+  Framework.Desktop->Insert(v.get());
+  v->DrawView();
+  EXPECT_EQ(Slice(ViewRow(v.get(), 0), 0, 6), "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82");
+  Framework.Desktop->Delete(v.get());
+  // The stream stays the caller's.
+  v.reset();
+  EXPECT_EQ(m.GetSize(), 6);
+}
+
+// The indicator stands for file positions: set by the viewer, dragged,
+// right-clicked, and scaled beyond 32 bits.
+TEST_F(FileViewerTest, TheIndicatorsPositions) {
+  TViewerIndicator ind(TRect(0, 0, 1, 20));
+  ind.SetMaximum(9);
+  for (int32_t top : {1, 5, 18}) EXPECT_EQ(ind.DragValue(top, 0), 0) << "a 10-byte file: always 0";
+  ind.SetMaximum(99999);
+  EXPECT_EQ(ind.ClickValue(19), 99999);
+  EXPECT_EQ(ind.ClickValue(1), 99999 / 19);
+  EXPECT_EQ(ind.DragValue(1, 0), 0);
+  EXPECT_GT(ind.DragValue(10, 0), 40000);
+  const int64_t big = (int64_t{5} << 30) - 1;
+  ind.SetMaximum(big);
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerIndicatorSet;
+  e.Message.InfoLong = big;
+  ind.HandleEvent(e);
+  EXPECT_EQ(e.What, evNothing);
+  EXPECT_EQ(ind.Position, big);
+  EXPECT_EQ(ind.Value, ind.Max) << "the bar's own value scaled into 32 bits";
+  EXPECT_LE(ind.Max, INT32_MAX);
+  ind.Done(false);
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/codepage.h"
 #include "core/fileapi.h"
 #include "core/streams.h"
+#include "editor/load.h"
+#include "ui/views/framework.h"
 #include "platform/osfile.h"
 #include "shell/config/config.h"
 #include "ui/views/commands.h"
@@ -50,23 +53,60 @@ int32_t ConfiguredTabSize() {
 
 }  // namespace
 
-TFileViewer::TFileViewer(const TRect& Bounds, std::string_view AFileName, bool AEmbedded) : TView(Bounds) {
+TFileViewer::TFileViewer(const TRect& Bounds, TStream* AStream, std::string_view AFileName,
+                         TViewerIndicator* AIndicator, bool AEmbedded)
+    : TView(Bounds) {
   const uint32_t opt = ViewerDefaults.Options;
   WrapMode = LastWrapMode <= 2 ? LastWrapMode : 0;
   if (opt & 0x1) WrapMode = 1;
   if (opt & 0x2) WrapMode = 2;
-  Mode = ViewerDefaults.ViewMode <= vmHex ? int32_t{ViewerDefaults.ViewMode} : vmText;
-  Embedded = AEmbedded ? 1 : 0;
+  Mode = ViewerDefaults.ViewMode <= vmDisasm ? int32_t{ViewerDefaults.ViewMode} : vmText;
+  Xlat = new TXlatTable();
+  Indicator = AIndicator;
+  Embedded = AEmbedded || AStream ? 1 : 0;
   HelpCtx = Embedded ? hcEmbeddedViewer : hcViewer;
   GrowMode = gfGrowHiX | gfGrowHiY;
   Options |= ofSelectable;
   EventMask = 0xFFFF;
-  if (!AFileName.empty()) OpenFile(AFileName);
+  if (AStream) {
+    Stream = AStream;
+    if (AStream->Status == stOk) OpenFile(" ", false);
+  } else if (!AFileName.empty()) {
+    OpenFile(AFileName);
+  }
+}
+
+TFileViewer::TFileViewer(WithCodePage, const TRect& Bounds, TStream* AStream, TViewerIndicator* AIndicator,
+                         int32_t CodePage, std::string_view TableName)
+    : TView(Bounds) {
+  // The common set-up of a window's viewer, on the caller's stream, without
+  // touching the enabled commands.
+  TCommandSet saved = Framework.CommandSet;
+  const uint32_t opt = ViewerDefaults.Options;
+  WrapMode = LastWrapMode <= 2 ? LastWrapMode : 0;
+  if (opt & 0x1) WrapMode = 1;
+  if (opt & 0x2) WrapMode = 2;
+  Mode = ViewerDefaults.ViewMode <= vmDisasm ? int32_t{ViewerDefaults.ViewMode} : vmText;
+  Xlat = new TXlatTable();
+  Indicator = AIndicator;
+  HelpCtx = hcViewer;
+  GrowMode = gfGrowHiX | gfGrowHiY;
+  Options |= ofSelectable;
+  EventMask = 0xFFFF;
+  Stream = AStream;
+  if (AStream && AStream->Status == stOk) OpenFile(" ", false);
+  Framework.CommandSet = saved;
+  Framework.CommandSetChanged = true;
+  Xlat->CodePage = CodePage;
+  Xlat->LoadFile(TableName);
+  Relayout();
 }
 
 void TFileViewer::Done(bool Free) {
-  if (Stream) FreeObject(Stream);
+  if (Stream && OwnStream) FreeObject(Stream);
   Stream = nullptr;
+  if (Xlat) FreeObject(Xlat);
+  Xlat = nullptr;
   TView::Done(Free);
 }
 
@@ -83,7 +123,40 @@ bool TFileViewer::Valid(uint32_t Command) {
   return IsValid || Embedded;
 }
 
-bool TFileViewer::OpenFile(std::string_view Name) {
+void TFileViewer::Awaken() {
+  TView::Awaken();
+  if (Indicator) Indicator->SetMaximum(FileSize - 1);
+}
+
+void TFileViewer::UpdateIndicator() {
+  if (!Indicator) return;
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerIndicatorSet;
+  e.Message.InfoLong = GetPosition();
+  Indicator->HandleEvent(e);
+}
+
+void TFileViewer::SetState(uint32_t AState, bool Enable) {
+  TView::SetState(AState, Enable);
+  if (!(AState & (sfFocused | sfActive | sfDragging))) return;
+  if (AState & (sfFocused | sfActive)) {
+    const bool on = GetState(sfFocused) && Owner && Owner->GetState(sfActive);
+    if (Indicator) {
+      if (on) {
+        Indicator->Show();
+        Indicator->EventMask = 0xFFFF;
+      } else {
+        Indicator->Hide();
+        Indicator->EventMask = 0;
+      }
+    }
+    if (on) DrawView();
+  }
+  if (InfoLine) InfoLine->DrawView();
+}
+
+bool TFileViewer::OpenFile(std::string_view Name, bool AOwnStream) {
   IsValid = 0;
   FileName = String(Name);
   BufFilePos = FileSize = 0;
@@ -92,21 +165,28 @@ bool TFileViewer::OpenFile(std::string_view Name) {
   BufSize = 0;
   LineStarts.clear();
   LineCount = 0;
-  if (Stream) FreeObject(Stream);
-  Stream = nullptr;
-  if (Name.empty() || !FileExists(Name)) {
+  if (AOwnStream) {
+    if (Stream && OwnStream) FreeObject(Stream);
+    Stream = nullptr;
+    OwnStream = 1;
+  }
+  const bool given = Name == " ";
+  if (!given && (Name.empty() || !FileExists(Name))) {
     SizeLines();
     return false;
   }
-  Stream = new TBufFileStream(Name, stOpenRead, 4096);
-  if (Stream->Status != stOk || os::FileSize(Stream->Handle, FileSize) != 0) {
-    FreeObject(Stream);
-    Stream = nullptr;
+  if (Xlat) Xlat->CodePage = kCpDos;
+  LineEndMode = vleMixed;
+  if (!given) ProbeText(Name);
+  if (Xlat && !Xlat->Loaded) Xlat->LoadFile({});
+  if (AOwnStream) Stream = new TBufFileStream(Name, stOpenRead, 4096);
+  if (!Stream || Stream->Status != stOk || !StreamSize(FileSize)) {
+    if (AOwnStream && Stream) FreeObject(Stream);
+    if (AOwnStream) Stream = nullptr;
     FileSize = 0;
     SizeLines();
     return false;
   }
-  LineEndMode = vleMixed;
   TabSize = ConfiguredTabSize();
   SizeBuffers();
   ComputeBytesPerLine();
@@ -114,7 +194,28 @@ bool TFileViewer::OpenFile(std::string_view Name) {
   IsValid = 1;
   LoadBufferAt(0);
   BuildLineIndex();
+  Awaken();
   return true;
+}
+
+bool TFileViewer::StreamSize(int64_t& Bytes) {
+  // A file's own size (its stream's stops at 2 GiB); any other stream's.
+  if (auto* f = dynamic_cast<TFileStream*>(Stream)) return os::FileSize(f->Handle, Bytes) == 0;
+  Bytes = Stream->GetSize();
+  return Stream->Status == stOk && Bytes >= 0;
+}
+
+void TFileViewer::ProbeText(std::string_view Name) {
+  // The text reader finds the line ends and the code page of the first
+  // 32 KB; the code page is taken only when the options ask for it.
+  TLoadTextParams p;
+  p.MaxBytes = 32768;
+  p.FileName = String(Name);
+  LoadTextFile(p, false, false);
+  if (!p.Loaded) return;
+  LineEndMode = p.LineEnd >= vleCrLf && p.LineEnd <= vleMixed ? p.LineEnd : vleMixed;
+  if (Xlat && (ViewerDefaults.Options & 0x40000) && p.CodePage >= kCpDos && p.CodePage <= kCpUtf16Be)
+    Xlat->CodePage = p.CodePage;
 }
 
 void TFileViewer::SizeBuffers() {
@@ -169,6 +270,7 @@ void TFileViewer::LoadBufferAt(int64_t Pos) {
   }
   if (TopOffset >= BufSize && BufSize > 0 && Mode != vmText) TopOffset = BufSize - 1;
   Relayout();
+  UpdateIndicator();
 }
 
 void TFileViewer::BuildLineIndex() {

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "core/strtypes.h"
+#include "ui/lists/scrollbars.h"
 #include "ui/views/views.h"
 #include "ui/windows/windows.h"
 
 namespace qor {
 
-class TBufFileStream;
+class TStream;
+class TXlatTable;
+class TViewerIndicator;
 struct TViewHistoryBlock;
 
 // The viewer's commands and the modes.
@@ -36,6 +39,13 @@ enum : uint32_t {
   cmViewerFind = 10608,
   cmViewerFindAgain = 10609,
   cmViewerFindBack = 3552,  // broadcast: the viewer of the file at info lets go of it
+  cmViewerIndicatorDrag = 53,  // from the indicator: the position at info
+  cmViewerIndicatorSet = 9990,  // to the indicator: its value := the position at info
+  cmViewerChooseXlat = 12182,
+  cmViewerNextXlat = 12199,
+  cmViewerXlatMenu = 12185,
+  cmViewerNextCodePage = 12194,
+  cmViewerCharFilter = 19012,
 };
 enum : int32_t { vmText = 0, vmDump = 1, vmHex = 2, vmDisasm = 3 };
 // Line ends: 0 none, 1 CR LF, 2 CR, 3 LF, 4 mixed.
@@ -59,7 +69,12 @@ class TFileViewer : public TView {
   };
 
   String FileName;
-  TBufFileStream* Stream = nullptr;
+  // The open file; a stream handed to the constructor is the caller's.
+  TStream* Stream = nullptr;
+  uint8_t OwnStream = 0;
+  // The translation of the bytes shown (never nil while the view lives).
+  TXlatTable* Xlat = nullptr;
+  TViewerIndicator* Indicator = nullptr;  // the window's; a peer, not owned
   std::vector<uint8_t> Buffer;
   int64_t BufFilePos = 0;
   int64_t FileSize = 0;
@@ -94,7 +109,23 @@ class TFileViewer : public TView {
   int64_t FoundPos = -1;
   TView* InfoLine = nullptr;  // the window's TViewerInfo; a peer, not owned
 
-  TFileViewer(const TRect& Bounds, std::string_view AFileName, bool AEmbedded);
+  // The view on AFileName, or (with a stream whose status is 0) on that
+  // stream; a stream is always an embedded view's.
+  TFileViewer(const TRect& Bounds, TStream* AStream, std::string_view AFileName, TViewerIndicator* AIndicator,
+              bool AEmbedded);
+  TFileViewer(const TRect& Bounds, std::string_view AFileName, bool AEmbedded)
+      : TFileViewer(Bounds, nullptr, AFileName, nullptr, AEmbedded) {}
+  // The view on a caller's stream, not embedded, showing it in CodePage
+  // with the translation table file TableName (empty: the built-in one);
+  // the enabled commands are as before. Derived views construct through
+  // the tag.
+  struct WithCodePage {};
+  TFileViewer(WithCodePage, const TRect& Bounds, TStream* AStream, TViewerIndicator* AIndicator, int32_t CodePage,
+              std::string_view TableName);
+  static TFileViewer* InitWithCodePage(const TRect& Bounds, TStream* AStream, TViewerIndicator* AIndicator,
+                                       int32_t CodePage, std::string_view TableName) {
+    return new TFileViewer(WithCodePage{}, Bounds, AStream, AIndicator, CodePage, TableName);
+  }
   explicit TFileViewer(LoadTag T) : TView(T) {}
 
   void Done(bool Free) override;
@@ -106,9 +137,15 @@ class TFileViewer : public TView {
   void HandleEvent(TEvent& Event) override;
   bool Valid(uint32_t Command) override;
 
-  // Opens Name (an empty name closes the file and leaves the view empty);
-  // false when it cannot be read.
-  bool OpenFile(std::string_view Name);
+  // Opens Name (an empty name closes the file and leaves the view empty;
+  // " " is the stream handed to the constructor); false when it cannot
+  // be read.
+  bool OpenFile(std::string_view Name, bool AOwnStream = true);
+  // The indicator's maximum := the last position of the file.
+  void Awaken() override;
+  void SetState(uint32_t AState, bool Enable) override;
+  // Tells the indicator where the cursor stands.
+  void UpdateIndicator();
   void SetMode(int32_t AMode);
   // Rebuilds Lines for the mode from TopOffset.
   void Relayout();
@@ -147,6 +184,8 @@ class TFileViewer : public TView {
   void RecordHistory();
 
  private:
+  bool StreamSize(int64_t& Bytes);
+  void ProbeText(std::string_view Name);
   void SizeBuffers();
   void SizeLines();
   void BuildLineIndex();
@@ -155,6 +194,34 @@ class TFileViewer : public TView {
   bool HandleKey(uint32_t Key);
   void DrawText(TDrawCell* Row, int32_t I, uint8_t Normal);
   void DrawBytes(TDrawCell* Row, int32_t I, uint8_t Normal, bool Hex);
+};
+
+// The position indicator on the window's right frame: its value is the
+// file position of the viewer's cursor, its maximum the last position of
+// the file (the bar's own values are those scaled down to 32 bits).
+class TViewerIndicator : public TLightScrollBar {
+ public:
+  static constexpr int32_t TypeNumber = 3372;
+  // Positions per step of the bar's value (1 up to 2 GiB).
+  int64_t Scale = 1;
+  int64_t Position = 0;
+  int64_t Maximum = 0;
+
+  explicit TViewerIndicator(const TRect& Bounds);
+  explicit TViewerIndicator(LoadTag T);
+  void Load(TStream& S) override;
+  void HandleEvent(TEvent& Event) override;
+  void SetMaximum(int64_t AMaximum);
+  void SetPosition(int64_t Pos);
+  // The position that a release of the thumb with its top at row Top
+  // stands for.
+  int64_t DragValue(int32_t Top, int32_t Grip) const;
+  // The position that a right click at row Y stands for.
+  int64_t ClickValue(int32_t Y) const;
+
+ private:
+  void SendToOwner(uint32_t Command, int64_t Info);
+  void Repeat(TEvent& Event, uint32_t Command, int32_t Part);
 };
 
 // The info line on the window's bottom frame.
@@ -177,6 +244,7 @@ class TViewerWindow : public TWindow {
   static constexpr int32_t TypeNumber = 3371;
   TFileViewer* Viewer = nullptr;
   TViewerInfo* Info = nullptr;
+  TViewerIndicator* Indicator = nullptr;
 
   // The window on Name over the desktop; nil, after text 194, when the
   // file does not exist or is a directory.
@@ -197,7 +265,8 @@ class TViewerWindow : public TWindow {
 uint32_t ViewerRunDialogDefault(int32_t Number, void* Record);
 inline uint32_t (*ViewerRunDialog)(int32_t Number, void* Record) = ViewerRunDialogDefault;
 
-// The shell's seams of the file viewer and its types (3370, 3371, 3570).
+// The shell's seams of the file viewer and its types (3370, 3371, 3372,
+// 3570).
 void InstallFileViewer();
 void RegisterFileViewerTypes();
 

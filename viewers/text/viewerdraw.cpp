@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "core/boxhooks.h"
+#include "core/codepage.h"
 #include "core/registry.h"
 #include "core/streams.h"
 #include "core/strings.h"
@@ -50,10 +51,14 @@ void TFileViewer::DrawText(TDrawCell* Row, int32_t I, uint8_t Normal) {
   const TLine& l = Lines[static_cast<std::size_t>(I)];
   int32_t len = l.Len;
   if (len > 0 && !ShowLineEnds && Buffer[static_cast<std::size_t>(l.Start + len - 1)] == '\r') --len;
+  std::string text(reinterpret_cast<const char*>(Buffer.data()) + l.Start, static_cast<std::size_t>(std::max(len, 0)));
+  // Multi-byte code pages are decoded as a whole; the others byte by byte.
+  const bool decode = Xlat && !Xlat->Loaded && Xlat->CodePage >= kCpUtf8;
+  if (decode) text = Xlat->XlatStr(text, true);
   const int32_t width = Size.X;
   int32_t col = 0;
-  for (int32_t k = 0; k < len && col < LeftColumn + width; ++k) {
-    const uint8_t c = Buffer[static_cast<std::size_t>(l.Start + k)];
+  for (std::size_t k = 0; k < text.size() && col < LeftColumn + width; ++k) {
+    uint8_t c = static_cast<uint8_t>(text[k]);
     if (c == '\t' && !ShowLineEnds) {
       const int32_t p = col + 1;
       const int32_t n = p % TabSize == 0 ? 1 : TabSize - p % TabSize + 1;
@@ -61,6 +66,7 @@ void TFileViewer::DrawText(TDrawCell* Row, int32_t I, uint8_t Normal) {
         if (col >= LeftColumn && col < LeftColumn + width) PutChar(Row, col - LeftColumn, ' ', Normal);
       continue;
     }
+    if (!decode && Xlat) c = Xlat->Table[c];
     if (col >= LeftColumn) PutChar(Row, col - LeftColumn, Filtered(c, CharFilter), Normal);
     ++col;
   }
@@ -79,7 +85,7 @@ void TFileViewer::DrawBytes(TDrawCell* Row, int32_t I, uint8_t Normal, bool Hex)
   for (int32_t k = 0; k < l.Len; ++k) {
     const uint8_t c = Buffer[static_cast<std::size_t>(l.Start + k)];
     if (Hex && 10 + 3 * k + 1 < width) PutHex(Row, 10 + 3 * k, c, 2, Normal);
-    if (chars + k < width) PutChar(Row, chars + k, Filtered(c, CharFilter), Normal);
+    if (chars + k < width) PutChar(Row, chars + k, Filtered(Xlat ? Xlat->Table[c] : c, CharFilter), Normal);
   }
   if (I != CursorRow) return;
   const uint8_t cursor = MapColor(11);
@@ -225,6 +231,20 @@ void TFileViewer::HandleEvent(TEvent& Event) {
   } else if (Event.What == evCommand) {
     done = true;
     switch (Event.Message.Command) {
+      case cmViewerIndicatorDrag:
+        LoadBufferAt(Event.Message.InfoLong);
+        if (Mode == vmText) {
+          // The top goes back to the start of its line.
+          MoveDown(1);
+          MoveUp(1);
+        }
+        Relayout();
+        break;
+      case cmViewerChooseXlat: Xlat->ChooseFile(); Relayout(); break;
+      case cmViewerNextXlat: Xlat->NextFile(); Relayout(); break;
+      case cmViewerXlatMenu: Xlat->Menu(); Relayout(); break;
+      case cmViewerNextCodePage: Xlat->NextCodePage(ViewerUsedCodePages); Relayout(); break;
+      case cmViewerCharFilter: CharFilter = static_cast<uint8_t>((CharFilter + 1) % 3); break;
       case cmViewerLineUp: MoveUp(1); break;
       case cmViewerLineDown: MoveDown(1); break;
       case cmViewerPageUp: MoveUp(std::max(Size.Y, 2) - 1); break;
@@ -273,7 +293,11 @@ TViewerWindow* TViewerWindow::New(std::string_view Name) {
   auto* w = new TViewerWindow(r, GetString(kTextTitle).str() + std::string(Name));
   TRect inner = w->GetExtent();
   inner.Grow(-1, -1);
-  w->Viewer = new TFileViewer(inner, Name, false);
+  // The indicator on the right frame column, beside the interior.
+  w->Indicator = new TViewerIndicator(TRect(inner.B.X, inner.A.Y, inner.B.X + 1, inner.B.Y));
+  w->Indicator->GrowMode = gfGrowLoX | gfGrowHiX | gfGrowHiY;
+  w->Insert(w->Indicator);
+  w->Viewer = new TFileViewer(inner, nullptr, Name, w->Indicator, false);
   w->Insert(w->Viewer);
   w->Info = new TViewerInfo(TRect(1, w->Size.Y - 1, 9, w->Size.Y), w->Viewer);
   w->Insert(w->Info);
@@ -300,7 +324,13 @@ void TViewerWindow::Load(TStream& S) {
   TWindow::Load(S);
   Viewer = dynamic_cast<TFileViewer*>(GetSubViewPtr(S));
   Info = dynamic_cast<TViewerInfo*>(GetSubViewPtr(S));
-  if (Viewer) Viewer->InfoLine = Info;
+  Indicator = dynamic_cast<TViewerIndicator*>(FirstThat([](TView* V) { return dynamic_cast<TViewerIndicator*>(V) != nullptr; }));
+  if (Viewer) {
+    Viewer->InfoLine = Info;
+    Viewer->Indicator = Indicator;
+    Viewer->Awaken();
+    Viewer->UpdateIndicator();
+  }
 }
 
 void TViewerWindow::Store(TStream& S) {
@@ -372,6 +402,8 @@ void RegisterFileViewerTypes() {
   static TStreamRec window{TViewerWindow::TypeNumber, &typeid(TViewerWindow), &LoadWindow,
                            &StoreAs<TViewerWindow>, nullptr, &NewBlank<TViewerWindow>};
   static TStreamRec info = StreamRec<TViewerInfo>();
+  static TStreamRec indicator = StreamRec<TViewerIndicator>();
+  RegisterType(indicator);
   RegisterType(viewer);
   RegisterType(window);
   RegisterType(info);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/codepage.h"
 #include "core/numfmt.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
@@ -51,7 +52,15 @@ String TViewerInfo::Line(char F) const {
   s += "---------";
   s += '>';
   s += F;
-  s += std::string(2, F) + "DOS" + std::string(3, F);
+  if (v.Xlat && v.Xlat->Loaded) {
+    std::string name(v.Xlat->Name.view());
+    name.resize(8, ' ');
+    s += name;
+  } else {
+    const int32_t cp = v.Xlat ? v.Xlat->CodePage : kCpDos;
+    s += std::string(2, F) + (cp == kCpDos ? "DOS" : cp == kCpWin ? "WIN" : cp == kCpKoi ? "KOI" : "XXX") +
+         std::string(3, F);
+  }
   s += F;
   static constexpr const char* kFilters[] = {"{00-255}", "{32-127}", "{32-255}"};
   s += kFilters[std::min<int>(v.CharFilter, 2)];
