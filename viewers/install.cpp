@@ -47,6 +47,7 @@ void ResetViewerState() {
   HexDeleteCountRec = THexDeleteCountRec();
   HexRunDialog = HexRunDialogDefault;
   LastWrapMode = 0;
+  ViewerPreviousShift = 0;
   ViewerRunDialog = ViewerRunDialogDefault;
 }
 

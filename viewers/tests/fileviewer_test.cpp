@@ -397,5 +397,142 @@ TEST_F(FileViewerTest, TheIndicatorsPositions) {
   ind.Done(false);
 }
 
+
+// Disassembly rows: one instruction each, "<J>" only on the cursor row
+// of a jump, Enter follows it, command 101 keeps the cursor's byte.
+TEST_F(FileViewerTest, DisassemblyRows) {
+  TFileViewer* v = Viewer(File("C.COM", std::string("\xEB\x02\x90\x90\xB8\x01\x00", 7)), 60, 6);
+  v->SetMode(vmDisasm);
+  ASSERT_EQ(v->Mode, vmDisasm);
+  const int32_t lens[] = {2, 1, 1, 3};
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(v->Lines[static_cast<std::size_t>(r)].Len, lens[r]) << "row " << r;
+  EXPECT_EQ(v->Lines[4].Start, -1);
+  v->DrawView();
+  const std::string row0 = ViewRow(v, 0);
+  EXPECT_EQ(Slice(row0, 0, 14), "00000000: EB02");
+  EXPECT_EQ(Slice(row0, 57, 3), "<J>");
+  EXPECT_EQ(v->JumpTarget, 4);
+  Key(v, os::kbDown);
+  v->DrawView();
+  EXPECT_NE(Slice(ViewRow(v, 0), 57, 3), "<J>") << "not the cursor row any more";
+  EXPECT_EQ(v->GetPosition(), 2);
+  Key(v, os::kbUp);
+  v->DrawView();
+  Key(v, os::kbEnter);
+  EXPECT_EQ(v->GetPosition(), 4) << "Enter follows the jump";
+  EXPECT_EQ(Slice(ViewRow(v, 3), 0, 16), "00000004: B80100");
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerDisasmBits;
+  v->HandleEvent(e);
+  EXPECT_EQ(v->DisasmBits, 32);
+  EXPECT_EQ(v->GetPosition(), 4) << "the cursor's byte stays under it";
+  // Scrolling back finds the instruction that ends at the top.
+  v->LoadBufferAt(4);
+  v->MoveUp(1);
+  EXPECT_GE(v->BufFilePos + v->TopOffset, 2);
+  EXPECT_LT(v->BufFilePos + v->TopOffset, 4);
+}
+
+// Bookmarks by prefix keys, Alt and Ctrl digits and the commands; the
+// info line shows the set ones.
+TEST_F(FileViewerTest, Bookmarks) {
+  InstallFileViewer();
+  TView* w = ShellSeams.Viewers.NewViewerWindow(File("M.BIN", std::string(4000, 'm')));
+  ASSERT_TRUE(w);
+  Framework.Desktop->Insert(w);
+  TFileViewer* v = static_cast<TViewerWindow*>(w)->Viewer;
+  v->SetMode(vmHex);
+  Key(v, os::kbCtrlK);
+  Key(v, 'x');
+  EXPECT_EQ(v->Marks[2].Top, -1) << "Ctrl+K x does nothing";
+  EXPECT_EQ(v->GetPosition(), 0) << "and the x is consumed";
+  v->SetPosition(100);
+  Key(v, os::kbCtrlK);
+  Key(v, '3');
+  EXPECT_EQ(v->Marks[2].Top + v->Marks[2].Delta, 100);
+  EXPECT_EQ(static_cast<TViewerWindow*>(w)->Info->Line('=').str().substr(3, 11), "<--3------>");
+  Key(v, os::KeyCodeOf(os::PcKey::D3, os::kModAlt));
+  EXPECT_EQ(v->Marks[2].Top, -1) << "toggled twice at one place: cleared";
+  Key(v, os::KeyCodeOf(os::PcKey::D3, os::kModAlt));
+  v->SetPosition(3000);
+  Key(v, os::KeyCodeOf(os::PcKey::D3, os::kModAlt));
+  EXPECT_EQ(v->Marks[2].Top + v->Marks[2].Delta, 3000) << "toggled elsewhere: moved";
+  v->SetPosition(0);
+  Key(v, os::KeyCodeOf(os::PcKey::D3, os::kModCtrl));
+  EXPECT_EQ(v->GetPosition(), 3000);
+  v->SetPosition(0);
+  Key(v, os::KeyCodeOf(os::PcKey::Q, os::kModCtrl));
+  Key(v, '3');
+  EXPECT_EQ(v->GetPosition(), 3000);
+  v->DrawView();
+  FreeObject(w);
+}
+
+// Go to a position in hex mode, relative and as shown; the page anchors
+// of a switch between modes; a position off the screen.
+TEST_F(FileViewerTest, GoToAndSwitchingModes) {
+  TFileViewer* v = Viewer(File("P.BIN", std::string(20000, 'p')), 76, 20);
+  v->SetMode(vmHex);
+  struct Case {
+    int64_t From;
+    const char* Text;
+    int64_t AddressBase;
+    int64_t To;
+  };
+  const Case cases[] = {{0, "+10", 0, 10}, {50, "10", 0, 10}, {2, "-5", 0, 0}, {0, "$20", 0x10, 0x10},
+                        {0, "99999", 0, 19999}, {7, "zz", 0, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    v->AddressBase = c.AddressBase;
+    v->SetPosition(c.From);
+    static const char* typed;
+    typed = c.Text;
+    ViewerRunDialog = [](int32_t Number, void* Rec) -> uint32_t {
+      EXPECT_EQ(Number, 81);
+      *static_cast<ShortStr<12>*>(Rec) = typed;
+      return cmOK;
+    };
+    v->GoTo();
+    EXPECT_EQ(v->GetPosition(), c.To);
+  }
+  ViewerRunDialog = ViewerRunDialogDefault;
+  v->AddressBase = 0;
+  // Off the screen: the page of 20 rows of 16 that holds 1000.
+  v->SetPosition(1000);
+  EXPECT_EQ(v->BufFilePos + v->TopOffset, 960);
+  EXPECT_EQ(v->CursorRow, 2);
+  EXPECT_EQ(v->CursorX, 16);
+  v->SetPosition(5000);
+  v->ModeStates[vmDump] = {15000, 15000, 0, 0};
+  v->SwitchMode(false);
+  ASSERT_EQ(v->Mode, vmDump);
+  EXPECT_EQ(v->BufFilePos + v->TopOffset, 4096);
+  EXPECT_EQ(v->GetPosition(), 5000) << "the cursor on byte 904 of the page";
+  v->SwitchMode(true);
+  EXPECT_EQ(v->GetPosition(), 5000) << "and back";
+  // The block: Shift+Right up to the last byte ends it at the file's end.
+  v->SetPosition(19998);
+  Key(v, os::kbShiftRight);
+  Key(v, os::kbShiftRight);
+  EXPECT_TRUE(v->BlockShown);
+  EXPECT_EQ(std::min(v->BlockStart, v->BlockEnd), 19998);
+  EXPECT_EQ(std::max(v->BlockStart, v->BlockEnd), 20000);
+  Key(v, os::kbLeft);
+  EXPECT_FALSE(v->BlockShown) << "a move without Shift drops it";
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerSelectAll;
+  v->HandleEvent(e);
+  EXPECT_TRUE(v->BlockShown);
+  EXPECT_EQ(v->BlockEnd, 20000);
+  // The end of a file shorter than a screen leaves the view at its start.
+  TFileViewer* s = Viewer(File("S.BIN", std::string(40, 's')), 76, 20);
+  s->SetMode(vmHex);
+  s->GoToFileEnd();
+  EXPECT_EQ(s->BufFilePos + s->TopOffset, 0);
+  EXPECT_EQ(s->GetPosition(), 39);
+}
+
 }  // namespace
 }  // namespace qor

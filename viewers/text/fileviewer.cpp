@@ -24,21 +24,8 @@ bool IsEol(uint8_t C) { return C == '\r' || C == '\n'; }
 // The configured buffer size: a size text, decimal or "$" hexadecimal; 0
 // means the whole file; -1 for a text that is no number.
 int64_t ConfiguredBufSize() {
-  std::string_view s = ViewerDefaults.BufSize.view();
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  int base = 10;
-  if (!s.empty() && s.front() == '$') {
-    base = 16;
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return -1;
   int64_t v = 0;
-  for (char c : s) {
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
-    if (d >= base) return -1;
-    v = v * base + d;
-    if (v > INT32_MAX) return -1;
-  }
+  if (!ReadViewerNumber(ViewerDefaults.BufSize.view(), v) || v < 0 || v > INT32_MAX) return -1;
   return v;
 }
 
@@ -370,7 +357,12 @@ void TFileViewer::Relayout() {
   SizeLines();
   std::fill(Lines.begin(), Lines.end(), TLine{});
   LineTableSize = static_cast<int32_t>(Lines.size()) - 1;
+  MaxLineWidth = 0;
   if (BufSize == 0 || FileSize == 0) return;
+  if (Mode == vmDisasm) {
+    RelayoutDisasm();
+    return;
+  }
   const auto rows = Lines.size();
   if (Mode == vmText) {
     int32_t off = TopOffset;
@@ -392,15 +384,24 @@ void TFileViewer::Relayout() {
 
 void TFileViewer::SetMode(int32_t AMode) {
   const int64_t pos = GetPosition();
-  Mode = std::clamp(AMode, 0, 2);
+  Mode = std::clamp(AMode, 0, 3);
+  if (Mode == vmDisasm) HexSide = 1;
   ComputeBytesPerLine();
   CursorX = CursorRow = 0;
+  TopOffset = static_cast<int32_t>(std::clamp<int64_t>(pos - BufFilePos, 0, std::max(BufSize - 1, 0)));
+  if (Mode == vmDump || Mode == vmHex) TopOffset -= TopOffset % std::max(BytesPerLine, 1);
+  Relayout();
   SetPosition(pos);
 }
 
 int64_t TFileViewer::GetPosition() const {
   if (Lines.empty() || Lines[0].Start < 0) return BufFilePos + TopOffset;
   if (Mode == vmText) return BufFilePos + Lines[0].Start;
+  if (Mode == vmDisasm) {
+    const auto row = static_cast<std::size_t>(std::clamp<int32_t>(CursorRow, 0, static_cast<int32_t>(Lines.size()) - 1));
+    const int32_t start = Lines[row].Start >= 0 ? Lines[row].Start : Lines[0].Start;
+    return BufFilePos + start + CursorX / 2;
+  }
   return BufFilePos + TopOffset + int64_t{CursorRow} * BytesPerLine + (Mode == vmHex ? CursorX >> HexSide : CursorX);
 }
 
@@ -436,6 +437,12 @@ int32_t TFileViewer::FindPrevLineStart(int32_t Offset) const {
 }
 
 void TFileViewer::MoveDown(int32_t N) {
+  if (Buffer.empty()) return;
+  if (Mode == vmDisasm) {
+    MoveDownDisasm(N);
+    UpdateIndicator();
+    return;
+  }
   const auto last = static_cast<std::size_t>(std::max(Size.Y, 1));
   for (int32_t k = 0; k < N; ++k) {
     if (Lines.size() <= last) break;
@@ -456,6 +463,7 @@ void TFileViewer::MoveDown(int32_t N) {
     else
       Relayout();
   }
+  UpdateIndicator();
 }
 
 void TFileViewer::MoveUp(int32_t N) {
@@ -471,11 +479,15 @@ void TFileViewer::MoveUp(int32_t N) {
       const int32_t p = FindPrevLineStart(TopOffset);
       if (p < 0) break;
       TopOffset = p;
+    } else if (Mode == vmDisasm) {
+      TopOffset = StepBackDisasm(TopOffset);
     } else {
       TopOffset = std::max(0, TopOffset - BytesPerLine);
     }
     Relayout();
   }
+  if (Mode == vmDisasm) CursorX = 0;
+  UpdateIndicator();
 }
 
 void TFileViewer::SetPosition(int64_t Pos) {
@@ -496,18 +508,20 @@ void TFileViewer::SetPosition(int64_t Pos) {
     Relayout();
     return;
   }
-  const int64_t row = Pos / BytesPerLine * BytesPerLine;
-  const int64_t top = BufFilePos + TopOffset;
-  const int32_t height = std::max(Size.Y, 1);
-  int64_t newTop = top;
-  if (row < top || row >= top + int64_t{height} * BytesPerLine) newTop = row;
-  if (newTop < BufFilePos || newTop + int64_t{height} * BytesPerLine > BufFilePos + BufSize)
-    if (!(WholeFile || (newTop >= BufFilePos && BufFilePos + BufSize >= FileSize)))
-      LoadBufferAt(std::max<int64_t>(0, newTop - BufSizeSetting / 4) / BytesPerLine * BytesPerLine);
-  TopOffset = static_cast<int32_t>(std::clamp<int64_t>(newTop - BufFilePos, 0, std::max(BufSize - 1, 0)));
-  CursorRow = static_cast<int32_t>((row - (BufFilePos + TopOffset)) / BytesPerLine);
-  CursorX = static_cast<int32_t>(Pos - row) << (Mode == vmHex ? HexSide : 0);
-  Relayout();
+  if (Mode == vmDisasm) {
+    if (!PlaceCursor(Pos)) {
+      CursorX = CursorRow = 0;
+      LoadBufferAt(Pos);
+    }
+    return;
+  }
+  if (PlaceCursor(Pos)) return;
+  // Off the screen: the page of the view's height that holds Pos.
+  const int64_t page = int64_t{std::max(Size.Y, 1)} * BytesPerLine;
+  LoadBufferAt(Pos / page * page);
+  const int64_t r = Pos - (BufFilePos + TopOffset);
+  CursorX = static_cast<int32_t>(r % BytesPerLine) << CursorShift();
+  CursorRow = static_cast<int32_t>(r / BytesPerLine);
 }
 
 void TFileViewer::GoToFileEnd() {
@@ -519,10 +533,36 @@ void TFileViewer::GoToFileEnd() {
     MoveUp(height);
     return;
   }
+  if (Mode == vmDisasm) {
+    SetPosition(FileSize - 1);
+    MoveUp(height - 1);
+    CursorRow = height - 1;
+    while (CursorRow > 0 && Lines[static_cast<std::size_t>(CursorRow)].Start < 0) --CursorRow;
+    CursorX = 0;
+    return;
+  }
   const int64_t lastRow = (FileSize - 1) / BytesPerLine * BytesPerLine;
-  const int64_t top = std::max<int64_t>(0, lastRow - int64_t{height - 1} * BytesPerLine);
-  SetPosition(top);
-  SetPosition(FileSize - 1);
+  LoadBufferAt(std::max<int64_t>(0, lastRow - int64_t{height - 1} * BytesPerLine));
+  PlaceCursor(FileSize - 1);
+}
+
+bool TFileViewer::PlaceCursor(int64_t Pos) {
+  // The row that holds Pos gets the cursor, when one on the screen does.
+  const int32_t height = std::max(Size.Y, 1);
+  if (Lines.empty() || Lines[0].Start < 0 || Pos < BufFilePos + Lines[0].Start) return false;
+  const auto h = static_cast<std::size_t>(height);
+  if (h < Lines.size() && Lines[h].Start >= 0 && Pos >= BufFilePos + Lines[h].Start) return false;
+  for (int32_t i = 0; i < height; ++i) {
+    const TLine& l = Lines[static_cast<std::size_t>(i)];
+    const TLine* next = static_cast<std::size_t>(i) + 1 < Lines.size() ? &Lines[static_cast<std::size_t>(i) + 1] : nullptr;
+    if (l.Start < 0) return false;
+    if (!next || next->Start < 0 || Pos < BufFilePos + next->Start) {
+      CursorRow = i;
+      CursorX = static_cast<int32_t>(Pos - BufFilePos - l.Start) << CursorShift();
+      return true;
+    }
+  }
+  return false;
 }
 
 void TFileViewer::KeepCursorOnFile() {
@@ -531,7 +571,7 @@ void TFileViewer::KeepCursorOnFile() {
   CursorRow = std::clamp(CursorRow, 0, height - 1);
   while (CursorRow > 0 && Lines[static_cast<std::size_t>(CursorRow)].Start < 0) --CursorRow;
   const TLine& l = Lines[static_cast<std::size_t>(CursorRow)];
-  const int32_t shift = Mode == vmHex ? HexSide : 0;
+  const int32_t shift = CursorShift();
   const int32_t lastX = std::max((l.Len << shift) - 1, 0);
   CursorX = std::clamp(CursorX, 0, lastX);
 }
@@ -571,8 +611,8 @@ void TFileViewer::Load(TStream& S) {
   if (S.Status != stOk) return;
   WrapMode = WrapMode <= 2 ? WrapMode : 0;
   CharFilter = CharFilter <= 2 ? CharFilter : 0;
-  Mode = std::clamp(Mode, 0, 2);
-  HexSide = HexSide ? 1 : 0;
+  Mode = std::clamp(Mode, 0, 3);
+  HexSide = HexSide || Mode == vmDisasm ? 1 : 0;
   const String name = FileName;
   if (!OpenFile(name.view())) {
     LoadFailed = 1;

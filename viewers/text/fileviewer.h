@@ -7,7 +7,9 @@
 // size, else a window of it (BufFilePos on).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +48,16 @@ enum : uint32_t {
   cmViewerXlatMenu = 12185,
   cmViewerNextCodePage = 12194,
   cmViewerCharFilter = 19012,
+  cmViewerEnterText = 10500,  // to the application: Enter in text mode
+  cmViewerSelectAll = 12132,
+  cmViewerAddressBase = 118,
+  cmViewerShowLineEnds = 117,
+  cmViewerRowHighlight = 12158,
+  cmViewerColumnHighlight = 12159,
+  cmViewerTitle = 3028,  // info: the String that gets the title
+  cmViewerDisasmBits = 101,
+  cmViewerToggleMark = 13001,  // 13001-13009, info: the digit
+  cmViewerGoToMark = 13011,    // 13011-13019, info: the digit
 };
 enum : int32_t { vmText = 0, vmDump = 1, vmHex = 2, vmDisasm = 3 };
 // Line ends: 0 none, 1 CR LF, 2 CR, 3 LF, 4 mixed.
@@ -53,6 +65,14 @@ enum : int32_t { vleNone = 0, vleCrLf = 1, vleCr = 2, vleLf = 3, vleMixed = 4 };
 
 // The wrap mode most recently chosen in any viewer; new viewers start with it.
 inline uint8_t LastWrapMode = 0;
+// Whether a Shift key was held at the previous step of a selection.
+inline uint8_t ViewerPreviousShift = 0;
+
+// Text 396 and the name.
+std::string GetViewerTitle(std::string_view Name);
+// A number typed in a viewer's dialog: decimal or "$" hexadecimal, with
+// an optional sign; false for anything else.
+bool ReadViewerNumber(std::string_view S, int64_t& Value);
 
 class TFileViewer : public TView {
  public:
@@ -105,6 +125,41 @@ class TFileViewer : public TView {
   // Whole-file mode: the buffer offset of every line start.
   std::vector<int32_t> LineStarts;
   int32_t LineCount = 0;
+  // Disassembly: the mode of the code, the cursor instruction's branch
+  // target (a file position) and length, the widest row.
+  uint8_t DisasmBits = 16;
+  uint8_t HasJumpTarget = 0;
+  int64_t JumpTarget = 0;
+  int32_t CursorLen = 0;
+  int32_t MaxLineWidth = 0;
+  // Added to the positions shown in dump, hex and disassembly.
+  int64_t AddressBase = 0;
+  ShortStr<8> AddressBaseText;
+  ShortStr<12> GotoText;
+  // Bookmarks 1-9: the top line's position and the cursor's distance
+  // from it; both -1 when unset.
+  struct TMark {
+    int64_t Top = -1;
+    int64_t Delta = -1;
+  };
+  std::array<TMark, 9> Marks{};
+  uint8_t PrefixK = 0, PrefixQ = 0;
+  // The marked block: the half-open range between its two ends (End may
+  // lie before Start); Shift-movement extends it while tracking.
+  uint8_t BlockShown = 0;
+  uint8_t BlockTracking = 1;
+  int64_t BlockStart = 0, BlockEnd = 0;
+  // Each mode's cursor when it was left: buffer offset, top, column, row.
+  struct TModeState {
+    int32_t Pos = 0, Top = 0, CursorX = 0, CursorRow = 0;
+  };
+  std::array<TModeState, 4> ModeStates{};
+  uint8_t SavedHexSide = 1;
+  // The cursor's (or the match's) distance from the top line's start.
+  int32_t CursorDelta = 0;
+  uint8_t FoundShown = 0;
+  // Bit 0: bytes overwritten; bit 1: the length or layout changed.
+  uint8_t Modified = 0;
   // Where the next search starts (-1: at the cursor).
   int64_t FoundPos = -1;
   TView* InfoLine = nullptr;  // the window's TViewerInfo; a peer, not owned
@@ -168,6 +223,43 @@ class TFileViewer : public TView {
   // start when wrapping); -1 when the buffer gives none.
   int32_t FindPrevLineStart(int32_t Offset) const;
 
+  // One instruction: the data and the bytes in it, the offset (advanced
+  // past the instruction), the address base and the shown address of the
+  // data's start; then the texts, the length and the branch target.
+  struct TDisasmRec {
+    const uint8_t* Data = nullptr;
+    int32_t Avail = 0;
+    int32_t Offset = 0;
+    int64_t Base = 0;
+    int64_t Shown = 0;
+    std::string Mnemonic, Operands, HexText;
+    uint8_t Length = 0;
+    uint8_t HasTarget = 0;
+    int64_t Target = 0;
+  };
+  void DisasmLine(TDisasmRec& R) const;
+  // R's offset moved back over the instruction that ends there.
+  void PrevInstruction(TDisasmRec& R) const;
+  // The text of disassembly row Row (R: its instruction).
+  std::string DisasmRowText(int32_t Row, TDisasmRec& R) const;
+  // How far CursorX is shifted per byte: 1 in the hex digits and in
+  // disassembly, else 0.
+  int32_t CursorShift() const { return Mode == vmDisasm ? 1 : Mode == vmHex ? HexSide : 0; }
+
+  // The mode after (Forward) or before this one, each mode keeping its
+  // cursor.
+  void SwitchMode(bool Forward);
+  // Before and after a cursor move: the block follows a held Shift.
+  void TrackSelection(bool ShiftHeld);
+  // Bookmark D (1-9): set at the cursor or, when it is there already,
+  // cleared; and shown.
+  void ToggleMark(int32_t D);
+  void GoToMark(int32_t D);
+  // Go to: a line in text mode (dialog 46), else a position (dialog 81,
+  // "+" or "-" relative to the cursor, else an address as shown).
+  void GoTo();
+  void GoToPosition();
+
   // Dialog 103 on the shared find settings, then the search.
   void FindDialog();
   // The next match from FoundPos (Reverse: in the other direction); the
@@ -191,9 +283,21 @@ class TFileViewer : public TView {
   void BuildLineIndex();
   void ComputeBytesPerLine();
   void KeepCursorOnFile();
-  bool HandleKey(uint32_t Key);
+  // The cursor on Pos when a row on the screen holds it.
+  bool PlaceCursor(int64_t Pos);
+  void RelayoutDisasm();
+  void MoveDownDisasm(int32_t N);
+  int32_t StepBackDisasm(int32_t Off) const;
+  void NextDisasmBits();
+  bool HandleKey(uint32_t Key, bool Shift);
+  bool HandleCommand(TEvent& Event);
+  void SendKey(uint32_t Key);
   void DrawText(TDrawCell* Row, int32_t I, uint8_t Normal);
-  void DrawBytes(TDrawCell* Row, int32_t I, uint8_t Normal, bool Hex);
+  void DrawBytes(TDrawCell* Row, int32_t I, uint8_t Normal);
+  void DrawDisasm(TDrawCell* Row, int32_t I, uint8_t Normal);
+  // The cursor, the found text, the bookmarks and the block over row I.
+  void DrawOverlays(TDrawCell* Row, int32_t I);
+  void ColourByte(TDrawCell* Row, int32_t K, uint8_t Attr) const;
 };
 
 // The position indicator on the window's right frame: its value is the

@@ -8,7 +8,10 @@
 #include "core/codepage.h"
 #include "core/registry.h"
 #include "core/streams.h"
+#include "core/search.h"
 #include "core/strings.h"
+#include "editor/search.h"
+#include "shell/config/config.h"
 #include "core/fileapi.h"
 #include "platform/keycodes.h"
 #include "shell/base/seams.h"
@@ -47,6 +50,8 @@ uint8_t Filtered(uint8_t C, uint8_t Filter) {
 
 }  // namespace
 
+std::string GetViewerTitle(std::string_view Name) { return GetString(kTextTitle).str() + std::string(Name); }
+
 void TFileViewer::DrawText(TDrawCell* Row, int32_t I, uint8_t Normal) {
   const TLine& l = Lines[static_cast<std::size_t>(I)];
   int32_t len = l.Len;
@@ -72,29 +77,92 @@ void TFileViewer::DrawText(TDrawCell* Row, int32_t I, uint8_t Normal) {
   }
 }
 
-void TFileViewer::DrawBytes(TDrawCell* Row, int32_t I, uint8_t Normal, bool Hex) {
-  const TLine& l = Lines[static_cast<std::size_t>(I)];
+void TFileViewer::ColourByte(TDrawCell* Row, int32_t K, uint8_t Attr) const {
+  // The cells of byte K of a row: its digits and its character.
   const int32_t width = Size.X;
-  const int64_t pos = BufFilePos + l.Start;
+  auto paint = [&](int32_t At) {
+    if (At >= 0 && At < width) SetAttr(Row, At, Attr);
+  };
+  switch (Mode) {
+    case vmHex:
+      paint(10 + 3 * K);
+      paint(11 + 3 * K);
+      paint(12 + 3 * BytesPerLine + K);
+      break;
+    case vmDisasm:
+      paint(10 + 2 * K - LeftColumn);
+      paint(11 + 2 * K - LeftColumn);
+      break;
+    default: paint(10 + K); break;
+  }
+}
+
+void TFileViewer::DrawOverlays(TDrawCell* Row, int32_t I) {
+  const TLine& l = Lines[static_cast<std::size_t>(I)];
+  const int64_t from = BufFilePos + l.Start, to = from + l.Len;
+  const uint32_t opt = ViewerDefaults.Options;
+  const int32_t shift = CursorShift();
+  if (!FoundShown) {
+    if ((opt & 0x20000) && Mode != vmDisasm && (CursorX >> shift) < l.Len) ColourByte(Row, CursorX >> shift, MapColor(13));
+    if (I == CursorRow) {
+      if (opt & 0x10000)
+        for (int32_t x = 0; x < Size.X; ++x) SetAttr(Row, x, MapColor(12));
+      ColourByte(Row, CursorX >> shift, MapColor(11));
+    }
+  } else if (FoundPos >= 0) {
+    const int64_t end = FoundPos + static_cast<int64_t>(SearchSettings.FindText.size());
+    for (int64_t p = std::max(from, FoundPos); p < std::min(to, end); ++p) ColourByte(Row, static_cast<int32_t>(p - from), MapColor(2));
+  }
+  for (const TMark& m : Marks) {
+    const int64_t p = m.Top + m.Delta;
+    if (m.Top >= 0 && m.Delta >= 0 && p >= from && p < to) ColourByte(Row, static_cast<int32_t>(p - from), MapColor(9));
+  }
+  if (BlockShown) {
+    const int64_t lo = std::min(BlockStart, BlockEnd), hi = std::max(BlockStart, BlockEnd);
+    for (int64_t p = std::max(from, lo); p < std::min(to, hi); ++p) ColourByte(Row, static_cast<int32_t>(p - from), MapColor(2));
+  }
+}
+
+void TFileViewer::DrawBytes(TDrawCell* Row, int32_t I, uint8_t Normal) {
+  const TLine& l = Lines[static_cast<std::size_t>(I)];
+  const bool hex = Mode == vmHex;
+  const int32_t width = Size.X;
+  const int64_t pos = BufFilePos + l.Start + AddressBase;
   if (width >= 10) {
     PutHex(Row, 0, static_cast<uint64_t>(pos) & 0xFFFFFFFFu, 8, Normal);
     PutChar(Row, 8, ':', Normal);
   }
-  const int32_t chars = Hex ? 12 + 3 * BytesPerLine : 10;
-  if (Hex && 10 + 3 * BytesPerLine < width) PutChar(Row, 10 + 3 * BytesPerLine, kSeparator, Normal);
+  const int32_t chars = hex ? 12 + 3 * BytesPerLine : 10;
+  if (hex && 10 + 3 * BytesPerLine < width) PutChar(Row, 10 + 3 * BytesPerLine, kSeparator, Normal);
   for (int32_t k = 0; k < l.Len; ++k) {
     const uint8_t c = Buffer[static_cast<std::size_t>(l.Start + k)];
-    if (Hex && 10 + 3 * k + 1 < width) PutHex(Row, 10 + 3 * k, c, 2, Normal);
+    if (hex && 10 + 3 * k + 1 < width) PutHex(Row, 10 + 3 * k, c, 2, Normal);
     if (chars + k < width) PutChar(Row, chars + k, Filtered(Xlat ? Xlat->Table[c] : c, CharFilter), Normal);
   }
-  if (I != CursorRow) return;
-  const uint8_t cursor = MapColor(11);
-  const int32_t byte = Hex ? CursorX >> HexSide : CursorX;
-  if (Hex && 10 + 3 * byte + 1 < width) {
-    SetAttr(Row, 10 + 3 * byte, cursor);
-    SetAttr(Row, 10 + 3 * byte + 1, cursor);
+  DrawOverlays(Row, I);
+}
+
+void TFileViewer::DrawDisasm(TDrawCell* Row, int32_t I, uint8_t Normal) {
+  TDisasmRec r;
+  std::string text = DisasmRowText(I, r);
+  if (I == CursorRow) {
+    CursorLen = r.Length;
+    HasJumpTarget = r.HasTarget;
+    JumpTarget = r.Target;
+    if (r.HasTarget) {
+      // "<J>" at the right edge of the view, over a longer text.
+      const auto edge = static_cast<std::size_t>(std::max(LeftColumn + Size.X - 3, 0));
+      text.resize(edge, ' ');
+      text += "<J>";
+    }
   }
-  if (chars + byte < width) SetAttr(Row, chars + byte, cursor);
+  const int32_t width = Size.X;
+  for (int32_t x = 0; x < width; ++x) {
+    const auto at = static_cast<std::size_t>(LeftColumn + x);
+    if (at >= text.size()) break;
+    PutChar(Row, x, Filtered(static_cast<uint8_t>(text[at]), CharFilter), Normal);
+  }
+  DrawOverlays(Row, I);
 }
 
 void TFileViewer::Draw() {
@@ -105,177 +173,35 @@ void TFileViewer::Draw() {
     HideCursor();
     MoveChar(b.Data(), ' ', normal, width);
     WriteLine(0, 0, width, height, b.Data());
+    if (InfoLine) InfoLine->DrawView();
     return;
   }
   KeepCursorOnFile();
-  if (InfoLine) InfoLine->DrawView();
+  HasJumpTarget = 0;
+  CursorLen = 0;
   for (int32_t y = 0; y < height; ++y) {
     MoveChar(b.Data(), ' ', normal, width);
     if (y < static_cast<int32_t>(Lines.size()) && Lines[static_cast<std::size_t>(y)].Start >= 0) {
       if (Mode == vmText)
         DrawText(b.Data(), y, normal);
+      else if (Mode == vmDisasm)
+        DrawDisasm(b.Data(), y, normal);
       else
-        DrawBytes(b.Data(), y, normal, Mode == vmHex);
+        DrawBytes(b.Data(), y, normal);
     }
     WriteLine(0, y, width, 1, b.Data());
   }
+  if (InfoLine) InfoLine->DrawView();
+  if (Indicator) Indicator->DrawView();
   if (Mode == vmText) {
     HideCursor();
     return;
   }
-  const int32_t x = Mode == vmHex ? (HexSide ? 10 + 3 * (CursorX / 2) + CursorX % 2 : 12 + 3 * BytesPerLine + CursorX)
-                                  : 10 + CursorX;
+  const int32_t x = Mode == vmHex      ? (HexSide ? 10 + 3 * (CursorX / 2) + CursorX % 2 : 12 + 3 * BytesPerLine + CursorX)
+                    : Mode == vmDisasm ? 10 + CursorX - LeftColumn
+                                       : 10 + CursorX;
   SetCursor(x, CursorRow);
   ShowCursor();
-}
-
-// ---- Keys and commands ----------------------------------------------------------------
-
-bool TFileViewer::HandleKey(uint32_t Key) {
-  const int32_t height = std::max(Size.Y, 1);
-  const bool text = Mode == vmText;
-  switch (Key) {
-    case os::kbUp:
-      if (text || CursorRow == 0) MoveUp(1);
-      else --CursorRow;
-      return true;
-    case os::kbDown:
-      if (text || CursorRow >= height - 1) MoveDown(1);
-      else if (Lines[static_cast<std::size_t>(CursorRow + 1)].Start >= 0) ++CursorRow;
-      return true;
-    case os::kbCtrlUp: MoveUp(1); return true;
-    case os::kbCtrlDown: MoveDown(1); return true;
-    case os::kbPgUp: MoveUp(height - 1); return true;
-    case os::kbPgDn: MoveDown(height - 1); return true;
-    case os::kbCtrlPgUp:
-    case os::kbCtrlHome:
-      LoadBufferAt(0);
-      CursorX = CursorRow = LeftColumn = 0;
-      return true;
-    case os::kbCtrlPgDn:
-    case os::kbCtrlEnd: GoToFileEnd(); return true;
-    case os::kbLeft:
-      if (text) LeftColumn = std::max(0, LeftColumn - 1);
-      else if (CursorX > 0) CursorX = Mode == vmHex && HexSide ? (CursorX - 1) & ~1 : CursorX - 1;
-      else if (GetPosition() > 0) {
-        HandleKey(os::kbUp);
-        CursorX = Mode == vmHex ? (BytesPerLine - 1) << HexSide : BytesPerLine - 1;
-      }
-      return true;
-    case os::kbRight:
-      if (text) {
-        if (LeftColumn < 2040 - Size.X) ++LeftColumn;
-      } else {
-        const int32_t last = ((Lines[static_cast<std::size_t>(CursorRow)].Len) << (Mode == vmHex ? HexSide : 0)) - 1;
-        if (CursorX < last) ++CursorX;
-        else if (GetPosition() < FileSize - 1) {
-          HandleKey(os::kbDown);
-          CursorX = 0;
-        }
-      }
-      return true;
-    case os::kbHome:
-      if (text) LeftColumn = 0;
-      else CursorX = 0;
-      return true;
-    case os::kbEnd:
-      if (text) {
-        int32_t widest = 0;
-        for (int32_t y = 0; y < height && y < static_cast<int32_t>(Lines.size()); ++y)
-          widest = std::max(widest, Lines[static_cast<std::size_t>(y)].Width);
-        LeftColumn = std::max(0, widest - Size.X);
-      } else {
-        CursorX = ((Lines[static_cast<std::size_t>(CursorRow)].Len - 1) << (Mode == vmHex ? HexSide : 0));
-      }
-      return true;
-    case os::kbTab:
-      if (Mode != vmHex) return false;
-      HexSide = HexSide ? 0 : 1;
-      CursorX = HexSide ? CursorX * 2 : CursorX / 2;
-      return true;
-    case os::kbF4: SetMode((Mode + 1) % 3); return true;
-    case os::kbEsc:
-      if (Embedded) return false;
-      Message(Framework.Application, evCommand, cmClose, nullptr);
-      return true;
-    default: return false;
-  }
-}
-
-void TFileViewer::HandleEvent(TEvent& Event) {
-  TView::HandleEvent(Event);
-  if (Event.What == evBroadcast && Event.Message.Command == cmViewerSelectFile) {
-    const auto* name = static_cast<const String*>(Event.Message.InfoPtr);
-    if (name && !Embedded && Owner && UpStr(name->view()) == UpStr(FileName.view())) {
-      Owner->Select();
-      ClearEvent(Event);
-    }
-    return;
-  }
-  if (Event.What == evBroadcast && Event.Message.Command == cmViewerReleaseFile) {
-    // The file operations are about to change the file: let go of it.
-    const auto* name = static_cast<const String*>(Event.Message.InfoPtr);
-    if (name && UpStr(name->view()) == UpStr(FileName.view())) {
-      OpenFile({});
-      DrawView();
-    }
-    return;
-  }
-  bool done = false;
-  if (Event.What == evKeyDown) {
-    uint32_t key = Event.Key.KeyCode;
-    if (key == ' ' && Mode == vmHex && HexSide) key = os::kbPgDn;
-    done = HandleKey(key);
-    // A move makes the next search start at the cursor.
-    if (done) FoundPos = -1;
-  } else if (Event.What == evCommand) {
-    done = true;
-    switch (Event.Message.Command) {
-      case cmViewerIndicatorDrag:
-        LoadBufferAt(Event.Message.InfoLong);
-        if (Mode == vmText) {
-          // The top goes back to the start of its line.
-          MoveDown(1);
-          MoveUp(1);
-        }
-        Relayout();
-        break;
-      case cmViewerChooseXlat: Xlat->ChooseFile(); Relayout(); break;
-      case cmViewerNextXlat: Xlat->NextFile(); Relayout(); break;
-      case cmViewerXlatMenu: Xlat->Menu(); Relayout(); break;
-      case cmViewerNextCodePage: Xlat->NextCodePage(ViewerUsedCodePages); Relayout(); break;
-      case cmViewerCharFilter: CharFilter = static_cast<uint8_t>((CharFilter + 1) % 3); break;
-      case cmViewerLineUp: MoveUp(1); break;
-      case cmViewerLineDown: MoveDown(1); break;
-      case cmViewerPageUp: MoveUp(std::max(Size.Y, 2) - 1); break;
-      case cmViewerPageDown: MoveDown(std::max(Size.Y, 2) - 1); break;
-      case cmViewerFind: FindDialog(); break;
-      case cmViewerGoTo: GoToLine(); break;
-      case cmViewerFindAgain: FindAgain(false); break;
-      case cmViewerFindBack: FindAgain(true); break;
-      case cmViewerNextMode: SetMode((Mode + 1) % 3); break;
-      case cmViewerPrevMode: SetMode((Mode + 2) % 3); break;
-      case cmViewerWrap:
-        if (Mode != vmText) {
-          done = false;
-          break;
-        }
-        WrapMode = static_cast<uint8_t>((WrapMode + 1) % 3);
-        LastWrapMode = WrapMode;
-        LeftColumn = 0;
-        Relayout();
-        break;
-      case cmViewerLineEnds:
-        LineEndMode = LineEndMode >= vleCrLf && LineEndMode < vleMixed ? LineEndMode + 1 : vleCrLf;
-        Relayout();
-        break;
-      default: done = false;
-    }
-  }
-  if (done) {
-    ClearEvent(Event);
-    DrawView();
-  }
 }
 
 // ---- The window ------------------------------------------------------------------------
@@ -290,7 +216,7 @@ TViewerWindow* TViewerWindow::New(std::string_view Name) {
     return nullptr;
   }
   const TRect r = Framework.Desktop ? Framework.Desktop->GetExtent() : TRect(0, 0, 80, 25);
-  auto* w = new TViewerWindow(r, GetString(kTextTitle).str() + std::string(Name));
+  auto* w = new TViewerWindow(r, GetViewerTitle(Name));
   TRect inner = w->GetExtent();
   inner.Grow(-1, -1);
   // The indicator on the right frame column, beside the interior.
