@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/codepage.h"
 #include "core/registry.h"
 #include "core/seams.h"
+#include "platform/faults.h"
 #include "platform/keycodes.h"
 #include "shell/base/seams.h"
 #include "shell/base/services.h"
@@ -24,9 +26,11 @@
 #include "shell/tests/appkit.h"
 #include "testkit/testkit.h"
 #include "ui/views/framework.h"
+#include "ui/resources/resources.h"
 #include "ui/views/commands.h"
 #include "ui/views/groups.h"
 #include "viewers/text/fileviewer.h"
+#include "viewers/text/viewerdialogs.h"
 
 namespace qor {
 namespace {
@@ -490,7 +494,7 @@ TEST_F(FileViewerTest, GoToAndSwitchingModes) {
     typed = c.Text;
     ViewerRunDialog = [](int32_t Number, void* Rec) -> uint32_t {
       EXPECT_EQ(Number, 81);
-      *static_cast<ShortStr<12>*>(Rec) = typed;
+      static_cast<TViewerGotoRec*>(Rec)->Text = typed;
       return cmOK;
     };
     v->GoTo();
@@ -532,6 +536,247 @@ TEST_F(FileViewerTest, GoToAndSwitchingModes) {
   s->GoToFileEnd();
   EXPECT_EQ(s->BufFilePos + s->TopOffset, 0);
   EXPECT_EQ(s->GetPosition(), 39);
+}
+
+
+// The answers of the next message boxes, in turn (then the default one).
+std::vector<int32_t>& Answers() {
+  static std::vector<int32_t> a;
+  return a;
+}
+
+class ViewerEditTest : public FileViewerTest {
+ protected:
+  void SetUp() override {
+    FileViewerTest::SetUp();
+    ViewerDefaults.Options = 0x2000;  // change marks
+    Answers().clear();
+    CoreSeams.Ui.MessageBox = [](std::string_view Text, std::span<const FmtArg>, uint32_t Options) {
+      Boxes().emplace_back(Text);
+      if (Answers().empty()) return DefaultBoxAnswer(Options);
+      const int32_t a = Answers().front();
+      Answers().erase(Answers().begin());
+      return a;
+    };
+  }
+  std::string Disk(const std::string& Name) { return test::ReadHostFile(Dir + "/" + Name); }
+  static void Command(TView* V, uint32_t C) {
+    TEvent e;
+    e.What = evCommand;
+    e.Message.Command = C;
+    V->HandleEvent(e);
+  }
+};
+
+TEST_F(ViewerEditTest, TypingOverBytesAndTakingThemBack) {
+  TFileViewer* v = Viewer(File("E.BIN", std::string(8, '\0')), 76, 4);
+  v->SetMode(vmHex);
+  Key(v, '4');
+  Key(v, '1');
+  EXPECT_EQ(v->Buffer[0], 0x41);
+  EXPECT_EQ(v->GetPosition(), 1) << "on to the next byte";
+  EXPECT_EQ(v->Modified & 1, 1);
+  v->SetPosition(0);
+  Key(v, '0');
+  Key(v, '0');
+  EXPECT_EQ(v->Buffer[0], 0);
+  EXPECT_EQ(v->ChangedCount, 0) << "back to its old value: no mark";
+  EXPECT_EQ(v->Modified & 1, 0) << "the only change gone: not modified";
+  // Three bytes typed, Backspace takes them back from the right.
+  v->SetPosition(2);
+  for (char c : std::string("AABBCC")) Key(v, static_cast<uint8_t>(c));
+  EXPECT_EQ(v->GetPosition(), 5);
+  const uint8_t after[3][3] = {{0xAA, 0xBB, 0}, {0xAA, 0, 0}, {0, 0, 0}};
+  for (const auto& a : after) {
+    Key(v, os::kbBack);
+    EXPECT_EQ(v->Buffer[2], a[0]);
+    EXPECT_EQ(v->Buffer[3], a[1]);
+    EXPECT_EQ(v->Buffer[4], a[2]);
+  }
+  EXPECT_EQ(v->Modified, 0);
+  // The character column types the byte whose translation is the one typed.
+  v->Xlat->CodePage = kCpWin;
+  v->Xlat->LoadFile("");
+  v->SetPosition(0);
+  Key(v, os::kbTab);
+  ASSERT_EQ(v->HexSide, 0);
+  Key(v, 0xA0);  // the first small letter of code page 866
+  EXPECT_EQ(v->Buffer[0], 0xE0) << "its Windows-1251 byte";
+  // Byte operations: 111 keeps the cursor, 105 moves on.
+  struct Op {
+    uint32_t Command;
+    uint8_t Before, Operand, After;
+    int64_t Moves;
+  };
+  const Op ops[] = {{cmViewerIncrement, 0xFF, 0, 0x00, 0}, {cmViewerAnd, 0x5A, 0x0F, 0x0A, 1},
+                    {cmViewerNot, 0x0F, 0, 0xF0, 1},       {cmViewerNop, 0x00, 0, 0x90, 1},
+                    {cmViewerDecrement, 0x00, 0, 0xFF, 0}};
+  for (const Op& o : ops) {
+    v->SetPosition(6);
+    v->Buffer[6] = o.Before;
+    v->ByteOperand = o.Operand;
+    Command(v, o.Command);
+    EXPECT_EQ(v->Buffer[6], o.After) << o.Command;
+    EXPECT_EQ(v->GetPosition(), 6 + o.Moves) << o.Command;
+  }
+}
+
+// Saving: Yes writes, a failing write keeps the file as it was and the
+// edits pending, No reads the bytes again; in whole-file mode and over a
+// window of a larger file.
+TEST_F(ViewerEditTest, SavingNeverLosesOrCorrupts) {
+  for (bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "whole file" : "buffered");
+    const std::string original = whole ? std::string("0123456789") : std::string(200000, 'o');
+    const std::string name = File("S.BIN", original);
+    TFileViewer* v = Viewer(name, 76, 4);
+    ASSERT_EQ(v->WholeFile != 0, whole);
+    v->SetMode(vmHex);
+    v->SetPosition(5);
+    Key(v, '4');
+    Key(v, '1');
+    // A whole file is replaced in one step, a window written in place.
+    for (os::FaultCall call : {os::FaultCall::Write, os::FaultCall::Open, whole ? os::FaultCall::Replace : os::FaultCall::Write}) {
+      os::FailNextCalls(call, EIO, 1);
+      Answers() = {cmYes, cmCancel};  // save; then give up after the failure
+      EXPECT_TRUE(v->SaveChanges(true, false, -1, 1)) << "still pending";
+      os::ClearInjectedFaults();
+      EXPECT_TRUE(Disk("S.BIN") == original) << "old, byte for byte";
+      EXPECT_EQ(v->Buffer[5], 0x41) << "the edit kept";
+      EXPECT_NE(v->Modified, 0);
+    }
+    // A failure, then Yes to try again: written.
+    os::FailNextCalls(os::FaultCall::Write, EIO, 1);
+    Answers() = {cmYes, cmYes};
+    EXPECT_FALSE(v->SaveChanges(true, false, -1, 1));
+    std::string expect = original;
+    expect[5] = 'A';
+    EXPECT_TRUE(Disk("S.BIN") == expect);
+    EXPECT_EQ(v->Modified, 0);
+    // No: the edit is gone, the view shows the file.
+    v->SetPosition(0);
+    Key(v, '4');
+    Key(v, '2');
+    Answers() = {cmNo};
+    EXPECT_FALSE(v->SaveChanges(true, false, -1, 1));
+    EXPECT_EQ(v->Buffer[0], static_cast<uint8_t>(original[0]));
+    EXPECT_TRUE(Disk("S.BIN") == expect);
+    FreeObject(v);
+  }
+}
+
+// Moving the buffer with pending edits asks first; Cancel keeps it.
+TEST_F(ViewerEditTest, TheBufferStaysWhileEditsArePending) {
+  TFileViewer* v = Viewer(File("B.BIN", std::string(300000, 'b')), 76, 4);
+  v->SetMode(vmHex);
+  v->SetPosition(100000);
+  const int64_t at = v->BufFilePos;
+  Key(v, '4');
+  Answers() = {cmCancel};
+  v->SetPosition(0);
+  EXPECT_EQ(v->BufFilePos, at) << "the buffer did not move";
+  EXPECT_EQ(Boxes().back(), GetString(243).str());
+  EXPECT_NE(v->Modified, 0);
+  Answers() = {cmNo};
+  v->SetPosition(0);
+  EXPECT_EQ(v->BufFilePos, 0);
+  EXPECT_EQ(v->Modified, 0);
+}
+
+// Length changes of a whole file in memory, written on saving.
+TEST_F(ViewerEditTest, LengthChangesInMemory) {
+  const std::string hundred = [] {
+    std::string s;
+    for (int i = 0; i < 100; ++i) s.push_back(static_cast<char>(i));
+    return s;
+  }();
+  TFileViewer* v = Viewer(File("L.BIN", hundred), 76, 4);
+  v->SetMode(vmHex);
+  v->DeleteData.Position = "10";
+  v->DeleteData.Count = "1000";
+  ViewerRunDialog = [](int32_t, void*) -> uint32_t { return cmOK; };
+  v->DeleteBytes();
+  EXPECT_EQ(v->FileSize, 10) << "bytes 10 to 99 gone";
+  Answers() = {cmYes};
+  EXPECT_FALSE(v->SaveChanges(false, false, -1, 1));
+  EXPECT_EQ(Disk("L.BIN"), hundred.substr(0, 10));
+  TFileViewer* w = Viewer(File("M.BIN", hundred), 76, 4);
+  w->SetMode(vmHex);
+  w->SizeData.Size = "+16";
+  w->SizeData.Fill = "\x7f";
+  w->SetFileSize();
+  EXPECT_EQ(w->FileSize, 116);
+  EXPECT_EQ(w->Buffer[115], 0x7f);
+  w->FillData.From = "5";
+  w->FillData.To = "5";
+  w->FillBytes();
+  EXPECT_EQ(w->Buffer[5], 5) << "from 5 to 5 fills nothing";
+  // A block marked backwards, 20 to 10, deleted with Del.
+  w->BlockShown = 1;
+  w->BlockStart = 20;
+  w->BlockEnd = 10;
+  Key(w, os::kbDel);
+  EXPECT_EQ(w->FileSize, 106);
+  EXPECT_EQ(w->Buffer[10], 20);
+  EXPECT_EQ(w->GetPosition(), 10);
+  Key(w, os::kbIns);
+  EXPECT_EQ(w->FileSize, 107);
+  EXPECT_EQ(w->Buffer[10], 0);
+  EXPECT_FALSE(w->SaveChanges(false, false, -1, 1));
+  std::string expect = hundred.substr(0, 10) + std::string(1, '\0') + hundred.substr(20) + std::string(16, '\x7f');
+  EXPECT_EQ(Disk("M.BIN"), expect);
+  ViewerRunDialog = ViewerRunDialogDefault;
+}
+
+// Length changes of a file larger than the buffer go to the disk: every
+// read and write that fails stops the move there, says so, and leaves
+// the file before the place reached as it was.
+TEST_F(ViewerEditTest, LengthChangesOnTheDiskUnderFaults) {
+  std::string original(150000, '\0');
+  for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<char>('a' + i % 26);
+  const int64_t pos = 1000;
+  struct Op {
+    const char* What;
+    bool Insert;
+  };
+  for (const Op& op : {Op{"insert", true}, Op{"delete", false}}) {
+    for (os::FaultCall call : {os::FaultCall::Read, os::FaultCall::Write}) {
+      for (int after = 0; after < 8; ++after) {
+        SCOPED_TRACE(std::string(op.What) + " fault after " + std::to_string(after));
+        TFileViewer* v = Viewer(File("D.BIN", original), 76, 4);
+        ASSERT_FALSE(v->WholeFile);
+        v->SetMode(vmHex);
+        if (op.Insert) {
+          v->InsertData.Position = std::to_string(pos);
+          v->InsertData.Count = "70000";
+          v->InsertData.Fill = "z";
+        } else {
+          v->DeleteData.Position = std::to_string(pos);
+          v->DeleteData.Count = "70000";
+        }
+        ViewerRunDialog = [](int32_t, void*) -> uint32_t { return cmOK; };
+        Boxes().clear();
+        os::FailNextCalls(call, EIO, 1, after);
+        if (op.Insert) v->InsertBytes();
+        else v->DeleteBytes();
+        os::ClearInjectedFaults();
+        const std::string now = Disk("D.BIN");
+        EXPECT_EQ(now.substr(0, pos), original.substr(0, pos)) << "intact before the place";
+        std::string expect = op.Insert ? original.substr(0, pos) + std::string(70000, 'z') + original.substr(pos)
+                                       : original.substr(0, pos) + original.substr(pos + 70000);
+        // Done, or stopped with a message (the fault may also hit the
+        // reading of the file afterwards).
+        if (now != expect) {
+          EXPECT_FALSE(Boxes().empty()) << "a stopped change says so";
+        }
+        if (v->IsValid) {
+          EXPECT_EQ(v->FileSize, static_cast<int64_t>(now.size())) << "the view shows the file as it is";
+        }
+        FreeObject(v);
+      }
+    }
+  }
+  ViewerRunDialog = ViewerRunDialogDefault;
 }
 
 }  // namespace

@@ -40,21 +40,27 @@ int32_t ConfiguredTabSize() {
 
 }  // namespace
 
-TFileViewer::TFileViewer(const TRect& Bounds, TStream* AStream, std::string_view AFileName,
-                         TViewerIndicator* AIndicator, bool AEmbedded)
-    : TView(Bounds) {
+void TFileViewer::InitCommon(TViewerIndicator* AIndicator) {
   const uint32_t opt = ViewerDefaults.Options;
   WrapMode = LastWrapMode <= 2 ? LastWrapMode : 0;
   if (opt & 0x1) WrapMode = 1;
   if (opt & 0x2) WrapMode = 2;
+  TrackChanges = (opt & 0x2000) ? 1 : 0;
+  ShowChanges = (opt & 0x4000) ? 1 : 0;
   Mode = ViewerDefaults.ViewMode <= vmDisasm ? int32_t{ViewerDefaults.ViewMode} : vmText;
   Xlat = new TXlatTable();
   Indicator = AIndicator;
-  Embedded = AEmbedded || AStream ? 1 : 0;
-  HelpCtx = Embedded ? hcEmbeddedViewer : hcViewer;
   GrowMode = gfGrowHiX | gfGrowHiY;
   Options |= ofSelectable;
   EventMask = 0xFFFF;
+}
+
+TFileViewer::TFileViewer(const TRect& Bounds, TStream* AStream, std::string_view AFileName,
+                         TViewerIndicator* AIndicator, bool AEmbedded)
+    : TView(Bounds) {
+  InitCommon(AIndicator);
+  Embedded = AEmbedded || AStream ? 1 : 0;
+  HelpCtx = Embedded ? hcEmbeddedViewer : hcViewer;
   if (AStream) {
     Stream = AStream;
     if (AStream->Status == stOk) OpenFile(" ", false);
@@ -66,20 +72,11 @@ TFileViewer::TFileViewer(const TRect& Bounds, TStream* AStream, std::string_view
 TFileViewer::TFileViewer(WithCodePage, const TRect& Bounds, TStream* AStream, TViewerIndicator* AIndicator,
                          int32_t CodePage, std::string_view TableName)
     : TView(Bounds) {
-  // The common set-up of a window's viewer, on the caller's stream, without
-  // touching the enabled commands.
+  // A window's viewer on the caller's stream, the enabled commands as
+  // they were.
   TCommandSet saved = Framework.CommandSet;
-  const uint32_t opt = ViewerDefaults.Options;
-  WrapMode = LastWrapMode <= 2 ? LastWrapMode : 0;
-  if (opt & 0x1) WrapMode = 1;
-  if (opt & 0x2) WrapMode = 2;
-  Mode = ViewerDefaults.ViewMode <= vmDisasm ? int32_t{ViewerDefaults.ViewMode} : vmText;
-  Xlat = new TXlatTable();
-  Indicator = AIndicator;
+  InitCommon(AIndicator);
   HelpCtx = hcViewer;
-  GrowMode = gfGrowHiX | gfGrowHiY;
-  Options |= ofSelectable;
-  EventMask = 0xFFFF;
   Stream = AStream;
   if (AStream && AStream->Status == stOk) OpenFile(" ", false);
   Framework.CommandSet = saved;
@@ -104,6 +101,9 @@ TPalette TFileViewer::GetPalette() {
 }
 
 bool TFileViewer::Valid(uint32_t Command) {
+  if ((Command == cmClose || Command == cmQuit || Command == cmViewerThirdClose) && !ForceReload &&
+      SaveChanges(true, false, -1, 0))
+    return false;
   // A window's viewer that closes leaves its file and place in the viewer
   // history.
   if ((Command == cmClose || Command == cmQuit) && IsValid) RecordHistory();
@@ -144,6 +144,14 @@ void TFileViewer::SetState(uint32_t AState, bool Enable) {
 }
 
 bool TFileViewer::OpenFile(std::string_view Name, bool AOwnStream) {
+  if (Modified) SaveChanges(true, true, -1, 1);
+  Modified = 0;
+  SizeChanged = 0;
+  ChangeMap.clear();
+  ChangedCount = 0;
+  BlockTracking = 1;
+  AddressBase = 0;
+  GotoText.clear();
   IsValid = 0;
   FileName = String(Name);
   BufFilePos = FileSize = 0;
@@ -233,6 +241,9 @@ void TFileViewer::ComputeBytesPerLine() {
 void TFileViewer::LoadBufferAt(int64_t Pos) {
   if (!Stream) return;
   if (!WholeFile || ForceReload || (Buffer.empty() && FileSize > 0)) {
+    // Pending edits are offered before the buffer moves; while they stay
+    // pending it stays where it is.
+    if (Modified && SaveChanges(true, true, -1, 1)) return;
     Pos = std::clamp<int64_t>(Pos, 0, FileSize);
     int64_t start = Pos;
     const int64_t want = BufSizeSetting;
@@ -251,6 +262,8 @@ void TFileViewer::LoadBufferAt(int64_t Pos) {
       BufSize = 0;
     }
     ForceReload = 0;
+    ChangeMap.assign(TrackChanges ? 2 * static_cast<std::size_t>(BufSize) : 0, 0);
+    ChangedCount = 0;
     TopOffset = static_cast<int32_t>(std::clamp<int64_t>(Pos - BufFilePos, 0, BufSize));
   } else {
     TopOffset = static_cast<int32_t>(std::clamp<int64_t>(Pos - BufFilePos, 0, BufSize));

@@ -17,9 +17,11 @@
 #include "ui/lists/scrollbars.h"
 #include "ui/views/views.h"
 #include "ui/windows/windows.h"
+#include "viewers/text/viewerdialogs.h"
 
 namespace qor {
 
+class TFileStream;
 class TStream;
 class TXlatTable;
 class TViewerIndicator;
@@ -58,6 +60,21 @@ enum : uint32_t {
   cmViewerDisasmBits = 101,
   cmViewerToggleMark = 13001,  // 13001-13009, info: the digit
   cmViewerGoToMark = 13011,    // 13011-13019, info: the digit
+  cmViewerOperand = 104,
+  cmViewerAnd = 105,
+  cmViewerOr = 106,
+  cmViewerXor = 107,
+  cmViewerSetByte = 108,
+  cmViewerNot = 109,
+  cmViewerNop = 110,
+  cmViewerIncrement = 111,
+  cmViewerDecrement = 112,
+  cmViewerSetSize = 113,
+  cmViewerFillBytes = 114,
+  cmViewerInsertBytes = 115,
+  cmViewerDeleteBytes = 116,
+  cmViewerSaveNow = 28,
+  cmViewerThirdClose = 3044,
 };
 enum : int32_t { vmText = 0, vmDump = 1, vmHex = 2, vmDisasm = 3 };
 // Line ends: 0 none, 1 CR LF, 2 CR, 3 LF, 4 mixed.
@@ -134,7 +151,8 @@ class TFileViewer : public TView {
   int32_t MaxLineWidth = 0;
   // Added to the positions shown in dump, hex and disassembly.
   int64_t AddressBase = 0;
-  ShortStr<8> AddressBaseText;
+  // As the address-base dialog, which the hex viewer shares, holds it.
+  ShortStr<18> AddressBaseText;
   ShortStr<12> GotoText;
   // Bookmarks 1-9: the top line's position and the cursor's distance
   // from it; both -1 when unset.
@@ -160,6 +178,22 @@ class TFileViewer : public TView {
   uint8_t FoundShown = 0;
   // Bit 0: bytes overwritten; bit 1: the length or layout changed.
   uint8_t Modified = 0;
+  // With TrackChanges two bytes per buffer byte: changed, and the value
+  // before the first change; ShowChanges colours the changed ones.
+  uint8_t TrackChanges = 0, ShowChanges = 0;
+  std::vector<uint8_t> ChangeMap;
+  int32_t ChangedCount = 0;
+  // The length was cut in memory: saving cuts the file at TruncateAt.
+  uint8_t SizeChanged = 0;
+  int64_t TruncateAt = 0;
+  // Character keys are no edits.
+  uint8_t KeyLock = 0;
+  uint8_t ByteOperand = 0;
+  ShortStr<3> ByteOperandText;
+  TViewerInsertRec InsertData;
+  TViewerDeleteRec DeleteData;
+  TViewerFillRec FillData;
+  TViewerSizeRec SizeData;
   // Where the next search starts (-1: at the cursor).
   int64_t FoundPos = -1;
   TView* InfoLine = nullptr;  // the window's TViewerInfo; a peer, not owned
@@ -246,6 +280,31 @@ class TFileViewer : public TView {
   // disassembly, else 0.
   int32_t CursorShift() const { return Mode == vmDisasm ? 1 : Mode == vmHex ? HexSide : 0; }
 
+  // With Ask question 243 first. Yes writes the buffer back (a whole file
+  // through a new file that replaces it in one step, a window of a larger
+  // one over its place), every write checked: a failure asks to try again
+  // (text 43), and giving up keeps the edits pending. No reads the bytes
+  // again. True when the edits are still pending (Cancel, or not written).
+  bool SaveChanges(bool Ask, bool Notify, int64_t ATruncateAt, int32_t ErrorStyle);
+  // The rule of the change marks for buffer byte I that was Old.
+  void TrackChange(int32_t I, uint8_t Old);
+  // A character typed over the cursor's byte (character column or hex
+  // digit); false when it is none of the viewer's.
+  bool TypeChar(uint8_t Ch);
+  // Backspace: the byte before the cursor back to its value before the
+  // first change.
+  bool RestoreByte();
+  void OperandDialog();
+  void ByteOperation(uint32_t Command);
+  void InsertKey();
+  void DeleteKey();
+  void InsertBytes();
+  void DeleteBytes();
+  void FillBytes();
+  void SetFileSize();
+  // The file read again as it now is, at the same place and mode.
+  void Reopen();
+
   // The mode after (Forward) or before this one, each mode keeping its
   // cursor.
   void SwitchMode(bool Forward);
@@ -276,6 +335,7 @@ class TFileViewer : public TView {
   void RecordHistory();
 
  private:
+  void InitCommon(TViewerIndicator* AIndicator);
   bool StreamSize(int64_t& Bytes);
   void ProbeText(std::string_view Name);
   void SizeBuffers();
@@ -290,6 +350,20 @@ class TFileViewer : public TView {
   int32_t StepBackDisasm(int32_t Off) const;
   void NextDisasmBits();
   bool HandleKey(uint32_t Key, bool Shift);
+  bool CursorByte(int32_t& Offset) const;
+  void SetByte(int32_t Offset, uint8_t Value);
+  void MoveRightQuietly(int32_t Times);
+  void ClearChangeMarks();
+  void ReadBufferAgain();
+  void ReopenStream();
+  int32_t WriteBack(int64_t ATruncateAt);
+  bool CopyToBackup(const std::string& Name, const std::string& Backup);
+  bool InMemory(int64_t NewSize);
+  void ResizeInMemory(int64_t At, int64_t Remove, int64_t Insert, uint8_t Fill);
+  bool OpenForWriting(TFileStream*& Out);
+  bool MoveTail(TFileStream& F, int64_t From, int64_t To, int64_t Count, int64_t& Reached);
+  bool FillRange(TFileStream& F, int64_t Pos, int64_t Count, uint8_t Value, int64_t& Reached);
+  bool ChangeOnDisk(int64_t Pos, int64_t Remove, int64_t Insert, const uint8_t* Data, uint8_t Fill);
   bool HandleCommand(TEvent& Event);
   void SendKey(uint32_t Key);
   void DrawText(TDrawCell* Row, int32_t I, uint8_t Normal);

@@ -113,6 +113,9 @@ void TFileViewer::DrawOverlays(TDrawCell* Row, int32_t I) {
     const int64_t end = FoundPos + static_cast<int64_t>(SearchSettings.FindText.size());
     for (int64_t p = std::max(from, FoundPos); p < std::min(to, end); ++p) ColourByte(Row, static_cast<int32_t>(p - from), MapColor(2));
   }
+  if (ShowChanges && !ChangeMap.empty())
+    for (int32_t k = 0; k < l.Len; ++k)
+      if (ChangeMap[2 * static_cast<std::size_t>(l.Start + k)]) ColourByte(Row, k, MapColor(10));
   for (const TMark& m : Marks) {
     const int64_t p = m.Top + m.Delta;
     if (m.Top >= 0 && m.Delta >= 0 && p >= from && p < to) ColourByte(Row, static_cast<int32_t>(p - from), MapColor(9));

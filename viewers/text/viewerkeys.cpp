@@ -13,7 +13,9 @@
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
+#include "viewers/hex/hexdialogs.h"
 #include "viewers/text/fileviewer.h"
+#include "viewers/text/viewerdialogs.h"
 
 namespace qor {
 
@@ -21,6 +23,8 @@ namespace {
 
 constexpr int32_t kGoToPositionDialog = 81, kAddressBaseDialog = 129;
 constexpr uint32_t kShiftBits = 0x30000;
+using os::kbAltBit;
+using os::kbCtrlBit;
 
 bool ShiftHeldNow() { return (GetShiftState() & (kbLeftShift | kbRightShift)) != 0; }
 
@@ -113,9 +117,11 @@ void TFileViewer::GoTo() {
 
 void TFileViewer::GoToPosition() {
   if (!Stream || FileSize == 0) return;
-  ShortStr<12> text = GotoText;
-  if (ViewerRunDialog(kGoToPositionDialog, &text) != cmOK) return;
-  GotoText = text;
+  TViewerGotoRec rec;
+  rec.Text = GotoText;
+  if (ViewerRunDialog(kGoToPositionDialog, &rec) != cmOK) return;
+  GotoText = rec.Text;
+  ShortStr<12> text = rec.Text;
   NormalizeHexNotation(text);
   int64_t v = 0;
   if (!ReadViewerNumber(text.view(), v)) return;
@@ -270,6 +276,15 @@ bool TFileViewer::HandleKey(uint32_t Key, bool Shift) {
       CursorX = HexSide ? CursorX * 2 : CursorX / 2;
       return true;
     case os::kbF4: SwitchMode(true); return true;
+    case os::kbIns:
+      if (text) return false;
+      InsertKey();
+      return true;
+    case os::kbDel:
+      if (text) return false;
+      DeleteKey();
+      return true;
+    case os::kbBack: return RestoreByte();
     default: break;
   }
   const uint32_t base = Key & ~kShiftBits;
@@ -454,9 +469,11 @@ bool TFileViewer::HandleCommand(TEvent& Event) {
       break;
     case cmViewerAddressBase: {
       if (Mode == vmText) return false;
-      ShortStr<8> text = AddressBaseText;
-      if (ViewerRunDialog(kAddressBaseDialog, &text) != cmOK) break;
-      AddressBaseText = text;
+      THexAddressBaseRec rec;
+      rec.Text = AddressBaseText;
+      if (ViewerRunDialog(kAddressBaseDialog, &rec) != cmOK) break;
+      AddressBaseText = rec.Text;
+      ShortStr<18> text = rec.Text;
       NormalizeHexNotation(text);
       int64_t v = 0;
       if (ReadViewerNumber(text.view(), v)) AddressBase = v;
@@ -499,6 +516,28 @@ bool TFileViewer::HandleCommand(TEvent& Event) {
     case cmViewerDisasmBits:
       if (Mode != vmDisasm) return false;
       NextDisasmBits();
+      break;
+    case cmViewerOperand:
+      if (Mode == vmText) return false;
+      OperandDialog();
+      break;
+    case cmViewerAnd:
+    case cmViewerOr:
+    case cmViewerXor:
+    case cmViewerSetByte:
+    case cmViewerNot:
+    case cmViewerNop:
+    case cmViewerIncrement:
+    case cmViewerDecrement:
+      if (Mode == vmText) return false;
+      ByteOperation(Event.Message.Command);
+      break;
+    case cmViewerInsertBytes: InsertBytes(); break;
+    case cmViewerDeleteBytes: DeleteBytes(); break;
+    case cmViewerFillBytes: FillBytes(); break;
+    case cmViewerSetSize: SetFileSize(); break;
+    case cmViewerSaveNow:
+      if (!SaveChanges(false, true, -1, 1)) ClearChangeMarks();
       break;
     default: {
       const uint32_t c = Event.Message.Command;
@@ -543,6 +582,9 @@ void TFileViewer::HandleEvent(TEvent& Event) {
     done = HandleKey(key, shift);
     // A move makes the next search start at the cursor.
     if (done) FoundPos = -1;
+    const auto ch = static_cast<uint8_t>(key & 0xFF);
+    // In text mode a character goes on to the application.
+    if (!done && ch >= 32 && !(key & (kbCtrlBit | kbAltBit)) && Mode != vmText) done = TypeChar(ch);
   } else if (Event.What == evCommand) {
     done = HandleCommand(Event);
   } else if (Event.What == evMouseWheel) {
