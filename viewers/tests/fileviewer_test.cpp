@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -777,6 +779,58 @@ TEST_F(ViewerEditTest, LengthChangesOnTheDiskUnderFaults) {
     }
   }
   ViewerRunDialog = ViewerRunDialogDefault;
+}
+
+
+// A sparse file of 5 GiB with a marker in its last bytes: the end in every
+// mode, a search back from it, positions and the size past 32 bits.
+TEST_F(FileViewerTest, AFileBeyondFourGigabytes) {
+  const int64_t size = int64_t{5} << 30;
+  const std::string name = File("HUGE.BIN", "");
+  std::filesystem::resize_file(Dir + "/HUGE.BIN", static_cast<std::uintmax_t>(size));
+  {
+    std::fstream f(Dir + "/HUGE.BIN", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(size - 8);
+    f.write("QORMARK\n", 8);
+  }
+  InstallFileViewer();
+  TView* w = ShellSeams.Viewers.NewViewerWindow(name);
+  ASSERT_TRUE(w);
+  Framework.Desktop->Insert(w);
+  auto* vw = static_cast<TViewerWindow*>(w);
+  TFileViewer* v = vw->Viewer;
+  EXPECT_EQ(v->FileSize, size);
+  EXPECT_FALSE(v->WholeFile);
+  for (int32_t mode : {vmText, vmDump, vmHex, vmDisasm}) {
+    SCOPED_TRACE(mode);
+    v->SetMode(mode);
+    v->WrapMode = mode == vmText ? 1 : 0;
+    Key(v, os::kbCtrlPgUp);
+    EXPECT_EQ(v->GetPosition(), 0);
+    Key(v, os::kbCtrlPgDn);
+    v->DrawView();
+    bool seen = false;
+    for (int r = 0; r < v->Size.Y; ++r) seen = seen || ViewRow(v, r).find(mode == vmDisasm ? "4D" : "QORMARK") != std::string::npos;
+    EXPECT_TRUE(seen) << "the marker on the last screen";
+    if (mode != vmText) {
+      EXPECT_EQ(v->GetPosition(), size - 1);
+    }
+  }
+  EXPECT_EQ(vw->Indicator->Maximum, size - 1);
+  v->SetMode(vmHex);
+  EXPECT_NE(vw->Info->Line('=').str().find("/000000013FFFFFFF"), std::string::npos) << "the 64-bit size";
+  // Search back from the end.
+  SearchSettings.FindText = "qormark";
+  SearchSettings.SearchOptions = 0;
+  SearchSettings.SearchDirection = kSearchBackward;
+  v->FoundPos = size;
+  v->FindAgain(false);
+  EXPECT_EQ(v->GetPosition(), size - 8);
+  ResetSearchSettings();
+  v->SetPosition(size / 2 + 3);
+  EXPECT_EQ(v->GetPosition(), size / 2 + 3);
+  FreeObject(w);
+  std::filesystem::remove(Dir + "/HUGE.BIN");
 }
 
 }  // namespace

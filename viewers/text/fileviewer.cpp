@@ -9,7 +9,6 @@
 #include "core/codepage.h"
 #include "core/fileapi.h"
 #include "core/streams.h"
-#include "editor/load.h"
 #include "ui/views/framework.h"
 #include "platform/osfile.h"
 #include "shell/config/config.h"
@@ -20,6 +19,34 @@ namespace qor {
 namespace {
 
 bool IsEol(uint8_t C) { return C == '\r' || C == '\n'; }
+
+struct TLineEndCounts {
+  int32_t CrLf = 0, Cr = 0, Lf = 0;
+};
+
+// The line ends of N bytes, each kind counted; Starts (when given) gets
+// the offset behind each. A CR followed by LF ends a line after the LF, a
+// CR before another CR is skipped (CR CR LF is one line end), a lone CR
+// ends a line unless it is the very last byte, a LF ends a line.
+TLineEndCounts ScanLineEnds(const uint8_t* B, int32_t N, std::vector<int32_t>* Starts) {
+  TLineEndCounts n;
+  for (int32_t i = 0; i < N; ++i) {
+    if (B[i] == '\r') {
+      if (i + 1 < N && B[i + 1] == '\n') {
+        ++n.CrLf;
+        ++i;
+        if (Starts) Starts->push_back(i + 1);
+      } else if (i + 1 < N && B[i + 1] != '\r') {
+        ++n.Cr;
+        if (Starts) Starts->push_back(i + 1);
+      }
+    } else if (B[i] == '\n') {
+      ++n.Lf;
+      if (Starts) Starts->push_back(i + 1);
+    }
+  }
+  return n;
+}
 
 // The configured buffer size: a size text, decimal or "$" hexadecimal; 0
 // means the whole file; -1 for a text that is no number.
@@ -39,6 +66,17 @@ int32_t ConfiguredTabSize() {
 }
 
 }  // namespace
+
+int64_t TViewerFileStream::GetSize() {
+  int64_t size = 0;
+  Flush();
+  if (Status != stOk) return -1;
+  if (os::FileSize(Handle, size) != 0) {
+    Error(stError, 0);
+    return -1;
+  }
+  return size;
+}
 
 void TFileViewer::InitCommon(TViewerIndicator* AIndicator) {
   const uint32_t opt = ViewerDefaults.Options;
@@ -174,7 +212,7 @@ bool TFileViewer::OpenFile(std::string_view Name, bool AOwnStream) {
   LineEndMode = vleMixed;
   if (!given) ProbeText(Name);
   if (Xlat && !Xlat->Loaded) Xlat->LoadFile({});
-  if (AOwnStream) Stream = new TBufFileStream(Name, stOpenRead, 4096);
+  if (AOwnStream) Stream = new TViewerFileStream(Name, stOpenRead, 4096);
   if (!Stream || Stream->Status != stOk || !StreamSize(FileSize)) {
     if (AOwnStream && Stream) FreeObject(Stream);
     if (AOwnStream) Stream = nullptr;
@@ -201,16 +239,29 @@ bool TFileViewer::StreamSize(int64_t& Bytes) {
 }
 
 void TFileViewer::ProbeText(std::string_view Name) {
-  // The text reader finds the line ends and the code page of the first
-  // 32 KB; the code page is taken only when the options ask for it.
-  TLoadTextParams p;
-  p.MaxBytes = 32768;
-  p.FileName = String(Name);
-  LoadTextFile(p, false, false);
-  if (!p.Loaded) return;
-  LineEndMode = p.LineEnd >= vleCrLf && p.LineEnd <= vleMixed ? p.LineEnd : vleMixed;
-  if (Xlat && (ViewerDefaults.Options & 0x40000) && p.CodePage >= kCpDos && p.CodePage <= kCpUtf16Be)
-    Xlat->CodePage = p.CodePage;
+  // The line ends and the code page of the first 32 KB; the code page is
+  // taken only when the options ask for it.
+  std::string head(32768, '\0');
+  TFileStream f(Name, stOpenRead);
+  int64_t size = 0;
+  if (f.Status != stOk || os::FileSize(f.Handle, size) != 0) {
+    f.Done(false);
+    return;
+  }
+  head.resize(static_cast<std::size_t>(std::min<int64_t>(size, static_cast<int64_t>(head.size()))));
+  f.Read(head.data(), head.size());
+  const bool read = f.Status == stOk;
+  f.Done(false);
+  if (!read) return;
+  const TLineEndCounts n = ScanLineEnds(reinterpret_cast<const uint8_t*>(head.data()), static_cast<int32_t>(head.size()), nullptr);
+  const int kinds = (n.CrLf > 0) + (n.Cr > 0) + (n.Lf > 0);
+  LineEndMode = kinds != 1 ? vleMixed : n.CrLf ? vleCrLf : n.Cr ? vleCr : vleLf;
+  if (Xlat && (ViewerDefaults.Options & 0x40000)) {
+    TCodePageStats stats;
+    stats.Scan(head, false);
+    const int32_t cp = stats.Guess(false);
+    if (cp >= kCpDos && cp <= kCpUtf16Be) Xlat->CodePage = cp;
+  }
 }
 
 void TFileViewer::SizeBuffers() {
@@ -278,26 +329,8 @@ void TFileViewer::BuildLineIndex() {
   LineCount = 0;
   if (!WholeFile || BufSize == 0) return;
   LineStarts.push_back(0);
-  int32_t crlf = 0, cr = 0, lf = 0;
-  const uint8_t* b = Buffer.data();
-  for (int32_t i = 0; i < BufSize; ++i) {
-    if (b[i] == '\r') {
-      if (i + 1 < BufSize && b[i + 1] == '\n') {
-        ++crlf;
-        ++i;
-        LineStarts.push_back(i + 1);
-      } else if (i + 1 < BufSize && b[i + 1] == '\r') {
-        // CR CR LF is one line end: the second CR decides.
-      } else if (i + 1 < BufSize) {
-        ++cr;
-        LineStarts.push_back(i + 1);
-      }
-    } else if (b[i] == '\n') {
-      ++lf;
-      LineStarts.push_back(i + 1);
-    }
-  }
-  LineCount = std::max({crlf, cr, lf});
+  const TLineEndCounts n = ScanLineEnds(Buffer.data(), BufSize, &LineStarts);
+  LineCount = std::max({n.CrLf, n.Cr, n.Lf});
 }
 
 int32_t TFileViewer::LineNumberAt(int32_t Row) const {

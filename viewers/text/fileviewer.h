@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/streams.h"
 #include "core/strtypes.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/views/views.h"
@@ -79,6 +80,14 @@ enum : uint32_t {
 enum : int32_t { vmText = 0, vmDump = 1, vmHex = 2, vmDisasm = 3 };
 // Line ends: 0 none, 1 CR LF, 2 CR, 3 LF, 4 mixed.
 enum : int32_t { vleNone = 0, vleCrLf = 1, vleCr = 2, vleLf = 3, vleMixed = 4 };
+
+// The viewer's own stream on its file: the file's size past 2 GiB too, so
+// that the search reaches every byte of it.
+class TViewerFileStream : public TBufFileStream {
+ public:
+  using TBufFileStream::TBufFileStream;
+  int64_t GetSize() override;
+};
 
 // The wrap mode most recently chosen in any viewer; new viewers start with it.
 inline uint8_t LastWrapMode = 0;

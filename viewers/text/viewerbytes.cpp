@@ -221,7 +221,7 @@ void TFileViewer::ReadBufferAgain() {
 void TFileViewer::ReopenStream() {
   if (!OwnStream || FileName.empty() || FileName.view() == " ") return;
   if (Stream) FreeObject(Stream);
-  Stream = new TBufFileStream(FileName.view(), stOpenRead, 4096);
+  Stream = new TViewerFileStream(FileName.view(), stOpenRead, 4096);
   if (Stream->Status != stOk) {
     FreeObject(Stream);
     Stream = nullptr;
