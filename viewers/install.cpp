@@ -48,6 +48,8 @@ void ResetViewerState() {
   HexRunDialog = HexRunDialogDefault;
   LastWrapMode = 0;
   ViewerPreviousShift = 0;
+  LastViewerBounds = TRect();
+  LastViewerDesktop = TPoint();
   ViewerRunDialog = ViewerRunDialogDefault;
 }
 

@@ -23,6 +23,7 @@
 #include "shell/cmdline/histories.h"
 #include "shell/config/config.h"
 #include "editor/moves.h"
+#include "editor/registry.h"
 #include "editor/search.h"
 #include "core/strings.h"
 #include "shell/tests/appkit.h"
@@ -45,6 +46,7 @@ class FileViewerTest : public test::AppTest {
     Dir = test::MakeTempDir("fview");
     test::MapDrive('T', Dir);
     RegisterFileViewerTypes();
+    RegisterEditorTypes();
     InitXlatTables();
     ViewerDefaults = TViewerDefaults();
     ViewerDefaults.Options = 0;
@@ -831,6 +833,119 @@ TEST_F(FileViewerTest, AFileBeyondFourGigabytes) {
   EXPECT_EQ(v->GetPosition(), size / 2 + 3);
   FreeObject(w);
   std::filesystem::remove(Dir + "/HUGE.BIN");
+}
+
+
+// The window's zoom cycle, its smallest size and the bounds the next
+// window takes.
+TEST_F(FileViewerTest, TheWindowsPlaces) {
+  InstallFileViewer();
+  const std::string name = File("Z.TXT", "zoom\n");
+  auto* w = static_cast<TViewerWindow*>(ShellSeams.Viewers.NewViewerWindow(name));
+  ASSERT_TRUE(w);
+  Framework.Desktop->Insert(w);
+  const TPoint desk = Framework.Desktop->Size;
+  TRect small(5, 3, 40, 15);
+  w->Locate(small);
+  const TRect expect[] = {TRect(0, 0, desk.X, desk.Y), TRect(-1, 0, desk.X + 1, desk.Y), TRect(-1, -1, desk.X + 1, desk.Y + 1),
+                          TRect(0, 0, desk.X, desk.Y)};
+  for (const TRect& r : expect) {
+    w->Zoom();
+    EXPECT_TRUE(w->GetBounds() == r);
+  }
+  TPoint min, max;
+  w->SizeLimits(min, max);
+  EXPECT_EQ(min.X, 16);
+  EXPECT_EQ(min.Y, 4);
+  // With Interface Setup Options 0x20 the next window takes the last
+  // bounds.
+  InterfaceSetup.Options |= 0x20;
+  w->Locate(small);
+  auto* next = static_cast<TViewerWindow*>(ShellSeams.Viewers.NewViewerWindow(name));
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(next->GetBounds() == small);
+  FreeObject(next);
+  FreeObject(w);
+}
+
+// The stored viewer: bookmarks, the block, the code page and the settings
+// come back; a code size other than 16, 32 or 64 reads as 16; damaged and
+// cut forms read as a window or as nothing, never a crash.
+TEST_F(FileViewerTest, TheStoredFormAndItsDamage) {
+  InstallFileViewer();
+  std::string bytes(3000, 'd');
+  const std::string name = File("D.BIN", bytes);
+  auto* w = static_cast<TViewerWindow*>(ShellSeams.Viewers.NewViewerWindow(name));
+  ASSERT_TRUE(w);
+  Framework.Desktop->Insert(w);
+  TFileViewer* v = w->Viewer;
+  v->SetMode(vmHex);
+  v->SetPosition(1234);
+  v->ToggleMark(4);
+  v->BlockShown = 1;
+  v->BlockStart = 100;
+  v->BlockEnd = 50;
+  v->Xlat->NextCodePage(0x3);
+  v->DisasmBits = 32;
+  Local<TMemoryStream> s;
+  s.Put(w);
+  std::string stored(static_cast<std::size_t>(s.GetSize()), '\0');
+  s.Seek(0);
+  s.Read(stored.data(), stored.size());
+  s.Seek(0);
+  {
+    Owned<TBaseObject> o(s.Get());
+    auto* l = dynamic_cast<TViewerWindow*>(o.get());
+    ASSERT_TRUE(l && l->Viewer && l->Info && l->Indicator && l->Margin) << s.Status;
+    const TFileViewer& lv = *l->Viewer;
+    EXPECT_EQ(lv.GetPosition(), 1234);
+    EXPECT_EQ(lv.Marks[3].Top + lv.Marks[3].Delta, 1234);
+    EXPECT_TRUE(lv.BlockShown);
+    EXPECT_EQ(lv.BlockStart, 100);
+    EXPECT_EQ(lv.BlockEnd, 50);
+    EXPECT_EQ(lv.Xlat->CodePage, v->Xlat->CodePage);
+    EXPECT_EQ(lv.DisasmBits, 32);
+    EXPECT_EQ(l->Info->Viewer, l->Viewer);
+    EXPECT_EQ(lv.Indicator, l->Indicator);
+  }
+  // The code size byte lies after the bookmarks: find it by its value.
+  {
+    Local<TMemoryStream> one;
+    one.Put(v);
+    std::string form(static_cast<std::size_t>(one.GetSize()), '\0');
+    one.Seek(0);
+    one.Read(form.data(), form.size());
+    const std::size_t at = form.size() - 1 - 4 - 4 - 1 - 1 - 1 - 1 - 1;
+    ASSERT_EQ(static_cast<uint8_t>(form[at]), 32);
+    form[at] = 8;
+    Local<TMemoryStream> back;
+    back.Write(form.data(), form.size());
+    back.Seek(0);
+    Owned<TBaseObject> o(back.Get());
+    auto* lv = dynamic_cast<TFileViewer*>(o.get());
+    ASSERT_TRUE(lv) << back.Status;
+    EXPECT_EQ(lv->DisasmBits, 16);
+  }
+  // Every cut, and fixed-seed flips of single bytes.
+  for (std::size_t cut = 0; cut < stored.size(); ++cut) {
+    Local<TMemoryStream> m;
+    m.Write(stored.data(), cut);
+    m.Seek(0);
+    Owned<TBaseObject> d(m.Get());
+  }
+  uint32_t seed = 57;
+  for (int i = 0; i < 400; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    std::string bad = stored;
+    const std::size_t at = (seed >> 8) % bad.size();
+    bad[at] = static_cast<char>(bad[at] ^ (1 << ((seed >> 4) & 7)));
+    Local<TMemoryStream> m;
+    m.Write(bad.data(), bad.size());
+    m.Seek(0);
+    Owned<TBaseObject> d(m.Get());
+    if (auto* dw = dynamic_cast<TViewerWindow*>(d.get()); dw && dw->Viewer) dw->Viewer->DrawView();
+  }
+  FreeObject(w);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ui/views/framework.h"
 #include "platform/osfile.h"
 #include "shell/config/config.h"
+#include "shell/windows/savedstate.h"
 #include "ui/views/commands.h"
 
 namespace qor {
@@ -88,6 +89,7 @@ void TFileViewer::InitCommon(TViewerIndicator* AIndicator) {
   Mode = ViewerDefaults.ViewMode <= vmDisasm ? int32_t{ViewerDefaults.ViewMode} : vmText;
   Xlat = new TXlatTable();
   Indicator = AIndicator;
+  AttachArcTempFile(ArcTemp);
   GrowMode = gfGrowHiX | gfGrowHiY;
   Options |= ofSelectable;
   EventMask = 0xFFFF;
@@ -129,7 +131,9 @@ void TFileViewer::Done(bool Free) {
   Stream = nullptr;
   if (Xlat) FreeObject(Xlat);
   Xlat = nullptr;
-  TView::Done(Free);
+  Indicator = nullptr;
+  InfoLine = nullptr;
+  ArcTempViewDone(ArcTemp, [&] { TView::Done(Free); });
 }
 
 TPalette TFileViewer::GetPalette() {
@@ -635,37 +639,90 @@ void TFileViewer::ChangeBounds(const TRect& Bounds) {
 // The stored form: the file by name and the position, with the display
 // settings; the file is opened again by name.
 void TFileViewer::Store(TStream& S) {
+  Options |= kViewerStoredXlat;
   TView::Store(S);
+  ArcTempViewStore(ArcTemp, S);
+  PutPeerViewPtr(S, Indicator);
+  PutPeerViewPtr(S, InfoLine);
   S.WriteString(FileName);
   S.WriteNum(static_cast<int32_t>(std::clamp<int64_t>(GetPosition(), 0, INT32_MAX)));
   for (uint8_t b : {Embedded, WrapMode, CharFilter}) S.WriteNum(b);
   S.WriteNum(Mode);
+  S.Put(Xlat);
   S.WriteNum(LineEndMode);
+  // A bookmark is two 32-bit halves, the top and the cursor's distance
+  // (clamped to their range; -1 for none).
+  for (const TMark& m : Marks) {
+    const bool set = m.Top >= 0 && m.Delta >= 0;
+    S.WriteNum(static_cast<int32_t>(set ? std::min<int64_t>(m.Top, INT32_MAX) : -1));
+    S.WriteNum(static_cast<int32_t>(set ? std::min<int64_t>(m.Delta, INT32_MAX) : -1));
+  }
+  for (uint8_t b : {ExeInfoShown, DisasmBits, TrackChanges, ShowChanges, BlockShown, BlockTracking}) S.WriteNum(b);
+  S.WriteNum(static_cast<int32_t>(std::clamp<int64_t>(BlockStart, 0, INT32_MAX)));
+  S.WriteNum(static_cast<int32_t>(std::clamp<int64_t>(BlockEnd, 0, INT32_MAX)));
   S.WriteNum(HexSide);
 }
 
 void TFileViewer::Load(TStream& S) {
   TView::Load(S);
+  ArcTempViewLoad(ArcTemp, S);
+  GetPeerViewPtr(S, Indicator);
+  GetPeerViewPtr(S, InfoLine);
   FileName = S.ReadString();
   const auto pos = S.ReadNum<int32_t>();
   Embedded = S.ReadNum<uint8_t>();
   WrapMode = S.ReadNum<uint8_t>();
   CharFilter = S.ReadNum<uint8_t>();
   Mode = S.ReadNum<int32_t>();
+  if ((Options & kViewerStoredXlat) && !(Options & kViewerFreshXlat)) {
+    Xlat = S.GetAs<TXlatTable>();
+  } else {
+    // The stored table is passed over; the view starts with the identity.
+    if (TBaseObject* skipped = S.Get()) FreeObject(skipped);
+  }
+  if (!Xlat) Xlat = new TXlatTable();
   const auto lineEnds = S.ReadNum<int32_t>();
+  for (TMark& m : Marks) {
+    m.Top = S.ReadNum<int32_t>();
+    m.Delta = S.ReadNum<int32_t>();
+    if (m.Top < 0 || m.Delta < 0) m = TMark{};
+  }
+  ExeInfoShown = S.ReadNum<uint8_t>();
+  DisasmBits = S.ReadNum<uint8_t>();
+  TrackChanges = S.ReadNum<uint8_t>() ? 1 : 0;
+  ShowChanges = S.ReadNum<uint8_t>() ? 1 : 0;
+  const uint8_t blockShown = S.ReadNum<uint8_t>();
+  const uint8_t blockValid = S.ReadNum<uint8_t>();
+  const int64_t blockStart = S.ReadNum<int32_t>();
+  const int64_t blockEnd = S.ReadNum<int32_t>();
   HexSide = S.ReadNum<uint8_t>();
   if (S.Status != stOk) return;
+  if (DisasmBits != 16 && DisasmBits != 32 && DisasmBits != 64) DisasmBits = 16;
   WrapMode = WrapMode <= 2 ? WrapMode : 0;
   CharFilter = CharFilter <= 2 ? CharFilter : 0;
   Mode = std::clamp(Mode, 0, 3);
   HexSide = HexSide || Mode == vmDisasm ? 1 : 0;
+  KeyLock = 0;
+  Modified = 0;
   const String name = FileName;
+  FileName.clear();
+  const int32_t codePage = Xlat->CodePage;
   if (!OpenFile(name.view())) {
     LoadFailed = 1;
     return;
   }
+  // The stored code page stands, not the one the opening found.
+  if (Xlat->CodePage != codePage) {
+    Xlat->CodePage = codePage;
+    if (!Xlat->Loaded) Xlat->LoadFile({});
+  }
   LineEndMode = std::clamp(lineEnds, 1, 4);
+  BlockShown = blockShown ? 1 : 0;
+  BlockTracking = blockValid ? 1 : 0;
+  BlockStart = std::clamp<int64_t>(blockStart, 0, FileSize);
+  BlockEnd = std::clamp<int64_t>(blockEnd, 0, FileSize);
   ComputeBytesPerLine();
+  Relayout();
   SetPosition(pos);
 }
 

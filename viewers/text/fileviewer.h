@@ -17,11 +17,14 @@
 #include "core/strtypes.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/views/views.h"
+#include "shell/windows/savedstate.h"
+#include "ui/windows/framemenu.h"
 #include "ui/windows/windows.h"
 #include "viewers/text/viewerdialogs.h"
 
 namespace qor {
 
+class TEditorInfoLine;
 class TFileStream;
 class TStream;
 class TXlatTable;
@@ -78,6 +81,9 @@ enum : uint32_t {
   cmViewerThirdClose = 3044,
 };
 enum : int32_t { vmText = 0, vmDump = 1, vmHex = 2, vmDisasm = 3 };
+// The view's options: its stored form holds its translation table (set
+// when it is stored), and a loaded one takes the identity instead.
+inline constexpr uint16_t kViewerStoredXlat = 0x1000, kViewerFreshXlat = 0x2000;
 // Line ends: 0 none, 1 CR LF, 2 CR, 3 LF, 4 mixed.
 enum : int32_t { vleNone = 0, vleCrLf = 1, vleCr = 2, vleLf = 3, vleMixed = 4 };
 
@@ -114,6 +120,8 @@ class TFileViewer : public TView {
     int32_t Width = 0;
   };
 
+  // The temporary copy of an archive member the view shows, if any.
+  TArcTempFields ArcTemp;
   String FileName;
   // The open file; a stream handed to the constructor is the caller's.
   TStream* Stream = nullptr;
@@ -185,6 +193,8 @@ class TFileViewer : public TView {
   // The cursor's (or the match's) distance from the top line's start.
   int32_t CursorDelta = 0;
   uint8_t FoundShown = 0;
+  // The state of the executable report (kept in the stored form).
+  uint8_t ExeInfoShown = 0;
   // Bit 0: bytes overwritten; bit 1: the length or layout changed.
   uint8_t Modified = 0;
   // With TrackChanges two bytes per buffer byte: changed, and the value
@@ -426,21 +436,31 @@ class TViewerInfo : public TView {
   String Line(char F) const;
 };
 
-class TViewerWindow : public TWindow {
+// The bounds of the last viewer window moved or sized, and the desktop's
+// size then; the next window takes them (Interface Setup Options 0x20).
+inline TRect LastViewerBounds;
+inline TPoint LastViewerDesktop;
+
+class TViewerWindow : public TFrameMenuWindow {
  public:
   static constexpr int32_t TypeNumber = 3371;
   TFileViewer* Viewer = nullptr;
   TViewerInfo* Info = nullptr;
   TViewerIndicator* Indicator = nullptr;
+  TEditorInfoLine* Margin = nullptr;  // the bookmark bar on the left frame
 
   // The window on Name over the desktop; nil, after text 194, when the
   // file does not exist or is a directory.
   static TViewerWindow* New(std::string_view Name);
-  explicit TViewerWindow(LoadTag T) : TWindow(T) {}
+  explicit TViewerWindow(LoadTag T) : TFrameMenuWindow(T) {}
   void Load(TStream& S) override;
   void Store(TStream& S) override;
+  void ChangeBounds(const TRect& Bounds) override;
   TPalette GetPalette() override;
   void SizeLimits(TPoint& Min, TPoint& Max) override;
+  // The desktop, then the side frames outside it, then the whole frame,
+  // and the desktop again.
+  void Zoom() override;
   bool IsSpecial() override { return true; }
 
  private:

@@ -22,6 +22,10 @@
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
+#include "ui/windows/frames.h"
+#include "editor/window.h"
+#include "shell/config/config.h"
+#include "shell/windows/savedstate.h"
 #include "viewers/text/fileviewer.h"
 
 namespace qor {
@@ -209,8 +213,9 @@ void TFileViewer::Draw() {
 
 // ---- The window ------------------------------------------------------------------------
 
-TViewerWindow::TViewerWindow(const TRect& Bounds, std::string_view ATitle) : TWindow(Bounds, ATitle, 0) {
+TViewerWindow::TViewerWindow(const TRect& Bounds, std::string_view ATitle) : TFrameMenuWindow(Bounds, ATitle, 0) {
   HelpCtx = TFileViewer::hcViewer;
+  Options |= ofTileable;
 }
 
 TViewerWindow* TViewerWindow::New(std::string_view Name) {
@@ -218,7 +223,15 @@ TViewerWindow* TViewerWindow::New(std::string_view Name) {
     ShowMessageBox(GetString(kTextNoFile).str() + std::string(Name), {}, kErrorOK);
     return nullptr;
   }
-  const TRect r = Framework.Desktop ? Framework.Desktop->GetExtent() : TRect(0, 0, 80, 25);
+  // The bounds of the last viewer window, scaled to the desktop of today,
+  // with Interface Setup Options 0x20; else the whole desktop.
+  const TRect desk = Framework.Desktop ? Framework.Desktop->GetExtent() : TRect(0, 0, 80, 25);
+  if (LastViewerBounds.Empty() || !(InterfaceSetup.Options & 0x20)) {
+    LastViewerBounds = desk;
+    LastViewerDesktop = desk.B;
+  }
+  TRect r = LastViewerBounds;
+  FitBoundsToDesktop(r, LastViewerDesktop.X, LastViewerDesktop.Y);
   auto* w = new TViewerWindow(r, GetViewerTitle(Name));
   TRect inner = w->GetExtent();
   inner.Grow(-1, -1);
@@ -231,16 +244,37 @@ TViewerWindow* TViewerWindow::New(std::string_view Name) {
   w->Info = new TViewerInfo(TRect(1, w->Size.Y - 1, 9, w->Size.Y), w->Viewer);
   w->Insert(w->Info);
   w->Viewer->InfoLine = w->Info;
+  w->Margin = new TEditorInfoLine(TRect(0, 1, 1, std::max(w->Size.Y - 1, 2)), 1);
+  w->Margin->GrowMode = gfGrowHiY;
+  w->Insert(w->Margin);
   return w;
 }
 
+void TViewerWindow::ChangeBounds(const TRect& Bounds) {
+  TFrameMenuWindow::ChangeBounds(Bounds);
+  if (GetState(sfModal)) return;
+  LastViewerBounds = GetBounds();
+  LastViewerDesktop = Owner ? Owner->Size : TPoint{80, 25};
+}
+
 void TViewerWindow::SizeLimits(TPoint& Min, TPoint& Max) {
-  TWindow::SizeLimits(Min, Max);
+  TFrameMenuWindow::SizeLimits(Min, Max);
   Min = TPoint{16, 4};
   if (Owner)
     Max = TPoint{Owner->Size.X + 2, Owner->Size.Y + 2};
   else
     Max = TPoint{32767, 32767};
+}
+
+void TViewerWindow::Zoom() {
+  // The desktop, then the side frames outside it, then the whole frame.
+  TPoint min, max;
+  SizeLimits(min, max);
+  const TRect a(-1, 0, max.X - 1, max.Y - 2), b(-1, -1, max.X - 1, max.Y - 1), c(0, 0, max.X - 2, max.Y - 2);
+  const TRect now = GetBounds();
+  TRect to = now == a ? b : now == b ? c : now == c ? a : c;
+  Locate(to);
+  if (Frame) Frame->DrawView();
 }
 
 TPalette TViewerWindow::GetPalette() {
@@ -250,22 +284,23 @@ TPalette TViewerWindow::GetPalette() {
 }
 
 void TViewerWindow::Load(TStream& S) {
-  TWindow::Load(S);
+  TFrameMenuWindow::Load(S);
   Viewer = dynamic_cast<TFileViewer*>(GetSubViewPtr(S));
-  Info = dynamic_cast<TViewerInfo*>(GetSubViewPtr(S));
-  Indicator = dynamic_cast<TViewerIndicator*>(FirstThat([](TView* V) { return dynamic_cast<TViewerIndicator*>(V) != nullptr; }));
-  if (Viewer) {
-    Viewer->InfoLine = Info;
-    Viewer->Indicator = Indicator;
-    Viewer->Awaken();
-    Viewer->UpdateIndicator();
-  }
+  Margin = dynamic_cast<TEditorInfoLine*>(GetSubViewPtr(S));
+  if (!Viewer) return;
+  // The info line and the indicator come back through the viewer's peer
+  // references.
+  Info = dynamic_cast<TViewerInfo*>(Viewer->InfoLine);
+  Indicator = Viewer->Indicator;
+  if (Info) Info->Viewer = Viewer;
+  Viewer->Awaken();
+  Viewer->UpdateIndicator();
 }
 
 void TViewerWindow::Store(TStream& S) {
-  TWindow::Store(S);
+  TFrameMenuWindow::Store(S);
   PutSubViewPtr(S, Viewer);
-  PutSubViewPtr(S, Info);
+  PutSubViewPtr(S, Margin);
 }
 
 namespace {
