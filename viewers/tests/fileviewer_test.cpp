@@ -948,5 +948,30 @@ TEST_F(FileViewerTest, TheStoredFormAndItsDamage) {
   FreeObject(w);
 }
 
+
+// The watch list's 12207: the viewer reads its file again, here grown.
+TEST_F(FileViewerTest, AChangedFileIsReadAgain) {
+  const std::string name = File("R.TXT", "one\n");
+  TFileViewer* v = Viewer(name);
+  ViewerDefaults.Options = 0x400;
+  MiscSetup.ConfirmOptions = 0;
+  test::WriteHostFile(Dir + "/R.TXT", "one\ntwo\nthree\n");
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerFileChanged;
+  v->HandleEvent(e);
+  EXPECT_EQ(e.What, evNothing);
+  EXPECT_EQ(v->FileSize, 14);
+  EXPECT_EQ(Row(v, 2), "three");
+  // Without the option and without edits it stays as it was.
+  ViewerDefaults.Options = 0;
+  test::WriteHostFile(Dir + "/R.TXT", "x\n");
+  e.What = evCommand;
+  e.Message.Command = cmViewerFileChanged;
+  v->HandleEvent(e);
+  EXPECT_EQ(v->FileSize, 14);
+  EXPECT_EQ(v->FileOffsetToLine(0), 0);
+}
+
 }  // namespace
 }  // namespace qor

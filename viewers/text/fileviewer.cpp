@@ -11,6 +11,7 @@
 #include "core/streams.h"
 #include "ui/views/framework.h"
 #include "platform/osfile.h"
+#include "editor/watch.h"
 #include "shell/config/config.h"
 #include "shell/windows/savedstate.h"
 #include "ui/views/commands.h"
@@ -127,6 +128,7 @@ TFileViewer::TFileViewer(WithCodePage, const TRect& Bounds, TStream* AStream, TV
 }
 
 void TFileViewer::Done(bool Free) {
+  UnwatchView(this);
   if (Stream && OwnStream) FreeObject(Stream);
   Stream = nullptr;
   if (Xlat) FreeObject(Xlat);
@@ -186,6 +188,7 @@ void TFileViewer::SetState(uint32_t AState, bool Enable) {
 }
 
 bool TFileViewer::OpenFile(std::string_view Name, bool AOwnStream) {
+  if (!FileName.empty() && FileName.view() != " ") UnwatchFile(this, FileName.view());
   if (Modified) SaveChanges(true, true, -1, 1);
   Modified = 0;
   SizeChanged = 0;
@@ -232,6 +235,7 @@ bool TFileViewer::OpenFile(std::string_view Name, bool AOwnStream) {
   LoadBufferAt(0);
   BuildLineIndex();
   Awaken();
+  if (!given) WatchFile(this, Name);
   return true;
 }
 

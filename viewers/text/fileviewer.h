@@ -17,6 +17,7 @@
 #include "core/strtypes.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/views/views.h"
+#include "shell/windows/openfile.h"
 #include "shell/windows/savedstate.h"
 #include "ui/windows/framemenu.h"
 #include "ui/windows/windows.h"
@@ -79,6 +80,9 @@ enum : uint32_t {
   cmViewerDeleteBytes = 116,
   cmViewerSaveNow = 28,
   cmViewerThirdClose = 3044,
+  cmViewerFileChanged = 12207,  // from the watch list: the file changed on disk
+  cmViewerEdit = 151,
+  cmViewerEditorLine = 12198,   // to the application: the new editor goes to the line at info
 };
 enum : int32_t { vmText = 0, vmDump = 1, vmHex = 2, vmDisasm = 3 };
 // The view's options: its stored form holds its translation table (set
@@ -323,6 +327,15 @@ class TFileViewer : public TView {
   void SetFileSize();
   // The file read again as it now is, at the same place and mode.
   void Reopen();
+  // The file changed on disk: read again (with Viewer Defaults Options
+  // 0x400 or pending edits), after question 1057 when the confirmations
+  // ask.
+  void Reread();
+  // The file in the editor at the line shown, and the viewer closed.
+  void EditInEditor();
+  // The number of the line that holds file position Offset, as the
+  // editor's text reader counts (0 when it cannot tell).
+  int32_t FileOffsetToLine(int64_t Offset) const;
 
   // The mode after (Forward) or before this one, each mode keeping its
   // cursor.
@@ -436,9 +449,10 @@ class TViewerInfo : public TView {
   String Line(char F) const;
 };
 
-// The bounds of the last viewer window moved or sized, and the desktop's
-// size then; the next window takes them (Interface Setup Options 0x20).
-inline TRect LastViewerBounds;
+// The bounds of the last viewer window moved or sized (the desktop file's
+// viewer rectangle), and the desktop's size then; the next window takes
+// them (Interface Setup Options 0x20).
+inline TRect& LastViewerBounds = ViewerRect;
 inline TPoint LastViewerDesktop;
 
 class TViewerWindow : public TFrameMenuWindow {

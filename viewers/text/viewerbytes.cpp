@@ -12,6 +12,9 @@
 #include "core/pathnames.h"
 #include "core/streams.h"
 #include "core/strings.h"
+#include "editor/load.h"
+#include "editor/watch.h"
+#include "ui/views/framework.h"
 #include "panels/drive.h"
 #include "platform/keycodes.h"
 #include "platform/osfile.h"
@@ -32,6 +35,10 @@ constexpr int32_t kOperandDialog = 124, kSizeDialog = 125, kFillDialog = 126, kI
 constexpr uint32_t kAskSaveOptions = 0x10A03;   // Yes, No, Cancel
 constexpr uint32_t kRetryOptions = 0x10201;     // Yes (again), Cancel
 constexpr uint32_t kReadOnlyOptions = 0x10403;  // OK, Cancel
+constexpr int32_t kTextReadAgain = 1057;
+constexpr uint32_t kReadAgainOptions = 0x10403;
+
+bool IsLineEndByte(uint8_t C) { return C == '\r' || C == '\n'; }
 // A length change in memory may take the file up to this size.
 constexpr int64_t kMemoryLimit = int64_t{256} << 20;
 constexpr int32_t kChunk = 65536;
@@ -325,6 +332,8 @@ bool TFileViewer::SaveChanges(bool Ask, bool Notify, int64_t ATruncateAt, int32_
   }
   Modified = 0;
   SizeChanged = 0;
+  // The watch list learns of the write without telling this view.
+  CheckWatchedFiles(this);
   if (Notify && OwnStream) NotifyDirChanged(GetPathDir(FileName.view()).view());
   return false;
 }
@@ -485,6 +494,57 @@ void TFileViewer::Reopen() {
   ComputeBytesPerLine();
   Relayout();
   SetPosition(pos);
+}
+
+void TFileViewer::Reread() {
+  if (!(ViewerDefaults.Options & 0x400) && !Modified) return;
+  if ((MiscSetup.ConfirmOptions & 0x200) &&
+      ShowMessageBox(GetString(kTextReadAgain).view(), {}, kReadAgainOptions) == cmCancel)
+    return;
+  if (Embedded || !Owner) {
+    const String name = FileName;
+    OpenFile(name.view());
+    DrawView();
+    return;
+  }
+  // Pending edits are offered first when the confirmations ask for it;
+  // otherwise the file as the disk now holds it.
+  if ((MiscSetup.ConfirmOptions & 0x1000) && SaveChanges(true, false, -1, 1)) return;
+  Modified = 0;
+  Reopen();
+  DrawView();
+}
+
+int32_t TFileViewer::FileOffsetToLine(int64_t Offset) const {
+  TLoadTextParams p;
+  p.FileName = FileName;
+  p.CodePage = kCpDos;
+  p.LineEnd = LineEndMode;
+  p.Position = Offset;
+  p.TabSize = static_cast<uint8_t>(TabSize);
+  LoadTextFile(p, false, false);
+  return p.Loaded && p.Position >= 0 ? static_cast<int32_t>(std::min<int64_t>(p.Position, INT32_MAX)) : 0;
+}
+
+void TFileViewer::EditInEditor() {
+  if (SaveChanges(true, true, -1, 0) || FileName.empty()) return;
+  DetachArcTempFile(ArcTemp, true);
+  // The line shown: the top one in text mode, else the line of the cursor.
+  int32_t off = TopOffset;
+  if (Mode != vmText && FileSize > 0) {
+    off = static_cast<int32_t>(std::clamp<int64_t>(GetPosition() - BufFilePos, 0, BufSize));
+    while (off > 0 && !IsLineEndByte(Buffer[static_cast<std::size_t>(off - 1)])) --off;
+  }
+  const int32_t line = FileOffsetToLine(BufFilePos + off);
+  const String name = FileName;
+  TView* window = Owner;
+  EditFile(false, name.view(), 0);
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerEditorLine;
+  e.Message.InfoLong = line;
+  if (Framework.Application) Framework.Application->PutEvent(e);
+  if (dynamic_cast<TViewerWindow*>(window)) Message(window, evCommand, cmClose, nullptr);
 }
 
 void TFileViewer::InsertKey() {

@@ -536,6 +536,11 @@ bool TFileViewer::HandleCommand(TEvent& Event) {
     case cmViewerDeleteBytes: DeleteBytes(); break;
     case cmViewerFillBytes: FillBytes(); break;
     case cmViewerSetSize: SetFileSize(); break;
+    case cmViewerFileChanged: Reread(); break;
+    case cmViewerEdit:
+      EditInEditor();
+      ClearEvent(Event);
+      return false;
     case cmViewerSaveNow:
       if (!SaveChanges(false, true, -1, 1)) ClearChangeMarks();
       break;
