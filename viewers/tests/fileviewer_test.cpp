@@ -22,7 +22,9 @@
 #include "shell/base/services.h"
 #include "shell/cmdline/histories.h"
 #include "shell/config/config.h"
+#include "core/arrays.h"
 #include "editor/moves.h"
+#include "panels/clipboard.h"
 #include "editor/registry.h"
 #include "editor/search.h"
 #include "core/strings.h"
@@ -971,6 +973,45 @@ TEST_F(FileViewerTest, AChangedFileIsReadAgain) {
   v->HandleEvent(e);
   EXPECT_EQ(v->FileSize, 14);
   EXPECT_EQ(v->FileOffsetToLine(0), 0);
+}
+
+
+// The block onto the clipboard and back: pasted on the last byte of a
+// whole file it goes before that byte and becomes the block; a copy of
+// the file added to an existing one.
+TEST_F(ViewerEditTest, TheBlockAsDataAndTheCopy) {
+  TFileViewer* v = Viewer(File("K.BIN", "abcdefgh"), 76, 4);
+  v->SetMode(vmHex);
+  v->BlockShown = 1;
+  v->BlockStart = 1;
+  v->BlockEnd = 4;
+  Key(v, os::kbCtrlIns);
+  ASSERT_TRUE(InternalClipboard);
+  EXPECT_EQ(InternalClipboard->GetStr(InternalClipboard->Count - 1), "bcd");
+  v->BlockShown = 0;
+  v->SetPosition(7);
+  Key(v, os::KeyCodeOf(os::PcKey::Insert, os::kModShift));
+  EXPECT_EQ(std::string(v->Buffer.begin(), v->Buffer.end()), "abcdefgbcdh");
+  EXPECT_TRUE(v->BlockShown);
+  EXPECT_EQ(v->BlockStart, 7);
+  EXPECT_EQ(v->BlockEnd, 10);
+  Answers() = {cmYes};
+  EXPECT_FALSE(v->SaveChanges(true, false, -1, 1));
+  EXPECT_EQ(Disk("K.BIN"), "abcdefgbcdh");
+  // Shift+Del cuts the block.
+  Key(v, os::KeyCodeOf(os::PcKey::Delete, os::kModShift));
+  EXPECT_EQ(std::string(v->Buffer.begin(), v->Buffer.end()), "abcdefgh");
+  // A copy onto an existing file: the append button adds the whole file.
+  File("T.BIN", "old:");
+  Answers() = {cmOK};
+  EXPECT_TRUE(v->WriteCopy("T:\\T.BIN"));
+  EXPECT_EQ(Disk("T.BIN"), "old:abcdefgbcdh") << "the file as saved";
+  Answers() = {cmYes};
+  EXPECT_TRUE(v->WriteCopy("T:\\T.BIN"));
+  EXPECT_EQ(Disk("T.BIN"), "abcdefgbcdh") << "Yes writes it anew";
+  Answers() = {cmCancel};
+  EXPECT_FALSE(v->WriteCopy("T:\\T.BIN"));
+  FreeAndClear(InternalClipboard);
 }
 
 }  // namespace

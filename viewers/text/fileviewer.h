@@ -82,6 +82,12 @@ enum : uint32_t {
   cmViewerThirdClose = 3044,
   cmViewerFileChanged = 12207,  // from the watch list: the file changed on disk
   cmViewerEdit = 151,
+  cmViewerCopy = 19023,
+  cmViewerCut = 19024,
+  cmViewerPaste = 19022,
+  cmViewerInsertFile = 120,
+  cmViewerWriteBlock = 121,
+  cmViewerWriteCopy = 12103,
   cmViewerEditorLine = 12198,   // to the application: the new editor goes to the line at info
 };
 enum : int32_t { vmText = 0, vmDump = 1, vmHex = 2, vmDisasm = 3 };
@@ -333,6 +339,24 @@ class TFileViewer : public TView {
   void Reread();
   // The file in the editor at the line shown, and the viewer closed.
   void EditInEditor();
+  // The block's bytes: from the buffer where it lies there (with its
+  // edits), else from the file; false without them.
+  bool GetBlockData(std::string& Data);
+  // The shown block onto the internal clipboard (Append: added to it) and
+  // exported; cut also deletes it; paste inserts the clipboard at the
+  // cursor and makes it the block. SystemFlag is the exchange's Force.
+  void CopyBlock(bool Append, bool SystemFlag);
+  void CutBlock(bool Append, bool SystemFlag);
+  void PasteBlock(bool SystemFlag);
+  // The whole file written to Target (after questions 862 and 514: in the
+  // code page shown, over an existing file or added to it); false when
+  // nothing was written.
+  bool WriteCopy(std::string_view Target);
+  // 12103: the name asked, the copy written and shown.
+  void WriteCopyCommand();
+  // 121: the block into a file; 120: a file inserted at the cursor.
+  void SaveBlockToFile();
+  void LoadBlockFromFile();
   // The number of the line that holds file position Offset, as the
   // editor's text reader counts (0 when it cannot tell).
   int32_t FileOffsetToLine(int64_t Offset) const;

@@ -280,6 +280,23 @@ bool TFileViewer::HandleKey(uint32_t Key, bool Shift) {
       if (text) return false;
       InsertKey();
       return true;
+    case os::kbCtrlIns:
+    case os::KeyCodeOf(os::PcKey::Insert, os::kModCtrl | os::kModShift):
+      if (text) return false;
+      CopyBlock(Shift, false);
+      return true;
+    case os::KeyCodeOf(os::PcKey::Delete, os::kModShift):
+      if (text) return false;
+      CutBlock(false, false);
+      return true;
+    case os::KeyCodeOf(os::PcKey::Delete, os::kModCtrl | os::kModShift):
+      if (text) return false;
+      CutBlock(true, false);
+      return true;
+    case os::KeyCodeOf(os::PcKey::Insert, os::kModShift):
+      if (text) return false;
+      PasteBlock(false);
+      return true;
     case os::kbDel:
       if (text) return false;
       DeleteKey();
@@ -537,6 +554,21 @@ bool TFileViewer::HandleCommand(TEvent& Event) {
     case cmViewerFillBytes: FillBytes(); break;
     case cmViewerSetSize: SetFileSize(); break;
     case cmViewerFileChanged: Reread(); break;
+    case cmViewerCopy:
+      if (Mode == vmText) return false;
+      CopyBlock(ShiftHeldNow(), true);
+      break;
+    case cmViewerCut:
+      if (Mode == vmText) return false;
+      CutBlock(ShiftHeldNow(), true);
+      break;
+    case cmViewerPaste:
+      if (Mode == vmText) return false;
+      PasteBlock(true);
+      break;
+    case cmViewerInsertFile: LoadBlockFromFile(); break;
+    case cmViewerWriteBlock: SaveBlockToFile(); break;
+    case cmViewerWriteCopy: WriteCopyCommand(); break;
     case cmViewerEdit:
       EditInEditor();
       ClearEvent(Event);
