@@ -65,6 +65,7 @@
 #include "viewers/html/htmlview.h"
 #include "viewers/hex/hexdialogs.h"
 #include "viewers/table/tableview.h"
+#include "viewers/text/viewerdialogs.h"
 
 namespace qor::res {
 
@@ -970,6 +971,12 @@ constexpr TRecordType kRecords[] = {
     {"TColorDialogRec", sizeof(TColorDialogRec)},
     // The viewers' (viewers/).
     {"TConverterRec", sizeof(TConverterRec)},
+    // The file viewer's (viewers/text/viewerdialogs.h).
+    {"TViewerGotoRec", sizeof(TViewerGotoRec)},
+    {"TViewerInsertRec", sizeof(TViewerInsertRec)},
+    {"TViewerDeleteRec", sizeof(TViewerDeleteRec)},
+    {"TViewerFillRec", sizeof(TViewerFillRec)},
+    {"TViewerSizeRec", sizeof(TViewerSizeRec)},
     // The hex viewer's (viewers/hex/hexdialogs.h).
     {"THexGroupingRec", sizeof(THexGroupingRec)},
     {"THexTextLayoutRec", sizeof(THexTextLayoutRec)},

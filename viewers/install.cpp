@@ -50,6 +50,9 @@ void ResetViewerState() {
   HexDeleteCountRec = THexDeleteCountRec();
   HexRunDialog = HexRunDialogDefault;
   LastWrapMode = 0;
+  ViewerPreviousShift = 0;
+  LastViewerBounds = TRect();
+  LastViewerDesktop = TPoint();
   ViewerRunDialog = ViewerRunDialogDefault;
   ResetTableViewerState();
 }

@@ -258,13 +258,7 @@ void TTableView::ContentsDialog() {
   auto* d = new TDialog(TRect(0, 0, w, h), title);
   d->Options |= ofCentered;
   const int32_t bottom = memo ? h - 3 : h - 4;
-  TView* viewer = TableContentsView ? TableContentsView(TRect(2, 1, w - 2, bottom), sub,
-                                                       Converter ? Converter->CodePage : kCpDos)
-                                    : nullptr;
-  if (viewer)
-    d->Insert(viewer);
-  else
-    FreeObject(sub);
+  TableContentsViews(*d, TRect(2, 1, w - 2, bottom), sub, Converter);
   if (!memo) {
     std::string line = "Record: " + std::to_string(CurrentRecord + 1);
     if (r.Kind != tkText)
@@ -275,6 +269,17 @@ void TTableView::ContentsDialog() {
   d->Insert(new TButton(TRect(w / 2 - 6, h - 3, w / 2 + 6, h - 1), GetString(kOkText).view(), 10, bfDefault));
   TableAsk.Modal(d);
   FreeObject(d);
+  FreeObject(sub);
+}
+
+void TableContentsViewsDefault(TGroup& Dialog, const TRect& Bounds, TStream* Stream, const TXlatTable* Xlat) {
+  auto* indicator = new TViewerIndicator(TRect(Bounds.B.X - 1, Bounds.A.Y, Bounds.B.X, Bounds.B.Y));
+  Dialog.Insert(indicator);
+  TFileViewer* v = TFileViewer::InitWithCodePage(TRect(Bounds.A.X, Bounds.A.Y, Bounds.B.X - 1, Bounds.B.Y), Stream,
+                                                 indicator, Xlat ? Xlat->CodePage : kCpDos,
+                                                 Xlat && Xlat->Loaded ? Xlat->Name.view() : std::string_view());
+  Dialog.Insert(v);
+  v->Select();
 }
 
 // ---- Search -----------------------------------------------------------------

@@ -654,6 +654,7 @@ void ResetTableViewerState() {
   LastTableKind = tkDbase;
   TableOpenFailed = false;
   TableAsk = TTableAsk();
+  TableContentsViews = TableContentsViewsDefault;
 }
 
 }  // namespace qor

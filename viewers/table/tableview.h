@@ -105,10 +105,13 @@ struct TTableAsk {
 };
 inline TTableAsk TableAsk;
 
-// The view the field contents dialog shows a field's bytes in: a file
-// viewer over Stream (which it takes over) in code page CodePage. The
-// default is a file viewer on a temporary copy of the bytes.
-inline TView* (*TableContentsView)(const TRect& Bounds, TStream* Stream, int32_t CodePage) = nullptr;
+// What the field contents dialog shows a field's bytes with, inserted into
+// Dialog within Bounds: by default a viewer indicator on the right column
+// and a file viewer over Stream (which the dialog frees after its run) in
+// the code page and translation table of Xlat.
+void TableContentsViewsDefault(TGroup& Dialog, const TRect& Bounds, TStream* Stream, const TXlatTable* Xlat);
+inline void (*TableContentsViews)(TGroup& Dialog, const TRect& Bounds, TStream* Stream,
+                                  const TXlatTable* Xlat) = TableContentsViewsDefault;
 
 class TTableStatusLine : public TView {
  public:

@@ -394,12 +394,10 @@ TEST_F(TableGrid, StructureListLines) {
 TEST_F(TableGrid, ContentsShowTheFieldOrTheMemo) {
   static std::vector<std::string> seen;
   seen.clear();
-  TableContentsView = [](const TRect& R, TStream* S, int32_t) -> TView* {
+  TableContentsViews = [](TGroup&, const TRect&, TStream* S, const TXlatTable*) {
     std::string b(static_cast<std::size_t>(S->GetSize()), '\0');
     S->Read(b.data(), b.size());
     seen.push_back(b);
-    FreeObject(S);
-    return new TView(R);
   };
   TableAsk.Modal = [](TView* D) -> uint32_t {
     seen.emplace_back(static_cast<TWindow*>(D)->Title ? PStrView(static_cast<TWindow*>(D)->Title) : "");
@@ -427,6 +425,17 @@ TEST_F(TableGrid, ContentsShowTheFieldOrTheMemo) {
   Command(g, cmTableContents);
   EXPECT_EQ(4u, seen.size());
   EXPECT_EQ(std::vector<std::string>{std::string(GetString(kTextMemoMissing).view())}, Boxes());
+  // The program's own: a file viewer over the field's bytes only.
+  TableContentsViews = TableContentsViewsDefault;
+  TableAsk.Modal = [](TView* D) -> uint32_t {
+    static_cast<TGroup*>(D)->ForEach([](TView* V) {
+      if (auto* v = dynamic_cast<TFileViewer*>(V)) seen.push_back(std::to_string(v->FileSize));
+    });
+    return 10;
+  };
+  g->CurrentField = 0;
+  Command(g, cmTableContents);
+  EXPECT_EQ("6", seen.back());
 }
 
 // Damaged tables, opened through the window: each is refused, or opens,
