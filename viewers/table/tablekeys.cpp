@@ -184,9 +184,13 @@ void TTableView::HandleEvent(TEvent& Event) {
   if (!IsOpen || !Reader || Reader->FieldCount <= 0) return;
   if (Event.What == evKeyDown) {
     if (Event.Key.KeyCode == os::kbEsc) {
-      // The window may be gone when the message returns: nothing after it.
+      // Posted, not sent: the window closes once this event has left it.
       ClearEvent(Event);
-      if (Owner) Message(Owner, evCommand, cmClose, nullptr);
+      TEvent close;
+      close.What = evCommand;
+      close.Message.Command = cmClose;
+      close.Message.InfoPtr = nullptr;
+      PutEvent(close);
       return;
     }
     if (HandleKey(Event.Key.KeyCode)) {

@@ -133,6 +133,7 @@ TEST_F(TableGrid, EscClosesTheWindow) {
   e.What = evKeyDown;
   e.Key.KeyCode = os::kbEsc;
   w->HandleEvent(e);
+  Run(100);
   EXPECT_EQ(nullptr, Framework.Desktop->FirstThat([](TView* V) { return dynamic_cast<TTableWindow*>(V) != nullptr; }));
 }
 
