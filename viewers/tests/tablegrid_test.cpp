@@ -7,6 +7,7 @@
 #include "platform/faults.h"
 #include "platform/keycodes.h"
 #include "ui/controls/listbox.h"
+#include "ui/controls/statictext.h"
 #include "shell/tests/appkit.h"
 #include "ui/resources/resources.h"
 #include "ui/views/framework.h"
@@ -388,6 +389,32 @@ TEST_F(TableGrid, StructureListLines) {
   EXPECT_EQ(want, lines[0]);
   std::snprintf(want, sizeof want, " %-12s%-2s%-15s%-9s%-4s", "NOTE", "C", text.c_str(), "256", "");
   EXPECT_EQ(want, lines[1]);
+}
+
+// The technical information: a label, dots and the value per line.
+TEST_F(TableGrid, TechnicalInformationLines) {
+  static std::vector<std::string> lines;
+  lines.clear();
+  TableAsk.Modal = [](TView* D) -> uint32_t {
+    static_cast<TGroup*>(D)->ForEach([](TView* V) {
+      if (auto* t = dynamic_cast<TStaticText*>(V)) lines.insert(lines.begin(), std::string(PStrView(t->Text)));
+    });
+    return 10;
+  };
+  std::string t = DbaseTable(0xF5, {{"A", 'C', 3}}, {"abc", "def"});
+  PutLe(t, 4, 7, 4);  // says 7 records, holds 2
+  TTableView* g = Open("ti.dbf", t);
+  ASSERT_TRUE(g);
+  Command(g, cmTableTechInfo);
+  const auto text = [](int32_t N) { return std::string(GetString(N).view()); };
+  const auto line = [](const std::string& Label, const std::string& Value) {
+    return Label + std::string(std::max<std::size_t>(2, 28 - Label.size()), '.') + Value;
+  };
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(line(text(955), " (245) 0xF5"), lines[1]);
+  EXPECT_EQ(std::string(28, ' ') + "[~FoxPro 2.x + MEMO (.fmp)~]", lines[2]);
+  EXPECT_EQ(line(text(960), "2 (7)"), lines[7]);
+  EXPECT_EQ(line(text(962), " " + text(951)), lines[9]);
 }
 
 // The field contents dialog shows the field's or the memo's bytes only,
