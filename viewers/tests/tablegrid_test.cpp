@@ -258,6 +258,18 @@ TEST_F(TableGrid, GoToRecordAndSearch) {
   Command(g, cmTableFindBack);
   EXPECT_EQ(10, g->CurrentRecord);
   EXPECT_EQ(0u, TableFindData.Direction);
+  // Command 10608: dialog 54 on the settings, then the search.
+  TableAsk.Dialog = [](int32_t Number, void* Record) -> uint32_t {
+    EXPECT_EQ(kTableFindDialog, Number);
+    auto* d = static_cast<TTableFindData*>(Record);
+    d->Text = "R00015";
+    d->Direction = 2;
+    return 10;
+  };
+  Command(g, cmTableFind);
+  EXPECT_EQ(15, g->CurrentRecord);
+  EXPECT_EQ(0, g->CurrentField);
+  TableFindData.Direction = 0;
   // From the last cell of the last record nothing follows.
   g->CurrentRecord = 19;
   g->CurrentField = 1;
