@@ -2,6 +2,7 @@
 // contents), its search, go to record, the separator, and the edits of
 // dBASE tables written in place.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -547,7 +548,7 @@ bool EntryBytes(const TTableField& F, const std::string& Entry, const TXlatTable
       for (char c : Entry)
         if (c != ' ') t += c;
       long double v = 0;
-      if (!CalcReadNumber(UpStrAnsi(t), v) || !std::isfinite(static_cast<double>(v))) return false;
+      if (!CalcReadNumber(UpStrAnsi(t), v) || !std::isfinite(v)) return false;
       char b[512];
       std::snprintf(b, sizeof b, "%*.*Lf", static_cast<int>(len), std::clamp(F.Decimals, 0, 30), v);
       if (std::strlen(b) > len) return false;
@@ -595,7 +596,10 @@ bool EntryBytes(const TTableField& F, const std::string& Entry, const TXlatTable
         }
       }
       while (fracDigits++ < 4) frac *= 10;
-      int64_t v = bad ? 0 : whole * 10000 + frac;
+      // Fifteen digits and four decimals may pass the 64-bit range: the
+      // largest value then.
+      const uint64_t u = static_cast<uint64_t>(whole) * 10000 + static_cast<uint64_t>(frac);
+      int64_t v = bad ? 0 : static_cast<int64_t>(std::min<uint64_t>(u, INT64_MAX));
       if (neg) v = -v;
       putLe(static_cast<uint64_t>(v), 8);
       break;
@@ -607,7 +611,7 @@ bool EntryBytes(const TTableField& F, const std::string& Entry, const TXlatTable
     case '8': {
       std::string t = UpStrAnsi(Trim(Entry).substr(0, 11));
       long double v = 0;
-      if (!CalcReadNumber(t, v)) return false;
+      if (!CalcReadNumber(t, v) || std::isnan(v)) return false;
       v = std::clamp<long double>(std::trunc(v), INT32_MIN, INT32_MAX);
       putLe(static_cast<uint32_t>(static_cast<int32_t>(v)), 4);
       break;
@@ -631,7 +635,7 @@ bool EntryBytes(const TTableField& F, const std::string& Entry, const TXlatTable
       for (char c : Entry.substr(0, 21))
         if (c != ' ') t += c;
       long double v = 0;
-      if (!CalcReadNumber(UpStrAnsi(t), v)) return false;
+      if (!CalcReadNumber(UpStrAnsi(t), v) || !std::isfinite(v) || std::fabs(v) > DBL_MAX) return false;
       const double dv = static_cast<double>(v);
       uint64_t bits;
       std::memcpy(&bits, &dv, 8);
