@@ -257,7 +257,8 @@ TEST_F(TableGrid, GoToRecordAndSearch) {
   EXPECT_EQ(11, g->CurrentRecord);
   Command(g, cmTableFindBack);
   EXPECT_EQ(10, g->CurrentRecord);
-  EXPECT_EQ(0u, TableFindData.Direction);
+  const uint32_t direction = TableFindData.Direction;  // the record is packed: read by value
+  EXPECT_EQ(0u, direction);
   // Command 10608: dialog 54 on the settings, then the search.
   TableAsk.Dialog = [](int32_t Number, void* Record) -> uint32_t {
     EXPECT_EQ(kTableFindDialog, Number);
