@@ -739,4 +739,40 @@ void TCachedFileStream::Write(const void* Buf, std::size_t Count) {
   }
 }
 
+// ---- TSubStream --------------------------------------------------------------
+
+TSubStream::TSubStream(TStream* ABase, int64_t AStart, int64_t ASize) : Base(ABase) {
+  const int64_t size = Base ? Base->GetSize() : 0;
+  Start = std::clamp<int64_t>(AStart, 0, size);
+  Size = std::clamp<int64_t>(ASize, 0, size - Start);
+  if (!Base || Base->Status != stOk) Error(stInitError, 0);
+}
+
+void TSubStream::Done(bool Free) {
+  FreeAndClear(Base);
+  TStream::Done(Free);
+}
+
+void TSubStream::Read(void* Buf, std::size_t Count) {
+  if (Status == stOk && Position + static_cast<int64_t>(Count) <= Size) {
+    Base->Seek(Start + Position);
+    Base->Read(Buf, Count);
+    if (Base->Status == stOk) {
+      Position += static_cast<int64_t>(Count);
+      return;
+    }
+    Base->Reset();
+  }
+  std::memset(Buf, 0, Count);
+  Error(stReadError, 0);
+}
+
+void TSubStream::Seek(int64_t Pos) {
+  if (Status == stOk) Position = std::clamp<int64_t>(Pos, 0, Size);
+}
+
+void TSubStream::Truncate() { Error(stWriteError, 0); }
+
+void TSubStream::Write(const void*, std::size_t) { Error(stWriteError, 0); }
+
 }  // namespace qor

@@ -318,6 +318,27 @@ class TMemoryStream : public TStream {
 // TMemoryStream(2048, 2048), or nullptr when it could not be made.
 TMemoryStream* NewMemoryStream();
 
+// A read-only window of Size bytes from Start of another stream, which it
+// owns: positions and the size count from the window's start, and a read
+// past its end is a read error (nothing of the base beyond it is read).
+class TSubStream : public TStream {
+ public:
+  TStream* Base = nullptr;
+  int64_t Start = 0;
+  int64_t Size = 0;
+  int64_t Position = 0;
+
+  // The window is cut to what the base holds.
+  TSubStream(TStream* ABase, int64_t AStart, int64_t ASize);
+  void Done(bool Free) override;
+  int64_t GetPos() override { return Position; }
+  int64_t GetSize() override { return Size; }
+  void Read(void* Buf, std::size_t Count) override;
+  void Seek(int64_t Pos) override;
+  void Truncate() override;
+  void Write(const void* Buf, std::size_t Count) override;
+};
+
 // A file stream with one window buffer that caches reads and collects
 // writes, keeping its own logical position and size.
 class TCachedFileStream : public TFileStream {

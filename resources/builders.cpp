@@ -67,6 +67,8 @@
 #include "viewers/exe/exeinfo.h"
 #include "viewers/html/htmlview.h"
 #include "viewers/hex/hexdialogs.h"
+#include "viewers/table/tableview.h"
+#include "viewers/text/viewerdialogs.h"
 
 namespace qor::res {
 
@@ -972,6 +974,12 @@ constexpr TRecordType kRecords[] = {
     {"TColorDialogRec", sizeof(TColorDialogRec)},
     // The viewers' (viewers/).
     {"TConverterRec", sizeof(TConverterRec)},
+    // The file viewer's (viewers/text/viewerdialogs.h).
+    {"TViewerGotoRec", sizeof(TViewerGotoRec)},
+    {"TViewerInsertRec", sizeof(TViewerInsertRec)},
+    {"TViewerDeleteRec", sizeof(TViewerDeleteRec)},
+    {"TViewerFillRec", sizeof(TViewerFillRec)},
+    {"TViewerSizeRec", sizeof(TViewerSizeRec)},
     // The hex viewer's (viewers/hex/hexdialogs.h).
     {"THexGroupingRec", sizeof(THexGroupingRec)},
     {"THexTextLayoutRec", sizeof(THexTextLayoutRec)},
@@ -988,6 +996,8 @@ constexpr TRecordType kRecords[] = {
     {"THexInsertFileRec", sizeof(THexInsertFileRec)},
     {"THexCountFillRec", sizeof(THexCountFillRec)},
     {"THexDeleteCountRec", sizeof(THexDeleteCountRec)},
+    // The table viewer's (viewers/table/tableview.h).
+    {"TTableFindData", sizeof(TTableFindData)},
     // The games' (games/).
     {"TFameNameRec", sizeof(TFameNameRec)},
     {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},

@@ -12,6 +12,7 @@
 #include "viewers/fido/packet.h"
 #include "viewers/hex/hexviewer.h"
 #include "viewers/html/htmlview.h"
+#include "viewers/table/tableview.h"
 #include "viewers/text/fileviewer.h"
 
 namespace qor {
@@ -23,10 +24,12 @@ void InstallViewerServices() {
   ShellServices.Viewers.OpenHtmlViewer = OpenHtmlViewer;
   ShellSeams.Viewers.NewHexViewerWindow = NewHexViewerWindow;
   InstallFileViewer();
+  InstallTableViewer();
   ShellSeams.Viewers.RegisterTypes = [] {
     RegisterHexViewerTypes();
     RegisterHtmlTypes();
     RegisterFileViewerTypes();
+    RegisterTableViewerTypes();
   };
 }
 
@@ -47,7 +50,11 @@ void ResetViewerState() {
   HexDeleteCountRec = THexDeleteCountRec();
   HexRunDialog = HexRunDialogDefault;
   LastWrapMode = 0;
+  ViewerPreviousShift = 0;
+  LastViewerBounds = TRect();
+  LastViewerDesktop = TPoint();
   ViewerRunDialog = ViewerRunDialogDefault;
+  ResetTableViewerState();
 }
 
 }  // namespace qor

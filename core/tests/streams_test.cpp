@@ -406,5 +406,34 @@ TEST(MemoryStream, TruncateThatMustGrowCanFail) {
   EXPECT_EQ(m.ErrorInfo, 0);
 }
 
+// A window of a stream: positions from its start, nothing read beyond it,
+// the base freed with it; a window past the base's end is cut.
+TEST(SubStream, WindowOfItsBase) {
+  auto* base = new TMemoryStream();
+  base->Write("0123456789", 10);
+  Owned<TSubStream> s(new TSubStream(base, 3, 4));
+  EXPECT_EQ(4, s->GetSize());
+  char b[5] = {};
+  s->Read(b, 4);
+  EXPECT_STREQ("3456", b);
+  EXPECT_EQ(4, s->GetPos());
+  s->Seek(1);
+  s->Read(b, 2);
+  EXPECT_EQ("45", std::string(b, 2));
+  s->Read(b, 2);  // one byte past the window
+  EXPECT_EQ(stReadError, s->Status);
+  s->Write("x", 1);
+  EXPECT_EQ("0123456789", std::string(base->ViewAt(0, 10), 10));
+
+  auto* small = new TMemoryStream();
+  small->Write("ab", 2);
+  Owned<TSubStream> cut(new TSubStream(small, 1, 1000));
+  EXPECT_EQ(1, cut->GetSize());
+  auto* other = new TMemoryStream();
+  other->Write("ab", 2);
+  Owned<TSubStream> past(new TSubStream(other, 50, 10));
+  EXPECT_EQ(0, past->GetSize());
+}
+
 }  // namespace
 }  // namespace qor

@@ -4,7 +4,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,19 +16,26 @@
 #include "core/codepage.h"
 #include "core/registry.h"
 #include "core/seams.h"
+#include "platform/faults.h"
 #include "platform/keycodes.h"
 #include "shell/base/seams.h"
 #include "shell/base/services.h"
 #include "shell/cmdline/histories.h"
 #include "shell/config/config.h"
+#include "core/arrays.h"
 #include "editor/moves.h"
+#include "panels/clipboard.h"
+#include "editor/registry.h"
 #include "editor/search.h"
 #include "core/strings.h"
 #include "shell/tests/appkit.h"
 #include "testkit/testkit.h"
 #include "ui/views/framework.h"
+#include "ui/resources/resources.h"
+#include "ui/views/commands.h"
 #include "ui/views/groups.h"
 #include "viewers/text/fileviewer.h"
+#include "viewers/text/viewerdialogs.h"
 
 namespace qor {
 namespace {
@@ -37,6 +48,7 @@ class FileViewerTest : public test::AppTest {
     Dir = test::MakeTempDir("fview");
     test::MapDrive('T', Dir);
     RegisterFileViewerTypes();
+    RegisterEditorTypes();
     InitXlatTables();
     ViewerDefaults = TViewerDefaults();
     ViewerDefaults.Options = 0;
@@ -295,7 +307,7 @@ TEST_F(FileViewerTest, WindowThroughTheSeamAndTheDesktopForm) {
   // byte and position; in text mode the column, line and percentage.
   ASSERT_TRUE(vw->Info);
   vw->Viewer->SetMode(vmDump);
-  EXPECT_EQ(vw->Info->Line('='), "F==<--------->===DOS===={00-255}=Mix==<=>==01101111-111-6F="
+  EXPECT_EQ(vw->Info->Line('='), "F==<--------->===DOS===={00-255}==Lf==<=>==01101111-111-6F="
                                  "0000000000000000/0000000000000007");
   vw->Viewer->SetMode(vmText);
   EXPECT_EQ(vw->Info->Line('=').str().substr(42), "1:0/3=100%/        8 bytes");
@@ -344,6 +356,662 @@ TEST_F(FileViewerTest, WindowThroughTheSeamAndTheDesktopForm) {
   EXPECT_EQ(t.Get(), nullptr);
   EXPECT_EQ(t.Status, stOk);
   EXPECT_EQ(ShellSeams.Viewers.NewViewerWindow(name), nullptr);
+}
+
+
+// A caller's stream shown in a code page: the bytes translated on the
+// screen, the enabled commands as they were.
+TEST_F(FileViewerTest, AStreamInACodePage) {
+  Local<TMemoryStream> m;
+  const std::string bytes = "\xEF\xF0\xE8\xE2\xE5\xF2";  // Windows-1251 for the word in 866 below
+  m.Write(bytes.data(), bytes.size());
+  m.Seek(0);
+  const TCommandSet before = Framework.CommandSet;
+  Owned<TFileViewer> v(TFileViewer::InitWithCodePage(TRect(0, 0, 40, 4), &m, nullptr, kCpWin, ""));
+  EXPECT_TRUE(v->IsValid);
+  EXPECT_FALSE(v->Embedded) << "a window's viewer, not an embedded one";
+  EXPECT_EQ(v->FileSize, 6);
+  EXPECT_EQ(v->Xlat->CodePage, kCpWin);
+  EXPECT_EQ(std::memcmp(&Framework.CommandSet, &before, sizeof before), 0);
+  Framework.Desktop->Insert(v.get());
+  v->DrawView();
+  EXPECT_EQ(Slice(ViewRow(v.get(), 0), 0, 6), "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82");
+  Framework.Desktop->Delete(v.get());
+  // The stream stays the caller's.
+  v.reset();
+  EXPECT_EQ(m.GetSize(), 6);
+}
+
+// The indicator stands for file positions: set by the viewer, dragged,
+// right-clicked, and scaled beyond 32 bits.
+TEST_F(FileViewerTest, TheIndicatorsPositions) {
+  TViewerIndicator ind(TRect(0, 0, 1, 20));
+  ind.SetMaximum(9);
+  for (int32_t top : {1, 5, 18}) EXPECT_EQ(ind.DragValue(top, 0), 0) << "a 10-byte file: always 0";
+  ind.SetMaximum(99999);
+  EXPECT_EQ(ind.ClickValue(19), 99999);
+  EXPECT_EQ(ind.ClickValue(1), 99999 / 19);
+  EXPECT_EQ(ind.DragValue(1, 0), 0);
+  EXPECT_GT(ind.DragValue(10, 0), 40000);
+  const int64_t big = (int64_t{5} << 30) - 1;
+  ind.SetMaximum(big);
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerIndicatorSet;
+  e.Message.InfoLong = big;
+  ind.HandleEvent(e);
+  EXPECT_EQ(e.What, evNothing);
+  EXPECT_EQ(ind.Position, big);
+  EXPECT_EQ(ind.Value, ind.Max) << "the bar's own value scaled into 32 bits";
+  EXPECT_LE(ind.Max, INT32_MAX);
+  ind.Done(false);
+}
+
+
+// Disassembly rows: one instruction each, "<J>" only on the cursor row
+// of a jump, Enter follows it, command 101 keeps the cursor's byte.
+TEST_F(FileViewerTest, DisassemblyRows) {
+  TFileViewer* v = Viewer(File("C.COM", std::string("\xEB\x02\x90\x90\xB8\x01\x00", 7)), 60, 6);
+  v->SetMode(vmDisasm);
+  ASSERT_EQ(v->Mode, vmDisasm);
+  const int32_t lens[] = {2, 1, 1, 3};
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(v->Lines[static_cast<std::size_t>(r)].Len, lens[r]) << "row " << r;
+  EXPECT_EQ(v->Lines[4].Start, -1);
+  v->DrawView();
+  const std::string row0 = ViewRow(v, 0);
+  EXPECT_EQ(Slice(row0, 0, 14), "00000000: EB02");
+  EXPECT_EQ(Slice(row0, 57, 3), "<J>");
+  EXPECT_EQ(v->JumpTarget, 4);
+  Key(v, os::kbDown);
+  v->DrawView();
+  EXPECT_NE(Slice(ViewRow(v, 0), 57, 3), "<J>") << "not the cursor row any more";
+  EXPECT_EQ(v->GetPosition(), 2);
+  Key(v, os::kbUp);
+  v->DrawView();
+  Key(v, os::kbEnter);
+  EXPECT_EQ(v->GetPosition(), 4) << "Enter follows the jump";
+  EXPECT_EQ(Slice(ViewRow(v, 3), 0, 16), "00000004: B80100");
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerDisasmBits;
+  v->HandleEvent(e);
+  EXPECT_EQ(v->DisasmBits, 32);
+  EXPECT_EQ(v->GetPosition(), 4) << "the cursor's byte stays under it";
+  // Scrolling back finds the instruction that ends at the top.
+  v->LoadBufferAt(4);
+  v->MoveUp(1);
+  EXPECT_GE(v->BufFilePos + v->TopOffset, 2);
+  EXPECT_LT(v->BufFilePos + v->TopOffset, 4);
+}
+
+// Bookmarks by prefix keys, Alt and Ctrl digits and the commands; the
+// info line shows the set ones.
+TEST_F(FileViewerTest, Bookmarks) {
+  InstallFileViewer();
+  TView* w = ShellSeams.Viewers.NewViewerWindow(File("M.BIN", std::string(4000, 'm')));
+  ASSERT_TRUE(w);
+  Framework.Desktop->Insert(w);
+  TFileViewer* v = static_cast<TViewerWindow*>(w)->Viewer;
+  v->SetMode(vmHex);
+  Key(v, os::kbCtrlK);
+  Key(v, 'x');
+  EXPECT_EQ(v->Marks[2].Top, -1) << "Ctrl+K x does nothing";
+  EXPECT_EQ(v->GetPosition(), 0) << "and the x is consumed";
+  v->SetPosition(100);
+  Key(v, os::kbCtrlK);
+  Key(v, '3');
+  EXPECT_EQ(v->Marks[2].Top + v->Marks[2].Delta, 100);
+  EXPECT_EQ(static_cast<TViewerWindow*>(w)->Info->Line('=').str().substr(3, 11), "<--3------>");
+  Key(v, os::KeyCodeOf(os::PcKey::D3, os::kModAlt));
+  EXPECT_EQ(v->Marks[2].Top, -1) << "toggled twice at one place: cleared";
+  Key(v, os::KeyCodeOf(os::PcKey::D3, os::kModAlt));
+  v->SetPosition(3000);
+  Key(v, os::KeyCodeOf(os::PcKey::D3, os::kModAlt));
+  EXPECT_EQ(v->Marks[2].Top + v->Marks[2].Delta, 3000) << "toggled elsewhere: moved";
+  v->SetPosition(0);
+  Key(v, os::KeyCodeOf(os::PcKey::D3, os::kModCtrl));
+  EXPECT_EQ(v->GetPosition(), 3000);
+  v->SetPosition(0);
+  Key(v, os::KeyCodeOf(os::PcKey::Q, os::kModCtrl));
+  Key(v, '3');
+  EXPECT_EQ(v->GetPosition(), 3000);
+  v->DrawView();
+  FreeObject(w);
+}
+
+// Go to a position in hex mode, relative and as shown; the page anchors
+// of a switch between modes; a position off the screen.
+TEST_F(FileViewerTest, GoToAndSwitchingModes) {
+  TFileViewer* v = Viewer(File("P.BIN", std::string(20000, 'p')), 76, 20);
+  v->SetMode(vmHex);
+  struct Case {
+    int64_t From;
+    const char* Text;
+    int64_t AddressBase;
+    int64_t To;
+  };
+  const Case cases[] = {{0, "+10", 0, 10}, {50, "10", 0, 10}, {2, "-5", 0, 0}, {0, "$20", 0x10, 0x10},
+                        {0, "99999", 0, 19999}, {7, "zz", 0, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    v->AddressBase = c.AddressBase;
+    v->SetPosition(c.From);
+    static const char* typed;
+    typed = c.Text;
+    ViewerRunDialog = [](int32_t Number, void* Rec) -> uint32_t {
+      EXPECT_EQ(Number, 81);
+      static_cast<TViewerGotoRec*>(Rec)->Text = typed;
+      return cmOK;
+    };
+    v->GoTo();
+    EXPECT_EQ(v->GetPosition(), c.To);
+  }
+  ViewerRunDialog = ViewerRunDialogDefault;
+  v->AddressBase = 0;
+  // Off the screen: the page of 20 rows of 16 that holds 1000.
+  v->SetPosition(1000);
+  EXPECT_EQ(v->BufFilePos + v->TopOffset, 960);
+  EXPECT_EQ(v->CursorRow, 2);
+  EXPECT_EQ(v->CursorX, 16);
+  v->SetPosition(5000);
+  v->ModeStates[vmDump] = {15000, 15000, 0, 0};
+  v->SwitchMode(false);
+  ASSERT_EQ(v->Mode, vmDump);
+  EXPECT_EQ(v->BufFilePos + v->TopOffset, 4096);
+  EXPECT_EQ(v->GetPosition(), 5000) << "the cursor on byte 904 of the page";
+  v->SwitchMode(true);
+  EXPECT_EQ(v->GetPosition(), 5000) << "and back";
+  // The block: Shift+Right up to the last byte ends it at the file's end.
+  v->SetPosition(19998);
+  Key(v, os::kbShiftRight);
+  Key(v, os::kbShiftRight);
+  EXPECT_TRUE(v->BlockShown);
+  EXPECT_EQ(std::min(v->BlockStart, v->BlockEnd), 19998);
+  EXPECT_EQ(std::max(v->BlockStart, v->BlockEnd), 20000);
+  Key(v, os::kbLeft);
+  EXPECT_FALSE(v->BlockShown) << "a move without Shift drops it";
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerSelectAll;
+  v->HandleEvent(e);
+  EXPECT_TRUE(v->BlockShown);
+  EXPECT_EQ(v->BlockEnd, 20000);
+  // The end of a file shorter than a screen leaves the view at its start.
+  TFileViewer* s = Viewer(File("S.BIN", std::string(40, 's')), 76, 20);
+  s->SetMode(vmHex);
+  s->GoToFileEnd();
+  EXPECT_EQ(s->BufFilePos + s->TopOffset, 0);
+  EXPECT_EQ(s->GetPosition(), 39);
+}
+
+
+// The answers of the next message boxes, in turn (then the default one).
+std::vector<int32_t>& Answers() {
+  static std::vector<int32_t> a;
+  return a;
+}
+
+class ViewerEditTest : public FileViewerTest {
+ protected:
+  void SetUp() override {
+    FileViewerTest::SetUp();
+    ViewerDefaults.Options = 0x2000;  // change marks
+    Answers().clear();
+    CoreSeams.Ui.MessageBox = [](std::string_view Text, std::span<const FmtArg>, uint32_t Options) {
+      Boxes().emplace_back(Text);
+      if (Answers().empty()) return DefaultBoxAnswer(Options);
+      const int32_t a = Answers().front();
+      Answers().erase(Answers().begin());
+      return a;
+    };
+  }
+  std::string Disk(const std::string& Name) { return test::ReadHostFile(Dir + "/" + Name); }
+  static void Command(TView* V, uint32_t C) {
+    TEvent e;
+    e.What = evCommand;
+    e.Message.Command = C;
+    V->HandleEvent(e);
+  }
+};
+
+TEST_F(ViewerEditTest, TypingOverBytesAndTakingThemBack) {
+  TFileViewer* v = Viewer(File("E.BIN", std::string(8, '\0')), 76, 4);
+  v->SetMode(vmHex);
+  Key(v, '4');
+  Key(v, '1');
+  EXPECT_EQ(v->Buffer[0], 0x41);
+  EXPECT_EQ(v->GetPosition(), 1) << "on to the next byte";
+  EXPECT_EQ(v->Modified & 1, 1);
+  v->SetPosition(0);
+  Key(v, '0');
+  Key(v, '0');
+  EXPECT_EQ(v->Buffer[0], 0);
+  EXPECT_EQ(v->ChangedCount, 0) << "back to its old value: no mark";
+  EXPECT_EQ(v->Modified & 1, 0) << "the only change gone: not modified";
+  // Three bytes typed, Backspace takes them back from the right.
+  v->SetPosition(2);
+  for (char c : std::string("AABBCC")) Key(v, static_cast<uint8_t>(c));
+  EXPECT_EQ(v->GetPosition(), 5);
+  const uint8_t after[3][3] = {{0xAA, 0xBB, 0}, {0xAA, 0, 0}, {0, 0, 0}};
+  for (const auto& a : after) {
+    Key(v, os::kbBack);
+    EXPECT_EQ(v->Buffer[2], a[0]);
+    EXPECT_EQ(v->Buffer[3], a[1]);
+    EXPECT_EQ(v->Buffer[4], a[2]);
+  }
+  EXPECT_EQ(v->Modified, 0);
+  // The character column types the byte whose translation is the one typed.
+  v->Xlat->CodePage = kCpWin;
+  v->Xlat->LoadFile("");
+  v->SetPosition(0);
+  Key(v, os::kbTab);
+  ASSERT_EQ(v->HexSide, 0);
+  Key(v, 0xA0);  // the first small letter of code page 866
+  EXPECT_EQ(v->Buffer[0], 0xE0) << "its Windows-1251 byte";
+  // Byte operations: 111 keeps the cursor, 105 moves on.
+  struct Op {
+    uint32_t Command;
+    uint8_t Before, Operand, After;
+    int64_t Moves;
+  };
+  const Op ops[] = {{cmViewerIncrement, 0xFF, 0, 0x00, 0}, {cmViewerAnd, 0x5A, 0x0F, 0x0A, 1},
+                    {cmViewerNot, 0x0F, 0, 0xF0, 1},       {cmViewerNop, 0x00, 0, 0x90, 1},
+                    {cmViewerDecrement, 0x00, 0, 0xFF, 0}};
+  for (const Op& o : ops) {
+    v->SetPosition(6);
+    v->Buffer[6] = o.Before;
+    v->ByteOperand = o.Operand;
+    Command(v, o.Command);
+    EXPECT_EQ(v->Buffer[6], o.After) << o.Command;
+    EXPECT_EQ(v->GetPosition(), 6 + o.Moves) << o.Command;
+  }
+}
+
+// Saving: Yes writes, a failing write keeps the file as it was and the
+// edits pending, No reads the bytes again; in whole-file mode and over a
+// window of a larger file.
+TEST_F(ViewerEditTest, SavingNeverLosesOrCorrupts) {
+  for (bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "whole file" : "buffered");
+    const std::string original = whole ? std::string("0123456789") : std::string(200000, 'o');
+    const std::string name = File("S.BIN", original);
+    TFileViewer* v = Viewer(name, 76, 4);
+    ASSERT_EQ(v->WholeFile != 0, whole);
+    v->SetMode(vmHex);
+    v->SetPosition(5);
+    Key(v, '4');
+    Key(v, '1');
+    // A whole file is replaced in one step, a window written in place.
+    for (os::FaultCall call : {os::FaultCall::Write, os::FaultCall::Open, whole ? os::FaultCall::Replace : os::FaultCall::Write}) {
+      os::FailNextCalls(call, EIO, 1);
+      Answers() = {cmYes, cmCancel};  // save; then give up after the failure
+      EXPECT_TRUE(v->SaveChanges(true, false, -1, 1)) << "still pending";
+      os::ClearInjectedFaults();
+      EXPECT_TRUE(Disk("S.BIN") == original) << "old, byte for byte";
+      EXPECT_EQ(v->Buffer[5], 0x41) << "the edit kept";
+      EXPECT_NE(v->Modified, 0);
+    }
+    // A failure, then Yes to try again: written.
+    os::FailNextCalls(os::FaultCall::Write, EIO, 1);
+    Answers() = {cmYes, cmYes};
+    EXPECT_FALSE(v->SaveChanges(true, false, -1, 1));
+    std::string expect = original;
+    expect[5] = 'A';
+    EXPECT_TRUE(Disk("S.BIN") == expect);
+    EXPECT_EQ(v->Modified, 0);
+    // No: the edit is gone, the view shows the file.
+    v->SetPosition(0);
+    Key(v, '4');
+    Key(v, '2');
+    Answers() = {cmNo};
+    EXPECT_FALSE(v->SaveChanges(true, false, -1, 1));
+    EXPECT_EQ(v->Buffer[0], static_cast<uint8_t>(original[0]));
+    EXPECT_TRUE(Disk("S.BIN") == expect);
+    FreeObject(v);
+  }
+}
+
+// Moving the buffer with pending edits asks first; Cancel keeps it.
+TEST_F(ViewerEditTest, TheBufferStaysWhileEditsArePending) {
+  TFileViewer* v = Viewer(File("B.BIN", std::string(300000, 'b')), 76, 4);
+  v->SetMode(vmHex);
+  v->SetPosition(100000);
+  const int64_t at = v->BufFilePos;
+  Key(v, '4');
+  Answers() = {cmCancel};
+  v->SetPosition(0);
+  EXPECT_EQ(v->BufFilePos, at) << "the buffer did not move";
+  EXPECT_EQ(Boxes().back(), GetString(243).str());
+  EXPECT_NE(v->Modified, 0);
+  Answers() = {cmNo};
+  v->SetPosition(0);
+  EXPECT_EQ(v->BufFilePos, 0);
+  EXPECT_EQ(v->Modified, 0);
+}
+
+// Length changes of a whole file in memory, written on saving.
+TEST_F(ViewerEditTest, LengthChangesInMemory) {
+  const std::string hundred = [] {
+    std::string s;
+    for (int i = 0; i < 100; ++i) s.push_back(static_cast<char>(i));
+    return s;
+  }();
+  TFileViewer* v = Viewer(File("L.BIN", hundred), 76, 4);
+  v->SetMode(vmHex);
+  v->DeleteData.Position = "10";
+  v->DeleteData.Count = "1000";
+  ViewerRunDialog = [](int32_t, void*) -> uint32_t { return cmOK; };
+  v->DeleteBytes();
+  EXPECT_EQ(v->FileSize, 10) << "bytes 10 to 99 gone";
+  Answers() = {cmYes};
+  EXPECT_FALSE(v->SaveChanges(false, false, -1, 1));
+  EXPECT_EQ(Disk("L.BIN"), hundred.substr(0, 10));
+  TFileViewer* w = Viewer(File("M.BIN", hundred), 76, 4);
+  w->SetMode(vmHex);
+  w->SizeData.Size = "+16";
+  w->SizeData.Fill = "\x7f";
+  w->SetFileSize();
+  EXPECT_EQ(w->FileSize, 116);
+  EXPECT_EQ(w->Buffer[115], 0x7f);
+  w->FillData.From = "5";
+  w->FillData.To = "5";
+  w->FillBytes();
+  EXPECT_EQ(w->Buffer[5], 5) << "from 5 to 5 fills nothing";
+  // A block marked backwards, 20 to 10, deleted with Del.
+  w->BlockShown = 1;
+  w->BlockStart = 20;
+  w->BlockEnd = 10;
+  Key(w, os::kbDel);
+  EXPECT_EQ(w->FileSize, 106);
+  EXPECT_EQ(w->Buffer[10], 20);
+  EXPECT_EQ(w->GetPosition(), 10);
+  Key(w, os::kbIns);
+  EXPECT_EQ(w->FileSize, 107);
+  EXPECT_EQ(w->Buffer[10], 0);
+  EXPECT_FALSE(w->SaveChanges(false, false, -1, 1));
+  std::string expect = hundred.substr(0, 10) + std::string(1, '\0') + hundred.substr(20) + std::string(16, '\x7f');
+  EXPECT_EQ(Disk("M.BIN"), expect);
+  ViewerRunDialog = ViewerRunDialogDefault;
+}
+
+// Length changes of a file larger than the buffer go to the disk: every
+// read and write that fails stops the move there, says so, and leaves
+// the file before the place reached as it was.
+TEST_F(ViewerEditTest, LengthChangesOnTheDiskUnderFaults) {
+  std::string original(150000, '\0');
+  for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<char>('a' + i % 26);
+  const int64_t pos = 1000;
+  struct Op {
+    const char* What;
+    bool Insert;
+  };
+  for (const Op& op : {Op{"insert", true}, Op{"delete", false}}) {
+    for (os::FaultCall call : {os::FaultCall::Read, os::FaultCall::Write}) {
+      for (int after = 0; after < 8; ++after) {
+        SCOPED_TRACE(std::string(op.What) + " fault after " + std::to_string(after));
+        TFileViewer* v = Viewer(File("D.BIN", original), 76, 4);
+        ASSERT_FALSE(v->WholeFile);
+        v->SetMode(vmHex);
+        if (op.Insert) {
+          v->InsertData.Position = std::to_string(pos);
+          v->InsertData.Count = "70000";
+          v->InsertData.Fill = "z";
+        } else {
+          v->DeleteData.Position = std::to_string(pos);
+          v->DeleteData.Count = "70000";
+        }
+        ViewerRunDialog = [](int32_t, void*) -> uint32_t { return cmOK; };
+        Boxes().clear();
+        os::FailNextCalls(call, EIO, 1, after);
+        if (op.Insert) v->InsertBytes();
+        else v->DeleteBytes();
+        os::ClearInjectedFaults();
+        const std::string now = Disk("D.BIN");
+        EXPECT_EQ(now.substr(0, pos), original.substr(0, pos)) << "intact before the place";
+        std::string expect = op.Insert ? original.substr(0, pos) + std::string(70000, 'z') + original.substr(pos)
+                                       : original.substr(0, pos) + original.substr(pos + 70000);
+        // Done, or stopped with a message (the fault may also hit the
+        // reading of the file afterwards).
+        if (now != expect) {
+          EXPECT_FALSE(Boxes().empty()) << "a stopped change says so";
+        }
+        if (v->IsValid) {
+          EXPECT_EQ(v->FileSize, static_cast<int64_t>(now.size())) << "the view shows the file as it is";
+        }
+        FreeObject(v);
+      }
+    }
+  }
+  ViewerRunDialog = ViewerRunDialogDefault;
+}
+
+
+// A sparse file of 5 GiB with a marker in its last bytes: the end in every
+// mode, a search back from it, positions and the size past 32 bits.
+TEST_F(FileViewerTest, AFileBeyondFourGigabytes) {
+  const int64_t size = int64_t{5} << 30;
+  const std::string name = File("HUGE.BIN", "");
+  std::filesystem::resize_file(Dir + "/HUGE.BIN", static_cast<std::uintmax_t>(size));
+  {
+    std::fstream f(Dir + "/HUGE.BIN", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(size - 8);
+    f.write("QORMARK\n", 8);
+  }
+  InstallFileViewer();
+  TView* w = ShellSeams.Viewers.NewViewerWindow(name);
+  ASSERT_TRUE(w);
+  Framework.Desktop->Insert(w);
+  auto* vw = static_cast<TViewerWindow*>(w);
+  TFileViewer* v = vw->Viewer;
+  EXPECT_EQ(v->FileSize, size);
+  EXPECT_FALSE(v->WholeFile);
+  for (int32_t mode : {vmText, vmDump, vmHex, vmDisasm}) {
+    SCOPED_TRACE(mode);
+    v->SetMode(mode);
+    v->WrapMode = mode == vmText ? 1 : 0;
+    Key(v, os::kbCtrlPgUp);
+    EXPECT_EQ(v->GetPosition(), 0);
+    Key(v, os::kbCtrlPgDn);
+    v->DrawView();
+    bool seen = false;
+    for (int r = 0; r < v->Size.Y; ++r) seen = seen || ViewRow(v, r).find(mode == vmDisasm ? "4D" : "QORMARK") != std::string::npos;
+    EXPECT_TRUE(seen) << "the marker on the last screen";
+    if (mode != vmText) {
+      EXPECT_EQ(v->GetPosition(), size - 1);
+    }
+  }
+  EXPECT_EQ(vw->Indicator->Maximum, size - 1);
+  v->SetMode(vmHex);
+  EXPECT_NE(vw->Info->Line('=').str().find("/000000013FFFFFFF"), std::string::npos) << "the 64-bit size";
+  // Search back from the end.
+  SearchSettings.FindText = "qormark";
+  SearchSettings.SearchOptions = 0;
+  SearchSettings.SearchDirection = kSearchBackward;
+  v->FoundPos = size;
+  v->FindAgain(false);
+  EXPECT_EQ(v->GetPosition(), size - 8);
+  ResetSearchSettings();
+  v->SetPosition(size / 2 + 3);
+  EXPECT_EQ(v->GetPosition(), size / 2 + 3);
+  FreeObject(w);
+  std::filesystem::remove(Dir + "/HUGE.BIN");
+}
+
+
+// The window's zoom cycle, its smallest size and the bounds the next
+// window takes.
+TEST_F(FileViewerTest, TheWindowsPlaces) {
+  InstallFileViewer();
+  const std::string name = File("Z.TXT", "zoom\n");
+  auto* w = static_cast<TViewerWindow*>(ShellSeams.Viewers.NewViewerWindow(name));
+  ASSERT_TRUE(w);
+  Framework.Desktop->Insert(w);
+  const TPoint desk = Framework.Desktop->Size;
+  TRect small(5, 3, 40, 15);
+  w->Locate(small);
+  const TRect expect[] = {TRect(0, 0, desk.X, desk.Y), TRect(-1, 0, desk.X + 1, desk.Y), TRect(-1, -1, desk.X + 1, desk.Y + 1),
+                          TRect(0, 0, desk.X, desk.Y)};
+  for (const TRect& r : expect) {
+    w->Zoom();
+    EXPECT_TRUE(w->GetBounds() == r);
+  }
+  TPoint min, max;
+  w->SizeLimits(min, max);
+  EXPECT_EQ(min.X, 16);
+  EXPECT_EQ(min.Y, 4);
+  // With Interface Setup Options 0x20 the next window takes the last
+  // bounds.
+  InterfaceSetup.Options |= 0x20;
+  w->Locate(small);
+  auto* next = static_cast<TViewerWindow*>(ShellSeams.Viewers.NewViewerWindow(name));
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(next->GetBounds() == small);
+  FreeObject(next);
+  FreeObject(w);
+}
+
+// The stored viewer: bookmarks, the block, the code page and the settings
+// come back; a code size other than 16, 32 or 64 reads as 16; damaged and
+// cut forms read as a window or as nothing, never a crash.
+TEST_F(FileViewerTest, TheStoredFormAndItsDamage) {
+  InstallFileViewer();
+  std::string bytes(3000, 'd');
+  const std::string name = File("D.BIN", bytes);
+  auto* w = static_cast<TViewerWindow*>(ShellSeams.Viewers.NewViewerWindow(name));
+  ASSERT_TRUE(w);
+  Framework.Desktop->Insert(w);
+  TFileViewer* v = w->Viewer;
+  v->SetMode(vmHex);
+  v->SetPosition(1234);
+  v->ToggleMark(4);
+  v->BlockShown = 1;
+  v->BlockStart = 100;
+  v->BlockEnd = 50;
+  v->Xlat->NextCodePage(0x3);
+  v->DisasmBits = 32;
+  Local<TMemoryStream> s;
+  s.Put(w);
+  std::string stored(static_cast<std::size_t>(s.GetSize()), '\0');
+  s.Seek(0);
+  s.Read(stored.data(), stored.size());
+  s.Seek(0);
+  {
+    Owned<TBaseObject> o(s.Get());
+    auto* l = dynamic_cast<TViewerWindow*>(o.get());
+    ASSERT_TRUE(l && l->Viewer && l->Info && l->Indicator && l->Margin) << s.Status;
+    const TFileViewer& lv = *l->Viewer;
+    EXPECT_EQ(lv.GetPosition(), 1234);
+    EXPECT_EQ(lv.Marks[3].Top + lv.Marks[3].Delta, 1234);
+    EXPECT_TRUE(lv.BlockShown);
+    EXPECT_EQ(lv.BlockStart, 100);
+    EXPECT_EQ(lv.BlockEnd, 50);
+    EXPECT_EQ(lv.Xlat->CodePage, v->Xlat->CodePage);
+    EXPECT_EQ(lv.DisasmBits, 32);
+    EXPECT_EQ(l->Info->Viewer, l->Viewer);
+    EXPECT_EQ(lv.Indicator, l->Indicator);
+  }
+  // The code size byte lies after the bookmarks: find it by its value.
+  {
+    Local<TMemoryStream> one;
+    one.Put(v);
+    std::string form(static_cast<std::size_t>(one.GetSize()), '\0');
+    one.Seek(0);
+    one.Read(form.data(), form.size());
+    const std::size_t at = form.size() - 1 - 4 - 4 - 1 - 1 - 1 - 1 - 1;
+    ASSERT_EQ(static_cast<uint8_t>(form[at]), 32);
+    form[at] = 8;
+    Local<TMemoryStream> back;
+    back.Write(form.data(), form.size());
+    back.Seek(0);
+    Owned<TBaseObject> o(back.Get());
+    auto* lv = dynamic_cast<TFileViewer*>(o.get());
+    ASSERT_TRUE(lv) << back.Status;
+    EXPECT_EQ(lv->DisasmBits, 16);
+  }
+  // Every cut, and fixed-seed flips of single bytes.
+  for (std::size_t cut = 0; cut < stored.size(); ++cut) {
+    Local<TMemoryStream> m;
+    m.Write(stored.data(), cut);
+    m.Seek(0);
+    Owned<TBaseObject> d(m.Get());
+  }
+  uint32_t seed = 57;
+  for (int i = 0; i < 400; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    std::string bad = stored;
+    const std::size_t at = (seed >> 8) % bad.size();
+    bad[at] = static_cast<char>(bad[at] ^ (1 << ((seed >> 4) & 7)));
+    Local<TMemoryStream> m;
+    m.Write(bad.data(), bad.size());
+    m.Seek(0);
+    Owned<TBaseObject> d(m.Get());
+    if (auto* dw = dynamic_cast<TViewerWindow*>(d.get()); dw && dw->Viewer) dw->Viewer->DrawView();
+  }
+  FreeObject(w);
+}
+
+
+// The watch list's 12207: the viewer reads its file again, here grown.
+TEST_F(FileViewerTest, AChangedFileIsReadAgain) {
+  const std::string name = File("R.TXT", "one\n");
+  TFileViewer* v = Viewer(name);
+  ViewerDefaults.Options = 0x400;
+  MiscSetup.ConfirmOptions = 0;
+  test::WriteHostFile(Dir + "/R.TXT", "one\ntwo\nthree\n");
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerFileChanged;
+  v->HandleEvent(e);
+  EXPECT_EQ(e.What, evNothing);
+  EXPECT_EQ(v->FileSize, 14);
+  EXPECT_EQ(Row(v, 2), "three");
+  // Without the option and without edits it stays as it was.
+  ViewerDefaults.Options = 0;
+  test::WriteHostFile(Dir + "/R.TXT", "x\n");
+  e.What = evCommand;
+  e.Message.Command = cmViewerFileChanged;
+  v->HandleEvent(e);
+  EXPECT_EQ(v->FileSize, 14);
+  EXPECT_EQ(v->FileOffsetToLine(0), 0);
+}
+
+
+// The block onto the clipboard and back: pasted on the last byte of a
+// whole file it goes before that byte and becomes the block; a copy of
+// the file added to an existing one.
+TEST_F(ViewerEditTest, TheBlockAsDataAndTheCopy) {
+  TFileViewer* v = Viewer(File("K.BIN", "abcdefgh"), 76, 4);
+  v->SetMode(vmHex);
+  v->BlockShown = 1;
+  v->BlockStart = 1;
+  v->BlockEnd = 4;
+  Key(v, os::kbCtrlIns);
+  ASSERT_TRUE(InternalClipboard);
+  EXPECT_EQ(InternalClipboard->GetStr(InternalClipboard->Count - 1), "bcd");
+  v->BlockShown = 0;
+  v->SetPosition(7);
+  Key(v, os::KeyCodeOf(os::PcKey::Insert, os::kModShift));
+  EXPECT_EQ(std::string(v->Buffer.begin(), v->Buffer.end()), "abcdefgbcdh");
+  EXPECT_TRUE(v->BlockShown);
+  EXPECT_EQ(v->BlockStart, 7);
+  EXPECT_EQ(v->BlockEnd, 10);
+  Answers() = {cmYes};
+  EXPECT_FALSE(v->SaveChanges(true, false, -1, 1));
+  EXPECT_EQ(Disk("K.BIN"), "abcdefgbcdh");
+  // Shift+Del cuts the block.
+  Key(v, os::KeyCodeOf(os::PcKey::Delete, os::kModShift));
+  EXPECT_EQ(std::string(v->Buffer.begin(), v->Buffer.end()), "abcdefgh");
+  // A copy onto an existing file: the append button adds the whole file.
+  File("T.BIN", "old:");
+  Answers() = {cmOK};
+  EXPECT_TRUE(v->WriteCopy("T:\\T.BIN"));
+  EXPECT_EQ(Disk("T.BIN"), "old:abcdefgbcdh") << "the file as saved";
+  Answers() = {cmYes};
+  EXPECT_TRUE(v->WriteCopy("T:\\T.BIN"));
+  EXPECT_EQ(Disk("T.BIN"), "abcdefgbcdh") << "Yes writes it anew";
+  Answers() = {cmCancel};
+  EXPECT_FALSE(v->WriteCopy("T:\\T.BIN"));
+  FreeAndClear(InternalClipboard);
 }
 
 }  // namespace

@@ -65,6 +65,9 @@ TEST_F(ViewerTerminal, AViewedFileSwitchesModesAndIsStoredWithTheDesktop) {
   tmux.Keys("C-PageDown");
   ASSERT_TRUE(test::WaitFor([&] { return shows("line number 3000"); })) << tmux.Capture();
   tmux.Keys("F4");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("\xe2\x94\x82"); })) << "hex: " << tmux.Capture();
+  tmux.Keys("F4");
+  ASSERT_TRUE(test::WaitFor([&] { return shows(" db "); })) << "disassembly: " << tmux.Capture();
   tmux.Keys("F4");
   tmux.Keys("C-PageUp");
   ASSERT_TRUE(test::WaitFor([&] { return shows("line number 1") && !shows("00000000:"); })) << tmux.Capture();

@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/codepage.h"
 #include "core/fileapi.h"
 #include "core/streams.h"
+#include "ui/views/framework.h"
 #include "platform/osfile.h"
+#include "editor/watch.h"
 #include "shell/config/config.h"
+#include "shell/windows/savedstate.h"
 #include "ui/views/commands.h"
 
 namespace qor {
@@ -18,24 +22,39 @@ namespace {
 
 bool IsEol(uint8_t C) { return C == '\r' || C == '\n'; }
 
+struct TLineEndCounts {
+  int32_t CrLf = 0, Cr = 0, Lf = 0;
+};
+
+// The line ends of N bytes, each kind counted; Starts (when given) gets
+// the offset behind each. A CR followed by LF ends a line after the LF, a
+// CR before another CR is skipped (CR CR LF is one line end), a lone CR
+// ends a line unless it is the very last byte, a LF ends a line.
+TLineEndCounts ScanLineEnds(const uint8_t* B, int32_t N, std::vector<int32_t>* Starts) {
+  TLineEndCounts n;
+  for (int32_t i = 0; i < N; ++i) {
+    if (B[i] == '\r') {
+      if (i + 1 < N && B[i + 1] == '\n') {
+        ++n.CrLf;
+        ++i;
+        if (Starts) Starts->push_back(i + 1);
+      } else if (i + 1 < N && B[i + 1] != '\r') {
+        ++n.Cr;
+        if (Starts) Starts->push_back(i + 1);
+      }
+    } else if (B[i] == '\n') {
+      ++n.Lf;
+      if (Starts) Starts->push_back(i + 1);
+    }
+  }
+  return n;
+}
+
 // The configured buffer size: a size text, decimal or "$" hexadecimal; 0
 // means the whole file; -1 for a text that is no number.
 int64_t ConfiguredBufSize() {
-  std::string_view s = ViewerDefaults.BufSize.view();
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  int base = 10;
-  if (!s.empty() && s.front() == '$') {
-    base = 16;
-    s.remove_prefix(1);
-  }
-  if (s.empty()) return -1;
   int64_t v = 0;
-  for (char c : s) {
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
-    if (d >= base) return -1;
-    v = v * base + d;
-    if (v > INT32_MAX) return -1;
-  }
+  if (!ReadViewerNumber(ViewerDefaults.BufSize.view(), v) || v < 0 || v > INT32_MAX) return -1;
   return v;
 }
 
@@ -50,24 +69,73 @@ int32_t ConfiguredTabSize() {
 
 }  // namespace
 
-TFileViewer::TFileViewer(const TRect& Bounds, std::string_view AFileName, bool AEmbedded) : TView(Bounds) {
+int64_t TViewerFileStream::GetSize() {
+  int64_t size = 0;
+  Flush();
+  if (Status != stOk) return -1;
+  if (os::FileSize(Handle, size) != 0) {
+    Error(stError, 0);
+    return -1;
+  }
+  return size;
+}
+
+void TFileViewer::InitCommon(TViewerIndicator* AIndicator) {
   const uint32_t opt = ViewerDefaults.Options;
   WrapMode = LastWrapMode <= 2 ? LastWrapMode : 0;
   if (opt & 0x1) WrapMode = 1;
   if (opt & 0x2) WrapMode = 2;
-  Mode = ViewerDefaults.ViewMode <= vmHex ? int32_t{ViewerDefaults.ViewMode} : vmText;
-  Embedded = AEmbedded ? 1 : 0;
-  HelpCtx = Embedded ? hcEmbeddedViewer : hcViewer;
+  TrackChanges = (opt & 0x2000) ? 1 : 0;
+  ShowChanges = (opt & 0x4000) ? 1 : 0;
+  Mode = ViewerDefaults.ViewMode <= vmDisasm ? int32_t{ViewerDefaults.ViewMode} : vmText;
+  Xlat = new TXlatTable();
+  Indicator = AIndicator;
+  AttachArcTempFile(ArcTemp);
   GrowMode = gfGrowHiX | gfGrowHiY;
   Options |= ofSelectable;
   EventMask = 0xFFFF;
-  if (!AFileName.empty()) OpenFile(AFileName);
+}
+
+TFileViewer::TFileViewer(const TRect& Bounds, TStream* AStream, std::string_view AFileName,
+                         TViewerIndicator* AIndicator, bool AEmbedded)
+    : TView(Bounds) {
+  InitCommon(AIndicator);
+  Embedded = AEmbedded || AStream ? 1 : 0;
+  HelpCtx = Embedded ? hcEmbeddedViewer : hcViewer;
+  if (AStream) {
+    Stream = AStream;
+    if (AStream->Status == stOk) OpenFile(" ", false);
+  } else if (!AFileName.empty()) {
+    OpenFile(AFileName);
+  }
+}
+
+TFileViewer::TFileViewer(WithCodePage, const TRect& Bounds, TStream* AStream, TViewerIndicator* AIndicator,
+                         int32_t CodePage, std::string_view TableName)
+    : TView(Bounds) {
+  // A window's viewer on the caller's stream, the enabled commands as
+  // they were.
+  TCommandSet saved = Framework.CommandSet;
+  InitCommon(AIndicator);
+  HelpCtx = hcViewer;
+  Stream = AStream;
+  if (AStream && AStream->Status == stOk) OpenFile(" ", false);
+  Framework.CommandSet = saved;
+  Framework.CommandSetChanged = true;
+  Xlat->CodePage = CodePage;
+  Xlat->LoadFile(TableName);
+  Relayout();
 }
 
 void TFileViewer::Done(bool Free) {
-  if (Stream) FreeObject(Stream);
+  UnwatchView(this);
+  if (Stream && OwnStream) FreeObject(Stream);
   Stream = nullptr;
-  TView::Done(Free);
+  if (Xlat) FreeObject(Xlat);
+  Xlat = nullptr;
+  Indicator = nullptr;
+  InfoLine = nullptr;
+  ArcTempViewDone(ArcTemp, [&] { TView::Done(Free); });
 }
 
 TPalette TFileViewer::GetPalette() {
@@ -77,13 +145,58 @@ TPalette TFileViewer::GetPalette() {
 }
 
 bool TFileViewer::Valid(uint32_t Command) {
+  if ((Command == cmClose || Command == cmQuit || Command == cmViewerThirdClose) && !ForceReload &&
+      SaveChanges(true, false, -1, 0))
+    return false;
   // A window's viewer that closes leaves its file and place in the viewer
   // history.
   if ((Command == cmClose || Command == cmQuit) && IsValid) RecordHistory();
   return IsValid || Embedded;
 }
 
-bool TFileViewer::OpenFile(std::string_view Name) {
+void TFileViewer::Awaken() {
+  TView::Awaken();
+  if (Indicator) Indicator->SetMaximum(FileSize - 1);
+}
+
+void TFileViewer::UpdateIndicator() {
+  if (!Indicator) return;
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerIndicatorSet;
+  e.Message.InfoLong = GetPosition();
+  Indicator->HandleEvent(e);
+}
+
+void TFileViewer::SetState(uint32_t AState, bool Enable) {
+  TView::SetState(AState, Enable);
+  if (!(AState & (sfFocused | sfActive | sfDragging))) return;
+  if (AState & (sfFocused | sfActive)) {
+    const bool on = GetState(sfFocused) && Owner && Owner->GetState(sfActive);
+    if (Indicator) {
+      if (on) {
+        Indicator->Show();
+        Indicator->EventMask = 0xFFFF;
+      } else {
+        Indicator->Hide();
+        Indicator->EventMask = 0;
+      }
+    }
+    if (on) DrawView();
+  }
+  if (InfoLine) InfoLine->DrawView();
+}
+
+bool TFileViewer::OpenFile(std::string_view Name, bool AOwnStream) {
+  if (!FileName.empty() && FileName.view() != " ") UnwatchFile(this, FileName.view());
+  if (Modified) SaveChanges(true, true, -1, 1);
+  Modified = 0;
+  SizeChanged = 0;
+  ChangeMap.clear();
+  ChangedCount = 0;
+  BlockTracking = 1;
+  AddressBase = 0;
+  GotoText.clear();
   IsValid = 0;
   FileName = String(Name);
   BufFilePos = FileSize = 0;
@@ -92,21 +205,28 @@ bool TFileViewer::OpenFile(std::string_view Name) {
   BufSize = 0;
   LineStarts.clear();
   LineCount = 0;
-  if (Stream) FreeObject(Stream);
-  Stream = nullptr;
-  if (Name.empty() || !FileExists(Name)) {
+  if (AOwnStream) {
+    if (Stream && OwnStream) FreeObject(Stream);
+    Stream = nullptr;
+    OwnStream = 1;
+  }
+  const bool given = Name == " ";
+  if (!given && (Name.empty() || !FileExists(Name))) {
     SizeLines();
     return false;
   }
-  Stream = new TBufFileStream(Name, stOpenRead, 4096);
-  if (Stream->Status != stOk || os::FileSize(Stream->Handle, FileSize) != 0) {
-    FreeObject(Stream);
-    Stream = nullptr;
+  if (Xlat) Xlat->CodePage = kCpDos;
+  LineEndMode = vleMixed;
+  if (!given) ProbeText(Name);
+  if (Xlat && !Xlat->Loaded) Xlat->LoadFile({});
+  if (AOwnStream) Stream = new TViewerFileStream(Name, stOpenRead, 4096);
+  if (!Stream || Stream->Status != stOk || !StreamSize(FileSize)) {
+    if (AOwnStream && Stream) FreeObject(Stream);
+    if (AOwnStream) Stream = nullptr;
     FileSize = 0;
     SizeLines();
     return false;
   }
-  LineEndMode = vleMixed;
   TabSize = ConfiguredTabSize();
   SizeBuffers();
   ComputeBytesPerLine();
@@ -114,7 +234,42 @@ bool TFileViewer::OpenFile(std::string_view Name) {
   IsValid = 1;
   LoadBufferAt(0);
   BuildLineIndex();
+  Awaken();
+  if (!given) WatchFile(this, Name);
   return true;
+}
+
+bool TFileViewer::StreamSize(int64_t& Bytes) {
+  // A file's own size (its stream's stops at 2 GiB); any other stream's.
+  if (auto* f = dynamic_cast<TFileStream*>(Stream)) return os::FileSize(f->Handle, Bytes) == 0;
+  Bytes = Stream->GetSize();
+  return Stream->Status == stOk && Bytes >= 0;
+}
+
+void TFileViewer::ProbeText(std::string_view Name) {
+  // The line ends and the code page of the first 32 KB; the code page is
+  // taken only when the options ask for it.
+  std::string head(32768, '\0');
+  TFileStream f(Name, stOpenRead);
+  int64_t size = 0;
+  if (f.Status != stOk || os::FileSize(f.Handle, size) != 0) {
+    f.Done(false);
+    return;
+  }
+  head.resize(static_cast<std::size_t>(std::min<int64_t>(size, static_cast<int64_t>(head.size()))));
+  f.Read(head.data(), head.size());
+  const bool read = f.Status == stOk;
+  f.Done(false);
+  if (!read) return;
+  const TLineEndCounts n = ScanLineEnds(reinterpret_cast<const uint8_t*>(head.data()), static_cast<int32_t>(head.size()), nullptr);
+  const int kinds = (n.CrLf > 0) + (n.Cr > 0) + (n.Lf > 0);
+  LineEndMode = kinds != 1 ? vleMixed : n.CrLf ? vleCrLf : n.Cr ? vleCr : vleLf;
+  if (Xlat && (ViewerDefaults.Options & 0x40000)) {
+    TCodePageStats stats;
+    stats.Scan(head, false);
+    const int32_t cp = stats.Guess(false);
+    if (cp >= kCpDos && cp <= kCpUtf16Be) Xlat->CodePage = cp;
+  }
 }
 
 void TFileViewer::SizeBuffers() {
@@ -145,6 +300,9 @@ void TFileViewer::ComputeBytesPerLine() {
 void TFileViewer::LoadBufferAt(int64_t Pos) {
   if (!Stream) return;
   if (!WholeFile || ForceReload || (Buffer.empty() && FileSize > 0)) {
+    // Pending edits are offered before the buffer moves; while they stay
+    // pending it stays where it is.
+    if (Modified && SaveChanges(true, true, -1, 1)) return;
     Pos = std::clamp<int64_t>(Pos, 0, FileSize);
     int64_t start = Pos;
     const int64_t want = BufSizeSetting;
@@ -163,12 +321,15 @@ void TFileViewer::LoadBufferAt(int64_t Pos) {
       BufSize = 0;
     }
     ForceReload = 0;
+    ChangeMap.assign(TrackChanges ? 2 * static_cast<std::size_t>(BufSize) : 0, 0);
+    ChangedCount = 0;
     TopOffset = static_cast<int32_t>(std::clamp<int64_t>(Pos - BufFilePos, 0, BufSize));
   } else {
     TopOffset = static_cast<int32_t>(std::clamp<int64_t>(Pos - BufFilePos, 0, BufSize));
   }
   if (TopOffset >= BufSize && BufSize > 0 && Mode != vmText) TopOffset = BufSize - 1;
   Relayout();
+  UpdateIndicator();
 }
 
 void TFileViewer::BuildLineIndex() {
@@ -176,26 +337,8 @@ void TFileViewer::BuildLineIndex() {
   LineCount = 0;
   if (!WholeFile || BufSize == 0) return;
   LineStarts.push_back(0);
-  int32_t crlf = 0, cr = 0, lf = 0;
-  const uint8_t* b = Buffer.data();
-  for (int32_t i = 0; i < BufSize; ++i) {
-    if (b[i] == '\r') {
-      if (i + 1 < BufSize && b[i + 1] == '\n') {
-        ++crlf;
-        ++i;
-        LineStarts.push_back(i + 1);
-      } else if (i + 1 < BufSize && b[i + 1] == '\r') {
-        // CR CR LF is one line end: the second CR decides.
-      } else if (i + 1 < BufSize) {
-        ++cr;
-        LineStarts.push_back(i + 1);
-      }
-    } else if (b[i] == '\n') {
-      ++lf;
-      LineStarts.push_back(i + 1);
-    }
-  }
-  LineCount = std::max({crlf, cr, lf});
+  const TLineEndCounts n = ScanLineEnds(Buffer.data(), BufSize, &LineStarts);
+  LineCount = std::max({n.CrLf, n.Cr, n.Lf});
 }
 
 int32_t TFileViewer::LineNumberAt(int32_t Row) const {
@@ -268,7 +411,12 @@ void TFileViewer::Relayout() {
   SizeLines();
   std::fill(Lines.begin(), Lines.end(), TLine{});
   LineTableSize = static_cast<int32_t>(Lines.size()) - 1;
+  MaxLineWidth = 0;
   if (BufSize == 0 || FileSize == 0) return;
+  if (Mode == vmDisasm) {
+    RelayoutDisasm();
+    return;
+  }
   const auto rows = Lines.size();
   if (Mode == vmText) {
     int32_t off = TopOffset;
@@ -290,15 +438,24 @@ void TFileViewer::Relayout() {
 
 void TFileViewer::SetMode(int32_t AMode) {
   const int64_t pos = GetPosition();
-  Mode = std::clamp(AMode, 0, 2);
+  Mode = std::clamp(AMode, 0, 3);
+  if (Mode == vmDisasm) HexSide = 1;
   ComputeBytesPerLine();
   CursorX = CursorRow = 0;
+  TopOffset = static_cast<int32_t>(std::clamp<int64_t>(pos - BufFilePos, 0, std::max(BufSize - 1, 0)));
+  if (Mode == vmDump || Mode == vmHex) TopOffset -= TopOffset % std::max(BytesPerLine, 1);
+  Relayout();
   SetPosition(pos);
 }
 
 int64_t TFileViewer::GetPosition() const {
   if (Lines.empty() || Lines[0].Start < 0) return BufFilePos + TopOffset;
   if (Mode == vmText) return BufFilePos + Lines[0].Start;
+  if (Mode == vmDisasm) {
+    const auto row = static_cast<std::size_t>(std::clamp<int32_t>(CursorRow, 0, static_cast<int32_t>(Lines.size()) - 1));
+    const int32_t start = Lines[row].Start >= 0 ? Lines[row].Start : Lines[0].Start;
+    return BufFilePos + start + CursorX / 2;
+  }
   return BufFilePos + TopOffset + int64_t{CursorRow} * BytesPerLine + (Mode == vmHex ? CursorX >> HexSide : CursorX);
 }
 
@@ -334,6 +491,12 @@ int32_t TFileViewer::FindPrevLineStart(int32_t Offset) const {
 }
 
 void TFileViewer::MoveDown(int32_t N) {
+  if (Buffer.empty()) return;
+  if (Mode == vmDisasm) {
+    MoveDownDisasm(N);
+    UpdateIndicator();
+    return;
+  }
   const auto last = static_cast<std::size_t>(std::max(Size.Y, 1));
   for (int32_t k = 0; k < N; ++k) {
     if (Lines.size() <= last) break;
@@ -354,6 +517,7 @@ void TFileViewer::MoveDown(int32_t N) {
     else
       Relayout();
   }
+  UpdateIndicator();
 }
 
 void TFileViewer::MoveUp(int32_t N) {
@@ -369,11 +533,15 @@ void TFileViewer::MoveUp(int32_t N) {
       const int32_t p = FindPrevLineStart(TopOffset);
       if (p < 0) break;
       TopOffset = p;
+    } else if (Mode == vmDisasm) {
+      TopOffset = StepBackDisasm(TopOffset);
     } else {
       TopOffset = std::max(0, TopOffset - BytesPerLine);
     }
     Relayout();
   }
+  if (Mode == vmDisasm) CursorX = 0;
+  UpdateIndicator();
 }
 
 void TFileViewer::SetPosition(int64_t Pos) {
@@ -394,18 +562,20 @@ void TFileViewer::SetPosition(int64_t Pos) {
     Relayout();
     return;
   }
-  const int64_t row = Pos / BytesPerLine * BytesPerLine;
-  const int64_t top = BufFilePos + TopOffset;
-  const int32_t height = std::max(Size.Y, 1);
-  int64_t newTop = top;
-  if (row < top || row >= top + int64_t{height} * BytesPerLine) newTop = row;
-  if (newTop < BufFilePos || newTop + int64_t{height} * BytesPerLine > BufFilePos + BufSize)
-    if (!(WholeFile || (newTop >= BufFilePos && BufFilePos + BufSize >= FileSize)))
-      LoadBufferAt(std::max<int64_t>(0, newTop - BufSizeSetting / 4) / BytesPerLine * BytesPerLine);
-  TopOffset = static_cast<int32_t>(std::clamp<int64_t>(newTop - BufFilePos, 0, std::max(BufSize - 1, 0)));
-  CursorRow = static_cast<int32_t>((row - (BufFilePos + TopOffset)) / BytesPerLine);
-  CursorX = static_cast<int32_t>(Pos - row) << (Mode == vmHex ? HexSide : 0);
-  Relayout();
+  if (Mode == vmDisasm) {
+    if (!PlaceCursor(Pos)) {
+      CursorX = CursorRow = 0;
+      LoadBufferAt(Pos);
+    }
+    return;
+  }
+  if (PlaceCursor(Pos)) return;
+  // Off the screen: the page of the view's height that holds Pos.
+  const int64_t page = int64_t{std::max(Size.Y, 1)} * BytesPerLine;
+  LoadBufferAt(Pos / page * page);
+  const int64_t r = Pos - (BufFilePos + TopOffset);
+  CursorX = static_cast<int32_t>(r % BytesPerLine) << CursorShift();
+  CursorRow = static_cast<int32_t>(r / BytesPerLine);
 }
 
 void TFileViewer::GoToFileEnd() {
@@ -417,10 +587,36 @@ void TFileViewer::GoToFileEnd() {
     MoveUp(height);
     return;
   }
+  if (Mode == vmDisasm) {
+    SetPosition(FileSize - 1);
+    MoveUp(height - 1);
+    CursorRow = height - 1;
+    while (CursorRow > 0 && Lines[static_cast<std::size_t>(CursorRow)].Start < 0) --CursorRow;
+    CursorX = 0;
+    return;
+  }
   const int64_t lastRow = (FileSize - 1) / BytesPerLine * BytesPerLine;
-  const int64_t top = std::max<int64_t>(0, lastRow - int64_t{height - 1} * BytesPerLine);
-  SetPosition(top);
-  SetPosition(FileSize - 1);
+  LoadBufferAt(std::max<int64_t>(0, lastRow - int64_t{height - 1} * BytesPerLine));
+  PlaceCursor(FileSize - 1);
+}
+
+bool TFileViewer::PlaceCursor(int64_t Pos) {
+  // The row that holds Pos gets the cursor, when one on the screen does.
+  const int32_t height = std::max(Size.Y, 1);
+  if (Lines.empty() || Lines[0].Start < 0 || Pos < BufFilePos + Lines[0].Start) return false;
+  const auto h = static_cast<std::size_t>(height);
+  if (h < Lines.size() && Lines[h].Start >= 0 && Pos >= BufFilePos + Lines[h].Start) return false;
+  for (int32_t i = 0; i < height; ++i) {
+    const TLine& l = Lines[static_cast<std::size_t>(i)];
+    const TLine* next = static_cast<std::size_t>(i) + 1 < Lines.size() ? &Lines[static_cast<std::size_t>(i) + 1] : nullptr;
+    if (l.Start < 0) return false;
+    if (!next || next->Start < 0 || Pos < BufFilePos + next->Start) {
+      CursorRow = i;
+      CursorX = static_cast<int32_t>(Pos - BufFilePos - l.Start) << CursorShift();
+      return true;
+    }
+  }
+  return false;
 }
 
 void TFileViewer::KeepCursorOnFile() {
@@ -429,7 +625,7 @@ void TFileViewer::KeepCursorOnFile() {
   CursorRow = std::clamp(CursorRow, 0, height - 1);
   while (CursorRow > 0 && Lines[static_cast<std::size_t>(CursorRow)].Start < 0) --CursorRow;
   const TLine& l = Lines[static_cast<std::size_t>(CursorRow)];
-  const int32_t shift = Mode == vmHex ? HexSide : 0;
+  const int32_t shift = CursorShift();
   const int32_t lastX = std::max((l.Len << shift) - 1, 0);
   CursorX = std::clamp(CursorX, 0, lastX);
 }
@@ -447,37 +643,90 @@ void TFileViewer::ChangeBounds(const TRect& Bounds) {
 // The stored form: the file by name and the position, with the display
 // settings; the file is opened again by name.
 void TFileViewer::Store(TStream& S) {
+  Options |= kViewerStoredXlat;
   TView::Store(S);
+  ArcTempViewStore(ArcTemp, S);
+  PutPeerViewPtr(S, Indicator);
+  PutPeerViewPtr(S, InfoLine);
   S.WriteString(FileName);
   S.WriteNum(static_cast<int32_t>(std::clamp<int64_t>(GetPosition(), 0, INT32_MAX)));
   for (uint8_t b : {Embedded, WrapMode, CharFilter}) S.WriteNum(b);
   S.WriteNum(Mode);
+  S.Put(Xlat);
   S.WriteNum(LineEndMode);
+  // A bookmark is two 32-bit halves, the top and the cursor's distance
+  // (clamped to their range; -1 for none).
+  for (const TMark& m : Marks) {
+    const bool set = m.Top >= 0 && m.Delta >= 0;
+    S.WriteNum(static_cast<int32_t>(set ? std::min<int64_t>(m.Top, INT32_MAX) : -1));
+    S.WriteNum(static_cast<int32_t>(set ? std::min<int64_t>(m.Delta, INT32_MAX) : -1));
+  }
+  for (uint8_t b : {ExeInfoShown, DisasmBits, TrackChanges, ShowChanges, BlockShown, BlockTracking}) S.WriteNum(b);
+  S.WriteNum(static_cast<int32_t>(std::clamp<int64_t>(BlockStart, 0, INT32_MAX)));
+  S.WriteNum(static_cast<int32_t>(std::clamp<int64_t>(BlockEnd, 0, INT32_MAX)));
   S.WriteNum(HexSide);
 }
 
 void TFileViewer::Load(TStream& S) {
   TView::Load(S);
+  ArcTempViewLoad(ArcTemp, S);
+  GetPeerViewPtr(S, Indicator);
+  GetPeerViewPtr(S, InfoLine);
   FileName = S.ReadString();
   const auto pos = S.ReadNum<int32_t>();
   Embedded = S.ReadNum<uint8_t>();
   WrapMode = S.ReadNum<uint8_t>();
   CharFilter = S.ReadNum<uint8_t>();
   Mode = S.ReadNum<int32_t>();
+  if ((Options & kViewerStoredXlat) && !(Options & kViewerFreshXlat)) {
+    Xlat = S.GetAs<TXlatTable>();
+  } else {
+    // The stored table is passed over; the view starts with the identity.
+    if (TBaseObject* skipped = S.Get()) FreeObject(skipped);
+  }
+  if (!Xlat) Xlat = new TXlatTable();
   const auto lineEnds = S.ReadNum<int32_t>();
+  for (TMark& m : Marks) {
+    m.Top = S.ReadNum<int32_t>();
+    m.Delta = S.ReadNum<int32_t>();
+    if (m.Top < 0 || m.Delta < 0) m = TMark{};
+  }
+  ExeInfoShown = S.ReadNum<uint8_t>();
+  DisasmBits = S.ReadNum<uint8_t>();
+  TrackChanges = S.ReadNum<uint8_t>() ? 1 : 0;
+  ShowChanges = S.ReadNum<uint8_t>() ? 1 : 0;
+  const uint8_t blockShown = S.ReadNum<uint8_t>();
+  const uint8_t blockValid = S.ReadNum<uint8_t>();
+  const int64_t blockStart = S.ReadNum<int32_t>();
+  const int64_t blockEnd = S.ReadNum<int32_t>();
   HexSide = S.ReadNum<uint8_t>();
   if (S.Status != stOk) return;
+  if (DisasmBits != 16 && DisasmBits != 32 && DisasmBits != 64) DisasmBits = 16;
   WrapMode = WrapMode <= 2 ? WrapMode : 0;
   CharFilter = CharFilter <= 2 ? CharFilter : 0;
-  Mode = std::clamp(Mode, 0, 2);
-  HexSide = HexSide ? 1 : 0;
+  Mode = std::clamp(Mode, 0, 3);
+  HexSide = HexSide || Mode == vmDisasm ? 1 : 0;
+  KeyLock = 0;
+  Modified = 0;
   const String name = FileName;
+  FileName.clear();
+  const int32_t codePage = Xlat->CodePage;
   if (!OpenFile(name.view())) {
     LoadFailed = 1;
     return;
   }
+  // The stored code page stands, not the one the opening found.
+  if (Xlat->CodePage != codePage) {
+    Xlat->CodePage = codePage;
+    if (!Xlat->Loaded) Xlat->LoadFile({});
+  }
   LineEndMode = std::clamp(lineEnds, 1, 4);
+  BlockShown = blockShown ? 1 : 0;
+  BlockTracking = blockValid ? 1 : 0;
+  BlockStart = std::clamp<int64_t>(blockStart, 0, FileSize);
+  BlockEnd = std::clamp<int64_t>(blockEnd, 0, FileSize);
   ComputeBytesPerLine();
+  Relayout();
   SetPosition(pos);
 }
 

@@ -5,9 +5,13 @@
 #include <typeinfo>
 
 #include "core/boxhooks.h"
+#include "core/codepage.h"
 #include "core/registry.h"
 #include "core/streams.h"
+#include "core/search.h"
 #include "core/strings.h"
+#include "editor/search.h"
+#include "shell/config/config.h"
 #include "core/fileapi.h"
 #include "platform/keycodes.h"
 #include "shell/base/seams.h"
@@ -18,6 +22,10 @@
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
+#include "ui/windows/frames.h"
+#include "editor/window.h"
+#include "shell/config/config.h"
+#include "shell/windows/savedstate.h"
 #include "viewers/text/fileviewer.h"
 
 namespace qor {
@@ -46,14 +54,20 @@ uint8_t Filtered(uint8_t C, uint8_t Filter) {
 
 }  // namespace
 
+std::string GetViewerTitle(std::string_view Name) { return GetString(kTextTitle).str() + std::string(Name); }
+
 void TFileViewer::DrawText(TDrawCell* Row, int32_t I, uint8_t Normal) {
   const TLine& l = Lines[static_cast<std::size_t>(I)];
   int32_t len = l.Len;
   if (len > 0 && !ShowLineEnds && Buffer[static_cast<std::size_t>(l.Start + len - 1)] == '\r') --len;
+  std::string text(reinterpret_cast<const char*>(Buffer.data()) + l.Start, static_cast<std::size_t>(std::max(len, 0)));
+  // Multi-byte code pages are decoded as a whole; the others byte by byte.
+  const bool decode = Xlat && !Xlat->Loaded && Xlat->CodePage >= kCpUtf8;
+  if (decode) text = Xlat->XlatStr(text, true);
   const int32_t width = Size.X;
   int32_t col = 0;
-  for (int32_t k = 0; k < len && col < LeftColumn + width; ++k) {
-    const uint8_t c = Buffer[static_cast<std::size_t>(l.Start + k)];
+  for (std::size_t k = 0; k < text.size() && col < LeftColumn + width; ++k) {
+    uint8_t c = static_cast<uint8_t>(text[k]);
     if (c == '\t' && !ShowLineEnds) {
       const int32_t p = col + 1;
       const int32_t n = p % TabSize == 0 ? 1 : TabSize - p % TabSize + 1;
@@ -61,34 +75,101 @@ void TFileViewer::DrawText(TDrawCell* Row, int32_t I, uint8_t Normal) {
         if (col >= LeftColumn && col < LeftColumn + width) PutChar(Row, col - LeftColumn, ' ', Normal);
       continue;
     }
+    if (!decode && Xlat) c = Xlat->Table[c];
     if (col >= LeftColumn) PutChar(Row, col - LeftColumn, Filtered(c, CharFilter), Normal);
     ++col;
   }
 }
 
-void TFileViewer::DrawBytes(TDrawCell* Row, int32_t I, uint8_t Normal, bool Hex) {
-  const TLine& l = Lines[static_cast<std::size_t>(I)];
+void TFileViewer::ColourByte(TDrawCell* Row, int32_t K, uint8_t Attr) const {
+  // The cells of byte K of a row: its digits and its character.
   const int32_t width = Size.X;
-  const int64_t pos = BufFilePos + l.Start;
+  auto paint = [&](int32_t At) {
+    if (At >= 0 && At < width) SetAttr(Row, At, Attr);
+  };
+  switch (Mode) {
+    case vmHex:
+      paint(10 + 3 * K);
+      paint(11 + 3 * K);
+      paint(12 + 3 * BytesPerLine + K);
+      break;
+    case vmDisasm:
+      paint(10 + 2 * K - LeftColumn);
+      paint(11 + 2 * K - LeftColumn);
+      break;
+    default: paint(10 + K); break;
+  }
+}
+
+void TFileViewer::DrawOverlays(TDrawCell* Row, int32_t I) {
+  const TLine& l = Lines[static_cast<std::size_t>(I)];
+  const int64_t from = BufFilePos + l.Start, to = from + l.Len;
+  const uint32_t opt = ViewerDefaults.Options;
+  const int32_t shift = CursorShift();
+  if (!FoundShown) {
+    if ((opt & 0x20000) && Mode != vmDisasm && (CursorX >> shift) < l.Len) ColourByte(Row, CursorX >> shift, MapColor(13));
+    if (I == CursorRow) {
+      if (opt & 0x10000)
+        for (int32_t x = 0; x < Size.X; ++x) SetAttr(Row, x, MapColor(12));
+      ColourByte(Row, CursorX >> shift, MapColor(11));
+    }
+  } else if (FoundPos >= 0) {
+    const int64_t end = FoundPos + static_cast<int64_t>(SearchSettings.FindText.size());
+    for (int64_t p = std::max(from, FoundPos); p < std::min(to, end); ++p) ColourByte(Row, static_cast<int32_t>(p - from), MapColor(2));
+  }
+  if (ShowChanges && !ChangeMap.empty())
+    for (int32_t k = 0; k < l.Len; ++k)
+      if (ChangeMap[2 * static_cast<std::size_t>(l.Start + k)]) ColourByte(Row, k, MapColor(10));
+  for (const TMark& m : Marks) {
+    const int64_t p = m.Top + m.Delta;
+    if (m.Top >= 0 && m.Delta >= 0 && p >= from && p < to) ColourByte(Row, static_cast<int32_t>(p - from), MapColor(9));
+  }
+  if (BlockShown) {
+    const int64_t lo = std::min(BlockStart, BlockEnd), hi = std::max(BlockStart, BlockEnd);
+    for (int64_t p = std::max(from, lo); p < std::min(to, hi); ++p) ColourByte(Row, static_cast<int32_t>(p - from), MapColor(2));
+  }
+}
+
+void TFileViewer::DrawBytes(TDrawCell* Row, int32_t I, uint8_t Normal) {
+  const TLine& l = Lines[static_cast<std::size_t>(I)];
+  const bool hex = Mode == vmHex;
+  const int32_t width = Size.X;
+  const int64_t pos = BufFilePos + l.Start + AddressBase;
   if (width >= 10) {
     PutHex(Row, 0, static_cast<uint64_t>(pos) & 0xFFFFFFFFu, 8, Normal);
     PutChar(Row, 8, ':', Normal);
   }
-  const int32_t chars = Hex ? 12 + 3 * BytesPerLine : 10;
-  if (Hex && 10 + 3 * BytesPerLine < width) PutChar(Row, 10 + 3 * BytesPerLine, kSeparator, Normal);
+  const int32_t chars = hex ? 12 + 3 * BytesPerLine : 10;
+  if (hex && 10 + 3 * BytesPerLine < width) PutChar(Row, 10 + 3 * BytesPerLine, kSeparator, Normal);
   for (int32_t k = 0; k < l.Len; ++k) {
     const uint8_t c = Buffer[static_cast<std::size_t>(l.Start + k)];
-    if (Hex && 10 + 3 * k + 1 < width) PutHex(Row, 10 + 3 * k, c, 2, Normal);
-    if (chars + k < width) PutChar(Row, chars + k, Filtered(c, CharFilter), Normal);
+    if (hex && 10 + 3 * k + 1 < width) PutHex(Row, 10 + 3 * k, c, 2, Normal);
+    if (chars + k < width) PutChar(Row, chars + k, Filtered(Xlat ? Xlat->Table[c] : c, CharFilter), Normal);
   }
-  if (I != CursorRow) return;
-  const uint8_t cursor = MapColor(11);
-  const int32_t byte = Hex ? CursorX >> HexSide : CursorX;
-  if (Hex && 10 + 3 * byte + 1 < width) {
-    SetAttr(Row, 10 + 3 * byte, cursor);
-    SetAttr(Row, 10 + 3 * byte + 1, cursor);
+  DrawOverlays(Row, I);
+}
+
+void TFileViewer::DrawDisasm(TDrawCell* Row, int32_t I, uint8_t Normal) {
+  TDisasmRec r;
+  std::string text = DisasmRowText(I, r);
+  if (I == CursorRow) {
+    CursorLen = r.Length;
+    HasJumpTarget = r.HasTarget;
+    JumpTarget = r.Target;
+    if (r.HasTarget) {
+      // "<J>" at the right edge of the view, over a longer text.
+      const auto edge = static_cast<std::size_t>(std::max(LeftColumn + Size.X - 3, 0));
+      text.resize(edge, ' ');
+      text += "<J>";
+    }
   }
-  if (chars + byte < width) SetAttr(Row, chars + byte, cursor);
+  const int32_t width = Size.X;
+  for (int32_t x = 0; x < width; ++x) {
+    const auto at = static_cast<std::size_t>(LeftColumn + x);
+    if (at >= text.size()) break;
+    PutChar(Row, x, Filtered(static_cast<uint8_t>(text[at]), CharFilter), Normal);
+  }
+  DrawOverlays(Row, I);
 }
 
 void TFileViewer::Draw() {
@@ -99,169 +180,42 @@ void TFileViewer::Draw() {
     HideCursor();
     MoveChar(b.Data(), ' ', normal, width);
     WriteLine(0, 0, width, height, b.Data());
+    if (InfoLine) InfoLine->DrawView();
     return;
   }
   KeepCursorOnFile();
-  if (InfoLine) InfoLine->DrawView();
+  HasJumpTarget = 0;
+  CursorLen = 0;
   for (int32_t y = 0; y < height; ++y) {
     MoveChar(b.Data(), ' ', normal, width);
     if (y < static_cast<int32_t>(Lines.size()) && Lines[static_cast<std::size_t>(y)].Start >= 0) {
       if (Mode == vmText)
         DrawText(b.Data(), y, normal);
+      else if (Mode == vmDisasm)
+        DrawDisasm(b.Data(), y, normal);
       else
-        DrawBytes(b.Data(), y, normal, Mode == vmHex);
+        DrawBytes(b.Data(), y, normal);
     }
     WriteLine(0, y, width, 1, b.Data());
   }
+  if (InfoLine) InfoLine->DrawView();
+  if (Indicator) Indicator->DrawView();
   if (Mode == vmText) {
     HideCursor();
     return;
   }
-  const int32_t x = Mode == vmHex ? (HexSide ? 10 + 3 * (CursorX / 2) + CursorX % 2 : 12 + 3 * BytesPerLine + CursorX)
-                                  : 10 + CursorX;
+  const int32_t x = Mode == vmHex      ? (HexSide ? 10 + 3 * (CursorX / 2) + CursorX % 2 : 12 + 3 * BytesPerLine + CursorX)
+                    : Mode == vmDisasm ? 10 + CursorX - LeftColumn
+                                       : 10 + CursorX;
   SetCursor(x, CursorRow);
   ShowCursor();
 }
 
-// ---- Keys and commands ----------------------------------------------------------------
-
-bool TFileViewer::HandleKey(uint32_t Key) {
-  const int32_t height = std::max(Size.Y, 1);
-  const bool text = Mode == vmText;
-  switch (Key) {
-    case os::kbUp:
-      if (text || CursorRow == 0) MoveUp(1);
-      else --CursorRow;
-      return true;
-    case os::kbDown:
-      if (text || CursorRow >= height - 1) MoveDown(1);
-      else if (Lines[static_cast<std::size_t>(CursorRow + 1)].Start >= 0) ++CursorRow;
-      return true;
-    case os::kbCtrlUp: MoveUp(1); return true;
-    case os::kbCtrlDown: MoveDown(1); return true;
-    case os::kbPgUp: MoveUp(height - 1); return true;
-    case os::kbPgDn: MoveDown(height - 1); return true;
-    case os::kbCtrlPgUp:
-    case os::kbCtrlHome:
-      LoadBufferAt(0);
-      CursorX = CursorRow = LeftColumn = 0;
-      return true;
-    case os::kbCtrlPgDn:
-    case os::kbCtrlEnd: GoToFileEnd(); return true;
-    case os::kbLeft:
-      if (text) LeftColumn = std::max(0, LeftColumn - 1);
-      else if (CursorX > 0) CursorX = Mode == vmHex && HexSide ? (CursorX - 1) & ~1 : CursorX - 1;
-      else if (GetPosition() > 0) {
-        HandleKey(os::kbUp);
-        CursorX = Mode == vmHex ? (BytesPerLine - 1) << HexSide : BytesPerLine - 1;
-      }
-      return true;
-    case os::kbRight:
-      if (text) {
-        if (LeftColumn < 2040 - Size.X) ++LeftColumn;
-      } else {
-        const int32_t last = ((Lines[static_cast<std::size_t>(CursorRow)].Len) << (Mode == vmHex ? HexSide : 0)) - 1;
-        if (CursorX < last) ++CursorX;
-        else if (GetPosition() < FileSize - 1) {
-          HandleKey(os::kbDown);
-          CursorX = 0;
-        }
-      }
-      return true;
-    case os::kbHome:
-      if (text) LeftColumn = 0;
-      else CursorX = 0;
-      return true;
-    case os::kbEnd:
-      if (text) {
-        int32_t widest = 0;
-        for (int32_t y = 0; y < height && y < static_cast<int32_t>(Lines.size()); ++y)
-          widest = std::max(widest, Lines[static_cast<std::size_t>(y)].Width);
-        LeftColumn = std::max(0, widest - Size.X);
-      } else {
-        CursorX = ((Lines[static_cast<std::size_t>(CursorRow)].Len - 1) << (Mode == vmHex ? HexSide : 0));
-      }
-      return true;
-    case os::kbTab:
-      if (Mode != vmHex) return false;
-      HexSide = HexSide ? 0 : 1;
-      CursorX = HexSide ? CursorX * 2 : CursorX / 2;
-      return true;
-    case os::kbF4: SetMode((Mode + 1) % 3); return true;
-    case os::kbEsc:
-      if (Embedded) return false;
-      Message(Framework.Application, evCommand, cmClose, nullptr);
-      return true;
-    default: return false;
-  }
-}
-
-void TFileViewer::HandleEvent(TEvent& Event) {
-  TView::HandleEvent(Event);
-  if (Event.What == evBroadcast && Event.Message.Command == cmViewerSelectFile) {
-    const auto* name = static_cast<const String*>(Event.Message.InfoPtr);
-    if (name && !Embedded && Owner && UpStr(name->view()) == UpStr(FileName.view())) {
-      Owner->Select();
-      ClearEvent(Event);
-    }
-    return;
-  }
-  if (Event.What == evBroadcast && Event.Message.Command == cmViewerReleaseFile) {
-    // The file operations are about to change the file: let go of it.
-    const auto* name = static_cast<const String*>(Event.Message.InfoPtr);
-    if (name && UpStr(name->view()) == UpStr(FileName.view())) {
-      OpenFile({});
-      DrawView();
-    }
-    return;
-  }
-  bool done = false;
-  if (Event.What == evKeyDown) {
-    uint32_t key = Event.Key.KeyCode;
-    if (key == ' ' && Mode == vmHex && HexSide) key = os::kbPgDn;
-    done = HandleKey(key);
-    // A move makes the next search start at the cursor.
-    if (done) FoundPos = -1;
-  } else if (Event.What == evCommand) {
-    done = true;
-    switch (Event.Message.Command) {
-      case cmViewerLineUp: MoveUp(1); break;
-      case cmViewerLineDown: MoveDown(1); break;
-      case cmViewerPageUp: MoveUp(std::max(Size.Y, 2) - 1); break;
-      case cmViewerPageDown: MoveDown(std::max(Size.Y, 2) - 1); break;
-      case cmViewerFind: FindDialog(); break;
-      case cmViewerGoTo: GoToLine(); break;
-      case cmViewerFindAgain: FindAgain(false); break;
-      case cmViewerFindBack: FindAgain(true); break;
-      case cmViewerNextMode: SetMode((Mode + 1) % 3); break;
-      case cmViewerPrevMode: SetMode((Mode + 2) % 3); break;
-      case cmViewerWrap:
-        if (Mode != vmText) {
-          done = false;
-          break;
-        }
-        WrapMode = static_cast<uint8_t>((WrapMode + 1) % 3);
-        LastWrapMode = WrapMode;
-        LeftColumn = 0;
-        Relayout();
-        break;
-      case cmViewerLineEnds:
-        LineEndMode = LineEndMode >= vleCrLf && LineEndMode < vleMixed ? LineEndMode + 1 : vleCrLf;
-        Relayout();
-        break;
-      default: done = false;
-    }
-  }
-  if (done) {
-    ClearEvent(Event);
-    DrawView();
-  }
-}
-
 // ---- The window ------------------------------------------------------------------------
 
-TViewerWindow::TViewerWindow(const TRect& Bounds, std::string_view ATitle) : TWindow(Bounds, ATitle, 0) {
+TViewerWindow::TViewerWindow(const TRect& Bounds, std::string_view ATitle) : TFrameMenuWindow(Bounds, ATitle, 0) {
   HelpCtx = TFileViewer::hcViewer;
+  Options |= ofTileable;
 }
 
 TViewerWindow* TViewerWindow::New(std::string_view Name) {
@@ -269,25 +223,58 @@ TViewerWindow* TViewerWindow::New(std::string_view Name) {
     ShowMessageBox(GetString(kTextNoFile).str() + std::string(Name), {}, kErrorOK);
     return nullptr;
   }
-  const TRect r = Framework.Desktop ? Framework.Desktop->GetExtent() : TRect(0, 0, 80, 25);
-  auto* w = new TViewerWindow(r, GetString(kTextTitle).str() + std::string(Name));
+  // The bounds of the last viewer window, scaled to the desktop of today,
+  // with Interface Setup Options 0x20; else the whole desktop.
+  const TRect desk = Framework.Desktop ? Framework.Desktop->GetExtent() : TRect(0, 0, 80, 25);
+  if (LastViewerBounds.Empty() || !(InterfaceSetup.Options & 0x20)) {
+    LastViewerBounds = desk;
+    LastViewerDesktop = desk.B;
+  }
+  TRect r = LastViewerBounds;
+  FitBoundsToDesktop(r, LastViewerDesktop.X, LastViewerDesktop.Y);
+  auto* w = new TViewerWindow(r, GetViewerTitle(Name));
   TRect inner = w->GetExtent();
   inner.Grow(-1, -1);
-  w->Viewer = new TFileViewer(inner, Name, false);
+  // The indicator on the right frame column, beside the interior.
+  w->Indicator = new TViewerIndicator(TRect(inner.B.X, inner.A.Y, inner.B.X + 1, inner.B.Y));
+  w->Indicator->GrowMode = gfGrowLoX | gfGrowHiX | gfGrowHiY;
+  w->Insert(w->Indicator);
+  w->Viewer = new TFileViewer(inner, nullptr, Name, w->Indicator, false);
   w->Insert(w->Viewer);
   w->Info = new TViewerInfo(TRect(1, w->Size.Y - 1, 9, w->Size.Y), w->Viewer);
   w->Insert(w->Info);
   w->Viewer->InfoLine = w->Info;
+  w->Margin = new TEditorInfoLine(TRect(0, 1, 1, std::max(w->Size.Y - 1, 2)), 1);
+  w->Margin->GrowMode = gfGrowHiY;
+  w->Insert(w->Margin);
   return w;
 }
 
+void TViewerWindow::ChangeBounds(const TRect& Bounds) {
+  TFrameMenuWindow::ChangeBounds(Bounds);
+  if (GetState(sfModal)) return;
+  LastViewerBounds = GetBounds();
+  LastViewerDesktop = Owner ? Owner->Size : TPoint{80, 25};
+}
+
 void TViewerWindow::SizeLimits(TPoint& Min, TPoint& Max) {
-  TWindow::SizeLimits(Min, Max);
+  TFrameMenuWindow::SizeLimits(Min, Max);
   Min = TPoint{16, 4};
   if (Owner)
     Max = TPoint{Owner->Size.X + 2, Owner->Size.Y + 2};
   else
     Max = TPoint{32767, 32767};
+}
+
+void TViewerWindow::Zoom() {
+  // The desktop, then the side frames outside it, then the whole frame.
+  TPoint min, max;
+  SizeLimits(min, max);
+  const TRect a(-1, 0, max.X - 1, max.Y - 2), b(-1, -1, max.X - 1, max.Y - 1), c(0, 0, max.X - 2, max.Y - 2);
+  const TRect now = GetBounds();
+  TRect to = now == a ? b : now == b ? c : now == c ? a : c;
+  Locate(to);
+  if (Frame) Frame->DrawView();
 }
 
 TPalette TViewerWindow::GetPalette() {
@@ -297,16 +284,23 @@ TPalette TViewerWindow::GetPalette() {
 }
 
 void TViewerWindow::Load(TStream& S) {
-  TWindow::Load(S);
+  TFrameMenuWindow::Load(S);
   Viewer = dynamic_cast<TFileViewer*>(GetSubViewPtr(S));
-  Info = dynamic_cast<TViewerInfo*>(GetSubViewPtr(S));
-  if (Viewer) Viewer->InfoLine = Info;
+  Margin = dynamic_cast<TEditorInfoLine*>(GetSubViewPtr(S));
+  if (!Viewer) return;
+  // The info line and the indicator come back through the viewer's peer
+  // references.
+  Info = dynamic_cast<TViewerInfo*>(Viewer->InfoLine);
+  Indicator = Viewer->Indicator;
+  if (Info) Info->Viewer = Viewer;
+  Viewer->Awaken();
+  Viewer->UpdateIndicator();
 }
 
 void TViewerWindow::Store(TStream& S) {
-  TWindow::Store(S);
+  TFrameMenuWindow::Store(S);
   PutSubViewPtr(S, Viewer);
-  PutSubViewPtr(S, Info);
+  PutSubViewPtr(S, Margin);
 }
 
 namespace {
@@ -372,6 +366,8 @@ void RegisterFileViewerTypes() {
   static TStreamRec window{TViewerWindow::TypeNumber, &typeid(TViewerWindow), &LoadWindow,
                            &StoreAs<TViewerWindow>, nullptr, &NewBlank<TViewerWindow>};
   static TStreamRec info = StreamRec<TViewerInfo>();
+  static TStreamRec indicator = StreamRec<TViewerIndicator>();
+  RegisterType(indicator);
   RegisterType(viewer);
   RegisterType(window);
   RegisterType(info);

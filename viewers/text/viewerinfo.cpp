@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/codepage.h"
 #include "core/numfmt.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
@@ -45,13 +46,22 @@ String TViewerInfo::Line(char F) const {
   const TFileViewer& v = *Viewer;
   std::string s;
   s += v.WholeFile ? 'F' : F;
-  s += F;  // no edits are kept yet
+  s += v.Modified ? '\x0F' : F;
   s += F;
   s += '<';
-  s += "---------";
+  for (std::size_t d = 0; d < v.Marks.size(); ++d)
+    s += v.Marks[d].Top >= 0 && v.Marks[d].Delta >= 0 ? static_cast<char>('1' + d) : '-';
   s += '>';
   s += F;
-  s += std::string(2, F) + "DOS" + std::string(3, F);
+  if (v.Xlat && v.Xlat->Loaded) {
+    std::string name(v.Xlat->Name.view());
+    name.resize(8, ' ');
+    s += name;
+  } else {
+    const int32_t cp = v.Xlat ? v.Xlat->CodePage : kCpDos;
+    s += std::string(2, F) + (cp == kCpDos ? "DOS" : cp == kCpWin ? "WIN" : cp == kCpKoi ? "KOI" : "XXX") +
+         std::string(3, F);
+  }
   s += F;
   static constexpr const char* kFilters[] = {"{00-255}", "{32-127}", "{32-255}"};
   s += kFilters[std::min<int>(v.CharFilter, 2)];
@@ -67,8 +77,9 @@ String TViewerInfo::Line(char F) const {
   static constexpr const char* kWraps[] = {"<=>", ">=<", ">W<"};
   s += kWraps[std::min<int>(v.WrapMode, 2)];
   s += F;
+  if (v.Mode == vmDisasm) s += std::to_string(v.DisasmBits == 32 || v.DisasmBits == 64 ? v.DisasmBits : 16) + F;
   if (v.Mode != vmText) {
-    const int64_t pos = v.GetPosition();
+    const int64_t pos = v.FoundShown && v.FoundPos >= 0 ? v.FoundPos : v.GetPosition();
     const int64_t off = pos - v.BufFilePos;
     const uint8_t b = off >= 0 && off < v.BufSize ? v.Buffer[static_cast<std::size_t>(off)] : 0;
     s += F;
@@ -77,6 +88,7 @@ String TViewerInfo::Line(char F) const {
     std::snprintf(d, sizeof d, "-%03u", b);
     s += d;
     if (v.Mode == vmDump) s += "-" + Hex(b, 2);
+    if (v.Mode == vmDisasm) s += std::string("-") + static_cast<char>(b);
     s += F;
     s += v.FileSize == 0 ? std::string("-/-") : Hex(static_cast<uint64_t>(pos), 16) + "/" + Hex(static_cast<uint64_t>(v.FileSize - 1), 16);
   } else {
