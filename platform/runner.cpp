@@ -469,11 +469,12 @@ bool ChildProcess::Start(const std::vector<std::string>& Argv, const RunOptions&
 // A Ctrl+C the user typed before the child had the terminal reached us
 // instead: the child's foreground group gets it now (the child has run
 // its program by the time Start returned, so its own handlers are in
-// place).
+// place). The break was the child's, so the program's own flag is cleared.
 void ChildProcess::PassOnUserBreak(int Master) {
   if (!termimpl::TakeUserBreak()) return;
   const pid_t group = Master >= 0 ? tcgetpgrp(Master) : -1;
   kill(group > 0 ? -group : -Pid_, SIGINT);
+  CtrlBreakFlag = 0;
 }
 
 RunResult ChildProcess::Wait() {

@@ -107,7 +107,8 @@ TEST(EndRequest, ABreakBeforeTheChildTookTheTerminalReachesTheChild) {
     SuspendTerminalConsole();
     raise(SIGINT);
     const RunResult r = RunOnConsole({"/bin/sleep", "30"});
-    _exit(r.Signal == SIGINT ? 0 : 5);
+    // The break was the child's: none is left for the program.
+    _exit(r.Signal == SIGINT && CtrlBreakFlag == 0 ? 0 : 5);
   }
   // The terminal's output is read away until the child ends.
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);

@@ -228,7 +228,10 @@ class RunInTmux : public testing::Test {
   void SetUp() override {
     test::RequireTmux();
     const std::string home = test::MakeTempDir("qor-home");
-    const std::string run = "HOME=" + test::Quote(home) + " QOR=" + test::Quote(home) +
+    // QOR takes the shell's place, as a user's shell runs it in a group of
+    // its own: a Ctrl+C that lands before the program took the terminal
+    // would otherwise also end the waiting sh, whose end hangs QOR up.
+    const std::string run = "exec env HOME=" + test::Quote(home) + " QOR=" + test::Quote(home) +
                             " XDG_CONFIG_HOME=" + test::Quote(home) + " " + test::Quote(QOR_BUILD_DIR "/bin/qor") +
                             " /QUIET";
     ASSERT_TRUE(Tmux.Start("sh -c " + test::Quote(run), 80, 25)) << "tmux cannot start";

@@ -91,7 +91,7 @@ void TTableView::HandleMouse(TEvent& Event) {
   }
   if (Event.Mouse.Buttons & mbRightButton) {
     DrawView();
-    ShellSeams.Tools.ShowMouseRulers();
+    ShellSeams.Tools.ShowMouseRulers(Event);
     ClearEvent(Event);
     return;
   }
