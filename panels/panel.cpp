@@ -151,6 +151,7 @@ void ResetPanelState() {
   CursorMovedWithCtrl = 0;
   PanelShiftState = 0;
   LastUseViewMode = 0;
+  ActiveViewMode = 0;
   ActiveFileName.clear();
   ActiveFileName2.clear();
   PassiveFileName.clear();

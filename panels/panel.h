@@ -68,6 +68,8 @@ inline String ActiveDir;
 // a file.
 inline uint8_t PanelShiftState = 0;
 inline uint8_t LastUseViewMode = 0;
+// The view mode of the active and selected panel's drive.
+inline uint8_t ActiveViewMode = 0;
 // The current files the command-line macros name (broadcast 19019): the
 // active directory panel's, and the other panel's.
 inline String ActiveFileName, ActiveFileName2, PassiveFileName, PassiveFileName2;
