@@ -297,5 +297,38 @@ TEST_F(PanelWindowTest, OneSidesDirectoryOnTheOtherAndTheCommandsOfTheSelectedSi
   EXPECT_TRUE(SameIgnoringCase(W->LeftFilePanel->Dir.view(), root.view()));
 }
 
+// A swap while the passive side shows the tree (a stand-in view) takes
+// the tree and its file panel to the other half; stacking puts the sides
+// one above the other and back, half height halves the window.
+TEST_F(PanelWindowTest, SwapKeepsTheTreeWithItsSideAndTheSidesStackAndHalve) {
+  PanelsSeams.Kinds.MakeTreePanel = [](const TRect& B) -> TView* { return new TView(B); };
+  Command(200);
+  ASSERT_EQ(W->LeftKind, kSideTree);
+  TView* tree = W->LeftView;
+  TFilePanel* treeSidePanel = W->LeftFilePanel;
+  Command(202);
+  EXPECT_EQ(W->RightKind, kSideTree);
+  EXPECT_EQ(W->RightView, tree);
+  EXPECT_EQ(W->RightFilePanel, treeSidePanel);
+  EXPECT_EQ(W->LeftKind, kSideFiles);
+  EXPECT_GE(tree->GetBounds().A.X, W->Divider->GetBounds().B.X);
+  EXPECT_LT(W->LeftView->GetBounds().B.X, tree->GetBounds().A.X);
+
+  Command(214);
+  EXPECT_EQ(W->Stacked, 1);
+  EXPECT_LE(W->LeftView->GetBounds().B.Y, W->RightView->GetBounds().A.Y);
+  EXPECT_FALSE(W->Divider->GetState(sfVisible));
+  Command(214);
+  EXPECT_EQ(W->Stacked, 0);
+  EXPECT_LT(W->LeftView->GetBounds().B.X, W->RightView->GetBounds().A.X);
+  const int32_t full = W->Size.Y;
+  Command(215);
+  EXPECT_EQ(W->HalfHeight, 1);
+  EXPECT_EQ(W->Size.Y, Desk->Size.Y / 2);
+  Command(215);
+  EXPECT_EQ(W->HalfHeight, 0);
+  EXPECT_GE(W->Size.Y, full - 1);
+}
+
 }  // namespace
 }  // namespace qor
