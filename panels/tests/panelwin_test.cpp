@@ -330,5 +330,32 @@ TEST_F(PanelWindowTest, SwapKeepsTheTreeWithItsSideAndTheSidesStackAndHalve) {
   EXPECT_GE(W->Size.Y, full - 1);
 }
 
+// A stored window whose left side showed the tree comes back with its
+// file panels on both sides, the right one selected, and asks for the
+// tree again on the left (the passive side).
+TEST_F(PanelWindowTest, LoadingGivesBothSidesTheirFilePanelsAndAsksForTheOtherKindAgain) {
+  static int made = 0;
+  made = 0;
+  PanelsSeams.Kinds.MakeTreePanel = [](const TRect& B) -> TView* {
+    ++made;
+    return new TView(B);
+  };
+  Command(200);
+  ASSERT_EQ(W->LeftKind, kSideTree);
+  Local<TMemoryStream> s;
+  s.Put(W);
+  ASSERT_EQ(s.Status, stOk);
+  s.Seek(0);
+  auto* q = s.GetAs<TPanelWindow>();
+  ASSERT_NE(q, nullptr);
+  EXPECT_FALSE(q->LeftSelected());
+  EXPECT_EQ(q->RightKind, kSideFiles);
+  EXPECT_EQ(q->RightView, q->RightFilePanel);
+  // The tree came back through its command: the left side shows a tree.
+  EXPECT_EQ(q->LeftKind, kSideTree);
+  EXPECT_EQ(made, 1);  // the stored one is used again
+  FreeObject(q);
+}
+
 }  // namespace
 }  // namespace qor
