@@ -295,16 +295,14 @@ void TFilePanel::HandleEvent(TEvent& Event) {
       case cmRecordDone: {
         const auto* done = static_cast<const TFileRec*>(Event.Message.InfoPtr);
         if (TFileRec* r = done ? RecordOfPath(*done) : nullptr) {
-          {
-            const int64_t size = r->Size;
-            if (r->Attr & kFaDirectory) r->Size = -1;
-            if (r->Selected) {
-              r->Selected = 0;
-              SelSize -= size;
-              SelPackedSize -= r->PackedSize;
-              --SelCount;
-              if (InfoLine) InfoLine->DrawView();
-            }
+          const int64_t size = r->Size;
+          if (r->Attr & kFaDirectory) r->Size = -1;
+          if (r->Selected) {
+            r->Selected = 0;
+            SelSize -= size;
+            SelPackedSize -= r->PackedSize;
+            --SelCount;
+            if (InfoLine) InfoLine->DrawView();
           }
         }
         ClearEvent(Event);
@@ -711,18 +709,20 @@ bool PanelCommandWorks(uint32_t Command) {
     case cmPanelReread:
     case cmNothing:
     case cmGoToRoot:
-    case cmComparePanels:
     case cmMarkMove:
     case cmUnmarkMove:
-    case cmAskCompareFiles:
     case cmToggleReader:
       return true;
+    case cmComparePanels:
+    case cmAskCompareFiles:
+      return rows.Selections != nullptr;
     case cmChooseDrive:
       return ShellServices.Panels.ExecDriveMenu != nullptr;
     case cmSectorEditor:
       return PanelsSeams.Viewers.OpenDiskEditor != nullptr;
     case cmDescription:
-      return true;
+      // The descriptions come with their file's reader.
+      return rows.FindDescription != nullptr;
     case cmUseHtml:
     case cmUseView:
     case cmUseEdit:
