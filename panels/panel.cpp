@@ -153,6 +153,7 @@ void ResetPanelState() {
   SkipDirHistory = false;
   PanelShiftState = 0;
   LastUseViewMode = 0;
+  ActiveViewMode = 0;
   ActiveFileName.clear();
   ActiveFileName2.clear();
   PassiveFileName.clear();

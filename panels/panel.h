@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/fileapi.h"
 #include "core/masks.h"
@@ -90,6 +91,8 @@ void CreateDesktopObject(std::string_view Path);
 // a file.
 inline uint8_t PanelShiftState = 0;
 inline uint8_t LastUseViewMode = 0;
+// The view mode of the active and selected panel's drive.
+inline uint8_t ActiveViewMode = 0;
 // The current files the command-line macros name (broadcast 19019): the
 // active directory panel's, and the other panel's.
 inline String ActiveFileName, ActiveFileName2, PassiveFileName, PassiveFileName2;
@@ -204,6 +207,12 @@ class TFilePanel : public TPanelView {
   void MouseDown(TEvent& Event);
   // A re-read asked while Busy, run when the long operation ends.
   uint8_t RereadPending = 0;
+  // A long operation ends: Busy clears and a re-read asked meanwhile runs.
+  void EndBusy();
+  // The record of Done's path in the list (its checksum and its name),
+  // nil when there is none; through an index by checksum, so that an
+  // operation that reports each of N records costs N lookups.
+  TFileRec* RecordOfPath(const TFileRec& Done);
 
   // The position stack: SaveDirPos fills the slot above the top with the
   // cursor and TopItem, PushDirPos makes it part of the stack (255 at
@@ -306,6 +315,8 @@ class TFilePanel : public TPanelView {
  private:
   void SetScrollParams(int32_t Value);
   void ReplaceByEmpty();
+  std::unordered_multimap<uint32_t, int32_t> CrcIndex_;
+  int32_t CrcIndexCount_ = -1;
 };
 
 // What the sort reads of a panel (installed by InstallPanelUiSeams).

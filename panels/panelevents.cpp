@@ -18,9 +18,12 @@
 #include "shell/host/dirchoice.h"
 #include "shell/host/startstate.h"
 #include "ui/boxes/msgbox.h"
+#include "ui/keys/keyconv.h"
 #include "ui/lists/scrollbars.h"
+#include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
+#include "ui/screen/seams.h"
 #include "ui/views/application.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
@@ -96,6 +99,49 @@ constexpr uint32_t kbAltShiftApostrophe = os::KeyCodeOf(os::PcKey::Quote, os::kM
 
 bool SameName(const TFileRec* A, const TFileRec* B) { return A->NameText() == B->NameText(); }
 
+constexpr uint32_t kbShiftBackspace = os::KeyCodeOf(os::PcKey::Backspace, os::kModShift);
+constexpr uint32_t kOptCursorKeysStay = 0x20;
+
+// The keys the command line gets first: the shifted cursor keys, and an
+// extended key while the line holds text (Alt+digits never) unless the
+// line's own cursor keys stay with the panel.
+bool OfferedToCommandLine(const TEvent& E, bool ShiftHeld) {
+  if (!CmdLine()) return false;
+  const uint32_t k = E.Key.KeyCode;
+  static constexpr uint32_t kShifted[] = {
+      os::kbShiftDown, os::kbShiftUp, os::kbShiftRight, os::kbShiftLeft,
+      os::KeyCodeOf(os::PcKey::Insert, os::kModCtrl | os::kModShift),
+      os::KeyCodeOf(os::PcKey::KpMultiply, os::kModShift)};
+  if (ShiftHeld && std::find(std::begin(kShifted), std::end(kShifted), k) != std::end(kShifted)) return true;
+  const uint8_t scan = E.Key.ScanCode();
+  if (E.Key.CharCode() != 0 || (scan >= 0x78 && scan <= 0x80) || CmdLineText.empty()) return false;
+  static constexpr uint32_t kLineCursor[] = {os::kbRight,      os::kbLeft,      os::kbHome,      os::kbEnd,
+                                             os::kbShiftRight, os::kbShiftLeft, os::kbShiftHome, os::kbShiftEnd};
+  const bool cursor = std::find(std::begin(kLineCursor), std::end(kLineCursor), k) != std::end(kLineCursor) &&
+                      !(FileManagerSetup.Options & kOptCursorKeysStay);
+  return ShiftHeld != cursor;
+}
+
+// The first record from Start on (Dir +1 or -1, no wrapping) whose name
+// fits the quick-search text; -1 when none does.
+int32_t FindMatch(TFileCollection* Files, const QuickSearchMask& Q, int32_t Start, int32_t Dir) {
+  if (!Files) return -1;
+  for (int32_t i = Start; i >= 0 && i < Files->Count; i += Dir)
+    if (NameFitsMask(Files->Rec(i)->NameText(), Q.Mask.view())) return i;
+  return -1;
+}
+
+// The letter of an Alt+letter key that the menu bar does not take (the
+// bar hears the keys after the panel), 0 for any other key.
+char UnclaimedAltLetter(uint32_t Key) {
+  if (!((Key >> 16) & 0x08) || (Key & 0xFF)) return 0;
+  const char c = AltCodeToChar(Key);
+  if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return 0;
+  if (auto* bar = dynamic_cast<TMenuView*>(Framework.MenuBar); bar && (bar->FindItem(c) || bar->HotKey(Key)))
+    return 0;
+  return static_cast<char>(c | 0x20);
+}
+
 uint8_t ShiftNow() { return GetShiftState(); }
 bool ShiftHeld(uint8_t Shift) { return Shift & (kbLeftShift | kbRightShift); }
 
@@ -168,6 +214,13 @@ void TFilePanel::SetState(uint32_t AState, bool Enable) {
     PartialDraw = 0;
     DrawView();
   }
+  if ((AState & (sfActive | sfSelected | sfFocused)) && GetState(sfActive) && GetState(sfSelected)) {
+    // The session's title names the directory (no control characters).
+    std::string title(Dir.view());
+    std::erase_if(title, [](char C) { return static_cast<uint8_t>(C) < 0x20; });
+    UiSeams.Bridge.WindowTitle(title);
+    ActiveViewMode = Drive ? Drive->ViewMode : 0;
+  }
 }
 
 bool TFilePanel::QuickFind(int32_t Step) {
@@ -199,6 +252,18 @@ void TFilePanel::HandleEvent(TEvent& Event) {
   TPanelView::HandleEvent(Event);
   if (Event.What == evNothing) return;
   if (Event.What == evMouseDown && !(Options & ofFirstClick)) return;
+  if (Event.What == evKeyDown) {
+    const uint32_t k = Event.Key.KeyCode;
+    const bool shiftHeld = ShiftHeld(ShiftNow());
+    if (shiftHeld && (k == os::kbCtrlShiftRight || k == os::kbCtrlShiftLeft || k == kbShiftBackspace)) {
+      ExecCommand(Event);
+      return;
+    }
+    if (OfferedToCommandLine(Event, shiftHeld)) {
+      if (TView* line = CmdLine()) line->HandleEvent(Event);
+      if (Event.What == evNothing) return;
+    }
+  }
   const int32_t cur = Current();
   TFileRec* curRec = Files && Files->Count > cur ? Files->Rec(cur) : nullptr;
 
@@ -229,22 +294,15 @@ void TFilePanel::HandleEvent(TEvent& Event) {
         return;
       case cmRecordDone: {
         const auto* done = static_cast<const TFileRec*>(Event.Message.InfoPtr);
-        if (done && Files) {
-          // The name is compared too, so a record that shares the checksum
-          // is never unselected.
-          for (int32_t i = 0; i < Files->Count; ++i) {
-            TFileRec* r = Files->Rec(i);
-            if (r->PathCrc != done->PathCrc || !SameName(r, done)) continue;
-            const int64_t size = r->Size;
-            if (r->Attr & kFaDirectory) r->Size = -1;
-            if (r->Selected) {
-              r->Selected = 0;
-              SelSize -= size;
-              SelPackedSize -= r->PackedSize;
-              --SelCount;
-              if (InfoLine) InfoLine->DrawView();
-            }
-            break;
+        if (TFileRec* r = done ? RecordOfPath(*done) : nullptr) {
+          const int64_t size = r->Size;
+          if (r->Attr & kFaDirectory) r->Size = -1;
+          if (r->Selected) {
+            r->Selected = 0;
+            SelSize -= size;
+            SelPackedSize -= r->PackedSize;
+            --SelCount;
+            if (InfoLine) InfoLine->DrawView();
           }
         }
         ClearEvent(Event);
@@ -356,23 +414,48 @@ void TFilePanel::HandleEvent(TEvent& Event) {
     if (!QuickFind(0)) SearchMask = before;
   };
   if (SearchActive) {
+    int32_t found = -2;
     if (key == os::kbCtrlEnter) {
       QuickFind(1);
+      found = -1;
+    } else if (key == os::kbCtrlAltLeft) {
+      found = FindMatch(Files, SearchMask, 0, 1);
+    } else if (key == os::kbCtrlAltRight) {
+      found = FindMatch(Files, SearchMask, Files ? Files->Count - 1 : -1, -1);
+    } else if (key == os::kbCtrlAltUp) {
+      found = FindMatch(Files, SearchMask, Current() - 1, -1);
+    } else if (key == os::kbCtrlAltDown) {
+      found = FindMatch(Files, SearchMask, Current() + 1, 1);
+    }
+    if (found != -2) {
+      if (found >= 0) SetCurrent(found);
       clearAndDraw();
       return;
     }
   }
-  // The quick search starts with Shift and a character while the command
-  // line is hidden, and in mode 3 with its own key.
-  const bool startKey = (FileManagerSetup.QuickSearch == 3 && key == os::kbQuickSearchKey &&
-                         !(shift & (kbAltShift | kbCtrlShift))) ||
-                        (ch >= 0x20 && ch <= 0xFE && ShiftHeld(shift) && !(shift & kbCtrlShift) && !lineShown);
+  // The quick search starts by its mode's key: the lone Alt (0) or Ctrl
+  // (1) where the console reports them, its own key (3); and in every
+  // mode with Shift and a character while the command line is hidden.
+  // Where a lone Alt never comes, an Alt+letter that no menu and no
+  // status-line key took starts it with the letter. (Mode 2, a character
+  // typed while Caps Lock is held down, needs the key's own state, which
+  // no console reports.)
+  const int32_t mode = FileManagerSetup.QuickSearch;
+  const char altLetter =
+      mode == 0 && !ShiftStateLive() && !(shift & (kbCtrlShift | kbLeftShift | kbRightShift)) ? UnclaimedAltLetter(key) : 0;
+  const bool charKey = ch >= 0x20 && ch <= 0xFE;
+  const bool startKey =
+      (mode == 0 && key == os::kbAltAlone && !(shift & (kbCtrlShift | kbLeftShift | kbRightShift))) ||
+      (mode == 1 && key == os::kbCtrlAlone && !(shift & (kbAltShift | kbLeftShift | kbRightShift))) ||
+      (mode == 3 && key == os::kbQuickSearchKey && !(shift & (kbAltShift | kbCtrlShift))) || altLetter != 0 ||
+      (charKey && ShiftHeld(shift) && !(shift & kbCtrlShift) && !lineShown);
   if (startKey) {
     SearchActive = SearchActive ? 0 : 1;
     InitQuickSearch(SearchMask);
-    if (ch >= 0x20 && ch <= 0xFE) {
+    const uint8_t first = altLetter ? static_cast<uint8_t>(altLetter) : ch;
+    if (altLetter || charKey) {
       SearchActive = 1;
-      tryAdd(ch);
+      tryAdd(first);
     }
     if (InfoLine) InfoLine->DrawView();
     clearAndDraw();
@@ -442,8 +525,10 @@ void TFilePanel::HandleEvent(TEvent& Event) {
           SelPackedSize += sign * curRec->PackedSize;
           SelCount += sign;
           if (SortMode == 11) {
-            SortCollection(Files);
-            SetCurrent(Files->IndexOf(curRec));
+            // One record changed its mark: it alone moves to its place.
+            Files->AtDelete(cur);
+            if (!Files->Insert(curRec)) Files->AtInsert(cur, curRec);
+            SetCurrent(std::max(0, Files->IndexOf(curRec)));
           }
         }
         bool moved = false;
@@ -618,18 +703,20 @@ bool PanelCommandWorks(uint32_t Command) {
     case cmPanelReread:
     case cmNothing:
     case cmGoToRoot:
-    case cmComparePanels:
     case cmMarkMove:
     case cmUnmarkMove:
-    case cmAskCompareFiles:
     case cmToggleReader:
       return true;
+    case cmComparePanels:
+    case cmAskCompareFiles:
+      return rows.Selections != nullptr;
     case cmChooseDrive:
       return ShellServices.Panels.ExecDriveMenu != nullptr;
     case cmSectorEditor:
       return PanelsSeams.Viewers.OpenDiskEditor != nullptr;
     case cmDescription:
-      return true;
+      // The descriptions come with their file's reader.
+      return rows.FindDescription != nullptr;
     case cmUseHtml:
     case cmUseView:
     case cmUseEdit:
@@ -1030,6 +1117,35 @@ void TFilePanel::ExecCommand(TEvent& Event) {
     default:
       return;
   }
+}
+
+TFileRec* TFilePanel::RecordOfPath(const TFileRec& Done) {
+  if (!Files) return nullptr;
+  // The index may lag behind the list (a sort, a record added or taken
+  // out): each entry is checked against the list, and a miss builds it
+  // again once. The name is compared too, so a record that only shares
+  // the checksum is never taken.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1 || CrcIndexCount_ != Files->Count) {
+      CrcIndex_.clear();
+      for (int32_t i = 0; i < Files->Count; ++i) CrcIndex_.emplace(Files->Rec(i)->PathCrc, i);
+      CrcIndexCount_ = Files->Count;
+    }
+    const auto [first, last] = CrcIndex_.equal_range(Done.PathCrc);
+    for (auto it = first; it != last; ++it) {
+      if (it->second >= Files->Count) continue;
+      TFileRec* r = Files->Rec(it->second);
+      if (r->PathCrc == Done.PathCrc && SameName(r, &Done)) return r;
+    }
+  }
+  return nullptr;
+}
+
+void TFilePanel::EndBusy() {
+  Busy = 0;
+  if (!RereadPending) return;
+  RereadPending = 0;
+  Reread();
 }
 
 }  // namespace qor

@@ -68,8 +68,6 @@ enum : uint32_t {
   cmCompareFiles = 62011,
   cmCompareWith = 10211,
   cmAskedName = 65507,
-  cmPanelDriveMenu2 = 170,
-  cmPanelGoToDrive = 10019,
   cmPanelGoToPath = 10020,
 };
 
@@ -477,7 +475,7 @@ void TPanelWindow::ChangeSideDrive(bool Left) {
   if (!side || !panel) return;
   const bool select = ShiftHeldNow();
   if ((Left ? LeftKind : RightKind) == kSideFiles && Visible(side)) {
-    Message(panel, evCommand, cmPanelDriveMenu2, nullptr);
+    Message(panel, evCommand, cmPanelDriveMenu, nullptr);
   } else if (ShellServices.Panels.ExecDriveMenu) {
     // The middle of the side, three rows below the window's top.
     const TRect b = side->GetBounds();
@@ -494,7 +492,7 @@ void TPanelWindow::ChangeSideDrive(bool Left) {
       if (panel->Drive) panel->Drive->Reopen(panel->Dir.view());
       Relayout();
     }
-    Message(panel, evCommand, cmPanelGoToDrive, &drive);
+    Message(panel, evCommand, cmPanelGoDir, &drive);
   }
   if (select && (Left ? LeftView : RightView)) (Left ? LeftView : RightView)->Select();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "core/collect.h"
 #include "core/fileapi.h"
 #include "core/objects.h"
 #include "core/pathnames.h"
@@ -26,12 +27,17 @@
 #include "platform/environ.h"
 #include "platform/keycodes.h"
 #include "shell/base/services.h"
+#include "shell/app/app.h"
+#include "shell/cmdline/cmdline.h"
 #include "shell/config/config.h"
 #include "shell/gadgets/trashcan.h"
 #include "shell/host/startstate.h"
 #include "testkit/testkit.h"
 #include "ui/lists/scrollbars.h"
+#include "ui/menus/menuboxes.h"
+#include "ui/menus/menus.h"
 #include "ui/screen/drivers.h"
+#include "ui/screen/seams.h"
 #include "ui/tests/testapp.h"
 #include "ui/tests/uitest.h"
 #include "ui/views/groups.h"
@@ -1042,6 +1048,149 @@ TEST_F(PanelEvents, CtrlReleaseActsOnlyWhereTheConsoleReportsReleases) {
   EXPECT_TRUE(Cleared(11037));
   ASSERT_TRUE(App->TakeQueued(e));
   EXPECT_EQ(e.Key.KeyCode, os::kbCtrlPgDn);
+}
+
+// Which key starts the quick search, by the setting and by what the
+// console reports: a lone Alt or Ctrl only where releases come, else an
+// Alt+letter nothing else took (Alt+digits never); Shift and a letter
+// and mode 3's own key everywhere.
+TEST_F(PanelEvents, TheQuickSearchStartsByTheModesKeyAsTheConsoleReportsIt) {
+  MakePanel({"alpha", "beta"});
+  struct Case {
+    int32_t Mode;
+    bool Live;
+    uint32_t Key;
+    uint16_t Shift;
+    bool Starts;
+    const char* Current;
+  };
+  const uint32_t altB = os::KeyCodeOf(os::PcKey::B, os::kModAlt);
+  const Case cases[] = {
+      {3, true, os::kbQuickSearchKey, 0, true, "alpha"},
+      {0, true, os::kbAltAlone, os::kShAlt, true, "alpha"},
+      {0, false, os::kbAltAlone, os::kShAlt, true, "alpha"},
+      {0, false, altB, os::kShAlt, true, "beta"},
+      {0, true, altB, os::kShAlt, false, "alpha"},
+      {0, false, os::KeyCodeOf(os::PcKey::D1, os::kModAlt), os::kShAlt, false, "alpha"},
+      {1, true, os::kbCtrlAlone, os::kShCtrl, true, "alpha"},
+      {1, false, altB, os::kShAlt, false, "alpha"},
+      {1, true, os::KeyCodeOf(os::PcKey::B, os::kModShift), os::kShLeftShift, true, "beta"},
+  };
+  for (const Case& c : cases) {
+    FileManagerSetup.QuickSearch = static_cast<uint8_t>(c.Mode);
+    Con.LiveShift = c.Live;
+    P->SearchActive = 0;
+    P->SetCurrent(0);
+    Con.Shift(Con.Now(), c.Shift);
+    Key(c.Key);
+    Con.Shift(Con.Now(), 0);
+    EXPECT_EQ(P->SearchActive != 0, c.Starts) << c.Mode << " " << std::hex << c.Key;
+    EXPECT_EQ(P->CurrentRec()->NameText(), c.Current) << c.Mode << " " << std::hex << c.Key;
+  }
+  // An Alt+letter of the menu bar stays the bar's (it hears keys after
+  // the panel).
+  auto* bar = new TMenuBar(TRect(0, 0, 60, 1), NewMenu(NewItem("~B~ar", "", 0, 300, 0, nullptr)));
+  App->Insert(bar);
+  Framework.MenuBar = bar;
+  FileManagerSetup.QuickSearch = 0;
+  Con.LiveShift = false;
+  P->SearchActive = 0;
+  Key(altB);
+  EXPECT_EQ(P->SearchActive, 0);
+  Framework.MenuBar = nullptr;
+  // While it runs: Ctrl+Alt+Right the last match, Left the first, Down
+  // the next, Up the one before.
+  SetEntries({"ab", "ac", "ad", "b"});
+  P->ReadDrive();
+  Con.Shift(Con.Now(), os::kShLeftShift);
+  Key(os::KeyCodeOf(os::PcKey::A, os::kModShift));
+  Con.Shift(Con.Now(), 0);
+  ASSERT_EQ(P->SearchActive, 1);
+  const auto at = [&](uint32_t K) {
+    Key(K);
+    return std::string(P->CurrentRec()->NameText());
+  };
+  EXPECT_EQ(at(os::kbCtrlAltRight), "ad");
+  EXPECT_EQ(at(os::kbCtrlAltLeft), "ab");
+  EXPECT_EQ(at(os::kbCtrlAltDown), "ac");
+  EXPECT_EQ(at(os::kbCtrlAltUp), "ab");
+}
+
+// The active panel names its directory in the session's title and gives
+// its drive's view mode.
+TEST_F(PanelEvents, TheActivePanelTitlesTheSessionWithItsDirectory) {
+  MakePanel({"a"});
+  static std::string title;
+  title.clear();
+  UiSeams.Bridge.WindowTitle = [](std::string_view T) { title = T; };
+  Drive->ViewMode = 3;
+  P->SetState(sfActive, false);
+  P->SetState(sfActive, true);
+  P->SetState(sfSelected, true);
+  EXPECT_EQ(title, std::string(P->Dir.view()));
+  EXPECT_EQ(ActiveViewMode, 3);
+}
+
+// With text in the command line the line's cursor keys go to it first
+// (unless File Manager Setup Options 0x20 keeps them with the panel), as
+// the shifted cursor keys always do; what the line leaves goes on.
+TEST_F(PanelEvents, TheCommandLineGetsItsKeysFirst) {
+  MakePanel({"a", "b", "c"});
+  auto* line = new TCmdLine(TRect(0, 19, 60, 20));
+  App->Insert(line);
+  AppState.CmdLine = line;
+  CmdLineText = "abc";
+  line->CurPos = 3;
+  FileManagerSetup.Options &= ~0x20u;
+  Key(os::kbLeft);
+  EXPECT_EQ(line->CurPos, 2);
+  FileManagerSetup.Options |= 0x20;
+  Key(os::kbLeft);
+  EXPECT_EQ(line->CurPos, 2);
+  PanelsSeams.Rows.Keys = SeamLog::Take<8>;
+  SeamLog::Heard.clear();
+  Key(os::kbF3);  // the line has no use for it: the panel's keys get it
+  EXPECT_EQ(SeamLog::Heard, (std::vector<std::pair<std::string, uint32_t>>{{"Keys", os::kbF3}}));
+  AppState.CmdLine = nullptr;
+  CmdLineText.clear();
+}
+
+// A finished record is found again after the list was sorted anew; a
+// re-read asked while Busy runs when the long operation ends; an Insert
+// in the sort of the selected first moves that one record.
+TEST_F(PanelEvents, FinishedRecordsAfterASortTheWaitingRereadAndInsertInTheSortOfTheSelected) {
+  MakePanel({"x", "y", "z"});
+  for (const char* n : {"x", "y", "z"}) Select(n);
+  TFileRec* z = CopyFileRec(Named("z"));
+  EXPECT_TRUE(Cleared(10001, z));
+  P->PanelOptions |= kPoReverse;  // z, y, x: every index changes but y's
+  SortCollection(P->Files);
+  ASSERT_EQ(P->Files->Rec(0)->NameText(), "z");
+  TFileRec* x = CopyFileRec(Named("x"));
+  EXPECT_TRUE(Cleared(10001, x));
+  EXPECT_EQ(SelectedNames(), std::vector<std::string>{"y"});
+  DisposeFileRec(z);
+  DisposeFileRec(x);
+
+  Drive->Entries.push_back({"w", 0, 1, 0});
+  P->Busy = 1;
+  EXPECT_FALSE(Cleared(169));
+  EXPECT_EQ(Named("w"), nullptr);
+  P->EndBusy();
+  EXPECT_EQ(P->Busy, 0);
+  EXPECT_NE(Named("w"), nullptr);
+
+  P->PanelOptions &= static_cast<uint16_t>(~kPoReverse);
+  P->SortMode = 11;
+  P->Files->SortMode = 11;
+  P->ReadDrive();
+  FileManagerSetup.Options2 = 0;
+  P->SetCurrent(3);
+  const std::string last(P->CurrentRec()->NameText());
+  Key(os::kbIns);
+  EXPECT_EQ(P->Files->Rec(0)->NameText(), last);  // the marked one first
+  EXPECT_EQ(P->CurrentRec()->NameText(), last);
+  EXPECT_EQ(P->SelCount, 1);
 }
 
 class PanelMouse : public PanelEvents {

@@ -297,5 +297,65 @@ TEST_F(PanelWindowTest, OneSidesDirectoryOnTheOtherAndTheCommandsOfTheSelectedSi
   EXPECT_TRUE(SameIgnoringCase(W->LeftFilePanel->Dir.view(), root.view()));
 }
 
+// A swap while the passive side shows the tree (a stand-in view) takes
+// the tree and its file panel to the other half; stacking puts the sides
+// one above the other and back, half height halves the window.
+TEST_F(PanelWindowTest, SwapKeepsTheTreeWithItsSideAndTheSidesStackAndHalve) {
+  PanelsSeams.Kinds.MakeTreePanel = [](const TRect& B) -> TView* { return new TView(B); };
+  Command(200);
+  ASSERT_EQ(W->LeftKind, kSideTree);
+  TView* tree = W->LeftView;
+  TFilePanel* treeSidePanel = W->LeftFilePanel;
+  Command(202);
+  EXPECT_EQ(W->RightKind, kSideTree);
+  EXPECT_EQ(W->RightView, tree);
+  EXPECT_EQ(W->RightFilePanel, treeSidePanel);
+  EXPECT_EQ(W->LeftKind, kSideFiles);
+  EXPECT_GE(tree->GetBounds().A.X, W->Divider->GetBounds().B.X);
+  EXPECT_LT(W->LeftView->GetBounds().B.X, tree->GetBounds().A.X);
+
+  Command(214);
+  EXPECT_EQ(W->Stacked, 1);
+  EXPECT_LE(W->LeftView->GetBounds().B.Y, W->RightView->GetBounds().A.Y);
+  EXPECT_FALSE(W->Divider->GetState(sfVisible));
+  Command(214);
+  EXPECT_EQ(W->Stacked, 0);
+  EXPECT_LT(W->LeftView->GetBounds().B.X, W->RightView->GetBounds().A.X);
+  const int32_t full = W->Size.Y;
+  Command(215);
+  EXPECT_EQ(W->HalfHeight, 1);
+  EXPECT_EQ(W->Size.Y, Desk->Size.Y / 2);
+  Command(215);
+  EXPECT_EQ(W->HalfHeight, 0);
+  EXPECT_GE(W->Size.Y, full - 1);
+}
+
+// A stored window whose left side showed the tree comes back with its
+// file panels on both sides, the right one selected, and asks for the
+// tree again on the left (the passive side).
+TEST_F(PanelWindowTest, LoadingGivesBothSidesTheirFilePanelsAndAsksForTheOtherKindAgain) {
+  static int made = 0;
+  made = 0;
+  PanelsSeams.Kinds.MakeTreePanel = [](const TRect& B) -> TView* {
+    ++made;
+    return new TView(B);
+  };
+  Command(200);
+  ASSERT_EQ(W->LeftKind, kSideTree);
+  Local<TMemoryStream> s;
+  s.Put(W);
+  ASSERT_EQ(s.Status, stOk);
+  s.Seek(0);
+  auto* q = s.GetAs<TPanelWindow>();
+  ASSERT_NE(q, nullptr);
+  EXPECT_FALSE(q->LeftSelected());
+  EXPECT_EQ(q->RightKind, kSideFiles);
+  EXPECT_EQ(q->RightView, q->RightFilePanel);
+  // The tree came back through its command: the left side shows a tree.
+  EXPECT_EQ(q->LeftKind, kSideTree);
+  EXPECT_EQ(made, 1);  // the stored one is used again
+  FreeObject(q);
+}
+
 }  // namespace
 }  // namespace qor
