@@ -23,7 +23,9 @@
 #include "shell/config/config.h"
 #include "ui/boxes/msgbox.h"
 #include "ui/boxes/statusbox.h"
+#include "ui/controls/clusters.h"
 #include "ui/controls/statictext.h"
+#include "ui/windows/windows.h"
 #include "ui/resources/resources.h"
 #include "ui/views/framework.h"
 #include "ui/views/operations.h"
@@ -36,6 +38,7 @@ constexpr uint32_t kTargetHistory = 112;
 constexpr uint32_t kExcludeHistory = 166;
 constexpr int32_t kCopyDialog = 34;
 constexpr int32_t kOverwriteDialog = 102;
+constexpr uint16_t kMoveHelp = 14;
 constexpr uint32_t kAskDefaultTarget = 10214;
 constexpr uint32_t kStoreFocusedNames = 19019;
 constexpr uint32_t kDriveTreeChanged = 10007;
@@ -47,15 +50,6 @@ constexpr int64_t kBeepAfterMs = 30000;
 constexpr std::string_view kRefusedDevices[] = {"PRN",  "LPT1", "LPT2", "LPT3", "LPT4",
                                                "COM1", "COM2", "COM3", "COM4"};
 
-#pragma pack(push, 1)
-struct TCopyDialogData {
-  String Target;
-  ShortStr<250> ExcludeMasks;
-  int32_t OverwriteMode = AskEach;
-  int32_t Options = 0;
-};
-#pragma pack(pop)
-static_assert(sizeof(TCopyDialogData) == 256 + 251 + 8);
 
 std::string Upper(std::string S) {
   UpCaseAnsiVar(S);
@@ -98,20 +92,43 @@ std::string DialogHeading(TFileCollection* Files, bool Move) {
 
 std::string gHeading;
 
-// The heading goes on the dialog's first row.
+bool gMoving = false;
+std::string gQuestion;
+
+// The heading goes on the dialog's first row; a move offers no tree-only
+// copy and has its own title and help.
 void SetupCopyDialog(TView* Dialog) {
   auto* g = dynamic_cast<TGroup*>(Dialog);
   if (!g) return;
   g->Insert(new TStaticText(TRect(2, 1, g->Size.X - 1, 2), gHeading));
+  if (!gMoving) return;
+  g->HelpCtx = kMoveHelp;
+  if (auto* w = dynamic_cast<TWindow*>(Dialog)) {
+    DisposeStr(w->Title);
+    w->Title = NewStr(CopyText(211));
+  }
+  g->ForEach([](TView* V) {
+    if (auto* c = dynamic_cast<TCheckBoxes*>(V)) c->EnableMask &= ~CopyOptTreeOnly;
+  });
+}
+
+// The question's text fills the dialog below its first row.
+void SetupOverwriteDialog(TView* Dialog) {
+  auto* g = dynamic_cast<TGroup*>(Dialog);
+  if (!g) return;
+  int rows = 1;
+  for (char c : gQuestion) rows += c == '\r';
+  g->Insert(new TStaticText(TRect(2, 2, g->Size.X - 2, 2 + rows), gQuestion));
 }
 
 }  // namespace
 
 int32_t TCopyQuestions::DefaultOverwrite(std::string_view Text, bool& ForAll) {
-  (void)Text;
-  int32_t bits = 0;
-  const int32_t answer = static_cast<int32_t>(ExecResourceDialog(kOverwriteDialog, &bits));
-  ForAll = (bits & 1) != 0;
+  gQuestion = std::string(Text);
+  TOverwriteQuestionRec rec;
+  SetDialogSetupHook(SetupOverwriteDialog);
+  const auto answer = static_cast<int32_t>(ExecResourceDialog(kOverwriteDialog, &rec));
+  ForAll = (rec.Bits & 1) != 0;
   return answer;
 }
 
@@ -171,7 +188,7 @@ bool ParseCopyTarget(std::string Target, std::string& TargetDir, std::string& Ta
 bool CopyDialog(std::string& TargetDir, std::string& TargetName, std::string& ExcludeMasks, uint32_t& Options,
                 int32_t& OverwriteMode, bool& IsDevice, bool Move, TFileCollection* Files, uint8_t ListKind,
                 TFilePanel* SourcePanel) {
-  TCopyDialogData data;
+  TCopyDialogRec data;
   std::string masks = HistoryText(kExcludeHistory, 0).substr(0, 250);
   bool markerTaken = false;
   if (masks == "<") {
@@ -191,6 +208,7 @@ bool CopyDialog(std::string& TargetDir, std::string& TargetName, std::string& Ex
   if (FileManagerSetup.Options & kManagerDescriptions) options |= CopyOptDescriptions;
   if (IsLowMemory()) return false;
   gHeading = DialogHeading(Files, Move);
+  gMoving = Move;
   std::string target;
   if (Files->Count == 1 && Move) target = std::string(Files->Rec(0)->NameText());
   if (Files->Count == 1 && SourcePanel && WindowOf(SourcePanel))

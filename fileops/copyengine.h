@@ -72,6 +72,20 @@ inline int64_t CopyBufferLimit = 0;          // bytes, 0 = no limit
 inline int32_t LastCopyMode = AskEach;
 inline uint32_t LastCopyOptions = 0x24;
 
+// The record of the copy dialog (34) and of the overwrite question (102).
+#pragma pack(push, 1)
+struct TCopyDialogRec {
+  String Target;
+  ShortStr<250> ExcludeMasks;
+  int32_t OverwriteMode = AskEach;
+  int32_t Options = 0;
+};
+struct TOverwriteQuestionRec {
+  int32_t Bits = 0;  // 1: the answer holds for the rest of the run
+};
+#pragma pack(pop)
+static_assert(sizeof(TCopyDialogRec) == 256 + 251 + 8 && sizeof(TOverwriteQuestionRec) == 4);
+
 struct TCopyTimes {
   uint32_t LastWrite = 0, Creation = 0, LastAccess = 0;
 };

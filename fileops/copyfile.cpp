@@ -17,6 +17,7 @@
 #include "core/progutil.h"
 #include "core/strings.h"
 #include "fileops/copyengine.h"
+#include "fileops/seams.h"
 #include "panels/filerec.h"
 #include "panels/panel.h"
 #include "panels/sizefmt.h"
@@ -352,6 +353,10 @@ void FinishTarget(TCopyRun& R, TCopyPiece& P) {
   }
   R.TargetMadeWritable = false;
   MarkDone(R, P.Rec);
+  if ((R.Options & CopyOptDescriptions) && P.Rec) {
+    R.SetLine(6, CopyText(397));
+    FileOpsSeams.Panels.CopyDescription(P.SourceName, R.TargetFinal, R.Move());
+  }
   if (R.Move()) DeleteMovedSource(R, P);
   ++R.FilesWritten;
 }

@@ -89,7 +89,10 @@ void RenameMove(TCopyRun& R, const std::string& Source, const std::string& Targe
     if (Rec) {
       Rec->Flags |= kRecDone;
       if (R.SourcePanel) Message(R.SourcePanel, evCommand, kRecordDone, Rec);
-      // Descriptions follow when they exist (none are kept yet).
+      if (R.Options & CopyOptDescriptions) {
+        R.SetLine(6, CopyText(397));
+        FileOpsSeams.Panels.CopyDescription(Source, Target, true);
+      }
       const std::string name = NameOf(Target);
       DisposeStr(Rec->Name);
       Rec->Name = NewStr(name);

@@ -14,6 +14,7 @@
 #include "editor/moves.h"
 #include "editor/search.h"
 #include "editor/commands.h"
+#include "fileops/copyengine.h"
 #include "games/action/game2048.h"
 #include "games/action/maze.h"
 #include "games/arcade/blocks.h"
@@ -983,6 +984,9 @@ constexpr TRecordType kRecords[] = {
     {"THexInsertFileRec", sizeof(THexInsertFileRec)},
     {"THexCountFillRec", sizeof(THexCountFillRec)},
     {"THexDeleteCountRec", sizeof(THexDeleteCountRec)},
+    // The copy dialog's and the overwrite question's (fileops/copyengine.h).
+    {"TCopyDialogRec", sizeof(TCopyDialogRec)},
+    {"TOverwriteQuestionRec", sizeof(TOverwriteQuestionRec)},
     // The games' (games/).
     {"TFameNameRec", sizeof(TFameNameRec)},
     {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},
