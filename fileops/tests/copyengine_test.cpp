@@ -1,4 +1,5 @@
 #include "fileops/copyengine.h"
+#include "fileops/seams.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,9 +13,13 @@
 
 #include "core/boxhooks.h"
 #include "core/fileapi.h"
+#include "core/history.h"
+#include "core/numfmt.h"
 #include "core/registry.h"
 #include "core/strings.h"
 #include "panels/filerec.h"
+#include "platform/clock.h"
+#include "platform/console_headless.h"
 #include "platform/environ.h"
 #include "platform/faults.h"
 #include "platform/fs.h"
@@ -630,6 +635,123 @@ TEST_F(CopyEngineTest, ANulTargetTakesEveryFileAndMakesNothing) {
   EXPECT_EQ(r.FilesWritten, 2);
   EXPECT_FALSE(Exists("dst/nul"));
   EXPECT_FALSE(Exists("src/nul"));
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+class CopyTimingTest : public CopyEngineTest {
+ protected:
+  void SetUp() override {
+    CopyEngineTest::SetUp();
+    Con.Install();
+  }
+  void TearDown() override {
+    MiscSetup = TMiscSetup();
+    FileManagerSetup = TFileManagerSetup();
+    CopyEngineTest::TearDown();
+  }
+  os::HeadlessConsole Con;
+};
+
+TEST_F(CopyTimingTest, TheRateLineChangesAtMostOnceAVirtualSecond) {
+  TCopyRun r;
+  r.StartMs = ClockHundredths();
+  UpdateCopyProgress(r);  // zero totals
+  EXPECT_NE(r.Lines[9].find("[0%]"), std::string::npos) << r.Lines[9];
+  r.TotalFiles = 2;
+  r.TotalBytes = 1 << 30;
+  int changes = 0;
+  std::string last = r.Lines[11];
+  for (int step = 0; step < 300; ++step) {
+    Con.Clock().Advance(10);
+    r.BytesWritten += 1 << 20;
+    UpdateCopyProgress(r);
+    if (r.Lines[11] != last) ++changes;
+    last = r.Lines[11];
+  }
+  EXPECT_GE(changes, 2);
+  EXPECT_LE(changes, 3);  // three virtual seconds
+  EXPECT_NE(last.find("kB/s"), std::string::npos);
+}
+
+TEST_F(CopyTimingTest, TheBeepSoundsAfterThirtySecondsNotCountingQuestions) {
+  for (const int loop : {0, 4}) {
+    Con.Beeps.clear();
+    MiscSetup.CopySndLoop = static_cast<uint16_t>(loop);
+    CompletionBeep();
+    EXPECT_EQ(Con.Beeps.size(), static_cast<std::size_t>(2 * loop + 1));
+    EXPECT_EQ(Con.Beeps.back(), std::make_pair(int{MiscSetup.CopySndFreq}, int{MiscSetup.CopySndDel}));
+  }
+  FileManagerSetup.Options |= 0x04;
+  MiscSetup.CopySndLoop = 0;
+  static os::VirtualClock* clock = nullptr;
+  clock = &Con.Clock();
+  // A long run beeps.
+  fs::create_directories(Root + "/src/d");
+  Write("src/d/f", "f");
+  FileOpsSeams.Panels.UpdateTreeCache = [](std::string_view) { clock->Advance(31000); };
+  Con.Beeps.clear();
+  Run("src", {"d"});
+  EXPECT_EQ(Con.Beeps.size(), 1u);
+  // A run that spent its time in a question does not.
+  FileOpsSeams.Panels.UpdateTreeCache = TFileOpsSeams::TFromPanels::Nothing;
+  Write("dst/g", "old");
+  Write("src/g", "new");
+  CopyQuestions.Overwrite = [](std::string_view, bool&) {
+    clock->Advance(40000);
+    return static_cast<int32_t>(kOwOverwrite);
+  };
+  Con.Beeps.clear();
+  Run("src", {"g"});
+  EXPECT_EQ(Read("dst/g"), "new");
+  EXPECT_TRUE(Con.Beeps.empty());
+}
+
+TEST_F(CopyEngineTest, TheDialogRemembersItsChoicesAndAnEmptyExclusionField) {
+  InitHistoryStore();
+  Write("src/f", "f");
+  Owned<TFileCollection> files(Records("src", {"f"}));
+  auto run = [&](std::string& Masks) {
+    std::string dir, name;
+    uint32_t options = 0;
+    int32_t mode = 0;
+    bool device = false;
+    CopyNoDialog = true;
+    CopyTargetOverride = "D:\\dst";
+    const bool go = CopyDialog(dir, name, Masks, options, mode, device, false, files.get(), 0, nullptr);
+    EXPECT_FALSE(CopyNoDialog);
+    return std::make_tuple(go, dir, name, options, mode);
+  };
+  std::string masks;
+  auto [go, dir, name, options, mode] = run(masks);
+  EXPECT_TRUE(go);
+  EXPECT_EQ(dir, "D:\\dst\\");  // the override with the file's name, then split
+  EXPECT_EQ(name, "f");
+  EXPECT_EQ(options & 0xFF, 0x24u);
+  EXPECT_EQ(mode, AskEach);
+  EXPECT_EQ(TrimAnsi(GetHistoryLine(166, 0).view()), "<");  // the empty field's marker
+  masks = "x";
+  run(masks);
+  EXPECT_TRUE(masks.empty());  // the marker shows as an empty field
+  EXPECT_EQ(TrimAnsi(GetHistoryLine(166, 0).view()), "<");
+
+  // Without 0x20 the last mode and options come back, the move bit aside.
+  LastCopyMode = SkipExisting;
+  LastCopyOptions = CopyOptVerify | CopyOptMove;
+  auto [go2, dir2, name2, options2, mode2] = run(masks);
+  EXPECT_EQ(mode2, SkipExisting);
+  // (descriptions are forced on by the File Manager setting's 0x1000)
+  const uint32_t forced = (FileManagerSetup.Options & 0x1000) ? uint32_t{CopyOptDescriptions} : 0u;
+  EXPECT_EQ(options2 & 0xFF, CopyOptVerify | forced);
+  LastCopyOptions = CopyOptResetDefaults;
+  auto [go3, dir3, name3, options3, mode3] = run(masks);
+  EXPECT_EQ(mode3, AskEach);
+  EXPECT_EQ(options3 & 0xFF, 0x24u);
+  DoneHistoryStore();
 }
 
 }  // namespace
