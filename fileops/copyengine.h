@@ -62,6 +62,7 @@ enum : uint8_t {
   kPieceAppend = 0x04,
   kPieceCheckTarget = 0x10,
   kPieceLink = 0x20,    // a symbolic link recreated with its text (no data)
+  kPieceDirect = 0x40,  // Count bytes go from the open source to the target inside the kernel
 };
 
 // Program-wide state of the engine.
@@ -156,6 +157,7 @@ struct TCopyRun {
 
   // The target being written.
   os::FileHandle Target = os::kNoHandle;
+  os::FileHandle DirectSource = os::kNoHandle;  // the large file whose pieces go inside the kernel
   std::string TargetFinal;  // the name it takes
   std::string TargetTemp;   // the temporary it is written under ("" when written in place)
   bool Appending = false;

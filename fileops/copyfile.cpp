@@ -36,6 +36,7 @@ namespace {
 constexpr std::size_t kMinBuffer = 65536;
 constexpr std::size_t kMaxBuffer = 33554432;
 constexpr std::size_t kMaxPending = 400;
+constexpr int64_t kDirectPiece = 64 << 20;
 constexpr int32_t kRecordDone = 10001;
 constexpr uint8_t kRecDone = 0x08;
 
@@ -201,7 +202,7 @@ bool OpenTarget(TCopyRun& R, TCopyPiece& P) {
       CountSkipped(R, P.FileSize);
       return false;
     }
-    if (e.Id == P.Source.Id || SameIdentity(R.TargetFinal, P.SourceName)) {
+    if (e.Id == P.Source.Id || (e.Kind == os::EntryKind::Link && SameIdentity(R.TargetFinal, P.SourceName))) {
       RefuseSameFile(R, P.SourceName);
       return false;
     }
@@ -286,7 +287,25 @@ void WritePiece(TCopyRun& R, const TCopyPiece& P) {
   const unsigned char* data = R.Buffer.data() + P.Data;
   std::size_t done = static_cast<std::size_t>(P.Count);
   int32_t err = 0;
-  if (!R.IsDevice) {
+  if (P.Mode & kPieceDirect) {
+    err = os::CopyRange(R.DirectSource, R.Target, static_cast<std::size_t>(P.Count), done);
+    if (err == os::ERROR_NOT_SUPPORTED) {
+      // The kernel cannot: through the buffer.
+      err = 0;
+      done = 0;
+      while (!err && done < static_cast<std::size_t>(P.Count)) {
+        const std::size_t want = std::min(R.Buffer.size(), static_cast<std::size_t>(P.Count) - done);
+        std::size_t got = 0, put = 0;
+        err = os::ReadFile(R.DirectSource, R.Buffer.data(), want, got);
+        if (!err && got != want) err = os::ERROR_HANDLE_EOF;
+        if (!err) err = os::WriteFile(R.Target, R.Buffer.data(), got, put);
+        done += put;
+        if (!err && put != got) break;
+      }
+    }
+    R.FileBytesRead += static_cast<int64_t>(done);
+    R.BytesRead += static_cast<int64_t>(done);
+  } else if (!R.IsDevice) {
     err = os::WriteFile(R.Target, data, static_cast<std::size_t>(P.Count), done);
     if (!err && done == static_cast<std::size_t>(P.Count) && (R.Options & CopyOptVerify) &&
         !VerifyWritten(R, data, P.Count, R.TargetPos)) {
@@ -316,18 +335,23 @@ void FinishTarget(TCopyRun& R, TCopyPiece& P) {
   }
   int32_t err = 0;
   if (!R.Appending) {
-    os::FileHandle src = os::kNoHandle;
-    err = os::OpenFile(P.SourceName, os::kModeOpenReadShared, src);
     const bool clearRO = (R.Options & CopyOptClearReadOnly) || R.CdromDrives.count(DriveOf(P.SourceName));
-    if (!err) err = os::CopyHandleMeta(src, R.Target, clearRO);
-    if (src != os::kNoHandle) os::CloseFile(src);
+    if (P.Source.UserEas) {
+      os::FileHandle src = os::kNoHandle;
+      err = os::OpenFile(P.SourceName, os::kModeOpenReadShared, src);
+      if (!err) err = os::CopyHandleMeta(src, R.Target, clearRO);
+      if (src != os::kNoHandle) os::CloseFile(src);
+    } else {
+      err = os::SetHandleModeTimes(R.Target, P.Source.Mode, P.Source.ATimeNs, P.Source.MTimeNs, clearRO);
+    }
   }
   if (!err && (R.Move() || R.Replacing || R.Appending)) err = os::DataSync(R.Target);
   const int32_t closed = os::CloseFile(R.Target);
   R.Target = os::kNoHandle;
   if (!err) err = closed;
   if (!err && !R.Appending) {
-    if (os::EntryInfo e; os::QueryEntry(R.TargetFinal, e) == 0 && e.Id == P.Source.Id) {
+    if (os::EntryInfo e; R.Replacing && os::QueryEntry(R.TargetFinal, e) == 0 &&
+                         (e.Id == P.Source.Id || (e.Kind == os::EntryKind::Link && SameIdentity(R.TargetFinal, P.SourceName)))) {
       RefuseSameFile(R, P.SourceName);
       return;
     }
@@ -498,18 +522,17 @@ void CopyOneFile(TCopyRun& R, std::string Source, const std::string& RelDir, TFi
       R.ErrorStop = true;
       return;
     }
-    if (!R.IsDevice && (SamePathText(LfnFExpand(Source).str(), LfnFExpand(target).str()) ||
-                        SameIdentity(Source, target))) {
+    if (!R.IsDevice && SamePathText(LfnFExpand(Source).str(), LfnFExpand(target).str())) {
       RefuseSameFile(R, Source);
       return;
     }
     if (!R.ExcludeMasks.empty() && MatchMaskSet(LfnFExpand(Source).view(), R.ExcludeMasks)) return;
     if (R.CdromDrives.count(DriveOf(Source)) || (R.Options & CopyOptClearReadOnly)) Attr &= ~kFaReadOnly;
 
-    os::EntryInfo kind;
-    const bool special = os::QueryEntry(Source, kind) == 0 && kind.Kind == os::EntryKind::Special;
+    // Only a regular file opens: FIFOs, sockets and devices are refused
+    // before they are opened.
     os::FileHandle src = os::kNoHandle;
-    const int32_t openErr = special ? os::ERROR_ACCESS_DENIED : os::OpenFile(Source, os::kModeOpenReadShared, src);
+    const int32_t openErr = os::OpenFile(Source, os::kModeOpenReadShared, src);
     if (openErr || Source.size() > os::kMaxPathLength) {
       if (src != os::kNoHandle) os::CloseFile(src);
       FlushPending(R);
@@ -530,6 +553,13 @@ void CopyOneFile(TCopyRun& R, std::string Source, const std::string& RelDir, TFi
     bool replace = false;
     os::EntryInfo existing;
     if (!R.IsDevice && os::QueryEntry(target, existing) == 0) {
+      // The same file under another name (a hard link, a link, another
+      // letter) is never written onto itself.
+      if (existing.Id == ident.Id || (existing.Kind == os::EntryKind::Link && SameIdentity(Source, target))) {
+        os::CloseFile(src);
+        RefuseSameFile(R, Source);
+        return;
+      }
       mode = kPieceFirst;
       if (existing.Kind == os::EntryKind::Directory) {
         os::CloseFile(src);
@@ -586,10 +616,18 @@ void CopyOneFile(TCopyRun& R, std::string Source, const std::string& RelDir, TFi
     R.FileBytesRead = 0;
     int64_t pos = 0;
     bool ended = false;
+    // A file larger than half the buffer goes from file to file inside the
+    // kernel, piece by piece, unless each piece is to be read back.
+    const bool direct = !R.IsDevice && !(R.Options & CopyOptVerify) &&
+                        Size > static_cast<int64_t>(R.Buffer.size() / 2);
+    if (direct) {
+      FlushPending(R);
+      R.DirectSource = src;
+    }
     while (!ended && !R.Stopped()) {
       if (R.FillPos >= R.Buffer.size() || R.Pending.size() >= kMaxPending) FlushPending(R);
       if (R.Stopped()) break;
-      int64_t chunk = std::min<int64_t>(Size - pos, static_cast<int64_t>(R.Buffer.size() - R.FillPos));
+      int64_t chunk = std::min<int64_t>(Size - pos, direct ? kDirectPiece : static_cast<int64_t>(R.Buffer.size() - R.FillPos));
       if (R.ReadLimit > 0) chunk = std::min(chunk, R.ReadLimit);
       TCopyPiece p;
       p.Rec = Rec;
@@ -602,7 +640,11 @@ void CopyOneFile(TCopyRun& R, std::string Source, const std::string& RelDir, TFi
       p.Source = ident;
       p.Data = R.FillPos;
       std::size_t got = 0;
-      if (chunk > 0) {
+      if (direct) {
+        // Read while it is written.
+        p.Mode |= kPieceDirect;
+        got = static_cast<std::size_t>(chunk);
+      } else if (chunk > 0) {
         for (;;) {
           const int32_t e = os::ReadFile(src, R.Buffer.data() + R.FillPos, static_cast<std::size_t>(chunk), got);
           if (!e) break;
@@ -615,9 +657,11 @@ void CopyOneFile(TCopyRun& R, std::string Source, const std::string& RelDir, TFi
         if (R.ErrorStop) break;
       }
       p.Count = static_cast<int64_t>(got);
-      R.FileBytesRead += p.Count;
-      R.FillPos += got;
-      R.BytesRead += p.Count;
+      if (!direct) {
+        R.FileBytesRead += p.Count;
+        R.FillPos += got;
+        R.BytesRead += p.Count;
+      }
       pos += p.Count;
       if (static_cast<int64_t>(got) < chunk) {
         // The file shrank while it was read: what is written would be
@@ -632,9 +676,11 @@ void CopyOneFile(TCopyRun& R, std::string Source, const std::string& RelDir, TFi
       }
       R.Pending.push_back(std::move(p));
       mode &= static_cast<uint8_t>(~kPieceFirst);
+      if (direct) FlushPending(R);
       CheckCopyBreak(R);
     }
     R.SetLine(2, ProgressBarStr(Size, R.FileBytesRead, 49).str());
+    if (direct) R.DirectSource = os::kNoHandle;
     os::CloseFile(src);
     if (!ended) {
       // The pieces of an unfinished file are never written.

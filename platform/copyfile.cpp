@@ -67,7 +67,32 @@ int32_t QueryHandleIdentity(FileHandle Handle, HandleIdentity& Info) {
   Info.Id = FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   Info.Size = st.st_size;
   Info.MTimeNs = Nanos(st.st_mtim);
+  Info.ATimeNs = Nanos(st.st_atim);
+  Info.Mode = st.st_mode & 07777;
+  Info.UserEas = false;
+  char names[1024];
+  const ssize_t n = flistxattr(Handle, names, sizeof names);
+  if (n < 0) {
+    Info.UserEas = errno == ERANGE;  // a long list: taken to hold some
+  } else {
+    for (ssize_t i = 0; i < n;) {
+      const char* name = names + i;
+      i += static_cast<ssize_t>(std::strlen(name)) + 1;
+      if (std::strncmp(name, "user.", 5) == 0 && std::strcmp(name, fsimpl::kAttrXattr) != 0) Info.UserEas = true;
+    }
+  }
   return NO_ERROR;
+}
+
+int32_t SetHandleModeTimes(FileHandle To, uint32_t Mode, int64_t ATimeNs, int64_t MTimeNs, bool AddWrite) {
+  bool halfOnly = false;
+  if (int32_t e = HandleWriteFault(WriteCall::Attr, To, -1, -1, halfOnly)) return e;
+  mode_t mode = Mode & 0777;
+  if (AddWrite) mode |= S_IWUSR;
+  if (fchmod(To, mode) != 0) return LastOsError();
+  const timespec times[2] = {{static_cast<time_t>(ATimeNs / 1000000000), static_cast<long>(ATimeNs % 1000000000)},
+                             {static_cast<time_t>(MTimeNs / 1000000000), static_cast<long>(MTimeNs % 1000000000)}};
+  return futimens(To, times) == 0 ? NO_ERROR : LastOsError();
 }
 
 int32_t DataSync(FileHandle Handle) {

@@ -35,6 +35,9 @@ struct HandleIdentity {
   FileId Id;
   int64_t Size = 0;
   int64_t MTimeNs = 0;
+  int64_t ATimeNs = 0;
+  uint32_t Mode = 0;         // the permission bits
+  bool UserEas = false;      // the file has user extended attributes to copy
 };
 int32_t QueryHandleIdentity(FileHandle Handle, HandleIdentity& Info);
 // The file's data (and the size that reaches it) on the disk.
@@ -47,6 +50,11 @@ int32_t SyncDirectoryOf(std::string_view Name);
 // (but the stored attribute bits) and its access and write times in full
 // precision.
 int32_t CopyHandleMeta(FileHandle From, FileHandle To, bool AddWrite);
+// To gets the permission bits Mode (without set-id and sticky bits; with
+// the owner's write bit when AddWrite) and the two times, in full
+// precision: what CopyHandleMeta gives a file whose source has no user
+// extended attributes.
+int32_t SetHandleModeTimes(FileHandle To, uint32_t Mode, int64_t ATimeNs, int64_t MTimeNs, bool AddWrite);
 // Up to Count bytes from From's position to To's, inside the kernel; Done
 // holds how many. 50 where the host cannot (the caller reads and writes).
 int32_t CopyRange(FileHandle From, FileHandle To, std::size_t Count, std::size_t& Done);
