@@ -1,7 +1,11 @@
 #include "editor/install.h"
 
+#include "editor/blockcmds.h"
+#include "editor/brackets.h"
 #include "editor/editor.h"
+#include "editor/macros.h"
 #include "editor/moves.h"
+#include "editor/paragraph.h"
 #include "editor/save.h"
 #include "editor/watch.h"
 #include "shell/base/seams.h"
@@ -19,6 +23,15 @@ void InstallEditorFileLayer() {
   ShellSeams.Editor.RestartFileWatch = RestartFileWatch;
   ShellSeams.Editor.SecretOnScreen = [] { return SecretViewsShown > 0; };
   InstallEditorMoves();
+  EditorHooks.BlockCommand = RunBlockCommand;
+  EditorHooks.ParagraphCommand = RunParagraphCommand;
+  EditorHooks.MarkParagraph = MarkParagraph;
+  EditorHooks.BracketCommand = RunBracketCommand;
+  EditorHooks.MatchAtCursor = MatchAtCursor;
+  EditorHooks.MacroCommand = RunMacroCommand;
+  EditorHooks.LoadMacro = LoadEditorMacro;
+  EditorHooks.HasMacro = HasMacro;
+  InstallEditorMacroSeams();
 }
 
 }  // namespace qor

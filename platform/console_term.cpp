@@ -62,6 +62,10 @@ struct SignalState {
   volatile sig_atomic_t Relay = 0;   // a child runs: our screen is off, the line raw
   volatile sig_atomic_t Winch = 0;
   volatile sig_atomic_t Repaint = 0;
+  // A break (Ctrl+C on the user's line) since the line was last given back
+  // to the user: a program about to run has not taken the terminal yet.
+  volatile sig_atomic_t UserBreak = 0;
+  volatile sig_atomic_t Open = 0;  // a terminal console exists
   // The resize signal writes a byte here, so that the idle wait wakes.
   int WakeFd[2] = {-1, -1};
   // Entering sends the changed colours again: room for the 16 of them.
@@ -111,6 +115,7 @@ void LeaveTerminal() {
   }
   if (!gSig.Active) return;
   gSig.Active = 0;
+  gSig.UserBreak = 0;
   WriteAll(gSig.OutFd, gSig.Leave, gSig.LeaveLen);
   tcsetattr(gSig.InFd, TCSADRAIN, &gSig.Saved);
 }
@@ -174,6 +179,7 @@ void OnEndSignal(int Sig) {
 void OnBreakSignal(int) {
   const int saved = errno;
   CtrlBreakFlag = 1;
+  if (gSig.Open && !gSig.Active) gSig.UserBreak = 1;
   WakeWaiter();
   errno = saved;
 }
@@ -386,6 +392,7 @@ bool TerminalConsole::Open() {
   StandardDac(Dac_);
   BuildSequences();
   gTerm = this;
+  gSig.Open = 1;
   static const bool atExit = std::atexit([] { LeaveTerminal(); }) == 0;
   (void)atExit;
   InstallSignals();
@@ -446,6 +453,7 @@ void TerminalConsole::Close() {
   RemoveSignals();
   SetClock(PrevClock_);
   gTerm = nullptr;
+  gSig.Open = 0;
 }
 
 void TerminalConsole::Suspend() {
@@ -908,6 +916,12 @@ bool UserHasTerminal(int& Out) {
 bool TakeWinch() {
   if (!gSig.Winch) return false;
   gSig.Winch = 0;
+  return true;
+}
+
+bool TakeUserBreak() {
+  if (!gSig.UserBreak) return false;
+  gSig.UserBreak = 0;
   return true;
 }
 

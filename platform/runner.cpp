@@ -466,6 +466,16 @@ bool ChildProcess::Start(const std::vector<std::string>& Argv, const RunOptions&
   return false;
 }
 
+// A Ctrl+C the user typed before the child had the terminal reached us
+// instead: the child's foreground group gets it now (the child has run
+// its program by the time Start returned, so its own handlers are in
+// place).
+void ChildProcess::PassOnUserBreak(int Master) {
+  if (!termimpl::TakeUserBreak()) return;
+  const pid_t group = Master >= 0 ? tcgetpgrp(Master) : -1;
+  kill(group > 0 ? -group : -Pid_, SIGINT);
+}
+
 RunResult ChildProcess::Wait() {
   int in = -1, out = -1;
   termios user{};
@@ -488,6 +498,7 @@ RunResult ChildProcess::WaitOn(int In, int Out, bool Console) {
     bool masterOpen = true, inOpen = In >= 0;
     while (!Reap(Pid_, status)) {
       if (Console && termimpl::TakeWinch()) pump.FollowSize(Out);
+      if (!Options_.Detached) PassOnUserBreak(Master_);
       pollfd fds[2];
       nfds_t count = 0;
       int masterAt = -1, inAt = -1;
@@ -516,7 +527,10 @@ RunResult ChildProcess::WaitOn(int In, int Out, bool Console) {
     CloseFd(Master_);
     if (Console) termimpl::EndRelay(Reenter_);
   } else {
-    while (!Reap(Pid_, status)) WaitForSignal(sig, nullptr, 0);
+    while (!Reap(Pid_, status)) {
+      if (!Options_.Detached) PassOnUserBreak(-1);
+      WaitForSignal(sig, nullptr, 0);
+    }
     int tin = -1, tout = -1;
     termios user{};
     if (OwnGroup_ && !Options_.Detached && termimpl::OpenTerminal(tin, tout, user)) {

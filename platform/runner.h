@@ -98,6 +98,7 @@ class ChildProcess {
   // Runs the child to its end; keys from In and output to Out while they
   // are not -1 (the relay); Console: they are the terminal console's.
   RunResult WaitOn(int In, int Out, bool Console);
+  void PassOnUserBreak(int Master);
 
   RunOptions Options_;
   RunResult Result_;

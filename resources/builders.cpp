@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/collect.h"
+#include "editor/blockcmds.h"
 #include "editor/moves.h"
+#include "editor/paragraph.h"
 #include "editor/search.h"
 #include "editor/commands.h"
 #include "fileops/copyengine.h"
@@ -1029,6 +1031,10 @@ constexpr TRecordType kRecords[] = {
     {"TEditorFindRec", sizeof(TEditorFindRec)},
     {"TEditorReplaceRec", sizeof(TEditorReplaceRec)},
     {"TEditorGotoRec", sizeof(TEditorGotoRec)},
+    // The editor's line filter (editor/blockcmds.h).
+    {"TLineFilterRec", sizeof(TLineFilterRec)},
+    // The editor's margins (editor/paragraph.h).
+    {"TMarginsRec", sizeof(TMarginsRec)},
     // The executable header report's (viewers/exe/exeinfo.h) and its lists'.
     {"TMzDialogRec", sizeof(viewers::TMzDialogRec)},
     {"TNeDialogRec", sizeof(viewers::TNeDialogRec)},

@@ -12,6 +12,7 @@
 #include "viewers/fido/packet.h"
 #include "viewers/hex/hexviewer.h"
 #include "viewers/html/htmlview.h"
+#include "viewers/text/fileviewer.h"
 
 namespace qor {
 
@@ -21,9 +22,11 @@ void InstallViewerServices() {
   ShellSeams.Viewers.ViewFidoMessage = [](std::string_view Name) { return viewers::OpenMsgFile(Name); };
   ShellServices.Viewers.OpenHtmlViewer = OpenHtmlViewer;
   ShellSeams.Viewers.NewHexViewerWindow = NewHexViewerWindow;
+  InstallFileViewer();
   ShellSeams.Viewers.RegisterTypes = [] {
     RegisterHexViewerTypes();
     RegisterHtmlTypes();
+    RegisterFileViewerTypes();
   };
 }
 
@@ -43,6 +46,8 @@ void ResetViewerState() {
   HexCountFillRec = THexCountFillRec();
   HexDeleteCountRec = THexDeleteCountRec();
   HexRunDialog = HexRunDialogDefault;
+  LastWrapMode = 0;
+  ViewerRunDialog = ViewerRunDialogDefault;
 }
 
 }  // namespace qor

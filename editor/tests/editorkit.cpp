@@ -9,6 +9,7 @@
 #include "core/progfiles.h"
 #include "core/registry.h"
 #include "editor/moves.h"
+#include "editor/seams.h"
 #include "editor/registry.h"
 #include "editor/search.h"
 #include "editor/watch.h"
@@ -25,6 +26,7 @@ const bool kReset = (OnEachTest([] {
                        DoneWatchList();
                        ResetFramework();
                        EditorHooks = TEditorHooks();
+                       EditorSeams = TEditorSeams();
                        ShellSeams = TShellSeams();
                        EditorDefaults = TEditorDefaults();
                        EditorUsedCodePages = 3;

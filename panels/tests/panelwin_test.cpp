@@ -13,6 +13,7 @@
 #include "core/streams.h"
 #include "panels/companions.h"
 #include "panels/filerec.h"
+#include "panels/install.h"
 #include "panels/panel.h"
 #include "panels/registry.h"
 #include "panels/seams.h"
@@ -179,6 +180,27 @@ TEST_F(PanelWindowTest, StoredWindowComesBackAndAFormOfForeignViewsLoadsAsNil) {
       W->FirstThat([](TView* V) { return dynamic_cast<TPanelDivider*>(V) != nullptr; }));
   t.Seek(0);
   EXPECT_EQ(t.GetAs<TPanelWindow>(), nullptr);
+}
+
+// Window, Close on a selected panel window: the desktop closes one of two,
+// keeps the last one unless File Manager Setup allows it, and the frame's
+// close icon and the menu's item are one command, enabled.
+TEST_F(PanelWindowTest, TheDesktopClosesAPanelWindowButKeepsTheLastUnlessTheSetupAllows) {
+  InstallPanelUiSeams();
+  auto* second = new TPanelWindow(TRect(0, 0, 80, 22), "", 4);
+  Desk->Insert(second);
+  second->Select();
+  EXPECT_TRUE(CommandEnabled(cmClose));
+  Message(Desk, evCommand, cmClose, nullptr);
+  EXPECT_FALSE(OnDesk(second));
+  ASSERT_EQ(Desk->Current, W);
+  EXPECT_TRUE(CommandEnabled(cmClose));
+  Message(Desk, evCommand, cmClose, nullptr);
+  EXPECT_TRUE(OnDesk(W));  // the last one stays
+  UiSettings.FileManagerOptions |= 0x40000000;
+  Message(Desk, evCommand, cmClose, nullptr);
+  EXPECT_FALSE(OnDesk(W));
+  W = nullptr;
 }
 
 TEST_F(PanelWindowTest, TheShellFindsTheWindowAndItsCommandsAreEnabled) {

@@ -35,4 +35,9 @@ void WriteAll(int Fd, const char* Bytes, std::size_t Count);
 // reads the new size when the program's screen comes back.
 bool TakeWinch();
 
+// True once after a break reached the program while the user had the
+// terminal (Ctrl+C typed between the suspend and the moment a child took
+// the line): the runner passes it on to the child, for which it was meant.
+bool TakeUserBreak();
+
 }  // namespace qor::os::termimpl

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/runner.h"
 
 namespace qor::os {
 namespace {
@@ -80,6 +81,47 @@ TEST(EndRequest, ATerminalThatWentAwayIsAnEndRequest) {
   for (int i = 0; i < 300 && (done = waitpid(child, &status, WNOHANG)) == 0; ++i) usleep(50000);
   if (done == 0) kill(child, SIGKILL), waitpid(child, &status, 0);
   ASSERT_EQ(done, child) << "the console kept waiting on a terminal that went away";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A Ctrl+C typed after the program gave the terminal back but before the
+// child took it reaches the program: the child it was meant for still
+// gets it, instead of running on as if nothing was typed.
+TEST(EndRequest, ABreakBeforeTheChildTookTheTerminalReachesTheChild) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(master);
+    setsid();
+    const int fd = open(slave.c_str(), O_RDWR);
+    if (fd < 0 || ioctl(fd, TIOCSCTTY, 0) != 0) _exit(3);
+    dup2(fd, 0), dup2(fd, 1);
+    InstallEndRequest();
+    if (!OpenTerminalConsole()) _exit(4);
+    SuspendTerminalConsole();
+    raise(SIGINT);
+    const RunResult r = RunOnConsole({"/bin/sleep", "30"});
+    _exit(r.Signal == SIGINT ? 0 : 5);
+  }
+  // The terminal's output is read away until the child ends.
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  char buf[256];
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 400 && (done = waitpid(child, &status, WNOHANG)) == 0; ++i) {
+    while (read(master, buf, sizeof buf) > 0) {
+    }
+    usleep(50000);
+  }
+  if (done == 0) kill(child, SIGKILL), waitpid(child, &status, 0);
+  close(master);
+  ASSERT_EQ(done, child) << "the child ran on after the break";
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
