@@ -154,6 +154,7 @@ struct TCopyRun {
   int64_t ReadLimit = 0;
   std::vector<TCopyPiece> Pending;
   int32_t Flushes = 0;
+  bool Flushing = false;  // a flush is under way (what it calls flushes nothing)
 
   // The target being written.
   os::FileHandle Target = os::kNoHandle;

@@ -707,7 +707,8 @@ void QueueLinkPiece(TCopyRun& R, const std::string& Source, const std::string& T
 }
 
 void FlushPending(TCopyRun& R) {
-  if (R.Pending.empty()) return;
+  if (R.Pending.empty() || R.Flushing) return;
+  R.Flushing = true;
   ++R.Flushes;
   for (std::size_t i = 0; i < R.Pending.size() && !R.Stopped(); ++i) {
     TCopyPiece& p = R.Pending[i];
@@ -732,6 +733,7 @@ void FlushPending(TCopyRun& R) {
   if (R.Stopped()) AbandonTarget(R);
   R.Pending.clear();
   R.FillPos = 0;
+  R.Flushing = false;
 }
 
 int32_t OverwriteQuestion(TCopyRun& R, std::string_view TargetName, int64_t TargetSize, int64_t SourceSize,
@@ -810,6 +812,10 @@ void UpdateCopyProgress(TCopyRun& R) {
                      "%] (" + num(R.FilesSkipped) + " " + CopyText(131) + ") " + CopyText(454));
   }
   R.Title = std::to_string(overall) + "% " + CopyText(R.Move() ? 211 : 210);
+  if (CopyStatusBox && CopyStatusBox->Title.view() != R.Title) {
+    CopyStatusBox->Title = R.Title;
+    CopyStatusBox->DrawView();
+  }
 }
 
 namespace {
