@@ -235,6 +235,11 @@ void ExpandDir(TCopyRun& R, TCopyDirItem& Item);
 void CopyDirFiles(TCopyRun& R, const TCopyDirItem& Item);
 void FinishDir(TCopyRun& R, const TCopyDirItem& Item);
 
+// The .LONGNAME extended attribute of Path as a name (control characters
+// and * , / : ; < > ? \ | made '!'); empty when it has none or the value
+// would name no entry of its own ("", ".", "..").
+std::string CopyLongName(const std::string& Path);
+
 // Texts of the run.
 std::string CopyText(int32_t Index);
 // The drive letter of a program path (upper case), 0 when it has none.

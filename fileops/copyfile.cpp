@@ -168,6 +168,11 @@ void MarkDone(TCopyRun& R, TFileRec* Rec) {
 // written (skipped, or the run stops).
 bool OpenTarget(TCopyRun& R, TCopyPiece& P) {
   R.TargetFinal = P.TargetName;
+  if ((R.Options & CopyOptLongNames) && !R.IsDevice) {
+    // The long name replaces the name; one that would name the directory
+    // itself or its parent is not taken.
+    if (std::string ln = CopyLongName(P.SourceName); !ln.empty()) R.TargetFinal = DirOf(R.TargetFinal) + ln;
+  }
   R.TargetTemp.clear();
   R.Appending = (P.Mode & kPieceAppend) != 0;
   R.Replacing = false;
@@ -416,6 +421,16 @@ void FinishDirPiece(TCopyRun& R, const TCopyPiece& P);
 }  // namespace
 
 std::string CopyText(int32_t Index) { return GetString(Index).str(); }
+
+std::string CopyLongName(const std::string& Path) {
+  String value;
+  if (ReadEAString(true, value, ".LONGNAME", Path) != 0) return {};
+  std::string v = value.str();
+  for (char& c : v)
+    if (static_cast<unsigned char>(c) < 32 || std::string_view("*,/:;<>?\\|").find(c) != std::string_view::npos) c = '!';
+  if (v.empty() || v == "." || v == "..") return {};
+  return v;
+}
 
 char DriveOf(std::string_view Path) {
   return Path.size() >= 2 && Path[1] == ':' ? UpCaseChar(Path[0]) : 0;

@@ -57,18 +57,6 @@ bool InsideSource(const std::string& Target, const std::string& Source) {
   return t == src || (t.size() > src.size() && t.compare(0, src.size(), src) == 0 && (src == "/" || t[src.size()] == '/'));
 }
 
-// The .LONGNAME of a directory as a name: empty when it has none or the
-// value names no directory of its own.
-std::string LongNameOf(const std::string& Path) {
-  std::string v;
-  if (os::QueryEA(Path, ".LONGNAME", v) != 0 || v.size() < 4) return {};
-  v = v.substr(4);  // the type and length words
-  for (char& c : v)
-    if (static_cast<unsigned char>(c) < 32 || std::string_view("*,/:;<>?\\|").find(c) != std::string_view::npos) c = '!';
-  if (v.empty() || v == "." || v == "..") return {};
-  return v;
-}
-
 // The name is its own 8.3 form: at most eight characters, a dot and
 // three, in one case.
 bool IsShortName(const std::string& Name) {
@@ -111,7 +99,7 @@ bool PrepareCopy(TCopyRun& R) {
                                 : ApplyTargetMask(R.TargetName, rec->NameText()).str();
       uint16_t attr = rec->Attr & 0x37;
       if (R.Options & CopyOptLongNames) {
-        if (std::string ln = LongNameOf(path); !ln.empty()) {
+        if (std::string ln = CopyLongName(path); !ln.empty()) {
           newName = ln;
           attr = rec->Attr & 0x3FFF;
         }
@@ -229,7 +217,7 @@ void QueueDir(TCopyRun& R, std::string TargetParent, const std::string& SourceDi
     }
   }
   if (R.Options & CopyOptLongNames) {
-    if (std::string ln = LongNameOf(SourceDir); !ln.empty()) target = DirPart(target) + ln;
+    if (std::string ln = CopyLongName(SourceDir); !ln.empty()) target = DirPart(target) + ln;
   }
   if (target.size() > os::kMaxPathLength) {
     BeforeCopyQuestion(R);

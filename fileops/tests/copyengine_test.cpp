@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/boxhooks.h"
+#include "core/eas.h"
 #include "core/fileapi.h"
 #include "core/history.h"
 #include "core/numfmt.h"
@@ -752,6 +753,45 @@ TEST_F(CopyEngineTest, TheDialogRemembersItsChoicesAndAnEmptyExclusionField) {
   EXPECT_EQ(mode3, AskEach);
   EXPECT_EQ(options3 & 0xFF, 0x24u);
   DoneHistoryStore();
+}
+
+}  // namespace
+}  // namespace qor
+
+namespace qor {
+namespace {
+
+TEST_F(CopyEngineTest, MovedFilesAnnounceEachSourceDirectoryOnce) {
+  fs::create_directories(Root + "/src/a");
+  fs::create_directories(Root + "/src/ab");
+  Write("src/a/1", "1");
+  Write("src/a/2", "2");
+  Write("src/ab/3", "3");
+  Owned<TFileCollection> files(Records("src/a", {"1", "2"}));
+  Owned<TFileCollection> more(Records("src/ab", {"3"}));
+  files->AtInsert(2, more->At(0));
+  more->AtDelete(0);
+  TCopyRun r;
+  r.Files = files.get();
+  r.TargetDir = "D:\\dst\\";
+  r.TargetName = "*.*";
+  r.Options = CopyOptMove;
+  CopyEngine(r);
+  EXPECT_FALSE(r.ErrorStop);
+  // D:\src\a does not hold D:\src\ab: each is announced, once.
+  EXPECT_EQ(r.AnnouncedDirs, (std::vector<std::string>{"D:\\src\\a", "D:\\src\\ab"}));
+  EXPECT_EQ(Read("dst/3"), "3");
+}
+
+TEST_F(CopyEngineTest, ALongNameNamesTheCopyUnlessItNamesNoEntryOfItsOwn) {
+  Write("src/short", "s");
+  Write("src/dots", "d");
+  if (WriteEAString("Long Name", ".LONGNAME", "D:\\src\\short") != 0) GTEST_SKIP() << "no extended attributes here";
+  WriteEAString("..", ".LONGNAME", "D:\\src\\dots");
+  const TCopyRun r = Run("src", {"short", "dots"}, CopyOptLongNames);
+  EXPECT_FALSE(r.ErrorStop);
+  EXPECT_EQ(Read("dst/Long Name"), "s");
+  EXPECT_EQ(Read("dst/dots"), "d");  // never into the parent
 }
 
 }  // namespace
