@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/boxhooks.h"
+#include "core/eas.h"
 #include "core/fileapi.h"
 #include "core/masks.h"
 #include "core/pathnames.h"
@@ -136,6 +137,11 @@ bool PrepareCopy(TCopyRun& R) {
     R.InsertIndex = next;
     TCopyDirItem item = R.DirQueue[next];
     ExpandDir(R, item);
+    // The directory's extended attributes; its times wait for FinishDir,
+    // since the files arriving would move them.
+    if (item.CopyContents && !R.IsDevice && DriveOf(item.SourceDir) && DriveOf(item.TargetDir) &&
+        DirectoryExists(item.TargetDir))
+      CopyExtAttributes(item.SourceDir, item.TargetDir);
     // ExpandDir inserted the subdirectories before it.
     item.Done = true;
     R.DirQueue[R.InsertIndex] = item;

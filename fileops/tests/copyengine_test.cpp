@@ -132,6 +132,7 @@ class CopyEngineTest : public testing::Test {
 
 TEST_F(CopyEngineTest, ATreeIsCopiedWholeWithItsLinkAsALink) {
   SmallTree();
+  const bool eas = WriteEAString("a note", "NOTE", "D:\\src\\tree\\sub") == 0;
   os::StartWriteLog();
   const TCopyRun r = Run("src", {"tree"});
   EXPECT_FALSE(r.ErrorStop);
@@ -140,6 +141,12 @@ TEST_F(CopyEngineTest, ATreeIsCopiedWholeWithItsLinkAsALink) {
   const auto dst = test::SnapshotTree(Root + "/dst/tree");
   EXPECT_EQ(test::TreeDifference(src, dst), "");
   EXPECT_EQ(fs::read_symlink(Root + "/dst/tree/sub/out").string(), "../../outside");
+  if (eas) {
+    // A directory keeps its extended attributes.
+    String note;
+    EXPECT_EQ(ReadEAString(true, note, "NOTE", "D:\\dst\\tree\\sub"), 0);
+    EXPECT_EQ(note.str(), "a note");
+  }
   EXPECT_EQ(r.TotalFiles, 5);  // the link counts as an entry
   EXPECT_EQ(r.TotalBytes, 200000 + 5 + 7);
   EXPECT_EQ(r.FilesWritten, 5);
