@@ -149,6 +149,13 @@ void ResetPanelState() {
   ActivePanel = nullptr;
   ActiveDir.clear();
   CursorMovedWithCtrl = 0;
+  PanelShiftState = 0;
+  LastUseViewMode = 0;
+  ActiveViewMode = 0;
+  ActiveFileName.clear();
+  ActiveFileName2.clear();
+  PassiveFileName.clear();
+  PassiveFileName2.clear();
 }
 
 TSortContext FilePanelSortContext(const TFilePanel* Panel) {

@@ -63,7 +63,25 @@ inline TFilePanel* ActivePanel = nullptr;
 // The cursor last moved with Ctrl held (the idle handler reads it).
 inline uint8_t CursorMovedWithCtrl = 0;
 inline String ActiveDir;
+// The shift state at the dispatcher's last event (the file association
+// runner reads it) and the view mode of the panel that last asked to use
+// a file.
+inline uint8_t PanelShiftState = 0;
+inline uint8_t LastUseViewMode = 0;
+// The view mode of the active and selected panel's drive.
+inline uint8_t ActiveViewMode = 0;
+// The current files the command-line macros name (broadcast 19019): the
+// active directory panel's, and the other panel's.
+inline String ActiveFileName, ActiveFileName2, PassiveFileName, PassiveFileName2;
 void ResetPanelState();
+// Whether the work of a panel command is there (the panel enables only
+// those commands).
+bool PanelCommandWorks(uint32_t Command);
+// A key the panel sends to a view, with an info value beside the key
+// (where a message keeps its info; -1: the command line is not asked
+// first), and that value of a key event.
+void SendPanelKey(TView* To, uint32_t Key, int32_t Info = 0);
+int32_t PanelKeyInfo(const TEvent& Event);
 // Two directory texts that differ only in case.
 bool SameIgnoringCase(std::string_view A, std::string_view B);
 
@@ -145,6 +163,23 @@ class TFilePanel : public TPanelView {
   virtual void ExecCommand(TEvent& Event);
   // The scroll bar's range for the records, the cursor at Cur.
   void ResetScrollRange(int32_t Cur);
+  // Every record's shown name built again for the drive's view mode
+  // (after the name column's width changed).
+  void ReformatNames();
+  // The drive menu at the panel's top centre; a disk panel shows the
+  // drive chosen (command 170).
+  void ChooseDrive(TEvent& Event);
+  // A disk panel shows the current directory of the drive the letter at
+  // the event's info names, or (IsPath) the path there; the first of it
+  // and Dir that can be read (commands 10019, 10020).
+  void GoToDriveOrPath(TEvent& Event, bool IsPath);
+  // A directory changed (Dir: its name, nil: the panel's own): a panel
+  // whose drive holds it reads again (command 10004).
+  void PanelChangedNotify(const String* ChangedDir);
+  // The mouse presses: the sort letter's corner, the name column's edge,
+  // the header row, double clicks, the right-button drag, the start of a
+  // drag of files.
+  void MouseDown(TEvent& Event);
   // A re-read asked while Busy, run when the long operation ends.
   uint8_t RereadPending = 0;
 

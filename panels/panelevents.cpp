@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/masks.h"
+#include "core/progfiles.h"
 #include "core/strings.h"
 #include "panels/companions.h"
 #include "panels/panel.h"
@@ -17,9 +18,13 @@
 #include "shell/host/dirchoice.h"
 #include "shell/host/startstate.h"
 #include "ui/boxes/msgbox.h"
+#include "ui/keys/keyconv.h"
 #include "ui/lists/scrollbars.h"
+#include "ui/menus/menus.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
+#include "ui/screen/seams.h"
+#include "ui/views/application.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 
@@ -64,20 +69,28 @@ constexpr uint32_t kOptSpaceSelects = 0x08;
 constexpr uint32_t kOpt2InsertMoves = 0x10;
 constexpr uint32_t kSysOptHidden = 0x08;
 
-// The commands the panel enables while active; of the panel set only
-// those whose work is built.
-const uint8_t kWorkingCommands[] = {cmPanelReread, cmNothing, cmGoToRoot};
+// The panel's commands: the basic set and those of the extended set. The
+// panel enables them while active, only those whose work is there.
+const uint16_t kExtendedPanelCommands[] = {17049, 17050, 17051, 17073, 11506, 17075, 3078, 3079,
+                                           17054, 19030, 179,   180,   17057, 3242,  3243,  183,
+                                           3004,  62012, 19027, 17076, 17077, 17078, 3020};
 
 void SetPanelCommands(bool Enable) {
-  TCommandBits set;
-  set.Add(119);
-  for (uint32_t c = 150; c <= 194; ++c) set.Add(static_cast<uint8_t>(c));
-  for (uint32_t c : {197u, 198u, 199u, 236u, 237u, 238u, 239u, 254u}) set.Add(static_cast<uint8_t>(c));
-  DisableCommands(set);
-  if (!Enable) return;
-  TCommandBits on;
-  for (uint8_t c : kWorkingCommands) on.Add(c);
+  TCommandBits off, on;
+  const auto basic = [&](uint32_t C) {
+    off.Add(static_cast<uint8_t>(C));
+    if (Enable && PanelCommandWorks(C)) on.Add(static_cast<uint8_t>(C));
+  };
+  basic(119);
+  for (uint32_t c = 150; c <= 194; ++c) basic(c);
+  for (uint32_t c : {197u, 198u, 199u, 236u, 237u, 238u, 239u, 254u}) basic(c);
+  DisableCommands(off);
   EnableCommands(on);
+  bool changed = false;
+  for (uint16_t c : kExtendedPanelCommands)
+    changed |= Enable && PanelCommandWorks(c) ? CmdSetInclude(Framework.CommandSet, c)
+                                             : CmdSetExclude(Framework.CommandSet, c);
+  if (changed) Framework.CommandSetChanged = true;
 }
 
 constexpr uint32_t kbAltApostrophe = os::KeyCodeOf(os::PcKey::Quote, os::kModAlt);
@@ -85,6 +98,49 @@ constexpr uint32_t kbAltShiftApostrophe = os::KeyCodeOf(os::PcKey::Quote, os::kM
 
 
 bool SameName(const TFileRec* A, const TFileRec* B) { return A->NameText() == B->NameText(); }
+
+constexpr uint32_t kbShiftBackspace = os::KeyCodeOf(os::PcKey::Backspace, os::kModShift);
+constexpr uint32_t kOptCursorKeysStay = 0x20;
+
+// The keys the command line gets first: the shifted cursor keys, and an
+// extended key while the line holds text (Alt+digits never) unless the
+// line's own cursor keys stay with the panel.
+bool OfferedToCommandLine(const TEvent& E, bool ShiftHeld) {
+  if (!CmdLine()) return false;
+  const uint32_t k = E.Key.KeyCode;
+  static constexpr uint32_t kShifted[] = {
+      os::kbShiftDown, os::kbShiftUp, os::kbShiftRight, os::kbShiftLeft,
+      os::KeyCodeOf(os::PcKey::Insert, os::kModCtrl | os::kModShift),
+      os::KeyCodeOf(os::PcKey::KpMultiply, os::kModShift)};
+  if (ShiftHeld && std::find(std::begin(kShifted), std::end(kShifted), k) != std::end(kShifted)) return true;
+  const uint8_t scan = E.Key.ScanCode();
+  if (E.Key.CharCode() != 0 || (scan >= 0x78 && scan <= 0x80) || CmdLineText.empty()) return false;
+  static constexpr uint32_t kLineCursor[] = {os::kbRight,      os::kbLeft,      os::kbHome,      os::kbEnd,
+                                             os::kbShiftRight, os::kbShiftLeft, os::kbShiftHome, os::kbShiftEnd};
+  const bool cursor = std::find(std::begin(kLineCursor), std::end(kLineCursor), k) != std::end(kLineCursor) &&
+                      !(FileManagerSetup.Options & kOptCursorKeysStay);
+  return ShiftHeld != cursor;
+}
+
+// The first record from Start on (Dir +1 or -1, no wrapping) whose name
+// fits the quick-search text; -1 when none does.
+int32_t FindMatch(TFileCollection* Files, const QuickSearchMask& Q, int32_t Start, int32_t Dir) {
+  if (!Files) return -1;
+  for (int32_t i = Start; i >= 0 && i < Files->Count; i += Dir)
+    if (NameFitsMask(Files->Rec(i)->NameText(), Q.Mask.view())) return i;
+  return -1;
+}
+
+// The letter of an Alt+letter key that the menu bar does not take (the
+// bar hears the keys after the panel), 0 for any other key.
+char UnclaimedAltLetter(uint32_t Key) {
+  if (!((Key >> 16) & 0x08) || (Key & 0xFF)) return 0;
+  const char c = AltCodeToChar(Key);
+  if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return 0;
+  if (auto* bar = dynamic_cast<TMenuView*>(Framework.MenuBar); bar && (bar->FindItem(c) || bar->HotKey(Key)))
+    return 0;
+  return static_cast<char>(c | 0x20);
+}
 
 uint8_t ShiftNow() { return GetShiftState(); }
 bool ShiftHeld(uint8_t Shift) { return Shift & (kbLeftShift | kbRightShift); }
@@ -158,6 +214,13 @@ void TFilePanel::SetState(uint32_t AState, bool Enable) {
     PartialDraw = 0;
     DrawView();
   }
+  if ((AState & (sfActive | sfSelected | sfFocused)) && GetState(sfActive) && GetState(sfSelected)) {
+    // The session's title names the directory (no control characters).
+    std::string title(Dir.view());
+    std::erase_if(title, [](char C) { return static_cast<uint8_t>(C) < 0x20; });
+    UiSeams.Bridge.WindowTitle(title);
+    ActiveViewMode = Drive ? Drive->ViewMode : 0;
+  }
 }
 
 bool TFilePanel::QuickFind(int32_t Step) {
@@ -189,6 +252,18 @@ void TFilePanel::HandleEvent(TEvent& Event) {
   TPanelView::HandleEvent(Event);
   if (Event.What == evNothing) return;
   if (Event.What == evMouseDown && !(Options & ofFirstClick)) return;
+  if (Event.What == evKeyDown) {
+    const uint32_t k = Event.Key.KeyCode;
+    const bool shiftHeld = ShiftHeld(ShiftNow());
+    if (shiftHeld && (k == os::kbCtrlShiftRight || k == os::kbCtrlShiftLeft || k == kbShiftBackspace)) {
+      ExecCommand(Event);
+      return;
+    }
+    if (OfferedToCommandLine(Event, shiftHeld)) {
+      if (TView* line = CmdLine()) line->HandleEvent(Event);
+      if (Event.What == evNothing) return;
+    }
+  }
   const int32_t cur = Current();
   TFileRec* curRec = Files && Files->Count > cur ? Files->Rec(cur) : nullptr;
 
@@ -260,6 +335,27 @@ void TFilePanel::HandleEvent(TEvent& Event) {
   }
   if (Event.What == evBroadcast) {
     switch (Event.Message.Command) {
+      case cmScrollBarChanged:
+        // A right-button drag paints its value onto each record the
+        // cursor reaches ("..", never); the sort of the selected first
+        // waits for the drag's end.
+        if (!RightDrag || Event.Message.InfoPtr != ScrollBar || !ScrollBar) return;
+        ClearEvent(Event);
+        if (Files && Files->Count > 0 && ScrollBar->Value >= 0 && ScrollBar->Value < Files->Count) {
+          TFileRec* r = Files->Rec(ScrollBar->Value);
+          if (!r->IsUpDir && r->Selected != DragValue) {
+            r->Selected = DragValue;
+            const int sign = DragValue ? 1 : -1;
+            SelSize += sign * r->Size;
+            SelPackedSize += sign * r->PackedSize;
+            SelCount += sign;
+          }
+        }
+        PartialDraw = SortMode != 11 ? 1 : 0;
+        if (InfoLine) InfoLine->DrawView();
+        DrawView();
+        PartialDraw = 0;
+        return;
       case cmDriveLineChanged:
         if (DriveLine) {
           DriveLine->RebuildDrives();
@@ -325,23 +421,48 @@ void TFilePanel::HandleEvent(TEvent& Event) {
     if (!QuickFind(0)) SearchMask = before;
   };
   if (SearchActive) {
+    int32_t found = -2;
     if (key == os::kbCtrlEnter) {
       QuickFind(1);
+      found = -1;
+    } else if (key == os::kbCtrlAltLeft) {
+      found = FindMatch(Files, SearchMask, 0, 1);
+    } else if (key == os::kbCtrlAltRight) {
+      found = FindMatch(Files, SearchMask, Files ? Files->Count - 1 : -1, -1);
+    } else if (key == os::kbCtrlAltUp) {
+      found = FindMatch(Files, SearchMask, Current() - 1, -1);
+    } else if (key == os::kbCtrlAltDown) {
+      found = FindMatch(Files, SearchMask, Current() + 1, 1);
+    }
+    if (found != -2) {
+      if (found >= 0) SetCurrent(found);
       clearAndDraw();
       return;
     }
   }
-  // The quick search starts with Shift and a character while the command
-  // line is hidden, and in mode 3 with its own key.
-  const bool startKey = (FileManagerSetup.QuickSearch == 3 && key == os::kbQuickSearchKey &&
-                         !(shift & (kbAltShift | kbCtrlShift))) ||
-                        (ch >= 0x20 && ch <= 0xFE && ShiftHeld(shift) && !(shift & kbCtrlShift) && !lineShown);
+  // The quick search starts by its mode's key: the lone Alt (0) or Ctrl
+  // (1) where the console reports them, its own key (3); and in every
+  // mode with Shift and a character while the command line is hidden.
+  // Where a lone Alt never comes, an Alt+letter that no menu and no
+  // status-line key took starts it with the letter. (Mode 2, a character
+  // typed while Caps Lock is held down, needs the key's own state, which
+  // no console reports.)
+  const int32_t mode = FileManagerSetup.QuickSearch;
+  const char altLetter =
+      mode == 0 && !ShiftStateLive() && !(shift & (kbCtrlShift | kbLeftShift | kbRightShift)) ? UnclaimedAltLetter(key) : 0;
+  const bool charKey = ch >= 0x20 && ch <= 0xFE;
+  const bool startKey =
+      (mode == 0 && key == os::kbAltAlone && !(shift & (kbCtrlShift | kbLeftShift | kbRightShift))) ||
+      (mode == 1 && key == os::kbCtrlAlone && !(shift & (kbAltShift | kbLeftShift | kbRightShift))) ||
+      (mode == 3 && key == os::kbQuickSearchKey && !(shift & (kbAltShift | kbCtrlShift))) || altLetter != 0 ||
+      (charKey && ShiftHeld(shift) && !(shift & kbCtrlShift) && !lineShown);
   if (startKey) {
     SearchActive = SearchActive ? 0 : 1;
     InitQuickSearch(SearchMask);
-    if (ch >= 0x20 && ch <= 0xFE) {
+    const uint8_t first = altLetter ? static_cast<uint8_t>(altLetter) : ch;
+    if (altLetter || charKey) {
       SearchActive = 1;
-      tryAdd(ch);
+      tryAdd(first);
     }
     if (InfoLine) InfoLine->DrawView();
     clearAndDraw();
@@ -447,28 +568,413 @@ void TFilePanel::HandleEvent(TEvent& Event) {
   ExecCommand(Event);
 }
 
+namespace {
+
+using TRows = TPanelsSeams::TDispatcherRows;
+using TRowSeam = TRows::Handler TRows::*;
+
+// The rows whose work lies with a group of procedures of their own: the
+// commands from First to Last, the group, and whether the row clears the
+// event (a row that leaves it to its procedure, or leaves it alive, does
+// not).
+struct TSeamRow {
+  uint16_t First, Last;
+  TRowSeam Seam;
+  bool Clears;
+};
+
+constexpr TSeamRow kSeamRows[] = {
+    {152, 152, &TRows::Selections, true},     {155, 156, &TRows::Selections, true},
+    {157, 157, &TRows::Small, true},          {158, 158, &TRows::Selections, true},
+    {159, 159, &TRows::Small, true},          {160, 161, &TRows::Selections, true},
+    {163, 163, &TRows::FileDialogs, true},    {164, 164, &TRows::Names, true},
+    {165, 165, &TRows::ViewModes, true},      {166, 168, &TRows::Selections, true},
+    {171, 171, &TRows::Small, true},          {172, 172, &TRows::ViewModes, true},
+    {174, 174, &TRows::Selections, true},     {176, 176, &TRows::Find, true},
+    {178, 178, &TRows::DirChanges, false},    {181, 181, &TRows::Drives, true},
+    {183, 183, &TRows::Selections, false},    {184, 184, &TRows::Filters, true},
+    {188, 188, &TRows::Names, true},          {197, 197, &TRows::DirChanges, false},
+    {258, 258, &TRows::ViewModes, true},      {3038, 3038, &TRows::Small, false},
+    {3082, 3082, &TRows::SpaceUsage, true},   {3217, 3217, &TRows::Small, false},
+    {3242, 3243, &TRows::Selections, true},   {3258, 3258, &TRows::Keys, true},
+    {10203, 10204, &TRows::Selections, true}, {10214, 10215, &TRows::DirChanges, false},
+    {10402, 10402, &TRows::Drives, true},     {10412, 10412, &TRows::Drives, true},
+    {10920, 10922, &TRows::ViewModes, true},  {11001, 11001, &TRows::DirChanges, true},
+    {11004, 11004, &TRows::DirChanges, true}, {11008, 11008, &TRows::DirChanges, true},
+    {11014, 11014, &TRows::Names, true},      {11026, 11026, &TRows::DirChanges, true},
+    {11034, 11035, &TRows::DirChanges, true}, {11300, 11399, &TRows::DirChanges, true},
+    {11480, 11489, &TRows::Names, true},      {11491, 11492, &TRows::Selections, true},
+    {11700, 11704, &TRows::Drives, false},    {12240, 12240, &TRows::Filters, true},
+    {17049, 17051, &TRows::Filters, true},    {17054, 17054, &TRows::FileDialogs, true},
+    {17057, 17057, &TRows::Selections, true}, {17073, 17073, &TRows::Small, true},
+    {17075, 17075, &TRows::FileDialogs, true}, {17076, 17078, &TRows::Small, true},
+    {17108, 17108, &TRows::Small, true},      {17144, 17145, &TRows::DirChanges, true},
+    {19016, 19016, &TRows::FileDialogs, true}, {19027, 19027, &TRows::Rename, true},
+    {19030, 19030, &TRows::Rename, true},     {62011, 62011, &TRows::Selections, true},
+    {62013, 62013, &TRows::ViewModes, true},
+};
+
+const TSeamRow* SeamRowOf(uint32_t Command) {
+  for (const TSeamRow& r : kSeamRows)
+    if (Command >= r.First && Command <= r.Last) return &r;
+  return nullptr;
+}
+
+// The rows that work only on the drive kinds 1 to 4 (1 to 3 for 175 and
+// 17074): on others they are cleared without effect.
+bool KindFits(uint32_t Command, int32_t Kind) {
+  switch (Command) {
+    case 175:
+    case 17074:
+      return Kind >= kDriveKindDisk && Kind <= kDriveKindTemp;
+    case 179:
+    case 180:
+    case 182:
+    case 3078:
+    case 3079:
+    case 11506:
+      return Kind >= kDriveKindDisk && Kind <= kDriveKindTape;
+    default:
+      return true;
+  }
+}
+
+enum : uint32_t {
+  cmUseHtml = 119,
+  cmUseView = 150,
+  cmUseEdit = 151,
+  cmUseOpen = 153,
+  cmUseEditVariant = 154,
+  cmUseHex = 254,
+  cmComparePanels = 162,
+  cmChooseDrive = 170,
+  cmUnpack = 175,
+  cmToolsA = 179,
+  cmToolsB = 180,
+  cmDiskImage = 182,
+  cmFlatList = 186,
+  cmDescription = 187,
+  cmFindFile = 3004,
+  cmSectorEditor = 3020,
+  cmPackAsk = 3078,
+  cmUnpackAsk = 3079,
+  cmRereadSource = 3217,
+  cmToggleReader = 3260,
+  cmSwitchDrive = 10021,
+  cmShowFile = 10106,
+  cmCompareWith = 10211,
+  cmTellViewer = 10406,
+  cmHoldsDrive = 10504,
+  cmDriveLine = 10511,
+  cmRefit = 11029,
+  cmCtrlRelease = 11037,
+  cmChecksums = 11506,
+  cmDesktopObject = 17074,
+  cmAskOtherDir = 17107,
+  cmTakeOtherDir = 17108,
+  cmInfoLines = 19014,
+  cmMarkMove = 19017,
+  cmUnmarkMove = 19018,
+  cmCompareFiles = 62011,
+  cmAskCompareFiles = 62012,
+  cmCurrentNames = 19019,
+  cmNewDrive = 11036,
+  cmArchiveCopy = 11016,
+};
+
+bool IsUseCommand(uint32_t C) {
+  return C == cmUseHtml || C == cmUseView || C == cmUseEdit || C == cmUseOpen || C == cmUseEditVariant || C == cmUseHex;
+}
+bool IsPlainUseCommand(uint32_t C) { return (C >= 189 && C <= 192) || (C >= 236 && C <= 239); }
+
+// A pointer that names a view (the frame's right click sends 10106 with
+// its window): the panel's owners, the application, the desktop's
+// windows. Compared, never read.
+bool NamesAView(const TView* Panel, const void* Info) {
+  for (const TView* v = Panel; v; v = v->Owner)
+    if (static_cast<const void*>(v) == Info) return true;
+  if (Info == Framework.Application) return true;
+  TGroup* desk = Framework.Desktop;
+  if (!desk) return false;
+  if (Info == desk) return true;
+  return desk->FirstThat([&](TView* V) { return static_cast<const void*>(V) == Info; }) != nullptr;
+}
+
+// An archive member's path: a ':' at position 2, 3 or 4 and a '|'.
+bool IsArchiveMemberPath(std::string_view S) {
+  const std::size_t colon = S.find(':');
+  return colon != std::string_view::npos && colon >= 1 && colon <= 3 && S.find('|') != std::string_view::npos;
+}
+
+}  // namespace
+
+bool PanelCommandWorks(uint32_t Command) {
+  const TRows& rows = PanelsSeams.Rows;
+  switch (Command) {
+    case cmPanelReread:
+    case cmNothing:
+    case cmGoToRoot:
+    case cmComparePanels:
+    case cmMarkMove:
+    case cmUnmarkMove:
+    case cmAskCompareFiles:
+    case cmToggleReader:
+      return true;
+    case cmChooseDrive:
+      return ShellServices.Panels.ExecDriveMenu != nullptr;
+    case cmSectorEditor:
+      return PanelsSeams.Viewers.OpenDiskEditor != nullptr;
+    case cmDescription:
+      return true;
+    case cmUseHtml:
+    case cmUseView:
+    case cmUseEdit:
+    case cmUseOpen:
+    case cmUseEditVariant:
+    case cmUseHex:
+      return rows.DirChanges != nullptr;
+    case cmUnpack:
+    case cmDiskImage:
+      return rows.Archives != nullptr;
+    case cmToolsA:
+    case cmToolsB:
+    case cmPackAsk:
+    case cmUnpackAsk:
+    case cmChecksums:
+      return rows.Codings != nullptr;
+    case cmFlatList:
+      return rows.Filters != nullptr || rows.Find != nullptr;
+    case cmFindFile:
+      return rows.Find != nullptr;
+    case cmDesktopObject:
+      return rows.Keys != nullptr;
+    default:
+      break;
+  }
+  if (IsPlainUseCommand(Command)) return true;
+  const TSeamRow* r = SeamRowOf(Command);
+  return r && rows.*(r->Seam) != nullptr;
+}
+
 void TFilePanel::ExecCommand(TEvent& Event) {
-  if (Event.What != evCommand) return;
+  PanelShiftState = ShiftNow();
+  if (Event.What == evMouseDown) {
+    MouseDown(Event);
+    return;
+  }
+  if (Event.What == evKeyDown) {
+    if (PanelsSeams.Rows.Keys) PanelsSeams.Rows.Keys(this, Event);
+    return;
+  }
+  if (Event.What != evCommand && Event.What != evBroadcast) return;
   const int32_t cur = ScrollBar ? Current() : -1;
   TFileRec* curRec = Files && cur >= 0 && Files->Count > cur ? Files->Rec(cur) : nullptr;
   void* info = Event.Message.InfoPtr;
+  const int32_t kind = DriveKind();
   auto clear = [&] {
     Event.What = evNothing;
     Event.Message.InfoPtr = this;
   };
-  switch (Event.Message.Command) {
+  auto toSeam = [&](TRowSeam Seam) {
+    if (TRows::Handler h = PanelsSeams.Rows.*Seam) h(this, Event);
+  };
+  const uint32_t command = Event.Message.Command;
+
+  if (Event.What == evBroadcast) {
+    switch (command) {
+      case cmCurrentNames: {
+        String a, b;
+        if (kind >= kDriveKindDisk && kind <= kDriveKindTape && curRec) a = FileRecPath(curRec);
+        if (ActivePanel == this) {
+          ActiveFileName = a;
+          ActiveFileName2 = b;
+        } else {
+          PassiveFileName = a;
+          PassiveFileName2 = b;
+        }
+        clear();
+        return;
+      }
+      case cmNewDrive:
+        // Never while a long operation works on the records.
+        if (AwaitingDrive && info && !Busy) {
+          auto* fresh = static_cast<TDrive*>(info);
+          AwaitingDrive = 0;
+          HorzShift = 0;
+          TDrive* old = Drive;
+          fresh->Previous = old ? old->Previous : nullptr;
+          if (old) {
+            old->Previous = nullptr;
+            FreeObject(old);
+          }
+          Drive = fresh;
+          Drive->Owner = this;
+          Reread();
+          clear();
+        }
+        return;
+      case cmSwitchDrive:
+        toSeam(&TRows::DirChanges);
+        return;
+      case cmArchiveCopy:
+        if (kind == kDriveKindArchive && Drive && info) {
+          Drive->CopyFilesFrom(*static_cast<TFileCollection**>(info), this, true);
+          clear();
+        }
+        return;
+      case cmDropTarget:
+        if (kind >= kDriveKindDisk && kind <= kDriveKindTape && Drive && info) {
+          Drive->CopyFilesFrom(*static_cast<TFileCollection**>(info), this, !(ShiftNow() & kbCtrlShift));
+          clear();
+        }
+        return;
+      case cmFilesDropped:
+        if (kind != kDriveKindFind) toSeam(&TRows::Small);
+        return;
+      default:
+        return;
+    }
+  }
+
+  // The use-the-file group: only without info.
+  if (IsUseCommand(command)) {
+    if (info) return;
+    LastUseViewMode = ViewMode;
+    const bool onDir = curRec && (curRec->Attr & kFaDirectory);
+    if (onDir && (command == cmUseHex || command == cmUseHtml)) return;
+    if (onDir && (command == cmUseEdit || command == cmUseEditVariant) &&
+        !(kind == kDriveKindArchive && command == cmUseEdit))
+      toSeam(&TRows::FileDialogs);
+    else
+      toSeam(&TRows::DirChanges);
+    if (Event.What != evNothing) clear();
+    return;
+  }
+  if (IsPlainUseCommand(command)) {
+    if (info) return;
+    if (curRec && Drive) Drive->UseFile(curRec, static_cast<uint16_t>(command));
+    clear();
+    return;
+  }
+  if (const TSeamRow* row = SeamRowOf(command)) {
+    toSeam(row->Seam);
+    if (row->Clears && Event.What != evNothing) clear();
+    return;
+  }
+
+  switch (command) {
     case cmPanelReread:
       if (Busy)
         RereadPending = 1;
       else
         Reread();
       return;
-    case cmDirChanged:
-      if (GetState(sfVisible) && Drive && !Busy) {
-        const auto* dir = static_cast<const String*>(info);
-        if (!dir || Drive->Contains(dir->view(), true)) Reread();
-      }
+    case cmChooseDrive:
+      ChooseDrive(Event);
       return;
+    case cmGoToDrive:
+    case cmGoToPath:
+      GoToDriveOrPath(Event, command == cmGoToPath);
+      return;
+    case cmDirChanged:
+      if (GetState(sfVisible)) PanelChangedNotify(static_cast<const String*>(info));
+      return;
+    case cmComparePanels:
+      if (Owner) Message(Owner, evCommand, cmCompareWith, this);
+      RecountSelection();
+      clear();
+      return;
+    case cmCompareWith:
+      toSeam(&TRows::Selections);
+      RecountSelection();
+      clear();
+      return;
+    case cmUnpack:
+    case cmToolsA:
+    case cmToolsB:
+    case cmDiskImage:
+    case cmChecksums:
+    case cmDesktopObject:
+      if (KindFits(command, kind) && (command != cmUnpack || (curRec && !(curRec->Attr & kFaDirectory))) &&
+          (command != cmDesktopObject || curRec))
+        toSeam(command == cmUnpack || command == cmDiskImage ? &TRows::Archives
+               : command == cmDesktopObject                  ? &TRows::Keys
+                                                             : &TRows::Codings);
+      if (Event.What != evNothing) clear();
+      return;
+    case cmPackAsk:
+    case cmUnpackAsk:
+      // The built-in packer asks first (its own texts) and runs on Yes.
+      if (KindFits(command, kind)) toSeam(&TRows::Codings);
+      if (Event.What != evNothing) clear();
+      return;
+    case cmFlatList:
+      toSeam(kind == kDriveKindArchive ? &TRows::Filters : &TRows::Find);
+      if (Event.What != evNothing) clear();
+      return;
+    case cmFindFile:
+      if (kind == kDriveKindTape && Drive)
+        Drive->HandleCommand(static_cast<uint16_t>(command), nullptr);
+      else
+        toSeam(&TRows::Find);
+      if (Event.What != evNothing) clear();
+      return;
+    case cmDescription:
+      if (curRec && Drive) {
+        if (!curRec->Desc && Drive->NotArchiveKind() && PanelsSeams.Rows.FindDescription) {
+          std::string file, text;
+          int32_t line = 0;
+          if (PanelsSeams.Rows.FindDescription(curRec->DirText(), curRec->NameText(), file, text, line) &&
+              !text.empty()) {
+            auto* d = new TDescItem;
+            d->Name = NewStr(file);
+            d->Text = NewStr(text);
+            d->LineNo = line;
+            curRec->Desc = d;
+            curRec->Flags |= kFrOwnsDesc;
+          }
+        }
+        Drive->EditDescription(curRec);
+      }
+      clear();
+      return;
+    case cmSectorEditor:
+      if (curRec && !(curRec->Attr & kFaDirectory) && PanelsSeams.Viewers.OpenDiskEditor)
+        if (TView* v = PanelsSeams.Viewers.OpenDiskEditor(0, FileRecPath(curRec).view())) InsertWindow(v);
+      clear();
+      return;
+    case cmToggleReader:
+      if (Drive) {
+        Drive->UseLongNames = Drive->UseLongNames ? 0 : 1;
+        Message(this, evCommand, cmRereadSource, nullptr);
+      }
+      clear();
+      return;
+    case cmSwitchDrive:
+      if (!info) {
+        clear();
+        return;
+      }
+      toSeam(&TRows::DirChanges);
+      return;
+    case cmShowFile: {
+      // Only a path: the frame's right click names its window.
+      if (!info || NamesAView(this, info)) return;
+      String path = *static_cast<const String*>(info);
+      Mask.FilterMask = "*.*";
+      if (Owner) Owner->Select();
+      Select();
+      if (IsArchiveMemberPath(path.view())) {
+        // The archive drive opens through the archives; without them the
+        // member cannot be shown.
+        toSeam(&TRows::Archives);
+      } else {
+        toSeam(&TRows::DirChanges);
+      }
+      clear();
+      if (Framework.Application) Message(Framework.Application, evCommand, cmActiveDirChanged, nullptr);
+      return;
+    }
     case cmLinkViewer:
       ViewerLinked = 1;
       NotifyCurrentFile();
@@ -476,8 +982,17 @@ void TFilePanel::ExecCommand(TEvent& Event) {
     case cmUnlinkViewer:
       ViewerLinked = 0;
       return;
+    case cmTellViewer:
+      NotifyCurrentFile();
+      clear();
+      return;
     case cmAskDir:
       if (auto* s = static_cast<String*>(info)) *s = Dir;
+      return;
+    case cmHoldsDrive:
+      if (auto* s = static_cast<String*>(info); s && kind == kDriveKindDisk && (PanelOptions & 0x01) && !s->empty() &&
+                                                 !Dir.empty() && UpCaseChar((*s)[0]) == UpCaseChar(Dir[0]))
+        s->clear();
       return;
     case cmDirShownBy:
     case cmDirShownByTakeOver: {
@@ -486,18 +1001,72 @@ void TFilePanel::ExecCommand(TEvent& Event) {
       TDrive* above = nullptr;
       for (TDrive* d = Drive; d; above = d, d = d->Previous) {
         if (!d->ShowsDir(s->view())) continue;
-        if (Event.Message.Command == cmDirShownByTakeOver && above) above->Previous = nullptr;
+        if (command == cmDirShownByTakeOver && above) above->Previous = nullptr;
         Event.Message.InfoPtr = d;
         Event.What = evNothing;
         return;
       }
       return;
     }
+    case cmDriveLine:
+      if (info && Drive && Drive->HandleCommandLine(static_cast<const String*>(info)->view())) clear();
+      return;
     case cmAddRecord:
       if (info && Files) {
         Files->Insert(static_cast<TFileRec*>(info));
         ResetScrollRange(cur);
         DrawView();
+      }
+      clear();
+      return;
+    case cmRefit:
+      if (Owner) Owner->ChangeBounds(Owner->GetBounds());
+      return;
+    case cmCtrlRelease:
+      // Only where the console reports the release itself: elsewhere Ctrl
+      // counts as let go a moment after any Ctrl key, and Enter would run
+      // the file unasked.
+      if (!ShiftStateLive() || !curRec) {
+        clear();
+        return;
+      }
+      if (curRec->Attr & kFaDirectory) {
+        TEvent k;
+        k.What = evKeyDown;
+        k.Key.KeyCode = os::kbCtrlPgDn;
+        PutEvent(k);
+      } else if (IsExecutableName(curRec->NameText())) {
+        TEvent k;
+        k.What = evKeyDown;
+        k.Key.KeyCode = os::kbEnter;
+        PutEvent(k);
+      } else {
+        Event.Message.Command = cmUseView;
+        Event.Message.InfoPtr = nullptr;
+        toSeam(&TRows::DirChanges);
+      }
+      clear();
+      return;
+    case cmAskOtherDir:
+      if (Owner) Message(Owner, evCommand, cmTakeOtherDir, this);
+      clear();
+      return;
+    case cmAskCompareFiles:
+      if (Owner) Message(Owner, evCommand, cmCompareFiles, this);
+      clear();
+      return;
+    case cmInfoLines:
+      if (Drive && info) Drive->GetInfoLines(*static_cast<TDirInfoRec*>(info));
+      clear();
+      return;
+    case cmMarkMove:
+    case cmUnmarkMove:
+      if (curRec && Owner) {
+        const uint8_t wanted = command == cmMarkMove ? 1 : 0;
+        TEvent k;
+        k.What = evKeyDown;
+        k.Key.KeyCode = curRec->Selected != wanted ? os::kbIns : os::kbDown;
+        Owner->HandleEvent(k);
       }
       clear();
       return;

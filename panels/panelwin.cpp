@@ -2,18 +2,25 @@
 
 #include <algorithm>
 
+#include "core/pathnames.h"
+#include "core/shellquote.h"
 #include "core/streams.h"
+#include "core/strings.h"
 #include "panels/companions.h"
 #include "panels/filerec.h"
 #include "panels/panel.h"
 #include "panels/seams.h"
+#include "platform/console.h"
 #include "platform/keycodes.h"
+#include "shell/base/services.h"
 #include "shell/cmdline/cmdline.h"
 #include "shell/config/config.h"
 #include "shell/host/crash.h"
 #include "ui/boxes/msgbox.h"
+#include "ui/completion/completion.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/resources/resources.h"
+#include "ui/screen/drivers.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/windows/desktop.h"
@@ -52,17 +59,48 @@ enum : uint32_t {
   cmLeftOnly = 19006,
   cmRightOnly = 19007,
   cmForbiddenClose = 3062,
+  cmShowFile = 10106,
+  cmShowFileCommand = 19010,
+  cmInfoLinesAsked = 19014,
+  cmMakeWayForLine = 17055,
+  cmAskOtherDir = 17107,
+  cmCompareFiles = 62011,
+  cmCompareWith = 10211,
+  cmAskedName = 65507,
+  cmPanelDriveMenu2 = 170,
+  cmPanelGoToDrive = 10019,
+  cmPanelGoToPath = 10020,
 };
 
 constexpr int32_t kTitleText = 329;
 constexpr int32_t kExceptionText1 = 1130;
 constexpr int32_t kExceptionText2 = 1131;
 constexpr uint32_t kOptCtrlArrowsToSides = 0x80;
+constexpr uint32_t kOptAltDigitsToSides = 0x40;
 
 constexpr uint32_t kbAltShiftLeft = os::KeyCodeOf(os::PcKey::Left, os::kModAlt | os::kModShift);
 constexpr uint32_t kbAltShiftRight = os::KeyCodeOf(os::PcKey::Right, os::kModAlt | os::kModShift);
 
 bool Visible(const TView* V) { return V && V->GetState(sfVisible); }
+
+// A program path into the command line at its cursor: the host path,
+// quoted for the place in the line where it goes (the line runs through
+// the host's shell, so a name never runs anything).
+void InsertPathIntoCommandLine(std::string_view Path) {
+  TCmdLine* line = CmdLine();
+  if (!line) return;
+  const std::string host = HostPathOf(Path);
+  if (host.empty()) return;
+  std::string before(CmdLineText.view().substr(0, std::min<std::size_t>(line->CurPos, CmdLineText.size())));
+  // The line puts a blank before a text that would touch a word.
+  if (!before.empty() && !WordDelimiters.Has(before.back())) before += ' ';
+  String form;
+  if (!QuoteForCommandLine(before, host, form)) return;
+  Message(line, evCommand, cmCmdLineInsert, &form);
+}
+
+bool ShiftHeldNow() { return GetShiftState() & (kbLeftShift | kbRightShift); }
+bool CtrlHeldNow() { return GetShiftState() & kbCtrlShift; }
 
 // The side views collapse and expand as panel views; another kind's view
 // only hides and shows.
@@ -88,6 +126,9 @@ bool WindowCommandWorks(uint32_t Command) {
       return PanelsSeams.Viewers.MakeQuickView != nullptr;
     case cmShowInfo:
       return PanelsSeams.Kinds.MakeInfoPanel != nullptr;
+    case cmLeftDrive:
+    case cmRightDrive:
+      return ShellServices.Panels.ExecDriveMenu != nullptr;
     case cmSwapSides:
     case cmToggleLeft:
     case cmToggleRight:
@@ -317,13 +358,7 @@ void TPanelWindow::SetPanelKind(int32_t Kind) {
   TFilePanel* own = passiveLeft ? LeftFilePanel : RightFilePanel;
   if (!side || !own) return;
   if (sideKind == Kind && Visible(side)) {
-    // The side gets its file panel back.
-    const TRect b = side->GetBounds();
-    CollapseSide(side);
-    ExpandSide(own);
-    own->ChangeBounds(b);
-    side = own;
-    sideKind = kSideFiles;
+    FilePanelBack(passiveLeft);
     own->Reread();
     Relayout();
     return;
@@ -353,6 +388,111 @@ void TPanelWindow::SetPanelKind(int32_t Kind) {
   side = view;
   sideKind = Kind;
   Relayout();
+}
+
+void TPanelWindow::FilePanelBack(bool Left) {
+  TView*& side = Left ? LeftView : RightView;
+  TFilePanel* own = Left ? LeftFilePanel : RightFilePanel;
+  if (!side || !own || side == own) return;
+  const TRect b = side->GetBounds();
+  const bool shown = Visible(side);
+  CollapseSide(side);
+  if (shown) ExpandSide(own);
+  own->ChangeBounds(b);
+  side = own;
+  (Left ? LeftKind : RightKind) = kSideFiles;
+}
+
+TView* TPanelWindow::RoutedSide(uint16_t LeftKeyBit) const {
+  // Only a console that tells the left key from the right one says so.
+  const bool left = ShiftStateLive() && (os::Console().ShiftState() & LeftKeyBit);
+  return left && LeftVisible() ? LeftView : RightView;
+}
+
+void TPanelWindow::PutSideDir(bool Left) {
+  TView* v = Left ? LeftView : RightView;
+  if (!v) return;
+  String dir;
+  Message(v, evCommand, cmWindowTitle, &dir);
+  if (dir.empty()) return;
+  AddBackslash(dir);
+  InsertPathIntoCommandLine(dir.view());
+}
+
+void TPanelWindow::PutSideName(bool Left, bool OtherName) {
+  TView* v = Left ? LeftView : RightView;
+  TView* named = OtherName ? (Left ? RightView : LeftView) : v;
+  if (!v || !named) return;
+  String dir, name;
+  Message(v, evCommand, cmWindowTitle, &dir);
+  Message(named, evCommand, cmAskedName, &name);
+  if (dir.empty()) return;
+  AddBackslash(dir);
+  InsertPathIntoCommandLine(MakePath(dir.view(), name.view()).view());
+}
+
+void TPanelWindow::ShowOtherSidesDir(bool TargetLeft) {
+  TFilePanel* source = TargetLeft ? RightFilePanel : LeftFilePanel;
+  TFilePanel* target = TargetLeft ? LeftFilePanel : RightFilePanel;
+  if ((TargetLeft ? RightKind : LeftKind) != kSideFiles || !source || !target) return;
+  if (!Visible(TargetLeft ? LeftView : RightView)) Toggle(TargetLeft);
+  if ((TargetLeft ? LeftKind : RightKind) != kSideFiles) {
+    FilePanelBack(TargetLeft);
+    Relayout();
+  }
+  String dir = source->Dir;
+  Message(target, evCommand, cmPanelGoToPath, &dir);
+}
+
+bool TPanelWindow::SideDirKey(uint32_t Key) {
+  const uint8_t scan = static_cast<uint8_t>(Key >> 8);
+  const uint32_t mods = (Key >> 16) & 0x0F;
+  if ((Key & 0xFF) != 0) return false;
+  const uint8_t lb = static_cast<uint8_t>(os::KeyCodeOf(os::PcKey::LBracket, os::kModCtrl) >> 8);
+  const uint8_t rb = static_cast<uint8_t>(os::KeyCodeOf(os::PcKey::RBracket, os::kModCtrl) >> 8);
+  const uint8_t comma = static_cast<uint8_t>(os::KeyCodeOf(os::PcKey::Comma, os::kModCtrl) >> 8);
+  const uint8_t period = static_cast<uint8_t>(os::KeyCodeOf(os::PcKey::Period, os::kModCtrl) >> 8);
+  const bool shift = mods & 0x03;
+  if ((scan == lb || scan == rb) && (mods == 0x4 || mods == 0x7 || mods == 0x8 || mods == 0xB) &&
+      (mods & 0x4 || CtrlHeldNow())) {
+    if (shift)
+      ShowOtherSidesDir(scan == lb);
+    else
+      PutSideDir(scan == lb);
+    return true;
+  }
+  if ((scan == comma || scan == period) && (mods == 0x4 || mods == 0x7)) {
+    PutSideName(scan == comma, shift);
+    return true;
+  }
+  return false;
+}
+
+void TPanelWindow::ChangeSideDrive(bool Left) {
+  TView* side = Left ? LeftView : RightView;
+  TFilePanel* panel = Left ? LeftFilePanel : RightFilePanel;
+  if (!side || !panel) return;
+  const bool select = ShiftHeldNow();
+  if ((Left ? LeftKind : RightKind) == kSideFiles && Visible(side)) {
+    Message(panel, evCommand, cmPanelDriveMenu2, nullptr);
+  } else if (ShellServices.Panels.ExecDriveMenu) {
+    // The middle of the side, three rows below the window's top.
+    const TRect b = side->GetBounds();
+    const int32_t x = Visible(side) ? (b.A.X + b.B.X) / 2 : (Left ? Size.X / 4 : Size.X * 3 / 4);
+    TPoint at;
+    MakeGlobal(TPoint{x, 3}, at);
+    if (Framework.Desktop) Framework.Desktop->MakeLocal(at, at);
+    String drive = ShellServices.Panels.ExecDriveMenu(at.X, at.Y);
+    if (drive.empty()) return;
+    if (!Visible(side)) Toggle(Left);
+    if ((Left ? LeftKind : RightKind) != kSideFiles) {
+      FilePanelBack(Left);
+      if (panel->Drive) panel->Drive->Reopen(panel->Dir.view());
+      Relayout();
+    }
+    Message(panel, evCommand, cmPanelGoToDrive, &drive);
+  }
+  if (select && (Left ? LeftView : RightView)) (Left ? LeftView : RightView)->Select();
 }
 
 void TPanelWindow::Toggle(bool Left) {
@@ -500,8 +640,22 @@ void TPanelWindow::HandleEvent(TEvent& Event) {
       return;
     }
     if ((key == os::kbCtrlLeft || key == os::kbCtrlRight || key == os::kbCtrlShiftLeft || key == os::kbCtrlShiftRight) &&
-        (FileManagerSetup.Options & kOptCtrlArrowsToSides) && RightView) {
-      RightView->HandleEvent(Event);
+        (FileManagerSetup.Options & kOptCtrlArrowsToSides)) {
+      if (TView* to = RoutedSide(os::kShLeftCtrlDown)) to->HandleEvent(Event);
+      return;
+    }
+    if (key >= os::KeyCodeOf(os::PcKey::D1, os::kModAlt) && key <= os::KeyCodeOf(os::PcKey::D9, os::kModAlt) &&
+        (FileManagerSetup.Options & kOptAltDigitsToSides)) {
+      if (TView* to = RoutedSide(os::kShLeftAltDown)) to->HandleEvent(Event);
+      return;
+    }
+    if (key == os::kbAltLeft || key == os::kbAltRight) {
+      if (CtrlHeldNow()) Event.Key.KeyCode = key == os::kbAltLeft ? os::kbCtrlLeft : os::kbCtrlRight;
+      if (Current) Current->HandleEvent(Event);
+      return;
+    }
+    if (SideDirKey(key)) {
+      ClearEvent(Event);
       return;
     }
   }
@@ -598,6 +752,51 @@ void TPanelWindow::HandleEvent(TEvent& Event) {
         ClearEvent(Event);
         return;
       }
+      case cmLeftDrive:
+      case cmRightDrive:
+        ChangeSideDrive(cmd == cmLeftDrive);
+        ClearEvent(Event);
+        return;
+      case cmShowFileCommand: {
+        const bool left = LeftSelected();
+        if ((left ? LeftKind : RightKind) != kSideFiles) {
+          FilePanelBack(left);
+          Relayout();
+        }
+        if (TFilePanel* p = left ? LeftFilePanel : RightFilePanel) {
+          Event.Message.Command = cmShowFile;
+          p->HandleEvent(Event);
+        }
+        ClearEvent(Event);
+        return;
+      }
+      case cmInfoLinesAsked: {
+        const bool left = LeftSelected();
+        TView* to = (left ? LeftKind : RightKind) == kSideFiles ? static_cast<TView*>(ActiveFilePanel())
+                                                                 : (left ? RightView : LeftView);
+        if (to) to->HandleEvent(Event);
+        ClearEvent(Event);
+        return;
+      }
+      case cmZoom:
+      case cmMakeWayForLine: {
+        const bool left = LeftSelected();
+        const bool quick = (left ? LeftKind : RightKind) == kSideQuickView;
+        if (quick) Toggle(!left);
+        if (cmd == cmMakeWayForLine) Zoom();
+        if (quick || cmd == cmMakeWayForLine) {
+          ClearEvent(Event);
+          return;
+        }
+        break;
+      }
+      case cmAskOtherDir:
+      case cmCompareFiles:
+      case cmCompareWith:
+        if (TFilePanel* p = (LeftSelected() ? LeftKind : RightKind) == kSideFiles ? ActiveFilePanel() : nullptr)
+          p->HandleEvent(Event);
+        ClearEvent(Event);
+        return;
       case cmLeftContextMenu:
       case cmRightContextMenu: {
         TFilePanel* p = cmd == cmLeftContextMenu ? LeftFilePanel : RightFilePanel;

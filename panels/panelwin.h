@@ -97,6 +97,18 @@ class TPanelWindow : public TFrameMenuWindow {
   void SetWindowCommands(bool Enable);
   void ShowKindAgain(bool Left, int32_t Kind);
   TView*& KindView(int32_t Kind);
+  // The side gets its file panel back in place of another kind.
+  void FilePanelBack(bool Left);
+  // The keys that put a side's directory (and a name) into the command
+  // line or show it on the other side.
+  bool SideDirKey(uint32_t Key);
+  void PutSideDir(bool Left);
+  void PutSideName(bool Left, bool OtherName);
+  void ShowOtherSidesDir(bool TargetLeft);
+  // Commands 205 and 206: the drive of one side.
+  void ChangeSideDrive(bool Left);
+  // The side a routed Ctrl or Alt key goes to.
+  TView* RoutedSide(uint16_t LeftKeyBit) const;
 };
 
 // Confirms the debug command's exception (Yes ends through the crash

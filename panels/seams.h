@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qor {
@@ -12,6 +13,7 @@ namespace qor {
 class TFileCollection;
 class TFilePanel;
 class TView;
+struct TEvent;
 struct TRect;
 
 struct TPanelsSeams {
@@ -88,6 +90,53 @@ struct TPanelsSeams {
     TView* (*OpenDiskEditor)(int32_t Mode, std::string_view FileName) = nullptr;
     TView* (*MakeQuickView)(const TRect& Bounds) = nullptr;
   } Viewers;
+
+  // The dispatcher's rows whose work lies with procedures built apart
+  // from it, one handler per group of procedures: each gets the panel and
+  // the event (its command, key or broadcast) and clears it where its
+  // procedure does. Nil (the default): none; the row does nothing, leaves
+  // the event as the row says, and its commands stay disabled.
+  struct TDispatcherRows {
+    using Handler = void (*)(TFilePanel* Panel, TEvent& Event);
+    // Directory changes, the use of files, drive commands, directory
+    // sizes, quick directories, the erasing of dropped files.
+    Handler DirChanges = nullptr;
+    // The key dispatcher: every key the panel leaves, and the
+    // Workplace Shell hand-overs.
+    Handler Keys = nullptr;
+    // Selections, the copy, move, erase and list hand-overs, comparing.
+    Handler Selections = nullptr;
+    // Selection by colour and by name, the names for the command line,
+    // the panel filter and option dialogs.
+    Handler Names = nullptr;
+    // The panel filter's masks and menu, by extension, flat lists.
+    Handler Filters = nullptr;
+    // The smaller commands: making a directory, the long copy, the tree
+    // dialog, long names, line ends, the other panel's directory,
+    // re-reading from the source, dropping files on the panel.
+    Handler Small = nullptr;
+    // The attributes and file information dialogs.
+    Handler FileDialogs = nullptr;
+    // Renaming in place.
+    Handler Rename = nullptr;
+    // The sort menu and the view modes.
+    Handler ViewModes = nullptr;
+    // Encoding, decoding, packing, unpacking, checksums.
+    Handler Codings = nullptr;
+    // Find file and the find-results drives.
+    Handler Find = nullptr;
+    // The directory history, the network dialogs, a path with its last
+    // name focused.
+    Handler Drives = nullptr;
+    // Unpacking archives and disk images.
+    Handler Archives = nullptr;
+    // The space-usage window.
+    Handler SpaceUsage = nullptr;
+    // The descriptions file of a directory: the description of Name, its
+    // file and its position; false when there is none.
+    bool (*FindDescription)(std::string_view Dir, std::string_view Name, std::string& File, std::string& Text,
+                            int32_t& Position) = nullptr;
+  } Rows;
 };
 extern TPanelsSeams PanelsSeams;
 

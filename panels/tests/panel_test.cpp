@@ -13,20 +13,30 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "core/fileapi.h"
 #include "core/objects.h"
+#include "core/pathnames.h"
 #include "core/registry.h"
 #include "core/streams.h"
 #include "panels/companions.h"
 #include "panels/drive.h"
 #include "panels/registry.h"
+#include "panels/seams.h"
 #include "panels/sizefmt.h"
 #include "platform/environ.h"
 #include "platform/keycodes.h"
+#include "shell/base/services.h"
+#include "shell/app/app.h"
+#include "shell/cmdline/cmdline.h"
 #include "shell/config/config.h"
 #include "shell/gadgets/trashcan.h"
 #include "shell/host/startstate.h"
 #include "testkit/testkit.h"
 #include "ui/lists/scrollbars.h"
+#include "ui/menus/menuboxes.h"
+#include "ui/menus/menus.h"
+#include "ui/screen/drivers.h"
+#include "ui/screen/seams.h"
 #include "ui/tests/testapp.h"
 #include "ui/tests/uitest.h"
 #include "ui/views/groups.h"
@@ -636,6 +646,44 @@ TEST_F(DiskPanel, ModesOneAndTenOnADisk) {
   EXPECT_EQ(Glyphs(2, 8, 40), std::string("────────────────────────────────────────"));
 }
 
+// 10020 and 10019 show a path or a drive's directory, 170 the drive the
+// menu gives; 10004 reads a panel again only for a directory its drive
+// holds; nothing of it while a long operation works on the panel.
+TEST_F(DiskPanel, PathsDrivesTheDriveMenuAndChangedDirectoriesOnADisk) {
+  Open(1, 40, 6);
+  const auto send = [&](uint32_t Command, void* Info) { return Message(P, evCommand, Command, Info); };
+  String root = P->Dir;
+  String sub = P->Dir;
+  AddBackslash(sub);
+  sub += "sub";
+  P->Busy = 1;
+  EXPECT_EQ(send(10020, &sub), nullptr);
+  P->Busy = 0;
+  EXPECT_NE(send(10020, &sub), nullptr);  // the sender hears an answer
+  EXPECT_TRUE(SameIgnoringCase(P->Dir.view(), sub.view()));
+  String letter = "T";
+  send(10019, &letter);
+  String current;
+  LfnGetDir('T' - 'A' + 1, current);
+  EXPECT_TRUE(SameIgnoringCase(P->Dir.view(), current.view()));
+  // 170 takes the drive menu's slot; without it the command is disabled.
+  EXPECT_FALSE(PanelCommandWorks(170));
+  ShellServices.Panels.ExecDriveMenu = [](int32_t, int32_t) { return String("T:"); };
+  EXPECT_TRUE(PanelCommandWorks(170));
+  send(10020, &sub);
+  EXPECT_NE(send(170, nullptr), nullptr);
+  EXPECT_TRUE(SameIgnoringCase(P->Dir.view(), current.view()));
+  // A new file in the shown directory: 10004 for another directory of the
+  // drive leaves the list, for the shown one reads it.
+  send(10020, &root);
+  const int32_t listed = P->Files->Count;
+  std::ofstream(Dir_ + "/gamma") << "g";
+  send(10004, &sub);
+  EXPECT_EQ(P->Files->Count, listed);
+  send(10004, &root);
+  EXPECT_EQ(P->Files->Count, listed + 1);
+}
+
 }  // namespace
 }  // namespace qor
 
@@ -831,6 +879,394 @@ TEST_F(PanelEvents, AFinishedRecordUnselectsOnlyTheRecordOfItsNameAmongSharedChe
   DisposeFileRec(done);
   EXPECT_EQ(SelectedNames(), std::vector<std::string>{"x"});
   EXPECT_EQ(P->SelCount, 1);
+}
+
+// What the dispatcher's seams heard: the panel and the command (or key).
+struct SeamLog {
+  static inline std::vector<std::pair<std::string, uint32_t>> Heard;
+  static inline int32_t KeyInfo = 0;
+  template <int N>
+  static void Take(TFilePanel*, TEvent& E) {
+    static const char* const kNames[] = {"DirChanges", "Selections", "Small", "Drives", "Rename",
+                                         "ViewModes",  "FileDialogs", "Codings", "Keys"};
+    Heard.emplace_back(kNames[N], E.What == evKeyDown ? E.Key.KeyCode : E.Message.Command);
+    if (E.What == evKeyDown) KeyInfo = PanelKeyInfo(E);
+  }
+};
+
+TEST_F(PanelEvents, RowsOfOtherProceduresReachTheirSeamAndClearAsTheRowSays) {
+  MakePanel({"a/", "b"});
+  SeamLog::Heard.clear();
+  struct Row {
+    uint32_t Command;
+    const char* Seam;
+    bool Clears;
+  };
+  const Row rows[] = {{152, "Selections", true},  {178, "DirChanges", false}, {3217, "Small", false},
+                      {11305, "DirChanges", true}, {11700, "Drives", false},    {19027, "Rename", true},
+                      {62013, "ViewModes", true},  {10215, "DirChanges", false}, {17108, "Small", true}};
+  // Without their procedures nothing happens, the event is left as the row
+  // says and the commands stay disabled.
+  for (const Row& r : rows) {
+    EXPECT_EQ(Cleared(r.Command), r.Clears) << r.Command;
+    EXPECT_FALSE(PanelCommandWorks(r.Command)) << r.Command;
+  }
+  EXPECT_TRUE(SeamLog::Heard.empty());
+  auto& rs = PanelsSeams.Rows;
+  rs.DirChanges = SeamLog::Take<0>;
+  rs.Selections = SeamLog::Take<1>;
+  rs.Small = SeamLog::Take<2>;
+  rs.Drives = SeamLog::Take<3>;
+  rs.Rename = SeamLog::Take<4>;
+  rs.ViewModes = SeamLog::Take<5>;
+  for (const Row& r : rows) {
+    SeamLog::Heard.clear();
+    EXPECT_EQ(Cleared(r.Command), r.Clears) << r.Command;
+    EXPECT_EQ(SeamLog::Heard, (std::vector<std::pair<std::string, uint32_t>>{{r.Seam, r.Command}})) << r.Command;
+    EXPECT_TRUE(PanelCommandWorks(r.Command)) << r.Command;
+  }
+  // The use commands: only without info; on a directory 254 is left
+  // alive, 151 opens the attributes dialog; on a file the use.
+  rs.FileDialogs = SeamLog::Take<6>;
+  SeamLog::Heard.clear();
+  String text = "x";
+  EXPECT_FALSE(Cleared(150, &text));
+  P->SetCurrent(0);
+  EXPECT_FALSE(Cleared(254));
+  EXPECT_TRUE(Cleared(151));
+  P->SetCurrent(1);
+  EXPECT_TRUE(Cleared(151));
+  EXPECT_EQ(SeamLog::Heard,
+            (std::vector<std::pair<std::string, uint32_t>>{{"FileDialogs", 151}, {"DirChanges", 151}}));
+  // Encoding on an archive is cleared without effect.
+  rs.Codings = SeamLog::Take<7>;
+  SeamLog::Heard.clear();
+  Drive->Kind = kDriveKindArchive;
+  EXPECT_TRUE(Cleared(179));
+  Drive->Kind = kDriveKindFind;
+  EXPECT_TRUE(Cleared(179));
+  EXPECT_EQ(SeamLog::Heard, (std::vector<std::pair<std::string, uint32_t>>{{"Codings", 179}}));
+}
+
+TEST_F(PanelEvents, DirectRowsAskTheWindowMarkAndMoveAndTheUseOfAPlainFile) {
+  auto* side = new Listener(TRect(0, 0, 40, 12));
+  App->Insert(side);
+  Bar = new TPanelScrollBar(TRect(30, 1, 31, 5));
+  side->Insert(Bar);
+  P = new TFilePanel(TRect(1, 1, 30, 5), 0, Bar);
+  FreeObject(P->Drive);
+  Drive = new FixtureDrive(P);
+  P->Drive = Drive;
+  SetEntries({"..", "b", "c"});
+  side->Insert(P);
+  P->ReadDrive();
+  side->Heard.clear();
+  const auto heard = [&] {
+    std::vector<uint32_t> c;
+    for (const auto& h : side->Heard)
+      if (h.first != cmPanelDirShown && h.first != cmActiveDirChanged && h.first != cmPanelCurrentFile)
+        c.push_back(h.first);
+    side->Heard.clear();
+    return c;
+  };
+  EXPECT_TRUE(Cleared(162));
+  EXPECT_TRUE(Cleared(17107));
+  EXPECT_TRUE(Cleared(62012));
+  EXPECT_EQ(heard(), (std::vector<uint32_t>{10211, 17108, 62011}));
+  // Mark and move: Insert when the record is not yet as wanted, else Down
+  // (the keys go to the window, which hands them to the panel).
+  FileManagerSetup.Options2 = 0;
+  P->SetCurrent(1);
+  P->Select();
+  EXPECT_TRUE(Cleared(19017));
+  EXPECT_EQ(SelectedNames(), std::vector<std::string>{"b"});
+  EXPECT_TRUE(Cleared(19017));  // "b" is marked already: Down, no Insert
+  EXPECT_EQ(SelectedNames(), std::vector<std::string>{"b"});
+  P->SetCurrent(1);
+  EXPECT_TRUE(Cleared(19018));
+  EXPECT_TRUE(SelectedNames().empty());
+  // 189-192, 236-239 hand the record to the drive, which asks the
+  // application to use its path.
+  auto* app = new Listener(TRect(0, 0, 1, 1));
+  App->Insert(app);
+  TGroup* saved = Framework.Application;
+  Framework.Application = app;
+  EXPECT_TRUE(Cleared(236));
+  String info;
+  EXPECT_FALSE(Cleared(189, &info));
+  Framework.Application = saved;
+  std::vector<uint32_t> used;
+  for (const auto& h : app->Heard)
+    if (h.first == 236 || h.first == 189) used.push_back(h.first);
+  EXPECT_EQ(used, std::vector<uint32_t>{236});
+  // 3260 switches the drive's reader flag and asks for the re-read.
+  PanelsSeams.Rows.Small = SeamLog::Take<2>;
+  SeamLog::Heard.clear();
+  EXPECT_TRUE(Cleared(3260));
+  EXPECT_EQ(Drive->UseLongNames, 1);
+  EXPECT_EQ(SeamLog::Heard, (std::vector<std::pair<std::string, uint32_t>>{{"Small", 3217}}));
+  // 10504 empties the letter of a drive this disk panel holds.
+  Drive->Dir = "T:\\list";
+  P->PanelOptions |= 0x01;
+  String letter = "t:";
+  EXPECT_FALSE(Cleared(10504, &letter));
+  EXPECT_TRUE(letter.empty());
+}
+
+// 10106: a path goes to the directory change with the mask reset; the
+// frame's right click, which names its window, never reaches it.
+TEST_F(PanelEvents, ShowingAFileTakesAPathButNeverAWindow) {
+  MakePanel({"a", "b"});
+  PanelsSeams.Rows.DirChanges = SeamLog::Take<0>;
+  SeamLog::Heard.clear();
+  P->Mask.FilterMask = "*.txt";
+  EXPECT_FALSE(Cleared(10106, Win));
+  EXPECT_FALSE(Cleared(10106, App));
+  EXPECT_TRUE(SeamLog::Heard.empty());
+  EXPECT_EQ(P->Mask.FilterMask.view(), "*.txt");
+  String path = "T:\\list\\b";
+  EXPECT_TRUE(Cleared(10106, &path));
+  EXPECT_EQ(P->Mask.FilterMask.view(), "*.*");
+  EXPECT_EQ(SeamLog::Heard, (std::vector<std::pair<std::string, uint32_t>>{{"DirChanges", 10106}}));
+}
+
+// 11037 acts only where the console reports the release of Ctrl itself.
+TEST_F(PanelEvents, CtrlReleaseActsOnlyWhereTheConsoleReportsReleases) {
+  MakePanel({"d/", "run.exe"});
+  App->ClearQueue();
+  P->SetCurrent(1);
+  Con.LiveShift = false;
+  EXPECT_TRUE(Cleared(11037));
+  EXPECT_TRUE(App->QueueEmpty());
+  Con.LiveShift = true;
+  EXPECT_TRUE(Cleared(11037));
+  TEvent e;
+  ASSERT_TRUE(App->TakeQueued(e));
+  EXPECT_EQ(e.Key.KeyCode, os::kbEnter);
+  P->SetCurrent(0);
+  EXPECT_TRUE(Cleared(11037));
+  ASSERT_TRUE(App->TakeQueued(e));
+  EXPECT_EQ(e.Key.KeyCode, os::kbCtrlPgDn);
+}
+
+// Which key starts the quick search, by the setting and by what the
+// console reports: a lone Alt or Ctrl only where releases come, else an
+// Alt+letter nothing else took (Alt+digits never); Shift and a letter
+// and mode 3's own key everywhere.
+TEST_F(PanelEvents, TheQuickSearchStartsByTheModesKeyAsTheConsoleReportsIt) {
+  MakePanel({"alpha", "beta"});
+  struct Case {
+    int32_t Mode;
+    bool Live;
+    uint32_t Key;
+    uint16_t Shift;
+    bool Starts;
+    const char* Current;
+  };
+  const uint32_t altB = os::KeyCodeOf(os::PcKey::B, os::kModAlt);
+  const Case cases[] = {
+      {3, true, os::kbQuickSearchKey, 0, true, "alpha"},
+      {0, true, os::kbAltAlone, os::kShAlt, true, "alpha"},
+      {0, false, os::kbAltAlone, os::kShAlt, true, "alpha"},
+      {0, false, altB, os::kShAlt, true, "beta"},
+      {0, true, altB, os::kShAlt, false, "alpha"},
+      {0, false, os::KeyCodeOf(os::PcKey::D1, os::kModAlt), os::kShAlt, false, "alpha"},
+      {1, true, os::kbCtrlAlone, os::kShCtrl, true, "alpha"},
+      {1, false, altB, os::kShAlt, false, "alpha"},
+      {1, true, os::KeyCodeOf(os::PcKey::B, os::kModShift), os::kShLeftShift, true, "beta"},
+  };
+  for (const Case& c : cases) {
+    FileManagerSetup.QuickSearch = static_cast<uint8_t>(c.Mode);
+    Con.LiveShift = c.Live;
+    P->SearchActive = 0;
+    P->SetCurrent(0);
+    Con.Shift(Con.Now(), c.Shift);
+    Key(c.Key);
+    Con.Shift(Con.Now(), 0);
+    EXPECT_EQ(P->SearchActive != 0, c.Starts) << c.Mode << " " << std::hex << c.Key;
+    EXPECT_EQ(P->CurrentRec()->NameText(), c.Current) << c.Mode << " " << std::hex << c.Key;
+  }
+  // An Alt+letter of the menu bar stays the bar's (it hears keys after
+  // the panel).
+  auto* bar = new TMenuBar(TRect(0, 0, 60, 1), NewMenu(NewItem("~B~ar", "", 0, 300, 0, nullptr)));
+  App->Insert(bar);
+  Framework.MenuBar = bar;
+  FileManagerSetup.QuickSearch = 0;
+  Con.LiveShift = false;
+  P->SearchActive = 0;
+  Key(altB);
+  EXPECT_EQ(P->SearchActive, 0);
+  Framework.MenuBar = nullptr;
+  // While it runs: Ctrl+Alt+Right the last match, Left the first, Down
+  // the next, Up the one before.
+  SetEntries({"ab", "ac", "ad", "b"});
+  P->ReadDrive();
+  Con.Shift(Con.Now(), os::kShLeftShift);
+  Key(os::KeyCodeOf(os::PcKey::A, os::kModShift));
+  Con.Shift(Con.Now(), 0);
+  ASSERT_EQ(P->SearchActive, 1);
+  const auto at = [&](uint32_t K) {
+    Key(K);
+    return std::string(P->CurrentRec()->NameText());
+  };
+  EXPECT_EQ(at(os::kbCtrlAltRight), "ad");
+  EXPECT_EQ(at(os::kbCtrlAltLeft), "ab");
+  EXPECT_EQ(at(os::kbCtrlAltDown), "ac");
+  EXPECT_EQ(at(os::kbCtrlAltUp), "ab");
+}
+
+// The active panel names its directory in the session's title and gives
+// its drive's view mode.
+TEST_F(PanelEvents, TheActivePanelTitlesTheSessionWithItsDirectory) {
+  MakePanel({"a"});
+  static std::string title;
+  title.clear();
+  UiSeams.Bridge.WindowTitle = [](std::string_view T) { title = T; };
+  Drive->ViewMode = 3;
+  P->SetState(sfActive, false);
+  P->SetState(sfActive, true);
+  P->SetState(sfSelected, true);
+  EXPECT_EQ(title, std::string(P->Dir.view()));
+  EXPECT_EQ(ActiveViewMode, 3);
+}
+
+// With text in the command line the line's cursor keys go to it first
+// (unless File Manager Setup Options 0x20 keeps them with the panel), as
+// the shifted cursor keys always do; what the line leaves goes on.
+TEST_F(PanelEvents, TheCommandLineGetsItsKeysFirst) {
+  MakePanel({"a", "b", "c"});
+  auto* line = new TCmdLine(TRect(0, 19, 60, 20));
+  App->Insert(line);
+  AppState.CmdLine = line;
+  CmdLineText = "abc";
+  line->CurPos = 3;
+  FileManagerSetup.Options &= ~0x20u;
+  Key(os::kbLeft);
+  EXPECT_EQ(line->CurPos, 2);
+  FileManagerSetup.Options |= 0x20;
+  Key(os::kbLeft);
+  EXPECT_EQ(line->CurPos, 2);
+  PanelsSeams.Rows.Keys = SeamLog::Take<8>;
+  SeamLog::Heard.clear();
+  Key(os::kbF3);  // the line has no use for it: the panel's keys get it
+  EXPECT_EQ(SeamLog::Heard, (std::vector<std::pair<std::string, uint32_t>>{{"Keys", os::kbF3}}));
+  AppState.CmdLine = nullptr;
+  CmdLineText.clear();
+}
+
+class PanelMouse : public PanelEvents {
+ protected:
+  void SetUp() override {
+    PanelEvents::SetUp();
+    DriverSettings.MouseOptions |= 0x02;
+    ReinitMouse();
+  }
+  // A press at panel cell (X, Y) made here, for the presses that track
+  // nothing.
+  void Press(int X, int Y, uint8_t Buttons, bool Double = false) {
+    TEvent e;
+    e.What = evMouseDown;
+    e.Mouse.Buttons = Buttons;
+    e.Mouse.Double = Double ? 1 : 0;
+    e.Mouse.Where = TPoint{P->Origin.X + X, P->Origin.Y + Y};
+    P->HandleEvent(e);
+  }
+  // A press at panel cell At with State's buttons through the console, the
+  // moves over Cells and the release at the last; the panel gets the
+  // press and tracks the rest.
+  void Drag(std::pair<int, int> At, std::vector<std::pair<int, int>> Cells, uint16_t State) {
+    int64_t t = Con.Now() + 10;
+    Con.Mouse(t, P->Origin.X + At.first, P->Origin.Y + At.second, State);
+    for (const auto& [x, y] : Cells) Con.Mouse(t += 10, P->Origin.X + x, P->Origin.Y + y, State);
+    Con.Mouse(t + 10, P->Origin.X + Cells.back().first, P->Origin.Y + Cells.back().second, 0);
+    TEvent e;
+    for (int i = 0; i < 100 && e.What != evMouseDown; ++i) GetEvent(e);
+    ASSERT_EQ(e.What, evMouseDown);
+    P->HandleEvent(e);
+  }
+};
+
+TEST_F(PanelMouse, ARightDragPaintsTheFirstItemsOppositeValueAndLeavesDotDot) {
+  MakePanel({"..", "a", "b", "c"});
+  Select("b");
+  // Down from "a" (unselected): everything passed is selected, ".." never.
+  Drag({1, 1}, {{1, 2}, {1, 3}}, os::kMouB2);
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(P->SelCount, 3);
+  EXPECT_EQ(P->RightDrag, 0);
+  // Up from "c" (selected) over ".." : unselected, ".." stays so.
+  Drag({1, 3}, {{1, 2}, {1, 1}, {1, 0}}, os::kMouB2);
+  EXPECT_TRUE(SelectedNames().empty());
+  EXPECT_EQ(P->SelCount, 0);
+  EXPECT_EQ(P->SelSize, 0);
+}
+
+TEST_F(PanelMouse, ADoubleClickEntersTheCurrentDirectoryPastTheCommandLineAndMovesToAnotherItem) {
+  MakePanel({"d/", "f"});
+  PanelsSeams.Rows.Keys = SeamLog::Take<8>;
+  SeamLog::Heard.clear();
+  P->SetCurrent(0);
+  Press(1, 1, mbLeftButton, true);  // "f" is not current: it becomes so
+  EXPECT_EQ(P->Current(), 1);
+  EXPECT_TRUE(SeamLog::Heard.empty());
+  P->SetCurrent(0);
+  Press(1, 0, mbLeftButton, true);
+  EXPECT_EQ(SeamLog::Heard, (std::vector<std::pair<std::string, uint32_t>>{{"Keys", os::kbEnter}}));
+  EXPECT_EQ(SeamLog::KeyInfo, -1);
+}
+
+TEST_F(PanelMouse, TheNameColumnFollowsItsEdgeOnlyPastEightCells) {
+  MakePanel({"a", "b"});
+  ASSERT_EQ(P->ItemWidth, 10);
+  // The edge is the item's last cell (9); within 8 cells nothing changes.
+  Drag({9, 0}, {{8, 0}}, os::kMouB1);
+  EXPECT_EQ(Drive->Layout.Widths[0], 10);
+  Drive->Width = 14;  // what the drive's line width then says
+  Drag({9, 1}, {{13, 1}}, os::kMouB1);
+  EXPECT_EQ(Drive->Layout.Widths[0], 14);
+  EXPECT_EQ(NameColumnWidth, 14);
+  EXPECT_EQ(P->ItemWidth, 14);
+
+}
+
+// A window that writes down the keys it is sent.
+class KeyLog : public TGroup {
+ public:
+  explicit KeyLog(const TRect& R) : TGroup(R) {}
+  TPalette GetPalette() override { return PanelWindowPalette; }
+  void HandleEvent(TEvent& E) override {
+    if (E.What == evKeyDown) {
+      Keys.push_back(E.Key.KeyCode);
+      ClearEvent(E);
+      return;
+    }
+    TGroup::HandleEvent(E);
+  }
+  std::vector<uint32_t> Keys;
+};
+
+TEST_F(PanelMouse, APressOnTheHeaderRowScrollsUpOnEveryMoveAndTheSortCornerOpensTheSortMenu) {
+  FileManagerSetup.Show = 0x01;
+  auto* side = new KeyLog(TRect(0, 0, 40, 12));
+  App->Insert(side);
+  Bar = new TPanelScrollBar(TRect(30, 1, 31, 8));
+  side->Insert(Bar);
+  P = new TFilePanel(TRect(1, 1, 30, 8), 0, Bar);
+  FreeObject(P->Drive);
+  Drive = new FixtureDrive(P);
+  P->Drive = Drive;
+  SetEntries({"a", "b", "c"});
+  side->Insert(P);
+  P->ReadDrive();
+  Drag({2, 0}, {{3, 0}, {4, 0}}, os::kMouB1);
+  ASSERT_GE(side->Keys.size(), 2u);
+  for (uint32_t k : side->Keys) EXPECT_EQ(k, os::kbUp);
+  // With the sort letter shown, the corner cell asks for the sort menu.
+  FileManagerSetup.Show = 0x01 | 0x20;
+  PanelsSeams.Rows.ViewModes = SeamLog::Take<5>;
+  SeamLog::Heard.clear();
+  Press(0, 0, mbLeftButton);
+  EXPECT_EQ(SeamLog::Heard, (std::vector<std::pair<std::string, uint32_t>>{{"ViewModes", 165}}));
 }
 
 }  // namespace

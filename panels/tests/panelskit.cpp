@@ -1,5 +1,6 @@
-// What every test of the panels gets: the panels' seams, the size formats,
-// the width of the name column and the sort's panel link put back.
+// What every test of the panels gets: the panels' seams and the
+// executor's services, the size formats, the width of the name column
+// and the sort's panel link put back.
 #include "core/numfmt.h"
 #include "panels/companions.h"
 #include "panels/drive.h"
@@ -7,6 +8,7 @@
 #include "panels/panel.h"
 #include "panels/seams.h"
 #include "panels/sizefmt.h"
+#include "shell/base/services.h"
 #include "shell/config/config.h"
 #include "shell/host/startstate.h"
 #include "testkit/testkit.h"
@@ -16,6 +18,7 @@ namespace {
 
 const bool kReset = (test::OnEachTest([] {
                        PanelsSeams = TPanelsSeams();
+                       ShellServices = TShellServices();
                        InitSizeFormat();
                        FileSizeFormat = TFileSizeFormat();
                        FileManagerSetup = TFileManagerSetup();

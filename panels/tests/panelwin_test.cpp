@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
+#include "core/fileapi.h"
 #include "core/objects.h"
+#include "core/pathnames.h"
 #include "core/streams.h"
 #include "panels/companions.h"
 #include "panels/filerec.h"
@@ -18,8 +22,12 @@
 #include "panels/registry.h"
 #include "panels/seams.h"
 #include "platform/environ.h"
+#include "platform/fs.h"
+#include "platform/osfile.h"
 #include "platform/keycodes.h"
 #include "shell/base/services.h"
+#include "shell/app/app.h"
+#include "shell/cmdline/cmdline.h"
 #include "shell/config/config.h"
 #include "testkit/testkit.h"
 #include "ui/tests/deskkit.h"
@@ -37,6 +45,12 @@ class Recorder : public TGroup {
     if (E.What & (evCommand | evBroadcast)) Got.push_back(E.Message.Command);
   }
 };
+
+// The host path of a record.
+std::string HostPathOfRecord(const TFileRec* R) {
+  std::string host;
+  return os::ResolveHostPath(FileRecPath(R).view(), host) == 0 ? host : std::string();
+}
 
 class PanelWindowTest : public test::DeskTest {
  protected:
@@ -209,6 +223,78 @@ TEST_F(PanelWindowTest, TheShellFindsTheWindowAndItsCommandsAreEnabled) {
   W->SetState(sfSelected, true);
   EXPECT_TRUE(CommandEnabled(202));
   EXPECT_FALSE(CommandEnabled(200));  // no tree is made here
+}
+
+// Ctrl+comma puts the left side's directory and current name into the
+// command line, Ctrl+[ its directory: each as the host's shell reads it
+// back, whatever the name holds.
+TEST_F(PanelWindowTest, SideNamesGoIntoTheCommandLineQuotedSoTheShellReadsThemBack) {
+  const std::vector<std::string> names = {"a b", "it's", "$(x)", "\xE4\xB8\xAD.txt", "back\\slash `q`"};
+  for (const std::string& n : names) test::WriteHostFile(Host + "/" + n, "n");
+  std::filesystem::create_directory(Host + "/$(x) it's");
+  W->LeftFilePanel->Reread();
+  InstallPanelUiSeams();  // the line takes input while the panel window is in front
+  auto* line = new TCmdLine(TRect(0, 22, 80, 23));  // under the window
+  Desk->Insert(line);
+  AppState.CmdLine = line;
+  W->Select();
+  // The line's text as the shell runs it: printf prints the word back.
+  const auto shellReads = [&] {
+    std::string out;
+    const std::string cmd = os::CommandTextToHost(CmdLineText.view());
+    EXPECT_EQ(test::RunProgram({"/bin/sh", "-c", cmd}, Host, out), 0) << cmd;
+    return out;
+  };
+  const auto start = [&] {
+    CmdLineText = "printf %s ";
+    line->CurPos = static_cast<uint16_t>(CmdLineText.size());
+  };
+  TFilePanel* left = W->LeftFilePanel;
+  for (const std::string& n : names) {
+    int32_t at = -1;
+    for (int32_t i = 0; i < left->Files->Count; ++i)
+      if (HostPathOfRecord(left->Files->Rec(i)) == Host + "/" + n) at = i;
+    ASSERT_GE(at, 0) << n;
+    left->SetCurrent(at);
+    start();
+    Key(os::KeyCodeOf(os::PcKey::Comma, os::kModCtrl));
+    EXPECT_EQ(shellReads(), Host + "/" + n) << CmdLineText.view();
+  }
+  // The directory alone, with its separator.
+  String sub = left->Dir;
+  AddBackslash(sub);
+  sub += "$(x) it's";
+  Message(left, evCommand, 10020, &sub);
+  start();
+  Key(os::KeyCodeOf(os::PcKey::LBracket, os::kModCtrl));
+  EXPECT_EQ(shellReads(), Host + "/$(x) it's/") << CmdLineText.view();
+  AppState.CmdLine = nullptr;
+}
+
+// Ctrl+Shift+] shows the left side's directory on the right side; 205
+// and 206 go to the side's own drive menu; 19010 and 10211 reach the
+// selected side's file panel.
+TEST_F(PanelWindowTest, OneSidesDirectoryOnTheOtherAndTheCommandsOfTheSelectedSide) {
+  std::filesystem::create_directory(Host + "/inner");
+  String inner = W->LeftFilePanel->Dir;
+  AddBackslash(inner);
+  inner += "inner";
+  Message(W->LeftFilePanel, evCommand, 10020, &inner);
+  ASSERT_NE(W->LeftFilePanel->Dir, W->RightFilePanel->Dir);
+  Key(os::KeyCodeOf(os::PcKey::RBracket, os::kModCtrl | os::kModShift));
+  EXPECT_EQ(W->RightFilePanel->Dir, W->LeftFilePanel->Dir);
+  // The drive commands are there once the drive menu is.
+  W->Select();
+  W->SetState(sfSelected, true);
+  EXPECT_FALSE(CommandEnabled(205));
+  W->SetState(sfSelected, false);
+  ShellServices.Panels.ExecDriveMenu = [](int32_t, int32_t) { return String("D:"); };
+  W->SetState(sfSelected, true);
+  EXPECT_TRUE(CommandEnabled(205));
+  Command(205);  // the left side's own menu: it shows D:'s directory
+  String root;
+  LfnGetDir('D' - 'A' + 1, root);
+  EXPECT_TRUE(SameIgnoringCase(W->LeftFilePanel->Dir.view(), root.view()));
 }
 
 }  // namespace

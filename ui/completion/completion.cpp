@@ -137,8 +137,8 @@ class TListing {
   std::vector<os::FileId> SeenIds_;
 };
 
-// The host path of a program path; "" when it has none. A directory's
-// "\" stays a "/".
+}  // namespace
+
 std::string HostPathOf(std::string_view Path) {
   std::string host;
   String p(Path);
@@ -148,6 +148,8 @@ std::string HostPathOf(std::string_view Path) {
   if (dir && host.back() != '/') host += '/';
   return host;
 }
+
+namespace {
 
 // A name typed as a host path ("/usr/bi") in the command line, as the
 // program's path of it.

@@ -21,6 +21,10 @@
 
 namespace qor {
 
+// The host path of a program path; "" when it has none. A directory's
+// "\" stays a "/".
+std::string HostPathOf(std::string_view Path);
+
 class TCollection;
 class TListBox;
 struct TEvent;
