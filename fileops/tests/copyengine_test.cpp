@@ -86,9 +86,11 @@ class CopyEngineTest : public testing::Test {
     CopyBufferLimit = 65536;
   }
 
-  // The records of Names in the host directory Dir (relative to Root).
-  TFileCollection* Records(const std::string& Dir, const std::vector<std::string>& Names) {
-    auto* c = new TFileCollection(10, 10);
+  // The records of Names in the host directory Dir (relative to Root),
+  // added to Into when given.
+  TFileCollection* Records(const std::string& Dir, const std::vector<std::string>& Names,
+                           TFileCollection* Into = nullptr) {
+    auto* c = Into ? Into : new TFileCollection(10, 10);
     for (const std::string& n : Names) {
       auto* r = new TFileRec;
       std::string dir = "D:\\" + Dir;
@@ -110,11 +112,10 @@ class CopyEngineTest : public testing::Test {
   }
 
   // One run of the engine without the dialog.
-  TCopyRun Run(const std::string& Dir, const std::vector<std::string>& Names, uint32_t Options = 0,
-               int32_t Mode = AskEach, std::string Target = "D:\\dst\\", std::string Mask = "*.*") {
-    Owned<TFileCollection> files(Records(Dir, Names));
+  TCopyRun RunFiles(TFileCollection* Files, uint32_t Options = 0, int32_t Mode = AskEach,
+                    std::string Target = "D:\\dst\\", std::string Mask = "*.*") {
     TCopyRun r;
-    r.Files = files.get();
+    r.Files = Files;
     r.TargetDir = Target;
     r.TargetName = Mask;
     r.Options = Options;
@@ -122,6 +123,11 @@ class CopyEngineTest : public testing::Test {
     CopyEngine(r);
     r.Files = nullptr;
     return r;
+  }
+  TCopyRun Run(const std::string& Dir, const std::vector<std::string>& Names, uint32_t Options = 0,
+               int32_t Mode = AskEach, std::string Target = "D:\\dst\\", std::string Mask = "*.*") {
+    Owned<TFileCollection> files(Records(Dir, Names));
+    return RunFiles(files.get(), Options, Mode, Target, Mask);
   }
 
   std::string Root;
@@ -206,8 +212,7 @@ TEST_F(CopyEngineTest, ExcludedAndTreeOnlyAndReadOnlyDirectories) {
   Write("src/t/ro/y", "y");
   Write("src/plain", "p");
   chmod((Root + "/src/t/ro").c_str(), 0555);
-  TCopyRun r = Run("src", {"t", "plain"}, 0, AskEach, "D:\\dst\\");
-  r.ExcludeMasks = "";
+  TCopyRun r = Run("src", {"t", "plain"});
   EXPECT_FALSE(r.ErrorStop);
   EXPECT_EQ(Read("dst/t/ro/y"), "y");  // files went in before the bit
   struct stat st {};
@@ -385,14 +390,8 @@ TEST_F(CopyEngineTest, ATargetThatAppearsAtWriteTimeIsAskedAboutThen) {
     return static_cast<int32_t>(kOwSkip);
   };
   Owned<TFileCollection> files(Records("src/one", {"same"}));
-  Owned<TFileCollection> more(Records("src/two", {"same"}));
-  files->AtInsert(1, more->At(0));
-  more->AtDelete(0);
-  TCopyRun r;
-  r.Files = files.get();
-  r.TargetDir = "D:\\dst\\";
-  r.TargetName = "*.*";
-  CopyEngine(r);
+  Records("src/two", {"same"}, files.get());
+  const TCopyRun r = RunFiles(files.get());
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Read("dst/same"), "first");
   EXPECT_EQ(r.FilesSkipped, 1);
@@ -775,15 +774,8 @@ TEST_F(CopyEngineTest, MovedFilesAnnounceEachSourceDirectoryOnce) {
   Write("src/a/2", "2");
   Write("src/ab/3", "3");
   Owned<TFileCollection> files(Records("src/a", {"1", "2"}));
-  Owned<TFileCollection> more(Records("src/ab", {"3"}));
-  files->AtInsert(2, more->At(0));
-  more->AtDelete(0);
-  TCopyRun r;
-  r.Files = files.get();
-  r.TargetDir = "D:\\dst\\";
-  r.TargetName = "*.*";
-  r.Options = CopyOptMove;
-  CopyEngine(r);
+  Records("src/ab", {"3"}, files.get());
+  const TCopyRun r = RunFiles(files.get(), CopyOptMove);
   EXPECT_FALSE(r.ErrorStop);
   // D:\src\a does not hold D:\src\ab: each is announced, once.
   EXPECT_EQ(r.AnnouncedDirs, (std::vector<std::string>{"D:\\src\\a", "D:\\src\\ab"}));
