@@ -7,21 +7,31 @@
 // the panel must show) over the first listing; "bytes_per_entry" what the
 // loaded panel holds resident per entry. Targets: first_ratio at most 1.3,
 // reread_ratio at most 0.3, bytes_per_entry at most 200.
+//
+// The two-panel window on the same directory, both sides listing it:
+// "window_bytes_per_entry" what it holds resident per shown entry (both
+// panels counted) above the same window on an empty directory (drive Q),
+// measured in the same run. Target: at most 200.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "bench/reference.h"
 #include "bench/seconds.h"
 #include "core/objects.h"
+#include "core/fileapi.h"
 #include "core/registry.h"
 #include "panels/companions.h"
 #include "panels/panel.h"
+#include "panels/panelwin.h"
 #include "panels/registry.h"
 #include "platform/console_headless.h"
 #include "shell/config/config.h"
@@ -175,6 +185,59 @@ void BM_PanelOfManyEntries(benchmark::State& State) {
   State.counters["bytes_per_entry"] = bytes;
 }
 BENCHMARK(BM_PanelOfManyEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_PanelWindowOfManyEntries(benchmark::State& State) {
+  static qor::os::HeadlessConsole console(100, 40);
+  console.OnExhausted = [] {};
+  console.Install();
+  qor::ResetFramework();
+  qor::RegisterCoreTypes();
+  qor::RegisterUiTypes();
+  qor::RegisterPanelTypes();
+  qor::InitScreenUnit();
+  qor::InitVideo();
+  const std::string& dir = BigDir();
+  const std::string empty = dir + "-empty";
+  if (mkdir(empty.c_str(), 0755) != 0) std::abort();
+  setenv("QORDRIVES", ("P=" + dir + ";Q=" + empty).c_str(), 1);
+  qor::os::ReloadDrives();
+  qor::PanelDefaults.Sorting = 0;
+  qor::PanelDefaults.LeftPanel = 0;
+  auto* screen = new Screen;
+  // The resident growth of a window made for Drive and drawn.
+  const auto window = [&](uint8_t Drive, int32_t& Listed) {
+    // What earlier rounds freed goes back first, so the growth is this
+    // window's own.
+    malloc_trim(0);
+    const int64_t before = ResidentBytes();
+    auto* w = new qor::TPanelWindow(qor::TRect(0, 1, 100, 39), "", Drive);
+    screen->Insert(w);
+    w->DrawView();
+    const int64_t grown = ResidentBytes() - before;
+    Listed = (w->LeftFilePanel && w->LeftFilePanel->Files ? w->LeftFilePanel->Files->Count : 0) +
+             (w->RightFilePanel && w->RightFilePanel->Files ? w->RightFilePanel->Files->Count : 0);
+    qor::FreeObject(w);
+    return grown;
+  };
+  double bytes = 0;
+  for (auto _ : State) {
+    int32_t none = 0, listed = 0;
+    const int64_t base = window('Q' - 'A' + 1, none);
+    const double t = Seconds([&] {
+      const int64_t full = window(kDriveP, listed);
+      bytes = static_cast<double>(full - base) / std::max(1, listed);
+    });
+    if (listed < 2 * kEntries) {
+      State.SkipWithError("the window did not list the directory on both sides");
+      break;
+    }
+    State.SetIterationTime(t);
+  }
+  qor::FreeObject(screen);
+  rmdir(empty.c_str());
+  State.counters["window_bytes_per_entry"] = bytes;
+}
+BENCHMARK(BM_PanelWindowOfManyEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/fileapi.h"
 #include "core/masks.h"
@@ -182,6 +183,12 @@ class TFilePanel : public TPanelView {
   void MouseDown(TEvent& Event);
   // A re-read asked while Busy, run when the long operation ends.
   uint8_t RereadPending = 0;
+  // A long operation ends: Busy clears and a re-read asked meanwhile runs.
+  void EndBusy();
+  // The record of Done's path in the list (its checksum and its name),
+  // nil when there is none; through an index by checksum, so that an
+  // operation that reports each of N records costs N lookups.
+  TFileRec* RecordOfPath(const TFileRec& Done);
 
   // The panel and then its header, sort letter and information rows.
   virtual void RedrawAll();
@@ -223,6 +230,8 @@ class TFilePanel : public TPanelView {
  private:
   void SetScrollParams(int32_t Value);
   void ReplaceByEmpty();
+  std::unordered_multimap<uint32_t, int32_t> CrcIndex_;
+  int32_t CrcIndexCount_ = -1;
 };
 
 // What the sort reads of a panel (installed by InstallPanelUiSeams).

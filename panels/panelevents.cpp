@@ -294,12 +294,8 @@ void TFilePanel::HandleEvent(TEvent& Event) {
         return;
       case cmRecordDone: {
         const auto* done = static_cast<const TFileRec*>(Event.Message.InfoPtr);
-        if (done && Files) {
-          // The name is compared too, so a record that shares the checksum
-          // is never unselected.
-          for (int32_t i = 0; i < Files->Count; ++i) {
-            TFileRec* r = Files->Rec(i);
-            if (r->PathCrc != done->PathCrc || !SameName(r, done)) continue;
+        if (TFileRec* r = done ? RecordOfPath(*done) : nullptr) {
+          {
             const int64_t size = r->Size;
             if (r->Attr & kFaDirectory) r->Size = -1;
             if (r->Selected) {
@@ -309,7 +305,6 @@ void TFilePanel::HandleEvent(TEvent& Event) {
               --SelCount;
               if (InfoLine) InfoLine->DrawView();
             }
-            break;
           }
         }
         ClearEvent(Event);
@@ -532,8 +527,10 @@ void TFilePanel::HandleEvent(TEvent& Event) {
           SelPackedSize += sign * curRec->PackedSize;
           SelCount += sign;
           if (SortMode == 11) {
-            SortCollection(Files);
-            SetCurrent(Files->IndexOf(curRec));
+            // One record changed its mark: it alone moves to its place.
+            Files->AtDelete(cur);
+            if (!Files->Insert(curRec)) Files->AtInsert(cur, curRec);
+            SetCurrent(std::max(0, Files->IndexOf(curRec)));
           }
         }
         bool moved = false;
@@ -1125,6 +1122,35 @@ void TFilePanel::ExecCommand(TEvent& Event) {
     default:
       return;
   }
+}
+
+TFileRec* TFilePanel::RecordOfPath(const TFileRec& Done) {
+  if (!Files) return nullptr;
+  // The index may lag behind the list (a sort, a record added or taken
+  // out): each entry is checked against the list, and a miss builds it
+  // again once. The name is compared too, so a record that only shares
+  // the checksum is never taken.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1 || CrcIndexCount_ != Files->Count) {
+      CrcIndex_.clear();
+      for (int32_t i = 0; i < Files->Count; ++i) CrcIndex_.emplace(Files->Rec(i)->PathCrc, i);
+      CrcIndexCount_ = Files->Count;
+    }
+    const auto [first, last] = CrcIndex_.equal_range(Done.PathCrc);
+    for (auto it = first; it != last; ++it) {
+      if (it->second >= Files->Count) continue;
+      TFileRec* r = Files->Rec(it->second);
+      if (r->PathCrc == Done.PathCrc && SameName(r, &Done)) return r;
+    }
+  }
+  return nullptr;
+}
+
+void TFilePanel::EndBusy() {
+  Busy = 0;
+  if (!RereadPending) return;
+  RereadPending = 0;
+  Reread();
 }
 
 }  // namespace qor

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/codepage.h"
+#include "core/collect.h"
 #include "core/fileapi.h"
 #include "core/objects.h"
 #include "core/pathnames.h"
@@ -1152,6 +1153,44 @@ TEST_F(PanelEvents, TheCommandLineGetsItsKeysFirst) {
   EXPECT_EQ(SeamLog::Heard, (std::vector<std::pair<std::string, uint32_t>>{{"Keys", os::kbF3}}));
   AppState.CmdLine = nullptr;
   CmdLineText.clear();
+}
+
+// A finished record is found again after the list was sorted anew; a
+// re-read asked while Busy runs when the long operation ends; an Insert
+// in the sort of the selected first moves that one record.
+TEST_F(PanelEvents, FinishedRecordsAfterASortTheWaitingRereadAndInsertInTheSortOfTheSelected) {
+  MakePanel({"x", "y", "z"});
+  for (const char* n : {"x", "y", "z"}) Select(n);
+  TFileRec* z = CopyFileRec(Named("z"));
+  EXPECT_TRUE(Cleared(10001, z));
+  P->PanelOptions |= kPoReverse;  // z, y, x: every index changes but y's
+  SortCollection(P->Files);
+  ASSERT_EQ(P->Files->Rec(0)->NameText(), "z");
+  TFileRec* x = CopyFileRec(Named("x"));
+  EXPECT_TRUE(Cleared(10001, x));
+  EXPECT_EQ(SelectedNames(), std::vector<std::string>{"y"});
+  DisposeFileRec(z);
+  DisposeFileRec(x);
+
+  Drive->Entries.push_back({"w", 0, 1, 0});
+  P->Busy = 1;
+  EXPECT_FALSE(Cleared(169));
+  EXPECT_EQ(Named("w"), nullptr);
+  P->EndBusy();
+  EXPECT_EQ(P->Busy, 0);
+  EXPECT_NE(Named("w"), nullptr);
+
+  P->PanelOptions &= static_cast<uint16_t>(~kPoReverse);
+  P->SortMode = 11;
+  P->Files->SortMode = 11;
+  P->ReadDrive();
+  FileManagerSetup.Options2 = 0;
+  P->SetCurrent(3);
+  const std::string last(P->CurrentRec()->NameText());
+  Key(os::kbIns);
+  EXPECT_EQ(P->Files->Rec(0)->NameText(), last);  // the marked one first
+  EXPECT_EQ(P->CurrentRec()->NameText(), last);
+  EXPECT_EQ(P->SelCount, 1);
 }
 
 class PanelMouse : public PanelEvents {

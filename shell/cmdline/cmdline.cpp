@@ -79,6 +79,22 @@ template <std::size_t N>
 bool OneOf(uint32_t Code, const uint32_t (&Keys)[N]) {
   return std::find(std::begin(Keys), std::end(Keys), Code) != std::end(Keys);
 }
+
+// File Manager Setup Options: the cursor keys along the line stay with
+// the panels.
+constexpr uint32_t kCursorKeysStayWithPanels = 0x20;
+
+// A key of the panels while the panel window is in front: the cursor up
+// and down and Insert always; along the line only while it is empty (or
+// the setting keeps them with the panels).
+bool PanelKeyPassesBy(uint32_t Code) {
+  TGroup* desk = Framework.Desktop;
+  if (!desk || !UiSeams.Panels.IsPanelWindow(desk->Current)) return false;
+  if (Code == os::kbUp || Code == os::kbDown || Code == os::kbIns) return true;
+  static constexpr uint32_t kAlong[] = {os::kbLeft,      os::kbRight,      os::kbHome,      os::kbEnd,
+                                        os::kbShiftLeft, os::kbShiftRight, os::kbShiftHome, os::kbShiftEnd};
+  return OneOf(Code, kAlong) && (CmdLineText.empty() || (UiSettings.FileManagerOptions & kCursorKeysStayWithPanels));
+}
 // The character C typed without a scan code.
 bool BareChar(uint32_t Code, uint8_t C) { return (Code & 0xFFFF) == C; }
 
@@ -476,6 +492,11 @@ void TCmdLine::HandleEvent(TEvent& Event) {
     return;
   }
   if (!active) return;
+  // The line hears the keys before the panels: while the panel window is
+  // in front, their own keys pass it by, and the panels offer the line
+  // back what it takes while it holds text.
+  if (Event.What == evKeyDown && Owner && Owner->Phase == phPreProcess && PanelKeyPassesBy(Event.Key.KeyCode))
+    return;
 
   const String before = CmdLineText;
   bool recalled = false, clear = true;
