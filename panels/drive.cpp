@@ -848,12 +848,12 @@ std::string TDrive::ExtraText(const TFileRec* Rec) { return Rec ? std::string() 
 
 // ---- actions ------------------------------------------------------------------
 
-void TDrive::CopyFilesFrom(TFileCollection* Files, TFilePanel*, bool Move) {
-  if (CanModify()) PanelsSeams.FileOps.CopyFiles(Files, Dir.view(), Move);
+void TDrive::CopyFilesFrom(TFileCollection* Files, TFilePanel* SourcePanel, bool Move) {
+  if (CanModify()) PanelsSeams.FileOps.CopyFiles(Files, SourcePanel, Move, 0);
 }
 
-void TDrive::CopyFilesInto(TFileCollection* Files, TFilePanel*, bool Move) {
-  PanelsSeams.FileOps.CopyFiles(Files, Dir.view(), Move);
+void TDrive::CopyFilesInto(TFileCollection* Files, TFilePanel* SourcePanel, bool Move) {
+  PanelsSeams.FileOps.CopyFiles(Files, SourcePanel, Move, 0);
 }
 
 void TDrive::EraseFiles(TFileCollection* Files, bool) {

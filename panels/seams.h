@@ -22,10 +22,12 @@ struct TPanelsSeams {
   // records of a collection. Defaults: nothing is done (the commands that
   // need them are disabled).
   struct TFromFileOps {
-    static bool NoCopy(TFileCollection*, std::string_view, bool) { return false; }
+    static void NoCopy(TFileCollection*, TFilePanel*, bool, uint8_t) {}
     static bool NoErase(TFileCollection*) { return false; }
-    // The records of Files copied (Move: moved) to Target; true when done.
-    bool (*CopyFiles)(TFileCollection* Files, std::string_view Target, bool Move) = NoCopy;
+    // The records of Files from SourcePanel (nil: none) copied (Move:
+    // moved) through the copy dialog; ListKind 0 an ordinary drive, 1 the
+    // temporary list, 2 find results.
+    void (*CopyFiles)(TFileCollection* Files, TFilePanel* SourcePanel, bool Move, uint8_t ListKind) = NoCopy;
     bool (*EraseFiles)(TFileCollection* Files) = NoErase;
     // The list file of the panel's records (command 161) and the compare
     // window on two files (62011, layout Layout). Defaults: nothing.

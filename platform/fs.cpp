@@ -371,6 +371,7 @@ int32_t QueryPathInfo(std::string_view Name, FileStatus& Info) {
 int32_t SetPathAttributes(std::string_view Name, uint32_t Attr) {
   Resolved r;
   if (int32_t e = ResolveExisting(Name, r, kForChange)) return e;
+  if (int32_t e = WriteCallFault(WriteCall::Attr, r.Host)) return e;
   struct stat st {};
   if (stat(r.Host.c_str(), &st) != 0) return LastOsError();
   const mode_t mode = st.st_mode & 07777;
@@ -394,6 +395,7 @@ int32_t SetPathTimes(std::string_view Name, uint32_t Creation, uint32_t LastAcce
   (void)Creation;  // the host keeps the birth time itself
   Resolved r;
   if (int32_t e = ResolveExisting(Name, r, kForChange)) return e;
+  if (int32_t e = WriteCallFault(WriteCall::Time, r.Host)) return e;
   timespec ts[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
   const uint32_t stamps[2] = {LastAccess, LastWrite};
   for (int k = 0; k < 2; ++k) {
@@ -457,6 +459,7 @@ int32_t DeleteFile(std::string_view Name) {
   if (int32_t e = ResolveExisting(Name, r, kForChange)) return e;
   const mode_t m = r.LStat.st_mode;
   if (r.HostName.empty() || S_ISDIR(m) || (!S_ISLNK(m) && ReadOnlyMode(m))) return ERROR_ACCESS_DENIED;
+  if (int32_t e = WriteCallFault(WriteCall::Unlink, r.Host)) return e;
   const DirChange c = BeginDirChange(r.HostDir);
   if (unlink(r.Host.c_str()) != 0) return errno == EISDIR ? ERROR_ACCESS_DENIED : LastOsError();
   EndDirChange(c, r.HostName, false);
@@ -480,6 +483,7 @@ int32_t MoveFile(std::string_view Old, std::string_view New) {
     if (targetName == from.HostName) return NO_ERROR;
     target = JoinHost(to.HostDir, targetName);
   }
+  if (int32_t e = WriteCallFault(WriteCall::Rename, from.Host)) return e;
   const DirChange out = BeginDirChange(from.HostDir);
   const DirChange in = BeginDirChange(to.HostDir);
   if (RenameNoReplace(from.Host, target) != 0) {
@@ -535,6 +539,7 @@ int32_t ReplaceFile(std::string_view Old, std::string_view New) {
   if (directory && to.Host.compare(0, from.Host.size() + 1, from.Host + "/") == 0) {
     return ERROR_CIRCULARITY_REQUESTED;
   }
+  if (int32_t e = WriteCallFault(WriteCall::Rename, from.Host)) return e;
   const DirChange out = BeginDirChange(from.HostDir);
   const DirChange in = BeginDirChange(to.HostDir);
   int rc = 0;
@@ -568,6 +573,7 @@ int32_t CreateDir(std::string_view Name) {
   Resolved r;
   if (int32_t e = Resolve(Name, r, kForChange)) return e;
   if (r.Exists) return ERROR_ACCESS_DENIED;
+  if (int32_t e = WriteCallFault(WriteCall::MakeDir, r.Host)) return e;
   const DirChange c = BeginDirChange(r.HostDir);
   if (mkdir(r.Host.c_str(), 0777) != 0) return errno == EEXIST ? ERROR_ACCESS_DENIED : LastOsError();
   EndDirChange(c, r.HostName, true);
@@ -580,6 +586,7 @@ int32_t DeleteDir(std::string_view Name) {
   if (int32_t e = Resolve(Name, r, kForChange)) return e;
   if (!r.Exists) return ERROR_PATH_NOT_FOUND;
   if (r.HostName.empty()) return ERROR_ACCESS_DENIED;
+  if (int32_t e = WriteCallFault(WriteCall::RemoveDir, r.Host)) return e;
   const DirChange c = BeginDirChange(r.HostDir);
   if (S_ISLNK(r.LStat.st_mode)) {
     // A link to a directory goes as the link; its target stays.
@@ -672,6 +679,7 @@ int32_t SetEA(std::string_view Name, std::string_view EaName, std::string_view V
   struct stat st {};
   if (stat(r.Host.c_str(), &st) != 0) return LastOsError();
   if (ReadOnlyMode(st.st_mode)) return ERROR_ACCESS_DENIED;
+  if (int32_t e = WriteCallFault(WriteCall::EaSet, r.Host)) return e;
   if (Value.empty()) {
     if (removexattr(r.Host.c_str(), host.c_str()) != 0 && errno != ENODATA && errno != ENOTSUP)
       return LastOsError();

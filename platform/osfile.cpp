@@ -60,6 +60,8 @@ int32_t OpenFile(std::string_view Name, uint16_t Mode, FileHandle& Handle) {
     return ERROR_INVALID_ACCESS;
   }
   if (r.HostName.empty()) return ERROR_ACCESS_DENIED;  // a drive root
+  if (create || access != 0)
+    if (int32_t e = WriteCallFault(WriteCall::Create, r.Host)) return e;
   if (r.Exists) {
     // Only regular files open as files (nothing blocks on a FIFO or wakes a
     // device), and a read-only one stays read-only for the super-user too.
@@ -87,6 +89,7 @@ int32_t CreateNewFile(std::string_view Name, FileHandle& Handle, bool OwnerOnly)
   if (int32_t e = fsimpl::Resolve(Name, r, fsimpl::kForChange)) return e;
   if (r.Exists) return ERROR_FILE_EXISTS;
   if (r.HostName.empty()) return ERROR_ACCESS_DENIED;
+  if (int32_t e = WriteCallFault(WriteCall::Create, r.Host)) return e;
   return OpenResolved(r, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, OwnerOnly ? 0600 : 0666,
                       Handle);
 }
@@ -149,6 +152,7 @@ int32_t CreateFileNoLink(std::string_view Name, FileHandle& Handle) {
   if (int32_t e = fsimpl::Resolve(Name, r, fsimpl::kForChange)) return e;
   if (r.HostName.empty()) return ERROR_ACCESS_DENIED;
   if (r.Exists && (!S_ISREG(r.LStat.st_mode) || fsimpl::ReadOnlyMode(r.LStat.st_mode))) return ERROR_ACCESS_DENIED;
+  if (int32_t e = WriteCallFault(WriteCall::Create, r.Host)) return e;
   if (int32_t e = OpenResolved(r, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666, Handle))
     return e == ERROR_FILE_EXISTS ? ERROR_ACCESS_DENIED : e;
   if (ftruncate(Handle, 0) != 0) {
@@ -162,12 +166,18 @@ int32_t CreateFileNoLink(std::string_view Name, FileHandle& Handle) {
 
 int32_t CloseFile(FileHandle Handle) {
   if (Handle < 0) return ERROR_INVALID_HANDLE;
+  if (int32_t e = CloseFault(Handle)) {
+    close(Handle);
+    return e;
+  }
   return close(Handle) == 0 ? NO_ERROR : LastOsError();
 }
 
 int32_t FlushFile(FileHandle Handle) {
   if (Handle < 0) return ERROR_INVALID_HANDLE;
   if (int32_t e = InjectedFault(FaultCall::Flush)) return e;
+  bool halfOnly = false;
+  if (int32_t e = HandleWriteFault(WriteCall::Sync, Handle, -1, -1, halfOnly)) return e;
   return fsync(Handle) == 0 ? NO_ERROR : LastOsError();
 }
 
@@ -189,12 +199,20 @@ int32_t ReadFile(FileHandle Handle, void* Buf, std::size_t Count, std::size_t& D
     if (n == 0) break;
     Done += static_cast<std::size_t>(n);
   }
+  ReadBackFault(Handle, Buf, Done);
   return NO_ERROR;
 }
 
 int32_t WriteFile(FileHandle Handle, const void* Buf, std::size_t Count, std::size_t& Done) {
   Done = 0;
   if (int32_t e = InjectedFault(FaultCall::Write)) return e;
+  if (detail::gWritesWatched) {
+    bool halfOnly = false;
+    if (int32_t e = HandleWriteFault(WriteCall::Write, Handle, lseek(Handle, 0, SEEK_CUR), static_cast<int64_t>(Count),
+                                     halfOnly))
+      return e;
+    if (halfOnly) Count /= 2;
+  }
   const auto* p = static_cast<const char*>(Buf);
   while (Done < Count) {
     const ssize_t n = write(Handle, p + Done, Count - Done);
@@ -239,6 +257,8 @@ int32_t LockWholeFile(FileHandle Handle) {
 }
 
 int32_t SetFileSize(FileHandle Handle, int64_t Size) {
+  bool halfOnly = false;
+  if (int32_t e = HandleWriteFault(WriteCall::Truncate, Handle, Size, -1, halfOnly)) return e;
   return ftruncate(Handle, Size) == 0 ? NO_ERROR : LastOsError();
 }
 

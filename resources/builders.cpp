@@ -17,6 +17,7 @@
 #include "editor/paragraph.h"
 #include "editor/search.h"
 #include "editor/commands.h"
+#include "fileops/copyengine.h"
 #include "games/action/game2048.h"
 #include "games/action/maze.h"
 #include "games/arcade/blocks.h"
@@ -998,6 +999,9 @@ constexpr TRecordType kRecords[] = {
     {"THexDeleteCountRec", sizeof(THexDeleteCountRec)},
     // The table viewer's (viewers/table/tableview.h).
     {"TTableFindData", sizeof(TTableFindData)},
+    // The copy dialog's and the overwrite question's (fileops/copyengine.h).
+    {"TCopyDialogRec", sizeof(TCopyDialogRec)},
+    {"TOverwriteQuestionRec", sizeof(TOverwriteQuestionRec)},
     // The games' (games/).
     {"TFameNameRec", sizeof(TFameNameRec)},
     {"TMaxitSetupRec", sizeof(TMaxitSetupRec)},

@@ -435,6 +435,14 @@ struct TPanelSettings {
 };
 inline TPanelSettings PanelSettings;
 
+// The bits of a drive's entry in PanelSettings.DriveFlags.
+enum : uint8_t {
+  kDriveTreeCache = 0x02,     // the directory tree of the drive is cached
+  kDriveVerifyCopies = 0x10,  // copies onto the drive are read back and compared
+};
+// SystemSetup.Advanced 0x04: the Buffer setting limits the copy buffer.
+inline constexpr uint16_t kAdvancedCopyBuffer = 0x04;
+
 // The screen-saver list (heap texts), nil when the file names none.
 inline TPStrCollection* ScreenSaverList = nullptr;
 

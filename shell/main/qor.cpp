@@ -8,6 +8,7 @@
 #include "editor/install.h"
 #include "editor/open.h"
 #include "editor/registry.h"
+#include "fileops/copyengine.h"
 #include "fileops/makedir.h"
 #include "games/action/actiongames.h"
 #include "games/arcade/arcadegames.h"
@@ -17,6 +18,7 @@
 #include "games/sysinfo/cpuinfo.h"
 #include "help/helpwindow.h"
 #include "panels/install.h"
+#include "panels/seams.h"
 #include "platform/args.h"
 #include "shell/base/seams.h"
 #include "shell/base/services.h"
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
   qor::InitEditorFileUnit();
   qor::InstallEditorWindows();
   qor::ShellSeams.FileOps.MakeDirPath = qor::MakeDirPath;
+  qor::PanelsSeams.FileOps.CopyFiles = qor::CopyFiles;
   qor::InstallArchiveSeams();
   qor::ShellSeams.Later.LoadPaletteFile = qor::LoadPaletteFile;
   // The services of the subsystems that the executor calls.

@@ -145,7 +145,7 @@ void TTableView::StructureDialog(int32_t TitleText) {
   list->NewList(lines);
   d->Insert(list);
   y = listBottom;
-  AddLine(*d, y++, GetString(kTextTableFieldCount).str() + ": " + std::to_string(r.FieldCount));
+  AddLine(*d, y++, std::string(TrimRightView(GetString(kTextTableFieldCount).view())) + ": " + std::to_string(r.FieldCount));
   if (empty) {
     AddLine(*d, y++, GetString(kTextTableVersion).str() + " 0x" + Hex2(r.FileType));
     if (pdx) AddLine(*d, y++, GetString(kTextTableVersion).str() + ParadoxVersionName(r.FileVersionId).str());
