@@ -1014,5 +1014,37 @@ TEST_F(ViewerEditTest, TheBlockAsDataAndTheCopy) {
   FreeAndClear(InternalClipboard);
 }
 
+
+// Replace with the question: No skips a match, All replaces the rest and
+// counts them; a replacement of another length is refused.
+TEST_F(ViewerEditTest, ReplaceAsksAndCounts) {
+  TFileViewer* v = Viewer(File("RP.TXT", "cat cat cat cat\n"), 40, 4);
+  SearchSettings.FindText = "cat";
+  SearchSettings.ReplaceText = "dog";
+  SearchSettings.SearchOptions = kSearchAsk | kSearchCase;
+  SearchSettings.SearchOrigin = 1;  // from the start
+  ViewerRunDialog = [](int32_t Number, void*) -> uint32_t {
+    EXPECT_EQ(Number, 123);
+    return cmYes;  // replace all, asking at each
+  };
+  Answers() = {cmNo, cmYes, cmOK};  // skip, replace, then all the rest
+  Boxes().clear();
+  v->FindDialog(true);
+  EXPECT_EQ(std::string(v->Buffer.begin(), v->Buffer.end()), "cat dog dog dog\n");
+  EXPECT_NE(Boxes().back().find("%d"), std::string::npos) << "the count (text 783)";
+  Answers() = {cmYes};
+  EXPECT_FALSE(v->SaveChanges(false, false, -1, 1));
+  EXPECT_EQ(Disk("RP.TXT"), "cat dog dog dog\n");
+  SearchSettings.ReplaceText = "mouse";
+  Boxes().clear();
+  v->FoundPos = 0;
+  v->FindAgain(false);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], GetString(1235).str()) << "refused before the search";
+  EXPECT_EQ(v->Modified, 0);
+  ResetSearchSettings();
+  ViewerRunDialog = ViewerRunDialogDefault;
+}
+
 }  // namespace
 }  // namespace qor

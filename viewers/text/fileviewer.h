@@ -46,6 +46,7 @@ enum : uint32_t {
   cmViewerReleaseFile = 19026,
   cmViewerGoTo = 103,
   cmViewerFind = 10608,
+  cmViewerReplace = 12139,
   cmViewerFindAgain = 10609,
   cmViewerFindBack = 3552,  // broadcast: the viewer of the file at info lets go of it
   cmViewerIndicatorDrag = 53,  // from the indicator: the position at info
@@ -375,8 +376,9 @@ class TFileViewer : public TView {
   void GoTo();
   void GoToPosition();
 
-  // Dialog 103 on the shared find settings, then the search.
-  void FindDialog();
+  // Dialog 103 (Replace: 123) on the shared find settings, then the
+  // search; a replacement overwrites each match with as many bytes.
+  void FindDialog(bool Replace = false);
   // The next match from FoundPos (Reverse: in the other direction); the
   // view shows it, or text 118 says there is none.
   void FindAgain(bool Reverse);

@@ -515,6 +515,7 @@ bool TFileViewer::HandleCommand(TEvent& Event) {
       return false;  // the event goes on
     case cmViewerGoTo: GoTo(); break;
     case cmViewerFind: FindDialog(); break;
+    case cmViewerReplace: FindDialog(true); break;
     case cmViewerFindAgain: FindAgain(false); break;
     case cmViewerFindBack: FindAgain(true); break;
     case cmViewerNextMode: SwitchMode(true); break;
