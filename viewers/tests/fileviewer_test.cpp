@@ -1046,5 +1046,52 @@ TEST_F(ViewerEditTest, ReplaceAsksAndCounts) {
   ViewerRunDialog = ViewerRunDialogDefault;
 }
 
+
+// The quick view follows the panel's current file and is stored as 3373;
+// a stored one whose file is gone reads as nothing, damage as nothing or
+// a view.
+TEST_F(FileViewerTest, TheQuickView) {
+  const std::string a = File("QA.TXT", "first\n"), b = File("QB.TXT", "second\n");
+  auto* q = new TQuickViewer(TRect(0, 0, 40, 5), a);
+  Framework.Desktop->Insert(q);
+  EXPECT_TRUE(q->Embedded);
+  const String bn(b);
+  TQuickViewer::TCurrentFile current{&bn, nullptr};
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerCurrentFile;
+  e.Message.InfoPtr = &current;
+  q->HandleEvent(e);
+  EXPECT_EQ(q->FileName, bn);
+  EXPECT_EQ(Row(q, 0), "second");
+  Local<TMemoryStream> s;
+  s.Put(q);
+  std::string stored(static_cast<std::size_t>(s.GetSize()), '\0');
+  s.Seek(0);
+  s.Read(stored.data(), stored.size());
+  s.Seek(0);
+  {
+    Owned<TBaseObject> o(s.Get());
+    auto* l = dynamic_cast<TQuickViewer*>(o.get());
+    ASSERT_TRUE(l) << s.Status;
+    EXPECT_EQ(l->FileName, bn);
+  }
+  uint32_t seed = 3373;
+  for (std::size_t cut = 0; cut < stored.size(); ++cut) {
+    seed = seed * 1103515245u + 12345u;
+    std::string bad = stored.substr(0, cut) + stored.substr(cut);
+    bad[cut] = static_cast<char>(bad[cut] ^ (1 << ((seed >> 4) & 7)));
+    for (const std::string& form : {stored.substr(0, cut), bad}) {
+      Local<TMemoryStream> m;
+      m.Write(form.data(), form.size());
+      m.Seek(0);
+      Owned<TBaseObject> d(m.Get());
+    }
+  }
+  ASSERT_EQ(unlink((Dir + "/QB.TXT").c_str()), 0);
+  s.Seek(0);
+  EXPECT_EQ(s.Get(), nullptr) << "its file is gone";
+}
+
 }  // namespace
 }  // namespace qor

@@ -83,6 +83,7 @@ enum : uint32_t {
   cmViewerThirdClose = 3044,
   cmViewerFileChanged = 12207,  // from the watch list: the file changed on disk
   cmViewerEdit = 151,
+  cmViewerCurrentFile = 10404,  // to a quick view: the panel's current file (TQuickViewer::TCurrentFile)
   cmViewerCopy = 19023,
   cmViewerCut = 19024,
   cmViewerPaste = 19022,
@@ -430,6 +431,23 @@ class TFileViewer : public TView {
   // The cursor, the found text, the bookmarks and the block over row I.
   void DrawOverlays(TDrawCell* Row, int32_t I);
   void ColourByte(TDrawCell* Row, int32_t K, uint8_t Attr) const;
+};
+
+// The quick view: the viewer in a file panel's place, following the
+// panel's current file (command 10404).
+class TQuickViewer : public TFileViewer {
+ public:
+  static constexpr int32_t TypeNumber = 3373;
+  // What 10404 carries: the name of the panel's current file, and the
+  // panel and its file record (nil: none).
+  struct TCurrentFile {
+    const String* Name = nullptr;
+    void* PanelFile = nullptr;
+  };
+  TQuickViewer(const TRect& Bounds, std::string_view AFileName) : TFileViewer(Bounds, AFileName, true) {}
+  explicit TQuickViewer(LoadTag T) : TFileViewer(T) {}
+  TPalette GetPalette() override;
+  void HandleEvent(TEvent& Event) override;
 };
 
 // The position indicator on the window's right frame: its value is the

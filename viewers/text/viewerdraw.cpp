@@ -211,6 +211,28 @@ void TFileViewer::Draw() {
   ShowCursor();
 }
 
+// ---- The quick view -------------------------------------------------------------------
+
+TPalette TQuickViewer::GetPalette() {
+  static constexpr std::string_view kPalette{
+      "\x75\x76\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD0\xD1\xD2\xD3\xD4\xD5\xD6\xD7", 19};
+  return TPalette(kPalette);
+}
+
+void TQuickViewer::HandleEvent(TEvent& Event) {
+  if (Event.What == evCommand && Event.Message.Command == cmViewerCurrentFile) {
+    const auto* current = static_cast<const TCurrentFile*>(Event.Message.InfoPtr);
+    ClearEvent(Event);
+    if (!current || !current->Name) return;
+    if (!current->PanelFile && UpStr(current->Name->view()) == UpStr(FileName.view())) return;
+    const String name = *current->Name;
+    OpenFile(name.view());
+    DrawView();
+    return;
+  }
+  TFileViewer::HandleEvent(Event);
+}
+
 // ---- The window ------------------------------------------------------------------------
 
 TViewerWindow::TViewerWindow(const TRect& Bounds, std::string_view ATitle) : TFrameMenuWindow(Bounds, ATitle, 0) {
@@ -305,8 +327,10 @@ void TViewerWindow::Store(TStream& S) {
 
 namespace {
 
+// A viewer whose file is gone reads as nil.
+template <class T>
 TBaseObject* LoadViewer(TStream& S) {
-  auto* v = static_cast<TFileViewer*>(LoadNew<TFileViewer>(S));
+  auto* v = static_cast<T*>(LoadNew<T>(S));
   if (v && (v->LoadFailed || S.Status != stOk)) {
     FreeObject(v);
     return nullptr;
@@ -361,13 +385,16 @@ void TFileViewer::RecordHistory() {
 }
 
 void RegisterFileViewerTypes() {
-  static TStreamRec viewer{TFileViewer::TypeNumber, &typeid(TFileViewer), &LoadViewer, &StoreAs<TFileViewer>,
+  static TStreamRec viewer{TFileViewer::TypeNumber, &typeid(TFileViewer), &LoadViewer<TFileViewer>, &StoreAs<TFileViewer>,
                            nullptr, &NewBlank<TFileViewer>};
   static TStreamRec window{TViewerWindow::TypeNumber, &typeid(TViewerWindow), &LoadWindow,
                            &StoreAs<TViewerWindow>, nullptr, &NewBlank<TViewerWindow>};
   static TStreamRec info = StreamRec<TViewerInfo>();
   static TStreamRec indicator = StreamRec<TViewerIndicator>();
+  static TStreamRec quick{TQuickViewer::TypeNumber, &typeid(TQuickViewer), &LoadViewer<TQuickViewer>, &StoreAs<TQuickViewer>,
+                          nullptr, &NewBlank<TQuickViewer>};
   RegisterType(indicator);
+  RegisterType(quick);
   RegisterType(viewer);
   RegisterType(window);
   RegisterType(info);
@@ -391,6 +418,10 @@ void InstallFileViewer() {
   };
   seams.SetPosToShow = [](TView* Window, int32_t Pos) {
     if (TFileViewer* v = ViewerOf(Window)) v->SetPosition(Pos);
+  };
+  seams.ShowsTempFile = [](TView* Window) {
+    const TFileViewer* v = ViewerOf(Window);
+    return v && IsArcTempFile(v->ArcTemp);
   };
   ShellServices.Viewers.ViewerWindowType = &typeid(TViewerWindow);
 }

@@ -47,7 +47,7 @@ String TViewerInfo::Line(char F) const {
   std::string s;
   s += v.WholeFile ? 'F' : F;
   s += v.Modified ? '\x0F' : F;
-  s += F;
+  s += ArcUpdatePending(v.ArcTemp) ? 'T' : IsArcTempFile(v.ArcTemp) ? 't' : F;
   s += '<';
   for (std::size_t d = 0; d < v.Marks.size(); ++d)
     s += v.Marks[d].Top >= 0 && v.Marks[d].Delta >= 0 ? static_cast<char>('1' + d) : '-';
