@@ -1,6 +1,7 @@
 // The file viewer's data: opening a file, the buffer that slides over it,
 // the whole-file line index, the rows of the four modes, scrolling and the
 // stored form.
+#include "viewers/hex/hexviewer.h"
 #include "viewers/text/fileviewer.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ TLineEndCounts ScanLineEnds(const uint8_t* B, int32_t N, std::vector<int32_t>* S
 // means the whole file; -1 for a text that is no number.
 int64_t ConfiguredBufSize() {
   int64_t v = 0;
-  if (!ReadViewerNumber(ViewerDefaults.BufSize.view(), v) || v < 0 || v > INT32_MAX) return -1;
+  if (!HexParseNumber(ViewerDefaults.BufSize.view(), v) || v < 0 || v > INT32_MAX) return -1;
   return v;
 }
 

@@ -114,9 +114,7 @@ inline uint8_t ViewerPreviousShift = 0;
 
 // Text 396 and the name.
 std::string GetViewerTitle(std::string_view Name);
-// A number typed in a viewer's dialog: decimal or "$" hexadecimal, with
-// an optional sign; false for anything else.
-bool ReadViewerNumber(std::string_view S, int64_t& Value);
+
 
 class TFileViewer : public TView {
  public:

@@ -14,6 +14,7 @@
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
 #include "viewers/hex/hexdialogs.h"
+#include "viewers/hex/hexviewer.h"
 #include "viewers/text/fileviewer.h"
 #include "viewers/text/viewerdialogs.h"
 
@@ -35,30 +36,6 @@ int32_t DigitOf(const TEvent& Event) {
 }
 
 }  // namespace
-
-bool ReadViewerNumber(std::string_view S, int64_t& Value) {
-  while (!S.empty() && S.front() == ' ') S.remove_prefix(1);
-  while (!S.empty() && S.back() == ' ') S.remove_suffix(1);
-  bool negative = false;
-  if (!S.empty() && (S.front() == '+' || S.front() == '-')) {
-    negative = S.front() == '-';
-    S.remove_prefix(1);
-  }
-  int base = 10;
-  if (!S.empty() && S.front() == '$') {
-    base = 16;
-    S.remove_prefix(1);
-  }
-  if (S.empty()) return false;
-  int64_t v = 0;
-  for (char c : S) {
-    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
-    if (d >= base || v > (INT64_MAX - d) / base) return false;
-    v = v * base + d;
-  }
-  Value = negative ? -v : v;
-  return true;
-}
 
 void TFileViewer::SendKey(uint32_t Key) {
   TEvent e;
@@ -124,7 +101,7 @@ void TFileViewer::GoToPosition() {
   ShortStr<12> text = rec.Text;
   NormalizeHexNotation(text);
   int64_t v = 0;
-  if (!ReadViewerNumber(text.view(), v)) return;
+  if (!HexParseNumber(text.view(), v)) return;
   const std::string_view t = GotoText.view();
   const std::size_t first = t.find_first_not_of(' ');
   const bool relative = first != std::string_view::npos && (t[first] == '+' || t[first] == '-');
@@ -493,7 +470,7 @@ bool TFileViewer::HandleCommand(TEvent& Event) {
       ShortStr<18> text = rec.Text;
       NormalizeHexNotation(text);
       int64_t v = 0;
-      if (ReadViewerNumber(text.view(), v)) AddressBase = v;
+      if (HexParseNumber(text.view(), v)) AddressBase = v;
       Relayout();
       break;
     }
