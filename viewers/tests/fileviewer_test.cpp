@@ -34,6 +34,7 @@
 #include "ui/resources/resources.h"
 #include "ui/views/commands.h"
 #include "ui/views/groups.h"
+#include "viewers/tests/exebuilders.h"
 #include "viewers/text/fileviewer.h"
 #include "viewers/text/viewerdialogs.h"
 
@@ -1091,6 +1092,32 @@ TEST_F(FileViewerTest, TheQuickView) {
   ASSERT_EQ(unlink((Dir + "/QB.TXT").c_str()), 0);
   s.Seek(0);
   EXPECT_EQ(s.Get(), nullptr) << "its file is gone";
+}
+
+
+// An executable: detected on opening, its report run from the viewer and
+// ended with Cancel back where the view stood.
+TEST_F(FileViewerTest, TheExecutableReport) {
+  const viewers::test::Bytes mz = viewers::test::MakeMz();
+  TFileViewer* v = Viewer(File("P.EXE", std::string(mz.begin(), mz.end()) + std::string(5000, '\0')), 76, 10);
+  ASSERT_TRUE(v->IsExecutable);
+  v->SetMode(vmHex);
+  v->SetPosition(3000);
+  static int32_t shown = 0;
+  ViewerRunDialog = [](int32_t Number, void*) -> uint32_t {
+    shown = Number;
+    return cmCancel;
+  };
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerExeReport;
+  v->HandleEvent(e);
+  EXPECT_GT(shown, 0) << "a header dialog";
+  EXPECT_EQ(v->GetPosition(), 3000);
+  EXPECT_EQ(v->Modified, 0);
+  ViewerRunDialog = ViewerRunDialogDefault;
+  TFileViewer* t = Viewer(File("T.TXT", "plain text\n"));
+  EXPECT_FALSE(t->IsExecutable);
 }
 
 }  // namespace

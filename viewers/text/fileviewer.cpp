@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/cmdset.h"
 #include "core/codepage.h"
 #include "core/fileapi.h"
 #include "core/streams.h"
 #include "ui/views/framework.h"
 #include "platform/osfile.h"
 #include "editor/watch.h"
+#include "viewers/exe/exeinfo.h"
 #include "shell/config/config.h"
 #include "shell/windows/savedstate.h"
 #include "ui/views/commands.h"
@@ -87,6 +89,7 @@ void TFileViewer::InitCommon(TViewerIndicator* AIndicator) {
   if (opt & 0x1) WrapMode = 1;
   if (opt & 0x2) WrapMode = 2;
   TrackChanges = (opt & 0x2000) ? 1 : 0;
+  ExeInfoShown = (opt & 0x200) ? 1 : 0;
   ShowChanges = (opt & 0x4000) ? 1 : 0;
   Mode = ViewerDefaults.ViewMode <= vmDisasm ? int32_t{ViewerDefaults.ViewMode} : vmText;
   Xlat = new TXlatTable();
@@ -134,6 +137,7 @@ void TFileViewer::Done(bool Free) {
   Stream = nullptr;
   if (Xlat) FreeObject(Xlat);
   Xlat = nullptr;
+  FreeAndClear(ExeInfo);
   Indicator = nullptr;
   InfoLine = nullptr;
   ArcTempViewDone(ArcTemp, [&] { TView::Done(Free); });
@@ -169,11 +173,36 @@ void TFileViewer::UpdateIndicator() {
   Indicator->HandleEvent(e);
 }
 
+void TFileViewer::UpdateCommands() {
+  // The commands of the modes: the byte operations outside text mode,
+  // wrap and line ends in it, the code size in disassembly, the address
+  // base outside text.
+  TCommandSet& set = Framework.CommandSet;
+  auto put = [&](uint16_t C, bool On) {
+    if (On) CmdSetInclude(set, C);
+    else CmdSetExclude(set, C);
+  };
+  for (uint16_t c = cmViewerOperand; c <= cmViewerDecrement; ++c) put(c, Mode != vmText);
+  put(cmViewerWrap, Mode == vmText);
+  put(cmViewerShowLineEnds, Mode == vmText);
+  put(cmViewerDisasmBits, Mode == vmDisasm);
+  put(cmViewerAddressBase, Mode != vmText);
+  Framework.CommandSetChanged = true;
+}
+
 void TFileViewer::SetState(uint32_t AState, bool Enable) {
   TView::SetState(AState, Enable);
   if (!(AState & (sfFocused | sfActive | sfDragging))) return;
   if (AState & (sfFocused | sfActive)) {
     const bool on = GetState(sfFocused) && Owner && Owner->GetState(sfActive);
+    if (on) {
+      CmdSetInclude(Framework.CommandSet, cmViewerGoTo);
+      CmdSetInclude(Framework.CommandSet, cmViewerEdit);
+      CmdSetExclude(Framework.CommandSet, cmViewerEditOff);
+      if (IsExecutable) CmdSetInclude(Framework.CommandSet, cmViewerExeReport);
+      else CmdSetExclude(Framework.CommandSet, cmViewerExeReport);
+      UpdateCommands();
+    }
     if (Indicator) {
       if (on) {
         Indicator->Show();
@@ -235,6 +264,11 @@ bool TFileViewer::OpenFile(std::string_view Name, bool AOwnStream) {
   IsValid = 1;
   LoadBufferAt(0);
   BuildLineIndex();
+  FreeAndClear(ExeInfo);
+  Stream->Reset();
+  ExeInfo = viewers::DetectExeFormat(*Stream, FileSize);
+  Stream->Reset();
+  IsExecutable = ExeInfo ? 1 : 0;
   Awaken();
   if (!given) WatchFile(this, Name);
   return true;

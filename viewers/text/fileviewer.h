@@ -26,6 +26,9 @@
 namespace qor {
 
 class TEditorInfoLine;
+namespace viewers {
+class TExeInfo;
+}
 class TFileStream;
 class TStream;
 class TXlatTable;
@@ -83,6 +86,8 @@ enum : uint32_t {
   cmViewerThirdClose = 3044,
   cmViewerFileChanged = 12207,  // from the watch list: the file changed on disk
   cmViewerEdit = 151,
+  cmViewerExeReport = 102,
+  cmViewerEditOff = 150,
   cmViewerCurrentFile = 10404,  // to a quick view: the panel's current file (TQuickViewer::TCurrentFile)
   cmViewerCopy = 19023,
   cmViewerCut = 19024,
@@ -203,7 +208,11 @@ class TFileViewer : public TView {
   // The cursor's (or the match's) distance from the top line's start.
   int32_t CursorDelta = 0;
   uint8_t FoundShown = 0;
-  // The state of the executable report (kept in the stored form).
+  // The executable format of the file (nil: none), and the report's level
+  // to start at (kept in the stored form; Viewer Defaults Options 0x200
+  // starts at the inner header).
+  viewers::TExeInfo* ExeInfo = nullptr;
+  uint8_t IsExecutable = 0;
   uint8_t ExeInfoShown = 0;
   // Bit 0: bytes overwritten; bit 1: the length or layout changed.
   uint8_t Modified = 0;
@@ -264,6 +273,8 @@ class TFileViewer : public TView {
   void SetState(uint32_t AState, bool Enable) override;
   // Tells the indicator where the cursor stands.
   void UpdateIndicator();
+  // The enabled commands as the mode has them.
+  void UpdateCommands();
   void SetMode(int32_t AMode);
   // Rebuilds Lines for the mode from TopOffset.
   void Relayout();
@@ -337,6 +348,8 @@ class TFileViewer : public TView {
   // 0x400 or pending edits), after question 1057 when the confirmations
   // ask.
   void Reread();
+  // The executable header report on the file.
+  void ExeReport();
   // The file in the editor at the line shown, and the viewer closed.
   void EditInEditor();
   // The block's bytes: from the buffer where it lies there (with its

@@ -184,6 +184,7 @@ void TFileViewer::Draw() {
     return;
   }
   KeepCursorOnFile();
+  if (GetState(sfFocused)) UpdateCommands();
   HasJumpTarget = 0;
   CursorLen = 0;
   for (int32_t y = 0; y < height; ++y) {

@@ -532,6 +532,7 @@ bool TFileViewer::HandleCommand(TEvent& Event) {
     case cmViewerFillBytes: FillBytes(); break;
     case cmViewerSetSize: SetFileSize(); break;
     case cmViewerFileChanged: Reread(); break;
+    case cmViewerExeReport: ExeReport(); break;
     case cmViewerCopy:
       if (Mode == vmText) return false;
       CopyBlock(ShiftHeldNow(), true);
