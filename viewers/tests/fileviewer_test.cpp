@@ -476,6 +476,27 @@ TEST_F(FileViewerTest, Bookmarks) {
   Key(v, os::KeyCodeOf(os::PcKey::Q, os::kModCtrl));
   Key(v, '3');
   EXPECT_EQ(v->GetPosition(), 3000);
+  // On the info line: a left click on an unset bookmark does nothing, a
+  // right click sets it there.
+  auto* info = static_cast<TViewerWindow*>(w)->Info;
+  auto click = [&](int32_t X, uint8_t Buttons) {
+    TEvent m;
+    m.What = evMouseDown;
+    m.Mouse.Buttons = Buttons;
+    TPoint at;
+    info->MakeGlobal(TPoint{X, 0}, at);
+    m.Mouse.Where = at;
+    info->HandleEvent(m);
+  };
+  v->SetPosition(50);
+  click(4 + 4, mbLeftButton);
+  EXPECT_EQ(v->Marks[4].Top, -1);
+  EXPECT_EQ(v->GetPosition(), 50);
+  click(4 + 4, mbRightButton);
+  EXPECT_EQ(v->Marks[4].Top + v->Marks[4].Delta, 50);
+  v->SetPosition(0);
+  click(4 + 4, mbLeftButton);
+  EXPECT_EQ(v->GetPosition(), 50);
   v->DrawView();
   FreeObject(w);
 }

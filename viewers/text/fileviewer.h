@@ -500,6 +500,10 @@ class TViewerInfo : public TView {
   void Load(TStream& S) override;
   void Store(TStream& S) override;
   void Draw() override;
+  // A click: a bookmark's digit sets (right button) or goes to (left) it;
+  // the right button elsewhere steps the mode, the left one the field's
+  // setting (code page, filter, line ends, wrap, code size).
+  void HandleEvent(TEvent& Event) override;
   // The line as drawn, F standing for the frame's line character.
   String Line(char F) const;
 };
