@@ -25,6 +25,7 @@
 #include "core/arrays.h"
 #include "editor/moves.h"
 #include "panels/clipboard.h"
+#include "panels/panel.h"
 #include "editor/registry.h"
 #include "editor/search.h"
 #include "core/strings.h"
@@ -1078,7 +1079,8 @@ TEST_F(FileViewerTest, TheQuickView) {
   Framework.Desktop->Insert(q);
   EXPECT_TRUE(q->Embedded);
   const String bn(b);
-  TQuickViewer::TCurrentFile current{&bn, nullptr};
+  TPanelCurrentFile current;
+  current.Path = bn;
   TEvent e;
   e.What = evCommand;
   e.Message.Command = cmViewerCurrentFile;

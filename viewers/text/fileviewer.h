@@ -88,7 +88,7 @@ enum : uint32_t {
   cmViewerEdit = 151,
   cmViewerExeReport = 102,
   cmViewerEditOff = 150,
-  cmViewerCurrentFile = 10404,  // to a quick view: the panel's current file (TQuickViewer::TCurrentFile)
+  cmViewerCurrentFile = 10404,  // to a quick view: the panel's current file (TPanelCurrentFile)
   cmViewerCopy = 19023,
   cmViewerCut = 19024,
   cmViewerPaste = 19022,
@@ -445,16 +445,10 @@ class TFileViewer : public TView {
 };
 
 // The quick view: the viewer in a file panel's place, following the
-// panel's current file (command 10404).
+// other panel's current file (command 10404 with a TPanelCurrentFile).
 class TQuickViewer : public TFileViewer {
  public:
   static constexpr int32_t TypeNumber = 3373;
-  // What 10404 carries: the name of the panel's current file, and the
-  // panel and its file record (nil: none).
-  struct TCurrentFile {
-    const String* Name = nullptr;
-    void* PanelFile = nullptr;
-  };
   TQuickViewer(const TRect& Bounds, std::string_view AFileName) : TFileViewer(Bounds, AFileName, true) {}
   explicit TQuickViewer(LoadTag T) : TFileViewer(T) {}
   TPalette GetPalette() override;

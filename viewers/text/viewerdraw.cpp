@@ -26,6 +26,8 @@
 #include "editor/window.h"
 #include "shell/config/config.h"
 #include "shell/windows/savedstate.h"
+#include "panels/panel.h"
+#include "panels/seams.h"
 #include "viewers/text/fileviewer.h"
 
 namespace qor {
@@ -222,11 +224,11 @@ TPalette TQuickViewer::GetPalette() {
 
 void TQuickViewer::HandleEvent(TEvent& Event) {
   if (Event.What == evCommand && Event.Message.Command == cmViewerCurrentFile) {
-    const auto* current = static_cast<const TCurrentFile*>(Event.Message.InfoPtr);
+    const auto* current = static_cast<const TPanelCurrentFile*>(Event.Message.InfoPtr);
     ClearEvent(Event);
-    if (!current || !current->Name) return;
-    if (!current->PanelFile && UpStr(current->Name->view()) == UpStr(FileName.view())) return;
-    const String name = *current->Name;
+    if (!current) return;
+    if (!current->Rec && UpStr(current->Path.view()) == UpStr(FileName.view())) return;
+    const String name = current->Path;
     OpenFile(name.view());
     DrawView();
     return;
@@ -425,6 +427,7 @@ void InstallFileViewer() {
     return v && IsArcTempFile(v->ArcTemp);
   };
   ShellServices.Viewers.ViewerWindowType = &typeid(TViewerWindow);
+  PanelsSeams.Viewers.MakeQuickView = [](const TRect& Bounds) -> TView* { return new TQuickViewer(Bounds, {}); };
 }
 
 }  // namespace qor
