@@ -14,6 +14,7 @@
 
 #include "core/boxhooks.h"
 #include "core/codepage.h"
+#include "core/progfiles.h"
 #include "core/registry.h"
 #include "core/seams.h"
 #include "platform/faults.h"
@@ -1141,6 +1142,25 @@ TEST_F(FileViewerTest, TheExecutableReport) {
   ViewerRunDialog = ViewerRunDialogDefault;
   TFileViewer* t = Viewer(File("T.TXT", "plain text\n"));
   EXPECT_FALSE(t->IsExecutable);
+}
+
+
+// Syntax colouring of text rows by the file's section of qor.hgl.
+TEST_F(FileViewerTest, TextRowsColouredByTheirSection) {
+  test::WriteHostFile(Dir + "/qor.hgl", "FILES *.PAS\nKEYWORDS1 begin\nEND\n");
+  const String home = HomeDir;
+  HomeDir = "T:\\";
+  ViewerDefaults.Options = 0x4;
+  TFileViewer* v = Viewer(File("A.PAS", "begin x\n"), 40, 4);
+  ASSERT_TRUE(v->HighlightLoaded);
+  v->DrawView();
+  TPoint at;
+  v->MakeGlobal(TPoint{0, 0}, at);
+  const uint8_t keyword = Con.AttrAt(at.X, at.Y), plain = Con.AttrAt(at.X + 6, at.Y);
+  EXPECT_NE(keyword, plain) << "the keyword in its colour";
+  TFileViewer* t = Viewer(File("A.TXT", "begin x\n"), 40, 4);
+  EXPECT_FALSE(t->HighlightLoaded);
+  HomeDir = home;
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "core/streams.h"
 #include "ui/views/framework.h"
 #include "platform/osfile.h"
+#include "core/pathnames.h"
+#include "core/progfiles.h"
 #include "editor/watch.h"
 #include "viewers/exe/exeinfo.h"
 #include "shell/config/config.h"
@@ -138,6 +140,8 @@ void TFileViewer::Done(bool Free) {
   if (Xlat) FreeObject(Xlat);
   Xlat = nullptr;
   FreeAndClear(ExeInfo);
+  FreeHighlight(Highlight);
+  FreeHighlight(AsmHighlight);
   Indicator = nullptr;
   InfoLine = nullptr;
   ArcTempViewDone(ArcTemp, [&] { TView::Done(Free); });
@@ -171,6 +175,36 @@ void TFileViewer::UpdateIndicator() {
   e.Message.Command = cmViewerIndicatorSet;
   e.Message.InfoLong = GetPosition();
   Indicator->HandleEvent(e);
+}
+
+void TFileViewer::LoadHighlights() {
+  // The definition for the name (and the file's first bytes), and the one
+  // for ".ASM" that colours the disassembly.
+  FreeHighlight(Highlight);
+  FreeHighlight(AsmHighlight);
+  ClearHighlight(Highlight);
+  ClearHighlight(AsmHighlight);
+  String dir, name, ext;
+  LfnFSplit(FileName.view(), dir, name, ext);
+  const String def = LocateDataFile(ConfigSets[1].HighLight, ConfigSets[0].HighLight, "", true);
+  const std::string_view head(reinterpret_cast<const char*>(Buffer.data()),
+                              static_cast<std::size_t>(std::min<int64_t>(std::min<int64_t>(FileSize, 64), BufSize)));
+  HighlightLoaded = LoadHighlight(def.view(), name.str() + ext.str(), Highlight, nullptr, nullptr, head) ? 1 : 0;
+  AsmHighlightLoaded = LoadHighlight(def.view(), ".ASM", AsmHighlight, nullptr, nullptr, "") ? 1 : 0;
+  RefreshData();
+}
+
+void TFileViewer::RefreshData() {
+  auto fill = [&](THighlightRec& R) {
+    R.Colors.fill(MapColor(1));
+    static constexpr uint16_t kFrom[] = {6, 5, 3, 4, 12, 13};
+    for (std::size_t i = 0; i < std::size(kFrom); ++i) R.Colors[i + 1] = MapColor(kFrom[i]);
+    R.Colors[7] = MapColor(2);
+    for (uint16_t i = 9; i <= 13; ++i) R.Colors[i] = MapColor(static_cast<uint16_t>(i - 2));
+    for (uint16_t i = 14; i <= 19 && i < R.Colors.size(); ++i) R.Colors[i] = MapColor(i);
+  };
+  fill(Highlight);
+  fill(AsmHighlight);
 }
 
 void TFileViewer::UpdateCommands() {
@@ -264,6 +298,7 @@ bool TFileViewer::OpenFile(std::string_view Name, bool AOwnStream) {
   IsValid = 1;
   LoadBufferAt(0);
   BuildLineIndex();
+  LoadHighlights();
   FreeAndClear(ExeInfo);
   Stream->Reset();
   ExeInfo = viewers::DetectExeFormat(*Stream, FileSize);

@@ -15,6 +15,7 @@
 
 #include "core/streams.h"
 #include "core/strtypes.h"
+#include "highlight/definitions.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/views/views.h"
 #include "shell/windows/openfile.h"
@@ -141,6 +142,11 @@ class TFileViewer : public TView {
   // The open file; a stream handed to the constructor is the caller's.
   TStream* Stream = nullptr;
   uint8_t OwnStream = 0;
+  // The syntax colouring of the file, and of the disassembly (the
+  // definition of ".ASM"); whether a section was found for each.
+  THighlightRec Highlight;
+  THighlightRec AsmHighlight;
+  uint8_t HighlightLoaded = 0, AsmHighlightLoaded = 0;
   // The translation of the bytes shown (never nil while the view lives).
   TXlatTable* Xlat = nullptr;
   TViewerIndicator* Indicator = nullptr;  // the window's; a peer, not owned
@@ -275,6 +281,8 @@ class TFileViewer : public TView {
   void UpdateIndicator();
   // The enabled commands as the mode has them.
   void UpdateCommands();
+  // The colours of both highlight records from the view's palette.
+  void RefreshData() override;
   void SetMode(int32_t AMode);
   // Rebuilds Lines for the mode from TopOffset.
   void Relayout();
@@ -406,6 +414,7 @@ class TFileViewer : public TView {
 
  private:
   void InitCommon(TViewerIndicator* AIndicator);
+  void LoadHighlights();
   bool StreamSize(int64_t& Bytes);
   void ProbeText(std::string_view Name);
   void SizeBuffers();
