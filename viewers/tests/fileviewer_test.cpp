@@ -1163,5 +1163,33 @@ TEST_F(FileViewerTest, TextRowsColouredByTheirSection) {
   HomeDir = home;
 }
 
+
+// A click in hex mode: on a byte's second digit the digits and that odd
+// column, right of the characters the row's last byte.
+TEST_F(FileViewerTest, TheMouseInHexMode) {
+  TFileViewer* v = Viewer(File("MO.BIN", std::string(64, 'm')), 76, 4);
+  v->SetMode(vmHex);
+  struct Case {
+    int X, Y;
+    uint8_t HexSide;
+    int32_t CursorX;
+  };
+  const Case cases[] = {{10 + 3 * 2 + 1, 1, 1, 5}, {60 + 3, 0, 0, 3}, {75, 2, 0, 15}};
+  for (const Case& c : cases) {
+    TEvent e;
+    e.What = evMouseDown;
+    e.Mouse.Buttons = mbLeftButton;
+    TPoint at;
+    v->MakeGlobal(TPoint{c.X, c.Y}, at);
+    e.Mouse.Where = at;
+    Con.Mouse(Con.Now() + 10, at.X, at.Y, os::kMouB1);
+    Con.Mouse(Con.Now() + 20, at.X, at.Y, 0);  // the release
+    v->HandleEvent(e);
+    EXPECT_EQ(v->CursorRow, c.Y);
+    EXPECT_EQ(v->HexSide, c.HexSide) << c.X;
+    EXPECT_EQ(v->CursorX, c.CursorX) << c.X;
+  }
+}
+
 }  // namespace
 }  // namespace qor

@@ -429,6 +429,7 @@ class TFileViewer : public TView {
   int32_t StepBackDisasm(int32_t Off) const;
   void NextDisasmBits();
   bool HandleKey(uint32_t Key, bool Shift);
+  void TrackMouse(TEvent& Event);
   bool CursorByte(int32_t& Offset) const;
   void SetByte(int32_t Offset, uint8_t Value);
   void MoveRightQuietly(int32_t Times);

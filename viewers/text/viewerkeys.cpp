@@ -571,6 +571,54 @@ bool TFileViewer::HandleCommand(TEvent& Event) {
   return true;
 }
 
+void TFileViewer::TrackMouse(TEvent& Event) {
+  // The left button: in text mode the place held scrolls (a quarter left,
+  // the middle up or down, the rest right); in the others the cursor goes
+  // to the byte under the mouse, the block following a held Shift.
+  const bool shiftAtPress = ShiftHeldNow();
+  if (Mode != vmText) BlockShown = 0;
+  do {
+    TPoint p;
+    MakeLocal(Event.Mouse.Where, p);
+    if (Mode == vmText) {
+      const uint32_t key = p.X < Size.X / 4       ? os::kbLeft
+                           : p.X < Size.X * 3 / 4 ? (p.Y < Size.Y / 2 ? os::kbUp : os::kbDown)
+                                                  : os::kbRight;
+      HandleKey(key, false);
+    } else if (p.Y < 0) {
+      HandleKey(os::kbUp, shiftAtPress);
+    } else if (p.Y >= Size.Y) {
+      HandleKey(os::kbDown, shiftAtPress);
+    } else if (static_cast<std::size_t>(p.Y) < Lines.size() && Lines[static_cast<std::size_t>(p.Y)].Start >= 0) {
+      CursorRow = p.Y;
+      const int32_t len = Lines[static_cast<std::size_t>(p.Y)].Len;
+      if (Mode == vmHex) {
+        if (p.X < 10 + 3 * BytesPerLine) {
+          // The digit under the mouse: a byte's second digit is the odd
+          // column (its blank counts with it).
+          HexSide = 1;
+          const int32_t d = std::max(p.X - 10, 0);
+          CursorX = 2 * (d / 3) + std::min(d % 3, 1);
+        } else if (p.X < 12 + 4 * BytesPerLine) {
+          HexSide = 0;
+          CursorX = p.X - (12 + 3 * BytesPerLine);
+        } else {
+          HexSide = 0;
+          CursorX = BytesPerLine - 1;
+        }
+      } else {
+        const int32_t shift = CursorShift();
+        CursorX = p.X < 10 ? 0 : p.X < 10 + (len << shift) ? p.X - 10 : (len << shift) - 1;
+      }
+      CursorX = std::clamp(CursorX, 0, std::max((len << CursorShift()) - 1, 0));
+      TrackSelection(shiftAtPress);
+      if (BlockShown && GetPosition() == FileSize - 1) BlockEnd = FileSize;
+    }
+    DrawView();
+  } while (MouseEvent(Event, evMouseMove | evMouseAuto));
+  if (shiftAtPress && BlockShown) HandleKey(os::kbCtrlIns, false);
+}
+
 void TFileViewer::HandleEvent(TEvent& Event) {
   MapCtrlKeyEvent(Event);
   TView::HandleEvent(Event);
@@ -603,6 +651,10 @@ void TFileViewer::HandleEvent(TEvent& Event) {
     if (!done && ch >= 32 && !(key & (kbCtrlBit | kbAltBit)) && Mode != vmText) done = TypeChar(ch);
   } else if (Event.What == evCommand) {
     done = HandleCommand(Event);
+  } else if (Event.What == evMouseDown && (Event.Mouse.Buttons & mbLeftButton) &&
+             !(Event.Mouse.Buttons & mbRightButton)) {
+    TrackMouse(Event);
+    done = true;
   } else if (Event.What == evMouseWheel) {
     if (Event.Mouse.Buttons & mbWheelBack) MoveUp(1);
     else MoveDown(1);
