@@ -1,7 +1,6 @@
 // The file viewer's data: opening a file, the buffer that slides over it,
 // the whole-file line index, the rows of the four modes, scrolling and the
 // stored form.
-#include "viewers/hex/hexviewer.h"
 #include "viewers/text/fileviewer.h"
 
 #include <algorithm>
@@ -10,16 +9,17 @@
 #include "core/cmdset.h"
 #include "core/codepage.h"
 #include "core/fileapi.h"
-#include "core/streams.h"
-#include "ui/views/framework.h"
-#include "platform/osfile.h"
 #include "core/pathnames.h"
 #include "core/progfiles.h"
+#include "core/streams.h"
 #include "editor/watch.h"
-#include "viewers/exe/exeinfo.h"
+#include "platform/osfile.h"
 #include "shell/config/config.h"
 #include "shell/windows/savedstate.h"
 #include "ui/views/commands.h"
+#include "ui/views/framework.h"
+#include "viewers/exe/exeinfo.h"
+#include "viewers/hex/hexviewer.h"
 
 namespace qor {
 

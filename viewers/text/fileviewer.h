@@ -445,7 +445,6 @@ class TFileViewer : public TView {
   bool FillRange(TFileStream& F, int64_t Pos, int64_t Count, uint8_t Value, int64_t& Reached);
   bool ChangeOnDisk(int64_t Pos, int64_t Remove, int64_t Insert, const uint8_t* Data, uint8_t Fill);
   bool HandleCommand(TEvent& Event);
-  void SendKey(uint32_t Key);
   void DrawText(TDrawCell* Row, int32_t I, uint8_t Normal);
   void DrawBytes(TDrawCell* Row, int32_t I, uint8_t Normal);
   void DrawDisasm(TDrawCell* Row, int32_t I, uint8_t Normal);

@@ -37,13 +37,6 @@ int32_t DigitOf(const TEvent& Event) {
 
 }  // namespace
 
-void TFileViewer::SendKey(uint32_t Key) {
-  TEvent e;
-  e.What = evKeyDown;
-  e.Key.KeyCode = Key;
-  HandleEvent(e);
-}
-
 void TFileViewer::TrackSelection(bool ShiftHeld) {
   const bool persistent = (ViewerDefaults.Options & 0x800) != 0;
   if (Mode == vmText) {
