@@ -14,6 +14,7 @@
 
 #include "core/boxhooks.h"
 #include "core/codepage.h"
+#include "core/progfiles.h"
 #include "core/registry.h"
 #include "core/seams.h"
 #include "platform/faults.h"
@@ -25,6 +26,7 @@
 #include "core/arrays.h"
 #include "editor/moves.h"
 #include "panels/clipboard.h"
+#include "panels/panel.h"
 #include "editor/registry.h"
 #include "editor/search.h"
 #include "core/strings.h"
@@ -34,6 +36,7 @@
 #include "ui/resources/resources.h"
 #include "ui/views/commands.h"
 #include "ui/views/groups.h"
+#include "viewers/tests/exebuilders.h"
 #include "viewers/text/fileviewer.h"
 #include "viewers/text/viewerdialogs.h"
 
@@ -475,6 +478,27 @@ TEST_F(FileViewerTest, Bookmarks) {
   Key(v, os::KeyCodeOf(os::PcKey::Q, os::kModCtrl));
   Key(v, '3');
   EXPECT_EQ(v->GetPosition(), 3000);
+  // On the info line: a left click on an unset bookmark does nothing, a
+  // right click sets it there.
+  auto* info = static_cast<TViewerWindow*>(w)->Info;
+  auto click = [&](int32_t X, uint8_t Buttons) {
+    TEvent m;
+    m.What = evMouseDown;
+    m.Mouse.Buttons = Buttons;
+    TPoint at;
+    info->MakeGlobal(TPoint{X, 0}, at);
+    m.Mouse.Where = at;
+    info->HandleEvent(m);
+  };
+  v->SetPosition(50);
+  click(4 + 4, mbLeftButton);
+  EXPECT_EQ(v->Marks[4].Top, -1);
+  EXPECT_EQ(v->GetPosition(), 50);
+  click(4 + 4, mbRightButton);
+  EXPECT_EQ(v->Marks[4].Top + v->Marks[4].Delta, 50);
+  v->SetPosition(0);
+  click(4 + 4, mbLeftButton);
+  EXPECT_EQ(v->GetPosition(), 50);
   v->DrawView();
   FreeObject(w);
 }
@@ -1012,6 +1036,159 @@ TEST_F(ViewerEditTest, TheBlockAsDataAndTheCopy) {
   Answers() = {cmCancel};
   EXPECT_FALSE(v->WriteCopy("T:\\T.BIN"));
   FreeAndClear(InternalClipboard);
+}
+
+
+// Replace with the question: No skips a match, All replaces the rest and
+// counts them; a replacement of another length is refused.
+TEST_F(ViewerEditTest, ReplaceAsksAndCounts) {
+  TFileViewer* v = Viewer(File("RP.TXT", "cat cat cat cat\n"), 40, 4);
+  SearchSettings.FindText = "cat";
+  SearchSettings.ReplaceText = "dog";
+  SearchSettings.SearchOptions = kSearchAsk | kSearchCase;
+  SearchSettings.SearchOrigin = 1;  // from the start
+  ViewerRunDialog = [](int32_t Number, void*) -> uint32_t {
+    EXPECT_EQ(Number, 123);
+    return cmYes;  // replace all, asking at each
+  };
+  Answers() = {cmNo, cmYes, cmOK};  // skip, replace, then all the rest
+  Boxes().clear();
+  v->FindDialog(true);
+  EXPECT_EQ(std::string(v->Buffer.begin(), v->Buffer.end()), "cat dog dog dog\n");
+  EXPECT_NE(Boxes().back().find("%d"), std::string::npos) << "the count (text 783)";
+  Answers() = {cmYes};
+  EXPECT_FALSE(v->SaveChanges(false, false, -1, 1));
+  EXPECT_EQ(Disk("RP.TXT"), "cat dog dog dog\n");
+  SearchSettings.ReplaceText = "mouse";
+  Boxes().clear();
+  v->FoundPos = 0;
+  v->FindAgain(false);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], GetString(1235).str()) << "refused before the search";
+  EXPECT_EQ(v->Modified, 0);
+  ResetSearchSettings();
+  ViewerRunDialog = ViewerRunDialogDefault;
+}
+
+
+// The quick view follows the panel's current file and is stored as 3373;
+// a stored one whose file is gone reads as nothing, damage as nothing or
+// a view.
+TEST_F(FileViewerTest, TheQuickView) {
+  const std::string a = File("QA.TXT", "first\n"), b = File("QB.TXT", "second\n");
+  auto* q = new TQuickViewer(TRect(0, 0, 40, 5), a);
+  Framework.Desktop->Insert(q);
+  EXPECT_TRUE(q->Embedded);
+  const String bn(b);
+  TPanelCurrentFile current;
+  current.Path = bn;
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerCurrentFile;
+  e.Message.InfoPtr = &current;
+  q->HandleEvent(e);
+  EXPECT_EQ(q->FileName, bn);
+  EXPECT_EQ(Row(q, 0), "second");
+  Local<TMemoryStream> s;
+  s.Put(q);
+  std::string stored(static_cast<std::size_t>(s.GetSize()), '\0');
+  s.Seek(0);
+  s.Read(stored.data(), stored.size());
+  s.Seek(0);
+  {
+    Owned<TBaseObject> o(s.Get());
+    auto* l = dynamic_cast<TQuickViewer*>(o.get());
+    ASSERT_TRUE(l) << s.Status;
+    EXPECT_EQ(l->FileName, bn);
+  }
+  uint32_t seed = 3373;
+  for (std::size_t cut = 0; cut < stored.size(); ++cut) {
+    seed = seed * 1103515245u + 12345u;
+    std::string bad = stored.substr(0, cut) + stored.substr(cut);
+    bad[cut] = static_cast<char>(bad[cut] ^ (1 << ((seed >> 4) & 7)));
+    for (const std::string& form : {stored.substr(0, cut), bad}) {
+      Local<TMemoryStream> m;
+      m.Write(form.data(), form.size());
+      m.Seek(0);
+      Owned<TBaseObject> d(m.Get());
+    }
+  }
+  ASSERT_EQ(unlink((Dir + "/QB.TXT").c_str()), 0);
+  s.Seek(0);
+  EXPECT_EQ(s.Get(), nullptr) << "its file is gone";
+}
+
+
+// An executable: detected on opening, its report run from the viewer and
+// ended with Cancel back where the view stood.
+TEST_F(FileViewerTest, TheExecutableReport) {
+  const viewers::test::Bytes mz = viewers::test::MakeMz();
+  TFileViewer* v = Viewer(File("P.EXE", std::string(mz.begin(), mz.end()) + std::string(5000, '\0')), 76, 10);
+  ASSERT_TRUE(v->IsExecutable);
+  v->SetMode(vmHex);
+  v->SetPosition(3000);
+  static int32_t shown = 0;
+  ViewerRunDialog = [](int32_t Number, void*) -> uint32_t {
+    shown = Number;
+    return cmCancel;
+  };
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = cmViewerExeReport;
+  v->HandleEvent(e);
+  EXPECT_GT(shown, 0) << "a header dialog";
+  EXPECT_EQ(v->GetPosition(), 3000);
+  EXPECT_EQ(v->Modified, 0);
+  ViewerRunDialog = ViewerRunDialogDefault;
+  TFileViewer* t = Viewer(File("T.TXT", "plain text\n"));
+  EXPECT_FALSE(t->IsExecutable);
+}
+
+
+// Syntax colouring of text rows by the file's section of qor.hgl.
+TEST_F(FileViewerTest, TextRowsColouredByTheirSection) {
+  test::WriteHostFile(Dir + "/qor.hgl", "FILES *.PAS\nKEYWORDS1 begin\nEND\n");
+  const String home = HomeDir;
+  HomeDir = "T:\\";
+  ViewerDefaults.Options = 0x4;
+  TFileViewer* v = Viewer(File("A.PAS", "begin x\n"), 40, 4);
+  ASSERT_TRUE(v->HighlightLoaded);
+  v->DrawView();
+  TPoint at;
+  v->MakeGlobal(TPoint{0, 0}, at);
+  const uint8_t keyword = Con.AttrAt(at.X, at.Y), plain = Con.AttrAt(at.X + 6, at.Y);
+  EXPECT_NE(keyword, plain) << "the keyword in its colour";
+  TFileViewer* t = Viewer(File("A.TXT", "begin x\n"), 40, 4);
+  EXPECT_FALSE(t->HighlightLoaded);
+  HomeDir = home;
+}
+
+
+// A click in hex mode: on a byte's second digit the digits and that odd
+// column, right of the characters the row's last byte.
+TEST_F(FileViewerTest, TheMouseInHexMode) {
+  TFileViewer* v = Viewer(File("MO.BIN", std::string(64, 'm')), 76, 4);
+  v->SetMode(vmHex);
+  struct Case {
+    int X, Y;
+    uint8_t HexSide;
+    int32_t CursorX;
+  };
+  const Case cases[] = {{10 + 3 * 2 + 1, 1, 1, 5}, {60 + 3, 0, 0, 3}, {75, 2, 0, 15}};
+  for (const Case& c : cases) {
+    TEvent e;
+    e.What = evMouseDown;
+    e.Mouse.Buttons = mbLeftButton;
+    TPoint at;
+    v->MakeGlobal(TPoint{c.X, c.Y}, at);
+    e.Mouse.Where = at;
+    Con.Mouse(Con.Now() + 10, at.X, at.Y, os::kMouB1);
+    Con.Mouse(Con.Now() + 20, at.X, at.Y, 0);  // the release
+    v->HandleEvent(e);
+    EXPECT_EQ(v->CursorRow, c.Y);
+    EXPECT_EQ(v->HexSide, c.HexSide) << c.X;
+    EXPECT_EQ(v->CursorX, c.CursorX) << c.X;
+  }
 }
 
 }  // namespace

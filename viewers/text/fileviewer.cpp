@@ -6,15 +6,20 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/cmdset.h"
 #include "core/codepage.h"
 #include "core/fileapi.h"
+#include "core/pathnames.h"
+#include "core/progfiles.h"
 #include "core/streams.h"
-#include "ui/views/framework.h"
-#include "platform/osfile.h"
 #include "editor/watch.h"
+#include "platform/osfile.h"
 #include "shell/config/config.h"
 #include "shell/windows/savedstate.h"
 #include "ui/views/commands.h"
+#include "ui/views/framework.h"
+#include "viewers/exe/exeinfo.h"
+#include "viewers/hex/hexviewer.h"
 
 namespace qor {
 
@@ -54,7 +59,7 @@ TLineEndCounts ScanLineEnds(const uint8_t* B, int32_t N, std::vector<int32_t>* S
 // means the whole file; -1 for a text that is no number.
 int64_t ConfiguredBufSize() {
   int64_t v = 0;
-  if (!ReadViewerNumber(ViewerDefaults.BufSize.view(), v) || v < 0 || v > INT32_MAX) return -1;
+  if (!HexParseNumber(ViewerDefaults.BufSize.view(), v) || v < 0 || v > INT32_MAX) return -1;
   return v;
 }
 
@@ -86,6 +91,7 @@ void TFileViewer::InitCommon(TViewerIndicator* AIndicator) {
   if (opt & 0x1) WrapMode = 1;
   if (opt & 0x2) WrapMode = 2;
   TrackChanges = (opt & 0x2000) ? 1 : 0;
+  ExeInfoShown = (opt & 0x200) ? 1 : 0;
   ShowChanges = (opt & 0x4000) ? 1 : 0;
   Mode = ViewerDefaults.ViewMode <= vmDisasm ? int32_t{ViewerDefaults.ViewMode} : vmText;
   Xlat = new TXlatTable();
@@ -133,6 +139,9 @@ void TFileViewer::Done(bool Free) {
   Stream = nullptr;
   if (Xlat) FreeObject(Xlat);
   Xlat = nullptr;
+  FreeAndClear(ExeInfo);
+  FreeHighlight(Highlight);
+  FreeHighlight(AsmHighlight);
   Indicator = nullptr;
   InfoLine = nullptr;
   ArcTempViewDone(ArcTemp, [&] { TView::Done(Free); });
@@ -168,11 +177,66 @@ void TFileViewer::UpdateIndicator() {
   Indicator->HandleEvent(e);
 }
 
+void TFileViewer::LoadHighlights() {
+  // The definition for the name (and the file's first bytes), and the one
+  // for ".ASM" that colours the disassembly.
+  FreeHighlight(Highlight);
+  FreeHighlight(AsmHighlight);
+  ClearHighlight(Highlight);
+  ClearHighlight(AsmHighlight);
+  String dir, name, ext;
+  LfnFSplit(FileName.view(), dir, name, ext);
+  const String def = LocateDataFile(ConfigSets[1].HighLight, ConfigSets[0].HighLight, "", true);
+  const std::string_view head(reinterpret_cast<const char*>(Buffer.data()),
+                              static_cast<std::size_t>(std::min<int64_t>(std::min<int64_t>(FileSize, 64), BufSize)));
+  HighlightLoaded = LoadHighlight(def.view(), name.str() + ext.str(), Highlight, nullptr, nullptr, head) ? 1 : 0;
+  AsmHighlightLoaded = LoadHighlight(def.view(), ".ASM", AsmHighlight, nullptr, nullptr, "") ? 1 : 0;
+  RefreshData();
+}
+
+void TFileViewer::RefreshData() {
+  auto fill = [&](THighlightRec& R) {
+    R.Colors.fill(MapColor(1));
+    static constexpr uint16_t kFrom[] = {6, 5, 3, 4, 12, 13};
+    for (std::size_t i = 0; i < std::size(kFrom); ++i) R.Colors[i + 1] = MapColor(kFrom[i]);
+    R.Colors[7] = MapColor(2);
+    for (uint16_t i = 9; i <= 13; ++i) R.Colors[i] = MapColor(static_cast<uint16_t>(i - 2));
+    for (uint16_t i = 14; i <= 19 && i < R.Colors.size(); ++i) R.Colors[i] = MapColor(i);
+  };
+  fill(Highlight);
+  fill(AsmHighlight);
+}
+
+void TFileViewer::UpdateCommands() {
+  // The commands of the modes: the byte operations outside text mode,
+  // wrap and line ends in it, the code size in disassembly, the address
+  // base outside text.
+  TCommandSet& set = Framework.CommandSet;
+  auto put = [&](uint16_t C, bool On) {
+    if (On) CmdSetInclude(set, C);
+    else CmdSetExclude(set, C);
+  };
+  for (uint16_t c = cmViewerOperand; c <= cmViewerDecrement; ++c) put(c, Mode != vmText);
+  put(cmViewerWrap, Mode == vmText);
+  put(cmViewerShowLineEnds, Mode == vmText);
+  put(cmViewerDisasmBits, Mode == vmDisasm);
+  put(cmViewerAddressBase, Mode != vmText);
+  Framework.CommandSetChanged = true;
+}
+
 void TFileViewer::SetState(uint32_t AState, bool Enable) {
   TView::SetState(AState, Enable);
   if (!(AState & (sfFocused | sfActive | sfDragging))) return;
   if (AState & (sfFocused | sfActive)) {
     const bool on = GetState(sfFocused) && Owner && Owner->GetState(sfActive);
+    if (on) {
+      CmdSetInclude(Framework.CommandSet, cmViewerGoTo);
+      CmdSetInclude(Framework.CommandSet, cmViewerEdit);
+      CmdSetExclude(Framework.CommandSet, cmViewerEditOff);
+      if (IsExecutable) CmdSetInclude(Framework.CommandSet, cmViewerExeReport);
+      else CmdSetExclude(Framework.CommandSet, cmViewerExeReport);
+      UpdateCommands();
+    }
     if (Indicator) {
       if (on) {
         Indicator->Show();
@@ -234,6 +298,12 @@ bool TFileViewer::OpenFile(std::string_view Name, bool AOwnStream) {
   IsValid = 1;
   LoadBufferAt(0);
   BuildLineIndex();
+  LoadHighlights();
+  FreeAndClear(ExeInfo);
+  Stream->Reset();
+  ExeInfo = viewers::DetectExeFormat(*Stream, FileSize);
+  Stream->Reset();
+  IsExecutable = ExeInfo ? 1 : 0;
   Awaken();
   if (!given) WatchFile(this, Name);
   return true;

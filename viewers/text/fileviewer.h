@@ -15,6 +15,7 @@
 
 #include "core/streams.h"
 #include "core/strtypes.h"
+#include "highlight/definitions.h"
 #include "ui/lists/scrollbars.h"
 #include "ui/views/views.h"
 #include "shell/windows/openfile.h"
@@ -26,6 +27,9 @@
 namespace qor {
 
 class TEditorInfoLine;
+namespace viewers {
+class TExeInfo;
+}
 class TFileStream;
 class TStream;
 class TXlatTable;
@@ -46,6 +50,7 @@ enum : uint32_t {
   cmViewerReleaseFile = 19026,
   cmViewerGoTo = 103,
   cmViewerFind = 10608,
+  cmViewerReplace = 12139,
   cmViewerFindAgain = 10609,
   cmViewerFindBack = 3552,  // broadcast: the viewer of the file at info lets go of it
   cmViewerIndicatorDrag = 53,  // from the indicator: the position at info
@@ -82,6 +87,9 @@ enum : uint32_t {
   cmViewerThirdClose = 3044,
   cmViewerFileChanged = 12207,  // from the watch list: the file changed on disk
   cmViewerEdit = 151,
+  cmViewerExeReport = 102,
+  cmViewerEditOff = 150,
+  cmViewerCurrentFile = 10404,  // to a quick view: the panel's current file (TPanelCurrentFile)
   cmViewerCopy = 19023,
   cmViewerCut = 19024,
   cmViewerPaste = 19022,
@@ -112,9 +120,7 @@ inline uint8_t ViewerPreviousShift = 0;
 
 // Text 396 and the name.
 std::string GetViewerTitle(std::string_view Name);
-// A number typed in a viewer's dialog: decimal or "$" hexadecimal, with
-// an optional sign; false for anything else.
-bool ReadViewerNumber(std::string_view S, int64_t& Value);
+
 
 class TFileViewer : public TView {
  public:
@@ -136,6 +142,11 @@ class TFileViewer : public TView {
   // The open file; a stream handed to the constructor is the caller's.
   TStream* Stream = nullptr;
   uint8_t OwnStream = 0;
+  // The syntax colouring of the file, and of the disassembly (the
+  // definition of ".ASM"); whether a section was found for each.
+  THighlightRec Highlight;
+  THighlightRec AsmHighlight;
+  uint8_t HighlightLoaded = 0, AsmHighlightLoaded = 0;
   // The translation of the bytes shown (never nil while the view lives).
   TXlatTable* Xlat = nullptr;
   TViewerIndicator* Indicator = nullptr;  // the window's; a peer, not owned
@@ -203,7 +214,11 @@ class TFileViewer : public TView {
   // The cursor's (or the match's) distance from the top line's start.
   int32_t CursorDelta = 0;
   uint8_t FoundShown = 0;
-  // The state of the executable report (kept in the stored form).
+  // The executable format of the file (nil: none), and the report's level
+  // to start at (kept in the stored form; Viewer Defaults Options 0x200
+  // starts at the inner header).
+  viewers::TExeInfo* ExeInfo = nullptr;
+  uint8_t IsExecutable = 0;
   uint8_t ExeInfoShown = 0;
   // Bit 0: bytes overwritten; bit 1: the length or layout changed.
   uint8_t Modified = 0;
@@ -264,6 +279,10 @@ class TFileViewer : public TView {
   void SetState(uint32_t AState, bool Enable) override;
   // Tells the indicator where the cursor stands.
   void UpdateIndicator();
+  // The enabled commands as the mode has them.
+  void UpdateCommands();
+  // The colours of both highlight records from the view's palette.
+  void RefreshData() override;
   void SetMode(int32_t AMode);
   // Rebuilds Lines for the mode from TopOffset.
   void Relayout();
@@ -337,6 +356,8 @@ class TFileViewer : public TView {
   // 0x400 or pending edits), after question 1057 when the confirmations
   // ask.
   void Reread();
+  // The executable header report on the file.
+  void ExeReport();
   // The file in the editor at the line shown, and the viewer closed.
   void EditInEditor();
   // The block's bytes: from the buffer where it lies there (with its
@@ -375,8 +396,9 @@ class TFileViewer : public TView {
   void GoTo();
   void GoToPosition();
 
-  // Dialog 103 on the shared find settings, then the search.
-  void FindDialog();
+  // Dialog 103 (Replace: 123) on the shared find settings, then the
+  // search; a replacement overwrites each match with as many bytes.
+  void FindDialog(bool Replace = false);
   // The next match from FoundPos (Reverse: in the other direction); the
   // view shows it, or text 118 says there is none.
   void FindAgain(bool Reverse);
@@ -392,6 +414,7 @@ class TFileViewer : public TView {
 
  private:
   void InitCommon(TViewerIndicator* AIndicator);
+  void LoadHighlights();
   bool StreamSize(int64_t& Bytes);
   void ProbeText(std::string_view Name);
   void SizeBuffers();
@@ -406,6 +429,7 @@ class TFileViewer : public TView {
   int32_t StepBackDisasm(int32_t Off) const;
   void NextDisasmBits();
   bool HandleKey(uint32_t Key, bool Shift);
+  void TrackMouse(TEvent& Event);
   bool CursorByte(int32_t& Offset) const;
   void SetByte(int32_t Offset, uint8_t Value);
   void MoveRightQuietly(int32_t Times);
@@ -421,13 +445,23 @@ class TFileViewer : public TView {
   bool FillRange(TFileStream& F, int64_t Pos, int64_t Count, uint8_t Value, int64_t& Reached);
   bool ChangeOnDisk(int64_t Pos, int64_t Remove, int64_t Insert, const uint8_t* Data, uint8_t Fill);
   bool HandleCommand(TEvent& Event);
-  void SendKey(uint32_t Key);
   void DrawText(TDrawCell* Row, int32_t I, uint8_t Normal);
   void DrawBytes(TDrawCell* Row, int32_t I, uint8_t Normal);
   void DrawDisasm(TDrawCell* Row, int32_t I, uint8_t Normal);
   // The cursor, the found text, the bookmarks and the block over row I.
   void DrawOverlays(TDrawCell* Row, int32_t I);
   void ColourByte(TDrawCell* Row, int32_t K, uint8_t Attr) const;
+};
+
+// The quick view: the viewer in a file panel's place, following the
+// other panel's current file (command 10404 with a TPanelCurrentFile).
+class TQuickViewer : public TFileViewer {
+ public:
+  static constexpr int32_t TypeNumber = 3373;
+  TQuickViewer(const TRect& Bounds, std::string_view AFileName) : TFileViewer(Bounds, AFileName, true) {}
+  explicit TQuickViewer(LoadTag T) : TFileViewer(T) {}
+  TPalette GetPalette() override;
+  void HandleEvent(TEvent& Event) override;
 };
 
 // The position indicator on the window's right frame: its value is the
@@ -469,6 +503,10 @@ class TViewerInfo : public TView {
   void Load(TStream& S) override;
   void Store(TStream& S) override;
   void Draw() override;
+  // A click: a bookmark's digit sets (right button) or goes to (left) it;
+  // the right button elsewhere steps the mode, the left one the field's
+  // setting (code page, filter, line ends, wrap, code size).
+  void HandleEvent(TEvent& Event) override;
   // The line as drawn, F standing for the frame's line character.
   String Line(char F) const;
 };

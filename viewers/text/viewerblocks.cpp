@@ -17,6 +17,8 @@
 #include "platform/osfile.h"
 #include "ui/resources/resources.h"
 #include "ui/views/commands.h"
+#include "viewers/exe/exeinfo.h"
+#include "viewers/exe/exereport.h"
 #include "viewers/text/fileviewer.h"
 
 namespace qor {
@@ -41,7 +43,50 @@ String AskFileName(std::string_view Mask, int32_t Title, int32_t Label, uint32_t
   return CoreSeams.Ui.ExecFileDialog(Mask, GetString(Title).view(), GetString(Label).view(), Options, History);
 }
 
+// The report's side in the file viewer: the header read into the buffer
+// (moved there), edits made as the viewer's own, the level remembered.
+class TViewerReportHost : public viewers::TExeReportHost {
+ public:
+  explicit TViewerReportHost(TFileViewer& V) : V_(V), Start_(V.GetPosition()) {}
+  int64_t FileSize() override { return V_.FileSize; }
+  std::span<uint8_t> HeaderBytes(int64_t Offset) override {
+    if (Offset < V_.BufFilePos || Offset >= V_.BufFilePos + V_.BufSize) V_.LoadBufferAt(Offset);
+    const int64_t at = Offset - V_.BufFilePos;
+    if (at < 0 || at >= V_.BufSize) return {};
+    const auto n = static_cast<std::size_t>(std::min<int64_t>(V_.BufSize - at, 65536));
+    return std::span<uint8_t>(V_.Buffer.data() + at, n);
+  }
+  TStream& FileStream() override { return *V_.Stream; }
+  void MoveTo(int64_t Offset) override { V_.SetPosition(Offset); }
+  void ReturnToStart() override { V_.SetPosition(Start_); }
+  void HeaderEdited(const std::vector<viewers::TExeByteChange>& Changes) override {
+    for (const viewers::TExeByteChange& c : Changes) {
+      const int64_t at = c.Offset - V_.BufFilePos;
+      if (at < 0 || at >= V_.BufSize) continue;
+      V_.Modified |= 1;
+      V_.TrackChange(static_cast<int32_t>(at), c.Old);
+    }
+  }
+  uint8_t StartLevel() override { return V_.ExeInfoShown ? viewers::hlInner : viewers::hlOuter; }
+  void RememberLevel(uint8_t Level) override { V_.ExeInfoShown = Level == viewers::hlInner ? 1 : 0; }
+  uint32_t RunDialog(int32_t Number, void* Record) override { return ViewerRunDialog(Number, Record); }
+  void Redraw() override {
+    V_.Relayout();
+    V_.DrawView();
+  }
+
+ private:
+  TFileViewer& V_;
+  int64_t Start_;
+};
+
 }  // namespace
+
+void TFileViewer::ExeReport() {
+  if (!ExeInfo || !Stream) return;
+  TViewerReportHost host(*this);
+  viewers::RunExeReport(*ExeInfo, host);
+}
 
 bool TFileViewer::GetBlockData(std::string& Data) {
   Data.clear();

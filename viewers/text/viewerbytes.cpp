@@ -14,14 +14,15 @@
 #include "core/strings.h"
 #include "editor/load.h"
 #include "editor/watch.h"
-#include "ui/views/framework.h"
 #include "panels/drive.h"
 #include "platform/keycodes.h"
 #include "platform/osfile.h"
 #include "shell/config/config.h"
 #include "ui/resources/resources.h"
 #include "ui/views/commands.h"
+#include "ui/views/framework.h"
 #include "viewers/hex/hexdialogs.h"
+#include "viewers/hex/hexviewer.h"
 #include "viewers/text/fileviewer.h"
 #include "viewers/text/viewerdialogs.h"
 
@@ -55,7 +56,7 @@ template <std::size_t N>
 bool FieldValue(const ShortStr<N>& Text, int64_t& Value) {
   ShortStr<N> t = Text;
   NormalizeHexNotation(t);
-  return ReadViewerNumber(t.view(), Value);
+  return HexParseNumber(t.view(), Value);
 }
 
 uint8_t FillByte(const ShortStr<1>& F) { return F.empty() ? 0 : static_cast<uint8_t>(F[0]); }
@@ -176,7 +177,7 @@ void TFileViewer::OperandDialog() {
   if (ViewerRunDialog(kOperandDialog, &rec) != cmOK) return;
   ByteOperandText = rec.Text;
   int64_t v = 0;
-  if (ReadViewerNumber("$" + std::string(rec.Text.view()), v)) ByteOperand = static_cast<uint8_t>(v);
+  if (HexParseNumber("$" + std::string(rec.Text.view()), v)) ByteOperand = static_cast<uint8_t>(v);
 }
 
 void TFileViewer::ByteOperation(uint32_t Command) {

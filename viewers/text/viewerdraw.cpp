@@ -11,6 +11,7 @@
 #include "core/search.h"
 #include "core/strings.h"
 #include "editor/search.h"
+#include "highlight/colouring.h"
 #include "shell/config/config.h"
 #include "core/fileapi.h"
 #include "platform/keycodes.h"
@@ -26,6 +27,8 @@
 #include "editor/window.h"
 #include "shell/config/config.h"
 #include "shell/windows/savedstate.h"
+#include "panels/panel.h"
+#include "panels/seams.h"
 #include "viewers/text/fileviewer.h"
 
 namespace qor {
@@ -64,21 +67,26 @@ void TFileViewer::DrawText(TDrawCell* Row, int32_t I, uint8_t Normal) {
   // Multi-byte code pages are decoded as a whole; the others byte by byte.
   const bool decode = Xlat && !Xlat->Loaded && Xlat->CodePage >= kCpUtf8;
   if (decode) text = Xlat->XlatStr(text, true);
-  const int32_t width = Size.X;
-  int32_t col = 0;
-  for (std::size_t k = 0; k < text.size() && col < LeftColumn + width; ++k) {
-    uint8_t c = static_cast<uint8_t>(text[k]);
+  // The line with its tabs expanded, translated and filtered.
+  std::string line;
+  line.reserve(text.size());
+  for (char ch : text) {
+    auto c = static_cast<uint8_t>(ch);
     if (c == '\t' && !ShowLineEnds) {
-      const int32_t p = col + 1;
+      const auto p = static_cast<int32_t>(line.size()) + 1;
       const int32_t n = p % TabSize == 0 ? 1 : TabSize - p % TabSize + 1;
-      for (int32_t t = 0; t < n; ++t, ++col)
-        if (col >= LeftColumn && col < LeftColumn + width) PutChar(Row, col - LeftColumn, ' ', Normal);
+      line.append(static_cast<std::size_t>(n), ' ');
       continue;
     }
     if (!decode && Xlat) c = Xlat->Table[c];
-    if (col >= LeftColumn) PutChar(Row, col - LeftColumn, Filtered(c, CharFilter), Normal);
-    ++col;
+    line.push_back(static_cast<char>(Filtered(c, CharFilter)));
   }
+  const int32_t width = Size.X;
+  for (int32_t x = 0; x < width && LeftColumn + x < static_cast<int32_t>(line.size()); ++x)
+    PutChar(Row, x, static_cast<uint8_t>(line[static_cast<std::size_t>(LeftColumn + x)]), Normal);
+  if ((ViewerDefaults.Options & 0x4) && HighlightLoaded)
+    HighlightLine(Row, LineNumberAt(I), LeftColumn, width, static_cast<int32_t>(line.size()), line, Highlight);
+  DrawOverlays(Row, I);
 }
 
 void TFileViewer::ColourByte(TDrawCell* Row, int32_t K, uint8_t Attr) const {
@@ -97,6 +105,7 @@ void TFileViewer::ColourByte(TDrawCell* Row, int32_t K, uint8_t Attr) const {
       paint(10 + 2 * K - LeftColumn);
       paint(11 + 2 * K - LeftColumn);
       break;
+    case vmText: paint(K - LeftColumn); break;  // by byte, tabs not counted
     default: paint(10 + K); break;
   }
 }
@@ -106,14 +115,14 @@ void TFileViewer::DrawOverlays(TDrawCell* Row, int32_t I) {
   const int64_t from = BufFilePos + l.Start, to = from + l.Len;
   const uint32_t opt = ViewerDefaults.Options;
   const int32_t shift = CursorShift();
-  if (!FoundShown) {
+  if (!FoundShown && Mode != vmText) {  // no cursor in text mode
     if ((opt & 0x20000) && Mode != vmDisasm && (CursorX >> shift) < l.Len) ColourByte(Row, CursorX >> shift, MapColor(13));
     if (I == CursorRow) {
       if (opt & 0x10000)
         for (int32_t x = 0; x < Size.X; ++x) SetAttr(Row, x, MapColor(12));
       ColourByte(Row, CursorX >> shift, MapColor(11));
     }
-  } else if (FoundPos >= 0) {
+  } else if (FoundShown && FoundPos >= 0) {
     const int64_t end = FoundPos + static_cast<int64_t>(SearchSettings.FindText.size());
     for (int64_t p = std::max(from, FoundPos); p < std::min(to, end); ++p) ColourByte(Row, static_cast<int32_t>(p - from), MapColor(2));
   }
@@ -169,6 +178,15 @@ void TFileViewer::DrawDisasm(TDrawCell* Row, int32_t I, uint8_t Normal) {
     if (at >= text.size()) break;
     PutChar(Row, x, Filtered(static_cast<uint8_t>(text[at]), CharFilter), Normal);
   }
+  // The mnemonic and operands coloured as assembler source.
+  constexpr int32_t kText = 34;
+  if ((ViewerDefaults.Options & 0x4) && AsmHighlightLoaded && (DisassemblerSetup.Options & 0x2) &&
+      static_cast<int32_t>(text.size()) > kText && LeftColumn + width > kText) {
+    const std::string_view instr = std::string_view(text).substr(kText);
+    const int32_t from = std::max(kText - LeftColumn, 0);
+    HighlightLine(Row + from, 0, std::max(LeftColumn - kText, 0), width - from, static_cast<int32_t>(instr.size()), instr,
+                  AsmHighlight);
+  }
   DrawOverlays(Row, I);
 }
 
@@ -184,6 +202,7 @@ void TFileViewer::Draw() {
     return;
   }
   KeepCursorOnFile();
+  if (GetState(sfFocused)) UpdateCommands();
   HasJumpTarget = 0;
   CursorLen = 0;
   for (int32_t y = 0; y < height; ++y) {
@@ -209,6 +228,28 @@ void TFileViewer::Draw() {
                                        : 10 + CursorX;
   SetCursor(x, CursorRow);
   ShowCursor();
+}
+
+// ---- The quick view -------------------------------------------------------------------
+
+TPalette TQuickViewer::GetPalette() {
+  static constexpr std::string_view kPalette{
+      "\x75\x76\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD0\xD1\xD2\xD3\xD4\xD5\xD6\xD7", 19};
+  return TPalette(kPalette);
+}
+
+void TQuickViewer::HandleEvent(TEvent& Event) {
+  if (Event.What == evCommand && Event.Message.Command == cmViewerCurrentFile) {
+    const auto* current = static_cast<const TPanelCurrentFile*>(Event.Message.InfoPtr);
+    ClearEvent(Event);
+    if (!current) return;
+    if (!current->Rec && UpStr(current->Path.view()) == UpStr(FileName.view())) return;
+    const String name = current->Path;
+    OpenFile(name.view());
+    DrawView();
+    return;
+  }
+  TFileViewer::HandleEvent(Event);
 }
 
 // ---- The window ------------------------------------------------------------------------
@@ -305,8 +346,10 @@ void TViewerWindow::Store(TStream& S) {
 
 namespace {
 
+// A viewer whose file is gone reads as nil.
+template <class T>
 TBaseObject* LoadViewer(TStream& S) {
-  auto* v = static_cast<TFileViewer*>(LoadNew<TFileViewer>(S));
+  auto* v = static_cast<T*>(LoadNew<T>(S));
   if (v && (v->LoadFailed || S.Status != stOk)) {
     FreeObject(v);
     return nullptr;
@@ -361,13 +404,16 @@ void TFileViewer::RecordHistory() {
 }
 
 void RegisterFileViewerTypes() {
-  static TStreamRec viewer{TFileViewer::TypeNumber, &typeid(TFileViewer), &LoadViewer, &StoreAs<TFileViewer>,
+  static TStreamRec viewer{TFileViewer::TypeNumber, &typeid(TFileViewer), &LoadViewer<TFileViewer>, &StoreAs<TFileViewer>,
                            nullptr, &NewBlank<TFileViewer>};
   static TStreamRec window{TViewerWindow::TypeNumber, &typeid(TViewerWindow), &LoadWindow,
                            &StoreAs<TViewerWindow>, nullptr, &NewBlank<TViewerWindow>};
   static TStreamRec info = StreamRec<TViewerInfo>();
   static TStreamRec indicator = StreamRec<TViewerIndicator>();
+  static TStreamRec quick{TQuickViewer::TypeNumber, &typeid(TQuickViewer), &LoadViewer<TQuickViewer>, &StoreAs<TQuickViewer>,
+                          nullptr, &NewBlank<TQuickViewer>};
   RegisterType(indicator);
+  RegisterType(quick);
   RegisterType(viewer);
   RegisterType(window);
   RegisterType(info);
@@ -392,7 +438,12 @@ void InstallFileViewer() {
   seams.SetPosToShow = [](TView* Window, int32_t Pos) {
     if (TFileViewer* v = ViewerOf(Window)) v->SetPosition(Pos);
   };
+  seams.ShowsTempFile = [](TView* Window) {
+    const TFileViewer* v = ViewerOf(Window);
+    return v && IsArcTempFile(v->ArcTemp);
+  };
   ShellServices.Viewers.ViewerWindowType = &typeid(TViewerWindow);
+  PanelsSeams.Viewers.MakeQuickView = [](const TRect& Bounds) -> TView* { return new TQuickViewer(Bounds, {}); };
 }
 
 }  // namespace qor

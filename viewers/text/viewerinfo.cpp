@@ -7,6 +7,7 @@
 #include "core/numfmt.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
+#include "ui/screen/events.h"
 #include "ui/windows/frames.h"
 #include "ui/windows/windows.h"
 #include "viewers/text/fileviewer.h"
@@ -32,6 +33,45 @@ TViewerInfo::TViewerInfo(const TRect& Bounds, TFileViewer* AViewer) : TView(Boun
   EventMask = 31;
 }
 
+void TViewerInfo::HandleEvent(TEvent& Event) {
+  TView::HandleEvent(Event);
+  if (Event.What != evMouseDown || !Viewer) return;
+  TPoint p;
+  MakeLocal(Event.Mouse.Where, p);
+  const bool right = (Event.Mouse.Buttons & mbRightButton) != 0;
+  ClearEvent(Event);
+  const int32_t x = p.X;
+  uint32_t command = 0;
+  int64_t info = 0;
+  if (x >= 4 && x <= 12) {
+    // A bookmark's digit: the right button sets or clears it, the left
+    // goes to a set one.
+    const int32_t d = x - 3;
+    const TFileViewer::TMark& m = Viewer->Marks[static_cast<std::size_t>(d - 1)];
+    if (right) command = cmViewerToggleMark + static_cast<uint32_t>(d) - 1;
+    else if (m.Top >= 0 && m.Delta >= 0) command = cmViewerGoToMark + static_cast<uint32_t>(d) - 1;
+    info = '0' + d;
+  } else if (right) {
+    command = cmViewerNextMode;
+  } else if (x >= 15 && x <= 22) {
+    command = cmViewerNextCodePage;
+  } else if (x >= 24 && x <= 31) {
+    command = cmViewerCharFilter;
+  } else if (x >= 33 && x <= 36) {
+    command = cmViewerLineEnds;
+  } else if (x >= 38 && x <= 40) {
+    command = cmViewerWrap;
+  } else if (x == 42 || x == 43) {
+    command = cmViewerDisasmBits;
+  }
+  if (!command) return;
+  TEvent e;
+  e.What = evCommand;
+  e.Message.Command = command;
+  e.Message.InfoLong = info;
+  Viewer->HandleEvent(e);
+}
+
 void TViewerInfo::Load(TStream& S) {
   TView::Load(S);
   GetPeerViewPtr(S, Viewer);
@@ -47,7 +87,7 @@ String TViewerInfo::Line(char F) const {
   std::string s;
   s += v.WholeFile ? 'F' : F;
   s += v.Modified ? '\x0F' : F;
-  s += F;
+  s += ArcUpdatePending(v.ArcTemp) ? 'T' : IsArcTempFile(v.ArcTemp) ? 't' : F;
   s += '<';
   for (std::size_t d = 0; d < v.Marks.size(); ++d)
     s += v.Marks[d].Top >= 0 && v.Marks[d].Delta >= 0 ? static_cast<char>('1' + d) : '-';

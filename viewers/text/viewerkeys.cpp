@@ -14,6 +14,7 @@
 #include "ui/views/framework.h"
 #include "ui/views/groups.h"
 #include "viewers/hex/hexdialogs.h"
+#include "viewers/hex/hexviewer.h"
 #include "viewers/text/fileviewer.h"
 #include "viewers/text/viewerdialogs.h"
 
@@ -35,37 +36,6 @@ int32_t DigitOf(const TEvent& Event) {
 }
 
 }  // namespace
-
-bool ReadViewerNumber(std::string_view S, int64_t& Value) {
-  while (!S.empty() && S.front() == ' ') S.remove_prefix(1);
-  while (!S.empty() && S.back() == ' ') S.remove_suffix(1);
-  bool negative = false;
-  if (!S.empty() && (S.front() == '+' || S.front() == '-')) {
-    negative = S.front() == '-';
-    S.remove_prefix(1);
-  }
-  int base = 10;
-  if (!S.empty() && S.front() == '$') {
-    base = 16;
-    S.remove_prefix(1);
-  }
-  if (S.empty()) return false;
-  int64_t v = 0;
-  for (char c : S) {
-    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
-    if (d >= base || v > (INT64_MAX - d) / base) return false;
-    v = v * base + d;
-  }
-  Value = negative ? -v : v;
-  return true;
-}
-
-void TFileViewer::SendKey(uint32_t Key) {
-  TEvent e;
-  e.What = evKeyDown;
-  e.Key.KeyCode = Key;
-  HandleEvent(e);
-}
 
 void TFileViewer::TrackSelection(bool ShiftHeld) {
   const bool persistent = (ViewerDefaults.Options & 0x800) != 0;
@@ -124,7 +94,7 @@ void TFileViewer::GoToPosition() {
   ShortStr<12> text = rec.Text;
   NormalizeHexNotation(text);
   int64_t v = 0;
-  if (!ReadViewerNumber(text.view(), v)) return;
+  if (!HexParseNumber(text.view(), v)) return;
   const std::string_view t = GotoText.view();
   const std::size_t first = t.find_first_not_of(' ');
   const bool relative = first != std::string_view::npos && (t[first] == '+' || t[first] == '-');
@@ -493,7 +463,7 @@ bool TFileViewer::HandleCommand(TEvent& Event) {
       ShortStr<18> text = rec.Text;
       NormalizeHexNotation(text);
       int64_t v = 0;
-      if (ReadViewerNumber(text.view(), v)) AddressBase = v;
+      if (HexParseNumber(text.view(), v)) AddressBase = v;
       Relayout();
       break;
     }
@@ -515,6 +485,7 @@ bool TFileViewer::HandleCommand(TEvent& Event) {
       return false;  // the event goes on
     case cmViewerGoTo: GoTo(); break;
     case cmViewerFind: FindDialog(); break;
+    case cmViewerReplace: FindDialog(true); break;
     case cmViewerFindAgain: FindAgain(false); break;
     case cmViewerFindBack: FindAgain(true); break;
     case cmViewerNextMode: SwitchMode(true); break;
@@ -554,6 +525,7 @@ bool TFileViewer::HandleCommand(TEvent& Event) {
     case cmViewerFillBytes: FillBytes(); break;
     case cmViewerSetSize: SetFileSize(); break;
     case cmViewerFileChanged: Reread(); break;
+    case cmViewerExeReport: ExeReport(); break;
     case cmViewerCopy:
       if (Mode == vmText) return false;
       CopyBlock(ShiftHeldNow(), true);
@@ -592,6 +564,54 @@ bool TFileViewer::HandleCommand(TEvent& Event) {
   return true;
 }
 
+void TFileViewer::TrackMouse(TEvent& Event) {
+  // The left button: in text mode the place held scrolls (a quarter left,
+  // the middle up or down, the rest right); in the others the cursor goes
+  // to the byte under the mouse, the block following a held Shift.
+  const bool shiftAtPress = ShiftHeldNow();
+  if (Mode != vmText) BlockShown = 0;
+  do {
+    TPoint p;
+    MakeLocal(Event.Mouse.Where, p);
+    if (Mode == vmText) {
+      const uint32_t key = p.X < Size.X / 4       ? os::kbLeft
+                           : p.X < Size.X * 3 / 4 ? (p.Y < Size.Y / 2 ? os::kbUp : os::kbDown)
+                                                  : os::kbRight;
+      HandleKey(key, false);
+    } else if (p.Y < 0) {
+      HandleKey(os::kbUp, shiftAtPress);
+    } else if (p.Y >= Size.Y) {
+      HandleKey(os::kbDown, shiftAtPress);
+    } else if (static_cast<std::size_t>(p.Y) < Lines.size() && Lines[static_cast<std::size_t>(p.Y)].Start >= 0) {
+      CursorRow = p.Y;
+      const int32_t len = Lines[static_cast<std::size_t>(p.Y)].Len;
+      if (Mode == vmHex) {
+        if (p.X < 10 + 3 * BytesPerLine) {
+          // The digit under the mouse: a byte's second digit is the odd
+          // column (its blank counts with it).
+          HexSide = 1;
+          const int32_t d = std::max(p.X - 10, 0);
+          CursorX = 2 * (d / 3) + std::min(d % 3, 1);
+        } else if (p.X < 12 + 4 * BytesPerLine) {
+          HexSide = 0;
+          CursorX = p.X - (12 + 3 * BytesPerLine);
+        } else {
+          HexSide = 0;
+          CursorX = BytesPerLine - 1;
+        }
+      } else {
+        const int32_t shift = CursorShift();
+        CursorX = p.X < 10 ? 0 : p.X < 10 + (len << shift) ? p.X - 10 : (len << shift) - 1;
+      }
+      CursorX = std::clamp(CursorX, 0, std::max((len << CursorShift()) - 1, 0));
+      TrackSelection(shiftAtPress);
+      if (BlockShown && GetPosition() == FileSize - 1) BlockEnd = FileSize;
+    }
+    DrawView();
+  } while (MouseEvent(Event, evMouseMove | evMouseAuto));
+  if (shiftAtPress && BlockShown) HandleKey(os::kbCtrlIns, false);
+}
+
 void TFileViewer::HandleEvent(TEvent& Event) {
   MapCtrlKeyEvent(Event);
   TView::HandleEvent(Event);
@@ -624,6 +644,10 @@ void TFileViewer::HandleEvent(TEvent& Event) {
     if (!done && ch >= 32 && !(key & (kbCtrlBit | kbAltBit)) && Mode != vmText) done = TypeChar(ch);
   } else if (Event.What == evCommand) {
     done = HandleCommand(Event);
+  } else if (Event.What == evMouseDown && (Event.Mouse.Buttons & mbLeftButton) &&
+             !(Event.Mouse.Buttons & mbRightButton)) {
+    TrackMouse(Event);
+    done = true;
   } else if (Event.What == evMouseWheel) {
     if (Event.Mouse.Buttons & mbWheelBack) MoveUp(1);
     else MoveDown(1);
