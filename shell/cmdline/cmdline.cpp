@@ -85,12 +85,14 @@ bool OneOf(uint32_t Code, const uint32_t (&Keys)[N]) {
 constexpr uint32_t kCursorKeysStayWithPanels = 0x20;
 
 // A key of the panels while the panel window is in front: the cursor up
-// and down and Insert always; along the line only while it is empty (or
-// the setting keeps them with the panels).
+// and down and Insert always; Enter while the line is empty (the panel
+// offers it back to the line first); along the line only while it is
+// empty (or the setting keeps them with the panels).
 bool PanelKeyPassesBy(uint32_t Code) {
   TGroup* desk = Framework.Desktop;
   if (!desk || !UiSeams.Panels.IsPanelWindow(desk->Current)) return false;
   if (Code == os::kbUp || Code == os::kbDown || Code == os::kbIns) return true;
+  if (Code == os::kbEnter) return CmdLineText.empty();
   static constexpr uint32_t kAlong[] = {os::kbLeft,      os::kbRight,      os::kbHome,      os::kbEnd,
                                         os::kbShiftLeft, os::kbShiftRight, os::kbShiftHome, os::kbShiftEnd};
   return OneOf(Code, kAlong) && (CmdLineText.empty() || (UiSettings.FileManagerOptions & kCursorKeysStayWithPanels));

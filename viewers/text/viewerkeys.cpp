@@ -619,6 +619,9 @@ void TFileViewer::HandleEvent(TEvent& Event) {
       ((ViewerDefaults.Options & 0x1000) || HexSide == 1 || Mode == vmDisasm))
     Event.Key.KeyCode = os::kbPgDn;
   if (Event.What == evBroadcast) {
+    // Only these two broadcasts carry a file name.
+    const uint32_t cmd = Event.Message.Command;
+    if (cmd != cmViewerSelectFile && cmd != cmViewerReleaseFile) return;
     const auto* name = static_cast<const String*>(Event.Message.InfoPtr);
     if (!name || UpStr(name->view()) != UpStr(FileName.view())) return;
     if (Event.Message.Command == cmViewerSelectFile && !Embedded && Owner) {
