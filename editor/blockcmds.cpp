@@ -301,6 +301,15 @@ void MoveBlock(TEditor& E, uint32_t Command) {
 }
 
 namespace {
+// Room in the store for the block's deletion (its ends joined) and for
+// Lines at the cursor, taken before either starts: a move is whole or
+// does not happen.
+bool RoomToMove(TEditor& E, TStreamList* Lines) {
+  // The line the block lands on may be the joined one, longer than now.
+  const int64_t ends = static_cast<int64_t>(E.LinePtr(E.BlockStart.Y)->size()) + E.LinePtr(E.BlockEnd.Y)->size();
+  return E.RoomForText(ends * 3 / 2 + 16 + ends + E.InsertRoom(Lines));
+}
+
 void MoveBlockLines(TEditor& E, uint32_t Command, TStreamList* lines) {
   TPoint t = E.CurPos;
   // The block's lines vanish above the target.
@@ -308,16 +317,22 @@ void MoveBlockLines(TEditor& E, uint32_t Command, TStreamList* lines) {
   if (!lines) {
     // Short of memory: through the clipboard. A copy that fails, or a
     // block that could not be deleted, ends the move with the text whole.
-    if (!CopyToClipboard(E, false, false)) return;
-    E.DeleteBlock();
-    if (E.IsBlockMarked() && E.BlockVisible) return;
+    if (!CopyToClipboard(E, false, false)) {
+      if (TShellApp* app = Application()) app->OutOfMemory();
+      return;
+    }
+    if (!RoomToMove(E, InternalClipboard)) return;
+    if (!E.DeleteBlock()) return;
     E.CurPos = t;
     E.SetScrollBars(E.CurPos.X, E.CurPos.Y);
     // The clipboard's own lines, not what the outside clipboard may hold.
     GrowToCursor(E);
     E.InsertBlock(InternalClipboard, true, false);
   } else {
-    E.DeleteBlock();
+    if (!RoomToMove(E, lines) || !E.DeleteBlock()) {
+      FreeObject(lines);
+      return;
+    }
     E.CurPos = t;
     E.SetScrollBars(E.CurPos.X, E.CurPos.Y);
     GrowToCursor(E);

@@ -231,6 +231,7 @@ class TDispatch {
     if (leave || Gone) return;
     if (E.EditLineIndex != -1) E.SetCurrentLine(E.CurPos.Y);
     if (Changed) E.EndUndoGroup();
+    E.ReportRefusedStore();
     E.UnlockDraw();
   }
 

@@ -213,11 +213,36 @@ TEST_F(EditorClipboardTest, AMoveWithoutRoomForTheBlockKeepsTheText) {
   // No room for the block's copy: the clipboard cannot take it either,
   // and the move stops with the text whole and the clipboard as it was.
   PutClipboardText("held");
+  AnswerBoxes();
   SetMemoryBudget(MemoryInUse());
   Cmd(*e, 130);
   SetMemoryBudget(-1);
   EXPECT_TRUE(LinesOf(*e) == text);
   EXPECT_EQ(InternalClipboard->GetStr(0), "held");
+  EXPECT_EQ(BoxTexts.size(), 1u) << "and it says so";
+}
+
+// A move of long lines under budgets from too tight to enough: the text
+// is either moved whole or as it was, never cut.
+TEST_F(EditorClipboardTest, AMoveIsWholeOrNothing) {
+  V text;
+  for (char c : {'a', 'b', 'c', 'd'}) text.push_back(std::string(20000, c));
+  const V moved = {text[2], text[0], text[1], text[3]};
+  bool some = false, none = false;
+  for (int64_t slack = 20000; slack <= 300000; slack += 40000) {
+    AnswerBoxes();
+    Owned<TEditor> e(WithBlock(text, {0, 0}, {0, 2}));
+    e->CurPos = {0, 3};
+    SetMemoryBudget(MemoryInUse() + static_cast<int64_t>(ReserveSize) + slack);
+    Cmd(*e, 130);
+    SetMemoryBudget(-1);
+    const V now = LinesOf(*e);
+    EXPECT_TRUE(now == text || now == moved) << slack;
+    (now == moved ? some : none) = true;
+    // A move that did not happen said why.
+    EXPECT_EQ(BoxTexts.size(), now == moved ? 0u : 1u) << slack;
+  }
+  EXPECT_TRUE(some && none) << "both outcomes met";
 }
 
 TEST_F(EditorClipboardTest, CalculatingTheBlock) {
