@@ -901,13 +901,10 @@ void UpdateEditorCommands(TEditor& E) {
     for (uint32_t c = r.From; c <= r.To; ++c) set(c, false);
   }
   if (!EditorHooks.LineDrawStep) set(12181, false);
-  // The calculators' commands wait for their evaluator and formatter, the
-  // word count for its box, the block's own window for its view.
+  // The calculators' commands wait for their evaluator and formatter.
   if (!EditorSeams.CalcEvaluate) set(128, false);
   if (!EditorSeams.CalcFormatNumber)
     for (uint32_t c = 12230; c <= 12235; ++c) set(c, false);
-  set(12221, false);
-  set(17080, false);
   UpdateUndoCommands(E);
   set(30, HasItems(E.RedoList));
   set(23, HasItems(E.UndoList));

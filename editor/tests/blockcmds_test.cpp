@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "editor/blockcmds.h"
 #include "editor/commands.h"
+#include "editor/moves.h"
 #include "editor/seams.h"
 #include "editor/tests/editorkit.h"
 #include "editor/undo.h"
@@ -19,6 +20,7 @@
 #include "platform/keycodes.h"
 #include "shell/tests/appkit.h"
 #include "ui/screen/drivers.h"
+#include "ui/views/framework.h"
 
 namespace qor {
 namespace {
@@ -243,6 +245,84 @@ TEST_F(EditorClipboardTest, AMoveIsWholeOrNothing) {
     EXPECT_EQ(BoxTexts.size(), now == moved ? 0u : 1u) << slack;
   }
   EXPECT_TRUE(some && none) << "both outcomes met";
+}
+
+// 12221: the counts of the block, else of the whole text, in the box;
+// Next turns to the other half of the character table and back.
+TEST_F(EditorClipboardTest, CountingWords) {
+  const V text = {"one two", "", "three, four!"};
+  std::vector<std::string> shown;
+  int boxes = 0;
+  // The first box is answered Next, the second Next again, the third Esc.
+  Con.OnWait = [&] {
+    TView* box = Framework.TopView;
+    if (!box || box == App || !Con.ScriptDone()) return;
+    TPoint at;
+    box->MakeGlobal(TPoint{0, 0}, at);
+    shown.push_back(Glyphs(at.X, at.Y + 2, box->Size.X) + "|" + Glyphs(at.X, at.Y + 4, box->Size.X));
+    Con.Key(Con.Now() + 1, ++boxes < 3 ? os::PcKey::Enter : os::PcKey::Esc);
+  };
+  Owned<TEditor> e(test::NewEditor(text));
+  e->BlockVisible = 0;
+  Cmd(*e, 12221);
+  ASSERT_EQ(shown.size(), 3u);
+  // The words from column 2, the characters ending two columns before
+  // the frame's right edge.
+  EXPECT_NE(shown[0].find("║ 4 Word(s) "), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find(" 19 Character(s) ║|"), std::string::npos) << shown[0];
+  // Row 4 holds the first character of each column, 9 cells apart: 32 (two
+  // blanks), 48 ("0"), 64 ("@").
+  EXPECT_NE(shown[0].find(" 2      0 0      @ 0 "), std::string::npos) << shown[0];
+  EXPECT_EQ(shown[2], shown[0]);
+  EXPECT_NE(shown[1], shown[0]);
+  // The block alone: "two" and "thr".
+  shown.clear();
+  boxes = 2;
+  Owned<TEditor> b(WithBlock(text, {4, 0}, {3, 2}));
+  Cmd(*b, 12221);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(" 2 Word(s) "), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find(" 6 Character(s) "), std::string::npos) << shown[0];
+}
+
+// 12230-12235 through a formatter that writes the notation it was asked
+// for and the value: the number at the cursor is replaced, the block ends
+// after it, the cursor stands before it, one Undo takes it back.
+TEST_F(EditorClipboardTest, ConvertingTheNumberAtTheCursor) {
+  EditorSeams.CalcFormatNumber = [](long double Value, int32_t Notation) {
+    return "<" + std::to_string(Notation) + ":" + std::to_string(static_cast<long long>(Value)) + ">";
+  };
+  EditorHooks.MarkWord = MarkWord;
+  const struct {
+    const char* Line;
+    int32_t X;
+    uint32_t Command;
+    const char* Expect;
+  } cases[] = {
+      {"x = 255;", 5, 12230, "x = <1:255>;"},      // decimal turns to hexadecimal
+      {"x = $ff;", 4, 12230, "x = <2:255>;"},      // hexadecimal to binary, lower case read
+      {"x = 1E3;", 6, 12230, "x = <0:1000>;"},     // the exponent form back to decimal
+      {"(377o)", 2, 12235, "(<4:255>)"},           // 12235: the exponent form
+      {"a=11111111B", 3, 12231, "a=<0:255>"},      // 12231: decimal
+      {"see (abc)", 6, 12232, "see (abc)"},        // no number: nothing
+  };
+  for (const auto& c : cases) {
+    Owned<TEditor> e(test::NewEditor({c.Line}));
+    e->CurPos = {c.X, 0};
+    Cmd(*e, c.Command);
+    EXPECT_EQ(LinesOf(*e), V{c.Expect}) << c.Line;
+    if (std::string_view(c.Line) == c.Expect) continue;
+    const int32_t start = static_cast<int32_t>(std::string_view(c.Expect).find('<'));
+    EXPECT_EQ(e->BlockStart, (TPoint{start, 0})) << c.Line;
+    EXPECT_EQ(e->BlockEnd, (TPoint{static_cast<int32_t>(std::string_view(c.Expect).find('>')) + 1, 0})) << c.Line;
+    EXPECT_EQ(e->CurPos, (TPoint{start - 1, 0})) << c.Line;
+    Undo(*e);
+    e->SetCurrentLine(-1);
+    EXPECT_EQ(LinesOf(*e), V{c.Line}) << c.Line;
+  }
+  EXPECT_EQ(WordDelimiters.Has(' '), true) << "the delimiters are put back";
+  EXPECT_EQ(WordDelimiters.Has('.'), true);
+  EditorSeams = TEditorSeams();
 }
 
 TEST_F(EditorClipboardTest, CalculatingTheBlock) {

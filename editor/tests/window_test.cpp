@@ -21,6 +21,7 @@
 #include "shell/config/config.h"
 #include "shell/tests/scriptkit.h"
 #include "testkit/testkit.h"
+#include "ui/menus/menus.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/windows/desktop.h"
@@ -165,6 +166,28 @@ TEST_F(EditorWindows, AViewOnlyTextTakesOnlyTheMovingKeys) {
   Key(*w, os::KeyCodeOf(os::PcKey::D1, os::kModCtrl));
   EXPECT_EQ(e.CurPos, (TPoint{0, 0}));
   EXPECT_FALSE(e.Modified);
+}
+
+// Esc and F10 pass the view-only filter and reach the application as in
+// any editor: F10 opens the menu bar, Esc closes it; a letter typed in
+// between changes nothing.
+TEST_F(EditorWindows, AViewOnlyWindowLetsEscAndF10Through) {
+  Put("F.TXT", Lines(3));
+  TEditWindow* w = Open("F.TXT");
+  ASSERT_NE(w, nullptr);
+  w->Editor->ViewOnly = 1;
+  std::vector<bool> menu;
+  auto look = [&] { menu.push_back(dynamic_cast<TMenuView*>(Framework.TopView) != nullptr); };
+  Press(os::PcKey::F10);
+  Then(look);
+  Press(os::PcKey::Esc);
+  Then(look);
+  TypeText("x");
+  Then(look);
+  Run(1000);
+  EXPECT_EQ(menu, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(w->Editor->GetLineText(0), "line 1");
+  EXPECT_FALSE(w->Editor->Modified);
 }
 
 TEST_F(EditorWindows, TheCharacterTableTypesEveryKey) {
@@ -418,6 +441,37 @@ TEST_F(EditorWindows, TheNotepadTwiceGetsTwoEntriesAndStaysUnmodified) {
   EXPECT_EQ(lines[3], lines[1]);
   EXPECT_EQ(lines[4], "");
   os::Environment().Unset("JOTTERIX");
+}
+
+// 17080: the block's lines in a new window on the desktop's whole extent,
+// its cursor at the start, the text it came from as it was.
+TEST_F(EditorWindows, TheBlockInAWindowOfItsOwn) {
+  Put("B2.TXT", "one\r\ntwo\r\nthree\r\n");
+  TEditWindow* w = Open("B2.TXT");
+  ASSERT_NE(w, nullptr);
+  TEditor& e = *w->Editor;
+  e.BlockStart = {1, 0};
+  e.BlockEnd = {2, 1};
+  e.BlockVisible = 1;
+  Message(&e, evCommand, 17080, nullptr);
+  auto* n = dynamic_cast<TEditWindow*>(Framework.Desktop->Current);
+  ASSERT_NE(n, nullptr);
+  ASSERT_NE(n, w);
+  Windows.push_back(n);
+  TEditor& b = *n->Editor;
+  std::vector<std::string> lines;
+  for (int32_t i = 0; i < b.LineCount(); ++i) lines.push_back(b.GetLineText(i));
+  EXPECT_EQ(lines, (std::vector<std::string>{"ne", "tw"}));
+  EXPECT_TRUE(std::string(b.FileName.view()).ends_with("Untitled.TXT")) << b.FileName.view();
+  EXPECT_EQ(b.CurPos, (TPoint{0, 0}));
+  EXPECT_EQ(n->GetBounds(), Framework.Desktop->GetExtent());
+  EXPECT_EQ(e.LineCount(), 4);
+  EXPECT_EQ(e.GetLineText(1), "two");
+  EXPECT_EQ(e.Modified, 0);
+  // Typing into the new text goes to its own lines.
+  Key(*n, 'X');
+  EXPECT_EQ(b.GetLineText(0), "Xne");
+  EXPECT_EQ(e.GetLineText(0), "one");
 }
 
 }  // namespace
