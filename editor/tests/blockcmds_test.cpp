@@ -15,11 +15,15 @@
 #include "editor/seams.h"
 #include "editor/tests/editorkit.h"
 #include "editor/undo.h"
+#include "editor/watch.h"
 #include "highlight/matchers.h"
 #include "panels/clipboard.h"
+#include "platform/clock.h"
 #include "platform/keycodes.h"
 #include "shell/tests/appkit.h"
 #include "ui/screen/drivers.h"
+#include "testkit/testkit.h"
+#include "ui/views/callbackview.h"
 #include "ui/views/framework.h"
 
 namespace qor {
@@ -323,6 +327,73 @@ TEST_F(EditorClipboardTest, ConvertingTheNumberAtTheCursor) {
   EXPECT_EQ(WordDelimiters.Has(' '), true) << "the delimiters are put back";
   EXPECT_EQ(WordDelimiters.Has('.'), true);
   EditorSeams = TEditorSeams();
+}
+
+// An editor that writes down the watch list's notices instead of reloading.
+class Noticing : public TEditor {
+ public:
+  explicit Noticing(std::string_view Name) : TEditor(TRect(0, 0, 60, 20), nullptr, nullptr, Name) {}
+  void HandleEvent(TEvent& Ev) override {
+    if (Ev.What == evCommand && Ev.Message.Command == cmWatchedFileChanged) {
+      ++Notices;
+      Ev.What = evNothing;
+      return;
+    }
+    TEditor::HandleEvent(Ev);
+  }
+  int Notices = 0;
+};
+
+// A clock that runs on a millisecond every time it is read, so that the
+// sort's timer expires while it compares.
+class TickingClock : public os::ClockSource {
+ public:
+  explicit TickingClock(os::VirtualClock& ABase) : Base(ABase) {}
+  int64_t MonotonicMs() override {
+    Base.Advance(1);
+    return Base.MonotonicMs();
+  }
+  os::LocalDateTime Now() override { return Base.Now(); }
+  void Sleep(int64_t Ms) override { Base.Sleep(Ms); }
+  os::VirtualClock& Base;
+};
+
+// The file changes while its text is sorted and the watch list's timer
+// ticks in the sort's idle work: the sort finishes, and the notice comes
+// with the first tick after it.
+TEST_F(EditorClipboardTest, AWatchTickDuringASortWaitsForIt) {
+  const std::string dir = test::MakeTempDir("sortwatch");
+  test::MapDrive('T', dir);
+  V text;
+  for (int i = 0; i < 20000; ++i) text.push_back("k" + std::to_string((i * 7919) % 20000 + 100000));
+  std::string bytes;
+  for (const std::string& l : text) bytes += l + "\r\n";
+  test::WriteHostFile(dir + "/W.TXT", bytes);
+  InitWatchList(2);
+  Owned<Noticing> e(new Noticing("T:\\W.TXT"));
+  for (const std::string& l : text) e->InsertLine(-1, l);
+  WatchFile(e.get(), "T:\\W.TXT");
+  e->BlockStart = {0, 0};
+  e->BlockEnd = {0, static_cast<int32_t>(text.size())};
+  e->BlockVisible = 1;
+  int ticksInSort = 0;
+  Watch([&] {
+    if (!WatchCheckRunning()) return;
+    if (ticksInSort++ == 0) test::WriteHostFile(dir + "/W.TXT", bytes + "more\r\n");
+    WatchTick();
+  });
+  TickingClock ticking(Con.Clock());
+  os::SetClock(&ticking);
+  Cmd(*e, 127);
+  os::SetClock(&Con.Clock());
+  EXPECT_GT(ticksInSort, 0) << "the idle work ran during the sort";
+  EXPECT_EQ(e->Notices, 0);
+  V sorted = text;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_TRUE(LinesOf(*e) == sorted);
+  WatchTick();
+  EXPECT_EQ(e->Notices, 1);
+  UnwatchView(e.get());
 }
 
 TEST_F(EditorClipboardTest, CalculatingTheBlock) {
