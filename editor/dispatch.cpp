@@ -529,9 +529,12 @@ class TDispatch {
   }
 
   bool Notepad(uint32_t Cmd) {
-    if (Cmd != cmClose || !E.IsNotepad) return false;
+    // The clipboard's window, run modally over a dialog, ends its loop as
+    // the notepad's does: nothing else would end it.
+    const bool clipboard = E.Owner && E.Owner == ClipboardWindow;
+    if (Cmd != cmClose || !(E.IsNotepad || clipboard)) return false;
     if (!E.Owner || !E.Owner->GetState(sfModal)) return true;  // closes as any window
-    SaveWithPrompt(E, OptE(kNotepadAutoSaveBit), false, false, false, false);
+    SaveWithPrompt(E, E.IsNotepad && OptE(kNotepadAutoSaveBit), false, false, false, false);
     ClearEvent();
     E.Owner->DrawView();
     EndOwnModal(E);

@@ -16,11 +16,14 @@
 #include "editor/install.h"
 #include "editor/open.h"
 #include "editor/window.h"
+#include "panels/clipboard.h"
 #include "platform/environ.h"
 #include "platform/keycodes.h"
 #include "shell/config/config.h"
 #include "shell/tests/scriptkit.h"
 #include "testkit/testkit.h"
+#include "ui/boxes/msgbox.h"
+#include "ui/dialogs/dialogs.h"
 #include "ui/menus/menus.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
@@ -472,6 +475,34 @@ TEST_F(EditorWindows, TheBlockInAWindowOfItsOwn) {
   Key(*n, 'X');
   EXPECT_EQ(b.GetLineText(0), "Xne");
   EXPECT_EQ(e.GetLineText(0), "one");
+}
+
+// The clipboard window opened while a dialog runs comes up modally over
+// the dialog with the clipboard's text; once closed, no clipboard window
+// is left, and the dialog goes on.
+TEST_F(EditorWindows, TheClipboardWindowOverADialogIsModalAndGoes) {
+  PutClipboardText("held");
+  bool modal = false, dialogAfter = false;
+  std::string first;
+  Then([] { OpenClipboardWindow(); });
+  Then([&] {
+    if (!ClipboardWindow) return;
+    modal = Framework.TopView == ClipboardWindow && ClipboardWindow->GetState(sfModal);
+    TEditor* e = static_cast<TEditWindow*>(ClipboardWindow)->Editor;
+    first = e->GetLineText(0);
+    // The close the editor's keys send.
+    Message(e, evCommand, cmClose, nullptr);
+  });
+  Then([&] { dialogAfter = dynamic_cast<TDialog*>(Framework.TopView) != nullptr; });
+  Press(os::PcKey::Esc);
+  auto* dialog = new TDialog(TRect(10, 5, 50, 15), "dialog");
+  ExecModalView(dialog);
+  FreeObject(dialog);
+  EXPECT_TRUE(modal) << "the clipboard window ran modally";
+  EXPECT_EQ(first, "held");
+  EXPECT_TRUE(dialogAfter);
+  EXPECT_EQ(ClipboardWindow, nullptr);
+  EXPECT_EQ(Framework.Desktop->FirstThat([](TView* V) { return dynamic_cast<TEditWindow*>(V) != nullptr; }), nullptr);
 }
 
 }  // namespace
