@@ -15,11 +15,16 @@
 #include "editor/editor.h"
 #include "editor/install.h"
 #include "editor/open.h"
+#include "editor/registry.h"
+#include "panels/registry.h"
 #include "editor/window.h"
 #include "panels/clipboard.h"
 #include "platform/environ.h"
 #include "platform/keycodes.h"
 #include "shell/config/config.h"
+#include "shell/base/seams.h"
+#include "shell/desktopfile.h"
+#include "shell/streamtable.h"
 #include "shell/tests/scriptkit.h"
 #include "testkit/testkit.h"
 #include "ui/boxes/msgbox.h"
@@ -503,6 +508,54 @@ TEST_F(EditorWindows, TheClipboardWindowOverADialogIsModalAndGoes) {
   EXPECT_TRUE(dialogAfter);
   EXPECT_EQ(ClipboardWindow, nullptr);
   EXPECT_EQ(Framework.Desktop->FirstThat([](TView* V) { return dynamic_cast<TEditWindow*>(V) != nullptr; }), nullptr);
+}
+
+// The window written into qor.dsk and read back: its file read again,
+// with its cursor, its block and its bookmarks.
+TEST_F(EditorWindows, TheWindowComesBackFromTheDesktopWithBlockAndBookmarks) {
+  ShellSeams.Editor.RegisterTypes = RegisterEditorTypes;
+  RegisterAllStreamTypes();
+  // The frame and scroll bars are registered with the panels' types.
+  RegisterPanelTypes();
+  AnswerBoxes(os::PcKey::Esc);
+  Put("D.TXT", Lines(40));
+  TEditWindow* w = Open("D.TXT");
+  ASSERT_NE(w, nullptr);
+  TEditor& e = *w->Editor;
+  Place(*w, {3, 25});
+  e.BlockStart = {1, 21};
+  e.BlockEnd = {4, 22};
+  e.BlockVisible = 1;
+  e.Marks[0] = {0, 30};
+  e.Marks[3] = {2, 5};
+  e.SyncMarks();
+  SaveDesktopNow();
+  Windows.clear();
+  FreeObject(w);
+  ASSERT_EQ(Framework.Desktop->FirstThat([](TView* V) { return dynamic_cast<TEditWindow*>(V) != nullptr; }), nullptr);
+  ReadDesktop();
+  auto* back = static_cast<TEditWindow*>(
+      Framework.Desktop->FirstThat([](TView* V) { return dynamic_cast<TEditWindow*>(V) != nullptr; }));
+  EXPECT_TRUE(BoxTexts.empty());
+  ASSERT_NE(back, nullptr);
+  Windows.push_back(back);
+  ASSERT_NE(back->Editor, nullptr);
+  TEditor& b = *back->Editor;
+  EXPECT_EQ(b.LineCount(), 41);
+  EXPECT_EQ(b.GetLineText(25), "line 26");
+  EXPECT_EQ(b.CurPos, (TPoint{3, 25}));
+  EXPECT_EQ(b.BlockStart, (TPoint{1, 21}));
+  EXPECT_EQ(b.BlockEnd, (TPoint{4, 22}));
+  EXPECT_EQ(b.BlockVisible, 1);
+  EXPECT_EQ(b.Marks[0], (TPoint{0, 30}));
+  EXPECT_EQ(b.Marks[3], (TPoint{2, 5}));
+  EXPECT_EQ(b.Marks[1], (TPoint{-1, -1}));
+  // The bookmarks name their lines again: a line inserted above moves them.
+  b.CurPos = {0, 0};
+  b.InsertLine(0, "new");
+  b.SyncMarks();
+  EXPECT_EQ(b.Marks[0], (TPoint{0, 31}));
+  EXPECT_EQ(b.Marks[3], (TPoint{2, 6}));
 }
 
 }  // namespace
