@@ -309,14 +309,9 @@ void MoveBlock(TEditor& E, uint32_t Command) {
 }
 
 namespace {
-// Room in the store for the block's deletion (its ends joined) and for
-// Lines at the cursor, taken before either starts: a move is whole or
-// does not happen.
-bool RoomToMove(TEditor& E, TStreamList* Lines) {
-  // The line the block lands on may be the joined one, longer than now.
-  const int64_t ends = static_cast<int64_t>(E.LinePtr(E.BlockStart.Y)->size()) + E.LinePtr(E.BlockEnd.Y)->size();
-  return E.RoomForText(ends * 3 / 2 + 16 + ends + E.InsertRoom(Lines));
-}
+// Room for the block's deletion and for Lines at the cursor, taken before
+// either starts: a move is whole or does not happen.
+bool RoomToMove(TEditor& E, TStreamList* Lines) { return E.RoomForText(E.ReplaceRoom(Lines)); }
 
 void MoveBlockLines(TEditor& E, uint32_t Command, TStreamList* lines) {
   TPoint t = E.CurPos;
@@ -364,14 +359,19 @@ bool CopyToClipboard(TEditor& E, bool ToSystem, bool Append) {
 }
 
 void PasteClipboard(TEditor& E, bool ForceSystem) {
-  if (E.IsBlockMarked()) {
-    if (E.OverwriteBlocks && !E.PersistentBlocks && (E.ColumnBlocks || E.InsertMode))
-      E.DeleteBlock();
-    else
-      E.UnmarkBlock();
-  }
+  // The clipboard is read first, so that a block it replaces goes only
+  // when the store has room for what comes in its place.
   ImportClipboard(ForceSystem, false);
-  if (InternalClipboard && InternalClipboard->Count > 0) E.InsertBlock(InternalClipboard, true, false);
+  TStreamList* lines = InternalClipboard && InternalClipboard->Count > 0 ? InternalClipboard : nullptr;
+  if (E.IsBlockMarked()) {
+    if (E.OverwriteBlocks && !E.PersistentBlocks && (E.ColumnBlocks || E.InsertMode)) {
+      if (lines && !E.RoomForText(E.ReplaceRoom(lines))) return;
+      E.DeleteBlock();
+    } else {
+      E.UnmarkBlock();
+    }
+  }
+  if (lines) E.InsertBlock(lines, true, false);
 }
 
 namespace {

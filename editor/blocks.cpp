@@ -109,6 +109,13 @@ int64_t TEditor::InsertRoom(TStreamList* BlockLines) {
   return bytes;
 }
 
+int64_t TEditor::ReplaceRoom(TStreamList* With) {
+  // The block's ends joined into one line, which may be the line the new
+  // lines then land on.
+  const int64_t ends = static_cast<int64_t>(LinePtr(BlockStart.Y)->size()) + LinePtr(BlockEnd.Y)->size();
+  return ends * 3 / 2 + 16 + ends + InsertRoom(With);
+}
+
 bool TEditor::InsertBlock(TStreamList* BlockLines, bool RecordUndo, bool FreeLines) {
   if (!BlockLines || BlockLines->Count == 0) {
     if (FreeLines) FreeObject(BlockLines);

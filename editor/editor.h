@@ -207,8 +207,10 @@ class TEditor : public TView {
   bool InsertBlock(TStreamList* BlockLines, bool RecordUndo, bool FreeLines);
   // False when the block stays: not shown, or no room to join its ends.
   bool DeleteBlock();
-  // The bytes the store may need to take BlockLines at the cursor.
+  // The bytes the store may need to take BlockLines at the cursor; to
+  // delete the block and then take With at the cursor.
   int64_t InsertRoom(TStreamList* BlockLines);
+  int64_t ReplaceRoom(TStreamList* With);
   // Room for Bytes more in the store taken now, so that the writes of a
   // command cannot be refused halfway; false after the out-of-memory box.
   bool RoomForText(int64_t Bytes);

@@ -180,6 +180,12 @@ void FormatBlock(TEditor& E, uint32_t Command) {
   }
   const uint8_t insert = E.InsertMode;
   E.InsertMode = 1;
+  if (!E.RoomForText(E.ReplaceRoom(out.get()))) {
+    E.InsertMode = insert;
+    E.BlockStart = oldStart;
+    E.BlockEnd = oldEnd;
+    return;
+  }
   E.DeleteBlock();
   if (E.IsBlockMarked() && E.BlockVisible) {
     E.InsertMode = insert;
