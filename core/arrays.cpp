@@ -587,6 +587,22 @@ void TStreamList::Exchange(int32_t A, int32_t B) {
   Offsets->Put(&a, 1, B);
 }
 
+void TStreamList::Reorder(int32_t From, std::span<const int32_t> Order) {
+  const auto n = static_cast<int32_t>(Order.size());
+  if (n == 0 || !Valid(From) || !Valid(From + n - 1)) return;
+  std::vector<int32_t> offsets(Order.size());
+  for (int32_t i = 0; i < n; ++i) offsets[static_cast<std::size_t>(i)] = ItemOffset(From + i);
+  std::vector<int32_t> moved(Order.size());
+  std::vector<bool> taken(Order.size());
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t k = Order[static_cast<std::size_t>(i)];
+    if (k < 0 || k >= n || taken[static_cast<std::size_t>(k)]) return;
+    taken[static_cast<std::size_t>(k)] = true;
+    moved[static_cast<std::size_t>(i)] = offsets[static_cast<std::size_t>(k)];
+  }
+  Offsets->Put(moved.data(), n, From);
+}
+
 bool TStreamList::Shuffle(int32_t A, int32_t B) {
   if (Count <= 1 || B - A <= 1) return false;
   Randomize();

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -186,6 +187,10 @@ class TStreamList : public TBaseObject {
   // grow at the stream's end (the item's offset changes).
   virtual void ReplaceStr(int32_t Index, std::string_view S);
   virtual void Exchange(int32_t A, int32_t B);
+  // Items From .. From + Order.size() - 1 in the order Order gives: item
+  // From + I becomes the one that was From + Order[I] (a permutation of
+  // 0 .. size - 1). The records stay where they are.
+  void Reorder(int32_t From, std::span<const int32_t> Order);
   // False once a write has failed (memory ran short, or a record would
   // have ended beyond the 32-bit offsets): the list takes nothing more
   // until ClearFailure. What it held stays as it was and reads back.

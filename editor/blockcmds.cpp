@@ -536,8 +536,24 @@ void ReverseLines(TEditor& E) {
 
 void SortKeys(std::vector<std::string_view>& Keys, std::vector<int32_t>& Order, bool IgnoreCase, bool Descending,
               void (*Poll)(void*), void* PollData) {
+  // Each key's first eight characters (through the upper-case table when
+  // case is ignored) as one number, the key's end as zeros: numbers that
+  // differ order their keys as the whole comparison would, so only keys
+  // that agree in them are compared in full.
+  std::vector<uint64_t> heads(Keys.size());
+  for (std::size_t k = 0; k < Keys.size(); ++k) {
+    uint64_t h = 0;
+    const std::string_view key = Keys[k];
+    for (std::size_t b = 0; b < 8; ++b) {
+      const uint8_t c = b < key.size() ? static_cast<uint8_t>(key[b]) : 0;
+      h = (h << 8) | (IgnoreCase ? UpCaseTable[c] : c);
+    }
+    heads[k] = h;
+  }
   auto less = [&](int32_t A, int32_t B) {
-    const int c = CompareKeys(Keys[static_cast<std::size_t>(A)], Keys[static_cast<std::size_t>(B)], IgnoreCase);
+    const uint64_t a = heads[static_cast<std::size_t>(A)], b = heads[static_cast<std::size_t>(B)];
+    int c = a < b ? -1 : a > b ? 1 : 0;
+    if (c == 0) c = CompareKeys(Keys[static_cast<std::size_t>(A)], Keys[static_cast<std::size_t>(B)], IgnoreCase);
     return Descending ? c > 0 : c < 0;
   };
   struct TRange {
@@ -609,9 +625,10 @@ void SortLines(TEditor& E, bool IgnoreCase, bool Descending, bool Shuffle) {
       }
       SortKeys(keys, order, IgnoreCase, Descending, PollSort, &poll);
     }
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      const std::size_t from = static_cast<std::size_t>(order[i]);
-      if (from != i) E.SetLine(first + static_cast<int32_t>(i), lines[from]);
+    // The lines change places in the store; their text stays where it is.
+    if (!std::is_sorted(order.begin(), order.end())) {
+      E.Lines->Reorder(first, order);
+      E.Modified = 1;
     }
     if (TracksLines(E.Highlight))
       for (int32_t y = first; y <= last; ++y) {

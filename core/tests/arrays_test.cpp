@@ -324,6 +324,23 @@ TEST(StreamList, ARefusedWriteKeepsTheItems) {
   EXPECT_EQ(l->GetStr(0), std::string(10000, 'y'));
 }
 
+TEST(StreamList, ReorderMovesOffsetsOnly) {
+  Owned<TStreamList> l(NewStreamList());
+  for (const char* s : {"a", "b", "c", "d", "e"}) l->InsertStr(s, -1);
+  const int32_t d = l->ItemOffset(3);
+  const std::vector<int32_t> order = {2, 0, 1};
+  l->Reorder(1, order);
+  EXPECT_EQ(Items(*l), (std::vector<std::string>{"a", "d", "b", "c", "e"}));
+  EXPECT_EQ(l->ItemOffset(1), d) << "the record stays where it was";
+  // A range beyond the list, or an order that is no permutation of it,
+  // changes nothing.
+  const std::vector<int32_t> beyond = {0, 1}, outside = {0, 5}, twice = {1, 1};
+  l->Reorder(4, beyond);
+  l->Reorder(0, outside);
+  l->Reorder(0, twice);
+  EXPECT_EQ(Items(*l), (std::vector<std::string>{"a", "d", "b", "c", "e"}));
+}
+
 TEST(StreamList, ShuffleMovesEveryItemOfTheRange) {
   ScriptedRandom script({0, 0xFFFFFFFF, 0x80000000});
   SetRandomSource(&script);
