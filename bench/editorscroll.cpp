@@ -31,7 +31,8 @@ using qor::bench::Seconds;
 
 constexpr bench::PtyShape kScreen{200, 50, false};
 constexpr int kPages = 10000;
-constexpr std::string_view kPgDn = "\x1b[6~", kPgUp = "\x1b[5~", kCtrlPgDn = "\x1b[6;5~", kF7 = "\x1b[18~";
+constexpr std::string_view kPgDn = "\x1b[6~", kPgUp = "\x1b[5~", kCtrlPgDn = "\x1b[6;5~", kCtrlPgUp = "\x1b[5;5~",
+                           kF7 = "\x1b[18~";
 constexpr std::string_view kLastWord = "quokkazebra";
 
 const std::string& File() {
@@ -53,6 +54,12 @@ double Timed(bench::Pty& P, std::string_view Keys) {
   const auto last = P.LastByte(mark, "", 0.5, 900);
   if (!last) std::abort();
   return std::chrono::duration<double>(*last - start).count();
+}
+
+// Keys that place the cursor, not timed: what they draw, if anything.
+void Settle(bench::Pty& P, std::string_view Keys) {
+  P.Feed(Keys);
+  P.Drain(1.5);
 }
 
 // QOR editing the file, its clock hidden, with a home of its own.
@@ -112,9 +119,13 @@ void BM_PageUpFromTheEnd(benchmark::State& State) {
   Editor e;
   bench::Pty& t = e.Terminal();
   Compare(
-      State, [&] { return Timed(t, Repeat(kPgDn, kPages)); },
+      State,
       [&] {
-        Timed(t, kCtrlPgDn);
+        Settle(t, kCtrlPgUp);
+        return Timed(t, Repeat(kPgDn, kPages));
+      },
+      [&] {
+        Settle(t, kCtrlPgDn);
         return Timed(t, Repeat(kPgUp, kPages));
       });
 }
@@ -127,8 +138,8 @@ void BM_SearchLastLine(benchmark::State& State) {
       [&] {
         Editor e;
         bench::Pty& t = e.Terminal();
-        Timed(t, kF7);
-        Timed(t, kLastWord);
+        Settle(t, kF7);
+        Settle(t, kLastWord);
         const std::size_t mark = t.Mark();
         const double s = Timed(t, "\r");
         if (t.Output(mark).find("the last line holds") == std::string_view::npos) State.SkipWithError("not found");

@@ -151,6 +151,7 @@ class Pty {
     while (!Bytes.empty()) {
       pollfd p{master_, POLLIN | POLLOUT, 0};
       if (poll(&p, 1, 1000) <= 0) continue;
+      if ((p.revents & (POLLHUP | POLLERR)) && !(p.revents & POLLOUT)) std::abort();  // the program is gone
       if (p.revents & POLLIN) ReadSome(0);
       if (p.revents & POLLOUT) {
         const ssize_t n = write(master_, Bytes.data(), std::min<std::size_t>(Bytes.size(), 512));
