@@ -1,9 +1,13 @@
 #include "panels/install.h"
 
+#include <algorithm>
+
 #include "panels/clipboard.h"
 #include "panels/companions.h"
 #include "panels/drive.h"
 #include "panels/filerec.h"
+#include "panels/panel.h"
+#include "panels/panelwin.h"
 #include "panels/registry.h"
 #include "panels/sizefmt.h"
 #include "shell/base/seams.h"
@@ -39,6 +43,7 @@ void InstallPanelUiSeams() {
     int64_t total = 0;
     return ReadDirectoryList(Dir, false, dirs, files, total);
   };
+  UiSeams.Panels.IsPanelWindow = [](const TView* V) { return dynamic_cast<const TPanelWindow*>(V) != nullptr; };
 }
 
 void DonePanels() {
@@ -57,6 +62,18 @@ void InstallPanels() {
   p.QueryCurrentFiles = QueryCurrentFiles;
   ShellServices.Panels.NoOperation = ClipboardNoOperation;
   ShellServices.Panels.FileSizeFormatDialog = SizeFormatSetup;
+  ShellServices.Panels.NewPanelWindow = [](const TRect& Bounds, int32_t Drive) -> TView* {
+    auto* w = new TPanelWindow(Bounds, "", static_cast<uint8_t>(std::clamp(Drive, 0, 26)));
+    if (w->WindowOk) return w;
+    FreeObject(w);
+    return nullptr;
+  };
+  ShellServices.Panels.AskGenerateException = AskGenerateException;
+  p.ActiveFileName = [] {
+    TFilePanel* panel = ActivePanel;
+    TFileRec* rec = panel ? panel->CurrentRec() : nullptr;
+    return rec ? FileRecPath(rec) : String();
+  };
 }
 
 }  // namespace qor

@@ -50,13 +50,6 @@ constexpr int32_t kLineEndNameText = 1157;
 // The sort letters, one per sort mode.
 constexpr int32_t kSortLettersText = 242;
 
-bool SameIgnoringCase(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i)
-    if (UpCaseChar(A[i]) != UpCaseChar(B[i])) return false;
-  return true;
-}
-
 std::string FoldedKey(std::string_view Dir, std::string_view Name) {
   std::string k;
   k.reserve(Dir.size() + Name.size() + 1);
@@ -145,9 +138,17 @@ void FillPanelAccess() {
 
 }  // namespace
 
+bool SameIgnoringCase(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t i = 0; i < A.size(); ++i)
+    if (UpCaseChar(A[i]) != UpCaseChar(B[i])) return false;
+  return true;
+}
+
 void ResetPanelState() {
   ActivePanel = nullptr;
   ActiveDir.clear();
+  CursorMovedWithCtrl = 0;
 }
 
 TSortContext FilePanelSortContext(const TFilePanel* Panel) {

@@ -44,6 +44,8 @@ enum : uint32_t {
   cmPanelDirShown = 10403,     // to the window, info: the directory shown
   cmPanelCurrentFile = 10404,  // to the window, info: the TPanelCurrentFile
   cmActiveDirChanged = 10005,  // to the command line and the window
+  cmPanelReread = 169,         // read every panel again
+  cmViewerCloseFile = 19026,   // broadcast, info: the full path a viewer lets go
 };
 
 // What the window hears with cmPanelCurrentFile.
@@ -58,8 +60,12 @@ struct TPanelCurrentFile {
 // ResetPanelState. (The switch that leaves hidden files out is the
 // shell's HideHiddenFiles.)
 inline TFilePanel* ActivePanel = nullptr;
+// The cursor last moved with Ctrl held (the idle handler reads it).
+inline uint8_t CursorMovedWithCtrl = 0;
 inline String ActiveDir;
 void ResetPanelState();
+// Two directory texts that differ only in case.
+bool SameIgnoringCase(std::string_view A, std::string_view B);
 
 class TFilePanel : public TPanelView {
  public:
@@ -126,6 +132,21 @@ class TFilePanel : public TPanelView {
   bool Valid(uint32_t Command) override;
   void Collapse() override;
   void Expand() override;
+  void SetState(uint32_t AState, bool Enable) override;
+  void HandleEvent(TEvent& Event) override;
+
+  // Makes a disk panel the active panel (the process's directory follows).
+  void MakeActive();
+  // Moves the cursor to the next record from Cur + Dir whose name fits the
+  // quick-search text; false when none does.
+  bool QuickFind(int32_t Dir);
+  // Every command, key, broadcast and mouse press the panel does not
+  // answer itself.
+  virtual void ExecCommand(TEvent& Event);
+  // The scroll bar's range for the records, the cursor at Cur.
+  void ResetScrollRange(int32_t Cur);
+  // A re-read asked while Busy, run when the long operation ends.
+  uint8_t RereadPending = 0;
 
   // The panel and then its header, sort letter and information rows.
   virtual void RedrawAll();

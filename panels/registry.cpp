@@ -7,6 +7,7 @@
 #include "panels/companions.h"
 #include "panels/filerec.h"
 #include "panels/panel.h"
+#include "panels/panelwin.h"
 #include "ui/lists/editframe.h"
 #include "ui/lists/scrollbars.h"
 
@@ -29,6 +30,17 @@ void RegisterPanelTypes() {
   static TStreamRec divider = StreamRec<TPanelDivider>();
   static TStreamRec driveLine = StreamRec<TPanelDriveLine>();
   for (TStreamRec* r : {&panel, &sortIndicator, &infoLine, &header, &divider, &driveLine}) RegisterType(*r);
+  // A two-panel window whose form did not resolve to its own views loads
+  // as nil, and the desktop reader goes on.
+  static TStreamRec panelWindow{TPanelWindow::TypeNumber, &typeid(TPanelWindow),
+                                [](TStream& S) -> TBaseObject* {
+                                  auto* w = static_cast<TPanelWindow*>(LoadNew<TPanelWindow>(S));
+                                  if (w->Frame && w->WindowOk) return w;
+                                  FreeObject(w);
+                                  return nullptr;
+                                },
+                                &StoreAs<TPanelWindow>, nullptr, &NewBlank<TPanelWindow>};
+  RegisterType(panelWindow);
   // The document windows' frame and bars.
   static TStreamRec editFrame = StreamRec<TEditFrame>();
   static TStreamRec editScrollBar = StreamRec<TEditScrollBar>();

@@ -12,6 +12,7 @@ namespace qor {
 class TFileCollection;
 class TFilePanel;
 class TView;
+struct TRect;
 
 struct TPanelsSeams {
   // What the file operations give the panels: copying and erasing the
@@ -68,6 +69,23 @@ struct TPanelsSeams {
     // The panel window places its sides one above the other: never.
     bool (*WindowStacked)(const TView* Window) = NotStacked;
   } Later;
+
+  // The other panel kinds a side of the two-panel window shows, made by
+  // their subsystems on the side's bounds: nil (the default) makes none,
+  // the side stays as it is and its command stays disabled.
+  struct TPanelKinds {
+    TView* (*MakeInfoPanel)(const TRect& Bounds) = nullptr;
+    TView* (*MakeDescPanel)(const TRect& Bounds) = nullptr;
+    TView* (*MakeTreePanel)(const TRect& Bounds) = nullptr;
+  } Kinds;
+
+  // What the file viewers give the panels: the sector editor on a file
+  // (the caller inserts it; command 3020) and the quick view that follows
+  // the other side's cursor. Nil: none (the commands stay disabled).
+  struct TFromViewers {
+    TView* (*OpenDiskEditor)(int32_t Mode, std::string_view FileName) = nullptr;
+    TView* (*MakeQuickView)(const TRect& Bounds) = nullptr;
+  } Viewers;
 };
 extern TPanelsSeams PanelsSeams;
 

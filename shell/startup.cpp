@@ -200,7 +200,12 @@ int RunPass(bool OnTerminal) {
   }
   auto* app = new TShellApp;
   if (StartupPass) {
-    if (!Message(app, evBroadcast, cmFirstStart, nullptr)) Message(app, evCommand, cmNewPanelWindow, nullptr);
+    if (!Message(app, evBroadcast, cmFirstStart, nullptr)) {
+      // The files named on the command line stay in front of the panels.
+      TView* named = Framework.Desktop ? Framework.Desktop->Current : nullptr;
+      Message(app, evCommand, cmNewPanelWindow, nullptr);
+      if (named) named->Select();
+    }
     if (const int32_t p = SwitchPos("/P")) ShellSeams.Later.LoadPaletteFile(std::string_view(os::ParamStr(p)).substr(2));
   } else {
     EraseFile(SwapDesktopFileName().view());

@@ -1,7 +1,7 @@
-// QOR's help on a real terminal: F1 in a setup dialog and on the desktop,
-// a second F1, back through the history, Esc, the smallest window, the
-// bookmarks across two runs; and the installed help files, their list
-// kept in the home directory.
+// QOR's help on a real terminal: F1 in a setup dialog, on a file panel and
+// on the desktop, a second F1, back through the history, Esc, the smallest
+// window, the bookmarks across two runs; and the installed help files,
+// their list kept in the home directory.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,8 +89,16 @@ TEST_F(HelpInTmux, F1InASetupDialogShowsItsTopicInAModalWindow) {
 }
 
 TEST_F(HelpInTmux, OnTheDesktopASecondF1SelectsTheWindowAndAltF1GoesBack) {
+  // File Manager Setup Options with 0x40000000: the last panel window may
+  // close, and Window, Close leaves the bare desktop.
+  test::WriteHostFile(Home + "/qor.ini",
+                      "[Interface Setup]\nOptions=-738118160\n[File Manager Setup]\nOptions=-497378241\n");
   TmuxServer tmux;
   ASSERT_TRUE(Start(tmux)) << tmux.Capture();
+  tmux.Keys("M-w");
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Move/Size"); })) << tmux.Capture();
+  tmux.Keys("Home Down Down Down Down Down Down Enter");
+  ASSERT_TRUE(WaitFor([&] { return !Shows(tmux, "UP--DIR"); })) << tmux.Capture();
   tmux.Keys("F1");
   ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Help | ") && Shows(tmux, "The desktop holds the windows"); }))
       << tmux.Capture();
@@ -110,6 +118,18 @@ TEST_F(HelpInTmux, OnTheDesktopASecondF1SelectsTheWindowAndAltF1GoesBack) {
   EXPECT_EQ(Count(tmux, "Help | "), 1) << tmux.Capture();
   tmux.Keys("M-F1");
   ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "The desktop holds the windows"); })) << tmux.Capture();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(WaitFor([&] { return !Shows(tmux, "Help | "); })) << tmux.Capture();
+  ASSERT_TRUE(Quit(tmux)) << tmux.Capture();
+}
+
+TEST_F(HelpInTmux, F1OnAFilePanelShowsThePanelsTopic) {
+  TmuxServer tmux;
+  ASSERT_TRUE(Start(tmux)) << tmux.Capture();
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "UP--DIR"); })) << tmux.Capture();
+  tmux.Keys("F1");
+  ASSERT_TRUE(WaitFor([&] { return Shows(tmux, "Help | ") && Shows(tmux, "A file panel lists the files"); }))
+      << tmux.Capture();
   tmux.Keys("Escape");
   ASSERT_TRUE(WaitFor([&] { return !Shows(tmux, "Help | "); })) << tmux.Capture();
   ASSERT_TRUE(Quit(tmux)) << tmux.Capture();

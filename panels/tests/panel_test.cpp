@@ -727,5 +727,111 @@ TEST_F(Panel, DriveLineClicksAndDropsOnItsLetters) {
   EXPECT_EQ(DropTargetDir.view(), expected.view());
 }
 
+// The panel's own keys and the dispatcher's rows, on a focused panel.
+class PanelEvents : public Panel {
+ protected:
+  void Key(uint32_t K, uint8_t Shift = 0) {
+    TEvent e;
+    e.What = evKeyDown;
+    e.Key.KeyCode = K;
+    e.Key.ShiftByte = Shift;
+    P->HandleEvent(e);
+  }
+  void Wheel(bool Up) {
+    TEvent e;
+    e.What = evMouseWheel;
+    e.Mouse.Buttons = Up ? mbWheelBack : 0;
+    P->HandleEvent(e);
+  }
+  // The command's event after the panel: whether it was cleared.
+  bool Cleared(uint32_t Command, void* Info = nullptr) {
+    TEvent e;
+    e.What = evCommand;
+    e.Message.Command = Command;
+    e.Message.InfoPtr = Info;
+    P->HandleEvent(e);
+    return e.What == evNothing;
+  }
+};
+
+TEST_F(PanelEvents, QuickSearchKeepsItsTextWhenNothingMatchesAndEscEndsIt) {
+  MakePanel({"alpha", "beta", "bravo"});
+  P->DrawView();
+  P->SearchActive = 1;
+  Key('b');
+  EXPECT_EQ(P->CurrentRec()->NameText(), "beta");
+  const std::string before(P->SearchMask.Mask.view());
+  Key('z');  // nothing fits "bz*": the text stays
+  EXPECT_EQ(std::string(P->SearchMask.Mask.view()), before);
+  EXPECT_EQ(P->CurrentRec()->NameText(), "beta");
+  Key('r');
+  EXPECT_EQ(P->CurrentRec()->NameText(), "bravo");
+  Key(os::kbEsc);
+  EXPECT_EQ(P->SearchActive, 0);
+}
+
+TEST_F(PanelEvents, InsertMovesOverDotDotWithoutSelectingItAndTheWheelMovesTheCursorAtTheEnd) {
+  MakePanel({"..", "a", "b"});
+  FileManagerSetup.Options2 = 0x10;
+  P->SetCurrent(0);
+  Key(os::kbIns);
+  EXPECT_EQ(P->Current(), 1);
+  EXPECT_EQ(P->SelCount, 0);
+  Key(os::kbIns);
+  EXPECT_EQ(SelectedNames(), std::vector<std::string>{"a"});
+  EXPECT_EQ(P->SelSize, 100);
+  EXPECT_EQ(P->Current(), 2);
+  Key(os::kbHome);
+  Wheel(false);  // the whole list is on the page: the cursor moves
+  EXPECT_EQ(P->Current(), 1);
+  Key(os::kbEnd);
+  EXPECT_EQ(P->Current(), 2);
+}
+
+TEST_F(PanelEvents, DispatcherRowsAndWhetherTheyClearTheEvent) {
+  MakePanel({"a/", "b", "c"});
+  // 17114 beyond the list changes nothing, within it moves the cursor.
+  EXPECT_TRUE(Cleared(17114, reinterpret_cast<void*>(intptr_t{9})));
+  EXPECT_EQ(P->Current(), 0);
+  EXPECT_TRUE(Cleared(17114, reinterpret_cast<void*>(intptr_t{2})));
+  EXPECT_EQ(P->Current(), 2);
+  // 17120 twice: the directories go, then the re-read brings them back.
+  EXPECT_TRUE(Cleared(17120));
+  EXPECT_EQ(Named("a"), nullptr);
+  EXPECT_TRUE(Cleared(17120));
+  EXPECT_NE(Named("a"), nullptr);
+  // 169 while Busy waits; it is not cleared.
+  Drive->Entries.push_back({"d", 0, 1, 0});
+  P->Busy = 1;
+  EXPECT_FALSE(Cleared(169));
+  EXPECT_EQ(Named("d"), nullptr);
+  EXPECT_EQ(P->RereadPending, 1);
+  P->Busy = 0;
+  EXPECT_FALSE(Cleared(169));
+  EXPECT_NE(Named("d"), nullptr);
+  String text;
+  EXPECT_FALSE(Cleared(10303, &text));
+  EXPECT_EQ(text.view(), P->Dir.view());
+  TFilePanel* asked = nullptr;
+  EXPECT_TRUE(Cleared(17112, &asked));
+  EXPECT_EQ(asked, P);
+  EXPECT_TRUE(Cleared(65507, &text));
+  EXPECT_EQ(text.view(), P->CurrentRec()->NameText());
+  EXPECT_FALSE(Cleared(193));
+}
+
+TEST_F(PanelEvents, AFinishedRecordUnselectsOnlyTheRecordOfItsNameAmongSharedChecksums) {
+  MakePanel({"x", "y"});
+  Drive->Entries[0].Crc = Drive->Entries[1].Crc = 77;
+  P->ReadDrive();
+  Select("x");
+  Select("y");
+  TFileRec* done = CopyFileRec(Named("y"));
+  EXPECT_TRUE(Cleared(10001, done));
+  DisposeFileRec(done);
+  EXPECT_EQ(SelectedNames(), std::vector<std::string>{"x"});
+  EXPECT_EQ(P->SelCount, 1);
+}
+
 }  // namespace
 }  // namespace qor

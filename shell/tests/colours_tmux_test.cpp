@@ -1,9 +1,11 @@
 // QOR's colour dialog on a real terminal: the menu opens it, the menus'
 // normal colour gets a new background, and after OK the menu bar shows in
-// it; so does the desktop's pattern with the desktop's colour.
+// it; so does the desktop's pattern with the desktop's colour, once the
+// panel window is moved out of its first row.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "testkit/testkit.h"
 #include "testkit/tmux.h"
@@ -27,6 +29,17 @@ TEST(Qor, TheColourDialogChangesTheMenuBarsColourInTmux) {
   ASSERT_TRUE(test::WaitFor([&] { return shows("FREEWARE"); })) << tmux.Capture();
   tmux.Keys("Escape");
   ASSERT_TRUE(test::WaitFor([&] { return shows("Files  Commands") && !shows("FREEWARE"); })) << tmux.Capture();
+  // The panel window covers the desktop: Window, Move/Size, moved down as
+  // far as it goes, so the desktop's first row shows.
+  tmux.Keys("M-w");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("Move/Size"); })) << tmux.Capture();
+  tmux.Keys("Home Down Down Down Down Down Enter");
+  for (int i = 0; i < 3; ++i) tmux.Keys("Down Down Down Down Down Down Down Down Down Down");
+  tmux.Keys("Enter");
+  ASSERT_TRUE(test::WaitFor([&] {
+    const std::vector<std::u32string> lines = test::Lines(tmux.Capture());
+    return lines.size() > 1 && lines[1] == std::u32string(80, U'\u2591');
+  })) << tmux.Capture();
   // The bar: black on grey (0x70).
   EXPECT_NE(barRow().find("\x1b[30m\x1b[47m"), std::string::npos) << barRow();
   EXPECT_EQ(barRow().find("\x1b[100m"), std::string::npos) << barRow();

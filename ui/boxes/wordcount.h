@@ -12,10 +12,10 @@ namespace qor {
 class TDialog;
 
 enum : int32_t {
-  kTxtWordCountTitle = 1131,  // "Character / Word Count"
-  kTxtWordsSuffix = 1132,     // " Word(s)"
-  kTxtCharsSuffix = 1133,     // " Character(s)"
-  kTxtWordCountNext = 1134,   // "Ne~x~t"
+  kTxtWordCountTitle = 1134,  // "Character / Word Count"
+  kTxtWordsSuffix = 1135,     // " Word(s)"
+  kTxtCharsSuffix = 1136,     // " Character(s)"
+  kTxtWordCountNext = 1137,   // "Ne~x~t"
 };
 
 // The box with characters First to First + 127 in its table.
