@@ -9,12 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "bench/reference.h"
 #include "bench/seconds.h"
+#include "bench/textfile.h"
 #include "core/arrays.h"
 #include "core/codepage.h"
 #include "editor/editor.h"
@@ -28,31 +27,11 @@ using qor::bench::Compare;
 using qor::bench::RunQuiet;
 using qor::bench::Seconds;
 
-constexpr int64_t kSize = int64_t{100} << 20;
+constexpr int64_t kSize = qor::bench::kTextFileSize;
 std::string gText;
 
 const std::string& TextFile() {
-  if (!gText.empty()) return gText;
-  gText = qor::bench::RunDir() + "/text.txt";
-  std::ofstream out(gText, std::ios::binary);
-  std::mt19937 random(105);
-  static const char* const kWords[] = {"the", "editor", "reads", "lines", "of", "text", "with", "their", "ends",
-                                       "and", "a", "code", "page", "file", "saved", "again", "fast"};
-  std::string line;
-  for (int64_t written = 0; written < kSize; written += static_cast<int64_t>(line.size())) {
-    line.clear();
-    if (random() % 50 == 0) {
-      // Windows-1251 letters, mostly small ones.
-      for (int i = 0, n = 5 + static_cast<int>(random() % 40); i < n; ++i)
-        line += static_cast<char>(i % 7 == 0 ? ' ' : 0xE0 + random() % 32);
-    } else {
-      for (int i = 0, n = 2 + static_cast<int>(random() % 10); i < n; ++i)
-        line += std::string(i ? " " : "") + kWords[random() % std::size(kWords)];
-    }
-    line += "\r\n";
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-  }
-  if (!out) std::abort();
+  if (gText.empty()) gText = qor::bench::MakeTextFile("text.txt");
   return gText;
 }
 

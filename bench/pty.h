@@ -145,6 +145,20 @@ class Pty {
     pid_ = -1;
     return status;
   }
+  // Writes Bytes while reading what the program writes meanwhile, so that
+  // neither side waits for the other on a full terminal.
+  void Feed(std::string_view Bytes) {
+    while (!Bytes.empty()) {
+      pollfd p{master_, POLLIN | POLLOUT, 0};
+      if (poll(&p, 1, 1000) <= 0) continue;
+      if ((p.revents & (POLLHUP | POLLERR)) && !(p.revents & POLLOUT)) std::abort();  // the program is gone
+      if (p.revents & POLLIN) ReadSome(0);
+      if (p.revents & POLLOUT) {
+        const ssize_t n = write(master_, Bytes.data(), std::min<std::size_t>(Bytes.size(), 512));
+        if (n > 0) Bytes.remove_prefix(static_cast<std::size_t>(n));
+      }
+    }
+  }
   std::size_t Mark() const { return out_.size(); }
   // What the program wrote from Mark on.
   std::string_view Output(std::size_t From = 0) const {

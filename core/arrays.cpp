@@ -364,7 +364,7 @@ void TStreamList::Done(bool Free) {
   TBaseObject::Done(Free);
 }
 
-bool TStreamList::StatusOk() { return Stream && Offsets && Stream->Status == stOk; }
+bool TStreamList::StatusOk() { return Readable() && !Failed_; }
 
 int32_t TStreamList::ItemOffset(int32_t Index) {
   if (!Valid(Index)) return 0;
@@ -378,7 +378,7 @@ int32_t TStreamList::IndexOfOffset(int32_t Offset) {
 }
 
 bool TStreamList::ReadRecord(int32_t Offset, TRecord& R) {
-  if (!StatusOk()) return false;
+  if (!Readable()) return false;
   Stream->Seek(Offset);
   const auto head = Stream->ReadNum<uint32_t>();
   R.Len = static_cast<int32_t>(head & ~kRoomFlag);
@@ -414,7 +414,7 @@ std::string* TStreamList::GetPLongStr(int32_t Index) {
 std::string TStreamList::GetStr(int32_t Index) { return *GetPLongStr(Index); }
 
 std::string_view TStreamList::ItemView(int32_t Index) {
-  if (!Valid(Index) || !StatusOk()) return {};
+  if (!Valid(Index) || !Readable()) return {};
   const int32_t off = ItemOffset(Index);
   if (const char* h = Stream->ViewAt(off, 4)) {
     uint32_t head = 0;
@@ -438,12 +438,18 @@ void TStreamList::GetBuf(int32_t Index, void* Buf, int32_t BufSize, int32_t& Len
 int32_t TStreamList::AppendRecord(TMemoryStream& Into, const void* Buf, int32_t Len, int32_t Capacity) {
   if (Into.Status != stOk || Len < 0) return -1;
   const int64_t at = Into.Size;
+  // A refused record is cut off again: what the stream held before stays
+  // readable, and the list says it failed.
+  auto refuse = [&] {
+    if (Into.Status != stOk) Into.Reset();
+    Into.Position = at;
+    Into.Truncate();
+    if (&Into == Stream) Failed_ = true;
+    return -1;
+  };
   // Offsets are 32-bit: a stream that would outgrow them takes nothing more.
   if (Capacity > Len && at + 8 + Capacity > kMaxOffset) Capacity = Len;
-  if (at + 4 + Capacity > kMaxOffset) {
-    Into.Error(stWriteError, 0);
-    return -1;
-  }
+  if (at + 4 + Capacity > kMaxOffset) return refuse();
   // A list of millions of lines is filled this way: straight into the
   // stream's last block where the record fits, else through its own Write.
   if (Capacity == Len) {
@@ -468,7 +474,7 @@ int32_t TStreamList::AppendRecord(TMemoryStream& Into, const void* Buf, int32_t 
   static constexpr char kZeros[256] = {};
   for (int32_t left = Capacity - Len; left > 0 && Into.Status == stOk; left -= static_cast<int32_t>(sizeof kZeros))
     Into.Write(kZeros, static_cast<std::size_t>(std::min<int32_t>(left, sizeof kZeros)));
-  if (Into.Status != stOk) return -1;
+  if (Into.Status != stOk) return refuse();
   return static_cast<int32_t>(at);
 }
 
@@ -487,7 +493,14 @@ void TStreamList::InsertBuf(const void* Buf, int32_t Len, int32_t Index) {
     Offsets->Append(&off);
   else
     Offsets->Insert(&off, 1, Index);
-  if (Offsets->Count != before) ++Count;
+  if (Offsets->Count != before) {
+    ++Count;
+    return;
+  }
+  // No room for its offset: the record is there unused.
+  TotalLength -= Len;
+  DeadBytes += 4 + int64_t{Len};
+  Failed_ = true;
 }
 
 void TStreamList::Delete(int32_t Index) {
@@ -502,7 +515,7 @@ void TStreamList::Delete(int32_t Index) {
 }
 
 void TStreamList::ReplaceStr(int32_t Index, std::string_view S) {
-  if (!Valid(Index)) return;
+  if (!Valid(Index) || !StatusOk()) return;
   const int32_t off = ItemOffset(Index);
   TRecord r;
   if (!ReadRecord(off, r)) return;
@@ -533,11 +546,11 @@ void TStreamList::ReplaceStr(int32_t Index, std::string_view S) {
 }
 
 int64_t TStreamList::LiveBytes() {
-  return StatusOk() ? Stream->GetSize() - StreamStart_ - DeadBytes : 0;
+  return Readable() ? Stream->GetSize() - StreamStart_ - DeadBytes : 0;
 }
 
 bool TStreamList::Compact() {
-  if (!StatusOk()) return false;
+  if (!Readable()) return false;
   TMemoryStream* fresh = NewItemStream();
   if (!fresh) return false;
   const int64_t start = fresh->GetSize();
@@ -572,6 +585,22 @@ void TStreamList::Exchange(int32_t A, int32_t B) {
   const int32_t a = ItemOffset(A), b = ItemOffset(B);
   Offsets->Put(&b, 1, A);
   Offsets->Put(&a, 1, B);
+}
+
+void TStreamList::Reorder(int32_t From, std::span<const int32_t> Order) {
+  const auto n = static_cast<int32_t>(Order.size());
+  if (n == 0 || !Valid(From) || !Valid(From + n - 1)) return;
+  std::vector<int32_t> offsets(Order.size());
+  for (int32_t i = 0; i < n; ++i) offsets[static_cast<std::size_t>(i)] = ItemOffset(From + i);
+  std::vector<int32_t> moved(Order.size());
+  std::vector<bool> taken(Order.size());
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t k = Order[static_cast<std::size_t>(i)];
+    if (k < 0 || k >= n || taken[static_cast<std::size_t>(k)]) return;
+    taken[static_cast<std::size_t>(k)] = true;
+    moved[static_cast<std::size_t>(i)] = offsets[static_cast<std::size_t>(k)];
+  }
+  Offsets->Put(moved.data(), n, From);
 }
 
 bool TStreamList::Shuffle(int32_t A, int32_t B) {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -157,7 +158,7 @@ class TStreamList : public TBaseObject {
   // item fits there (a list of millions of lines is filled this way);
   // false when the list failed.
   bool Append(const void* Buf, int32_t Len) {
-    if (Stream && Offsets && Len >= 0) {
+    if (Stream && Offsets && !Failed_ && Len >= 0) {
       const int64_t at = Stream->Size;
       if (char* p = at + 4 + int64_t{Len} <= kMaxItemOffset ? Stream->AppendSpan(4 + static_cast<std::size_t>(Len))
                                                             : nullptr) {
@@ -167,8 +168,14 @@ class TStreamList : public TBaseObject {
         TotalLength += Len;
         const int32_t before = Offsets->Count;
         Offsets->Append(&off);
-        if (Offsets->Count != before) ++Count;
-        return Offsets->Count != before;
+        if (Offsets->Count != before) {
+          ++Count;
+          return true;
+        }
+        TotalLength -= Len;
+        DeadBytes += 4 + int64_t{Len};
+        Failed_ = true;
+        return false;
       }
     }
     InsertBuf(Buf, Len, -1);
@@ -180,8 +187,18 @@ class TStreamList : public TBaseObject {
   // grow at the stream's end (the item's offset changes).
   virtual void ReplaceStr(int32_t Index, std::string_view S);
   virtual void Exchange(int32_t A, int32_t B);
-  // False once the memory stream has failed.
+  // Items From .. From + Order.size() - 1 in the order Order gives: item
+  // From + I becomes the one that was From + Order[I] (a permutation of
+  // 0 .. size - 1). The records stay where they are.
+  void Reorder(int32_t From, std::span<const int32_t> Order);
+  // False once a write has failed (memory ran short, or a record would
+  // have ended beyond the 32-bit offsets): the list takes nothing more
+  // until ClearFailure. What it held stays as it was and reads back.
   virtual bool StatusOk();
+  void ClearFailure() { Failed_ = false; }
+  // Room for Bytes more bytes of records, taken now: the writes it covers
+  // cannot fail for memory. False when memory does not have it.
+  bool Reserve(int64_t Bytes) { return Readable() && Stream->Reserve(Bytes); }
   // 0 for an index out of range.
   virtual int32_t ItemOffset(int32_t Index);
   // -1 when no item has that offset.
@@ -207,6 +224,8 @@ class TStreamList : public TBaseObject {
     int32_t Data = 0;  // the offset of the first byte
   };
   bool Valid(int32_t Index) const { return Index >= 0 && Index < Count; }
+  // The items can be read (a failed write leaves them so).
+  bool Readable() const { return Stream && Offsets && Stream->Status == stOk; }
   // Reads the head of the record at Offset; false when it is not there.
   bool ReadRecord(int32_t Offset, TRecord& R);
   // Reads at most Max bytes of item Index into Out; false for an invalid
@@ -218,6 +237,7 @@ class TStreamList : public TBaseObject {
   int32_t AppendRecord(TMemoryStream& Into, const void* Buf, int32_t Len, int32_t Capacity);
 
   int64_t StreamStart_ = 0;  // the size of an empty list's stream
+  bool Failed_ = false;      // a write was refused
   uint32_t BlockSize_ = 0;
   // An empty stream for the items.
   TMemoryStream* NewItemStream() const;

@@ -541,6 +541,13 @@ void TMemoryStream::Seek(int64_t Pos) {
   Position = Pos > 0 ? Pos : 0;
 }
 
+bool TMemoryStream::Reserve(int64_t Bytes) {
+  if (Status != stOk || Bytes < 0) return false;
+  const int64_t end = Size + Bytes;
+  if (end <= int64_t{BlockCount} * BlockSize) return true;
+  return ChangeListSize(BlocksFor(end, BlockSize));
+}
+
 void TMemoryStream::Truncate() {
   if (Status != stOk) return;
   if (!ChangeListSize(std::max<uint32_t>(1, BlocksFor(Position, BlockSize)))) {

@@ -290,6 +290,10 @@ class TMemoryStream : public TStream {
       return nullptr;
     return static_cast<const char*>(BlockList[block]) + off;
   }
+  // Blocks enough for Bytes more at the stream's end, taken now, so that
+  // writing them cannot fail for memory; false (nothing changed) when
+  // memory does not have them.
+  bool Reserve(int64_t Bytes);
   // N bytes at the end of the stream, when they fit into its last block as
   // it is: their address (Size and Position move past them), else nil
   // (Write then takes them).

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 
+#include "calc/numread.h"
 #include "codecs/base64.h"
 #include "codecs/burn.h"
 #include "codecs/twofish.h"
@@ -22,15 +24,21 @@
 #include "editor/editor.h"
 #include "editor/hooks.h"
 #include "editor/seams.h"
+#include "editor/window.h"
 #include "highlight/matchers.h"
 #include "panels/clipboard.h"
 #include "shell/app/app.h"
 #include "shell/config/config.h"
+#include "shell/windows/openfile.h"
+#include "ui/boxes/wordcount.h"
 #include "ui/resources/msgwindow.h"
 #include "ui/resources/resources.h"
 #include "ui/screen/drivers.h"
 #include "ui/views/callbackview.h"
+#include "ui/views/application.h"
+#include "ui/views/framework.h"
 #include "ui/views/operations.h"
+#include "ui/windows/desktop.h"
 
 namespace qor {
 
@@ -301,6 +309,10 @@ void MoveBlock(TEditor& E, uint32_t Command) {
 }
 
 namespace {
+// Room for the block's deletion and for Lines at the cursor, taken before
+// either starts: a move is whole or does not happen.
+bool RoomToMove(TEditor& E, TStreamList* Lines) { return E.RoomForText(E.ReplaceRoom(Lines)); }
+
 void MoveBlockLines(TEditor& E, uint32_t Command, TStreamList* lines) {
   TPoint t = E.CurPos;
   // The block's lines vanish above the target.
@@ -308,16 +320,22 @@ void MoveBlockLines(TEditor& E, uint32_t Command, TStreamList* lines) {
   if (!lines) {
     // Short of memory: through the clipboard. A copy that fails, or a
     // block that could not be deleted, ends the move with the text whole.
-    if (!CopyToClipboard(E, false, false)) return;
-    E.DeleteBlock();
-    if (E.IsBlockMarked() && E.BlockVisible) return;
+    if (!CopyToClipboard(E, false, false)) {
+      if (TShellApp* app = Application()) app->OutOfMemory();
+      return;
+    }
+    if (!RoomToMove(E, InternalClipboard)) return;
+    if (!E.DeleteBlock()) return;
     E.CurPos = t;
     E.SetScrollBars(E.CurPos.X, E.CurPos.Y);
     // The clipboard's own lines, not what the outside clipboard may hold.
     GrowToCursor(E);
     E.InsertBlock(InternalClipboard, true, false);
   } else {
-    E.DeleteBlock();
+    if (!RoomToMove(E, lines) || !E.DeleteBlock()) {
+      FreeObject(lines);
+      return;
+    }
     E.CurPos = t;
     E.SetScrollBars(E.CurPos.X, E.CurPos.Y);
     GrowToCursor(E);
@@ -341,14 +359,19 @@ bool CopyToClipboard(TEditor& E, bool ToSystem, bool Append) {
 }
 
 void PasteClipboard(TEditor& E, bool ForceSystem) {
-  if (E.IsBlockMarked()) {
-    if (E.OverwriteBlocks && !E.PersistentBlocks && (E.ColumnBlocks || E.InsertMode))
-      E.DeleteBlock();
-    else
-      E.UnmarkBlock();
-  }
+  // The clipboard is read first, so that a block it replaces goes only
+  // when the store has room for what comes in its place.
   ImportClipboard(ForceSystem, false);
-  if (InternalClipboard && InternalClipboard->Count > 0) E.InsertBlock(InternalClipboard, true, false);
+  TStreamList* lines = InternalClipboard && InternalClipboard->Count > 0 ? InternalClipboard : nullptr;
+  if (E.IsBlockMarked()) {
+    if (E.OverwriteBlocks && !E.PersistentBlocks && (E.ColumnBlocks || E.InsertMode)) {
+      if (lines && !E.RoomForText(E.ReplaceRoom(lines))) return;
+      E.DeleteBlock();
+    } else {
+      E.UnmarkBlock();
+    }
+  }
+  if (lines) E.InsertBlock(lines, true, false);
 }
 
 namespace {
@@ -513,8 +536,24 @@ void ReverseLines(TEditor& E) {
 
 void SortKeys(std::vector<std::string_view>& Keys, std::vector<int32_t>& Order, bool IgnoreCase, bool Descending,
               void (*Poll)(void*), void* PollData) {
+  // Each key's first eight characters (through the upper-case table when
+  // case is ignored) as one number, the key's end as zeros: numbers that
+  // differ order their keys as the whole comparison would, so only keys
+  // that agree in them are compared in full.
+  std::vector<uint64_t> heads(Keys.size());
+  for (std::size_t k = 0; k < Keys.size(); ++k) {
+    uint64_t h = 0;
+    const std::string_view key = Keys[k];
+    for (std::size_t b = 0; b < 8; ++b) {
+      const uint8_t c = b < key.size() ? static_cast<uint8_t>(key[b]) : 0;
+      h = (h << 8) | (IgnoreCase ? UpCaseTable[c] : c);
+    }
+    heads[k] = h;
+  }
   auto less = [&](int32_t A, int32_t B) {
-    const int c = CompareKeys(Keys[static_cast<std::size_t>(A)], Keys[static_cast<std::size_t>(B)], IgnoreCase);
+    const uint64_t a = heads[static_cast<std::size_t>(A)], b = heads[static_cast<std::size_t>(B)];
+    int c = a < b ? -1 : a > b ? 1 : 0;
+    if (c == 0) c = CompareKeys(Keys[static_cast<std::size_t>(A)], Keys[static_cast<std::size_t>(B)], IgnoreCase);
     return Descending ? c > 0 : c < 0;
   };
   struct TRange {
@@ -586,9 +625,10 @@ void SortLines(TEditor& E, bool IgnoreCase, bool Descending, bool Shuffle) {
       }
       SortKeys(keys, order, IgnoreCase, Descending, PollSort, &poll);
     }
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      const std::size_t from = static_cast<std::size_t>(order[i]);
-      if (from != i) E.SetLine(first + static_cast<int32_t>(i), lines[from]);
+    // The lines change places in the store; their text stays where it is.
+    if (!std::is_sorted(order.begin(), order.end())) {
+      E.Lines->Reorder(first, order);
+      E.Modified = 1;
     }
     if (TracksLines(E.Highlight))
       for (int32_t y = first; y <= last; ++y) {
@@ -691,6 +731,79 @@ void CalcBlock(TEditor& E) {
   PutClipboardText(CalcResultText(value));
 }
 
+void BlockToWindow(TEditor& E) {
+  if (!Shown(E)) return;
+  TStreamList* lines = E.GetBlock(nullptr);
+  if (!lines) return;
+  TEditWindow* w = TEditWindow::New(Framework.Desktop ? Framework.Desktop->GetExtent() : TRect(0, 0, 80, 23),
+                                    std::string(kNewFilePrefix) + "Untitled.TXT");
+  if (!w || !w->Editor) {
+    FreeObject(lines);
+    FreeObject(w);
+    return;
+  }
+  TEditor& n = *w->Editor;
+  // The block's display lines in the new text's own code page.
+  if (n.Converter && !n.Converter->KeepsBytes(false))
+    for (int32_t i = 0; i < lines->Count; ++i) lines->ReplaceStr(i, StoredForm(n.Converter, lines->GetStr(i)));
+  FreeObject(n.Lines);
+  n.Lines = lines;
+  n.EditLineIndex = -1;
+  n.EditLine.clear();
+  n.EditLineOrig.clear();
+  n.CurPos = {0, 0};
+  n.TrackAllLines();
+  n.SetScrollBars(0, 0);
+  InsertWindow(w);
+}
+
+void CountWords(TEditor& E) {
+  TTextStats stats;
+  Owned<TStreamList> block(Shown(E) ? E.GetBlock(nullptr) : nullptr);
+  if (Shown(E) && !block) return;
+  const int32_t n = block ? block->Count : E.LineCount();
+  for (int32_t i = n - 1; i >= 0; --i) {
+    const std::string line = block ? block->GetStr(i) : E.GetLineText(i);
+    if (!line.empty()) CountTextWords(line.data(), line.size(), &stats, nullptr);
+  }
+  CharWordCountDialog(stats);
+}
+
+void ConvertNumber(TEditor& E, uint32_t Command) {
+  if (!EditorSeams.CalcFormatNumber || !EditorHooks.MarkWord) return;
+  E.SetCurrentLine(E.CurPos.Y);
+  // The number's characters are the only word characters while it is
+  // marked.
+  static constexpr std::string_view kNumberChars = "$+,-.0123456789ABCDEFHOQXabcdefhoqx";
+  TCharSet delimiters;
+  for (int c = 0; c < 256; ++c)
+    if (kNumberChars.find(static_cast<char>(c)) == std::string_view::npos) delimiters.Add(static_cast<uint8_t>(c));
+  const TCharSet saved = WordDelimiters;
+  WordDelimiters = delimiters;
+  EditorHooks.MarkWord(E, false);
+  WordDelimiters = saved;
+  if (!E.IsBlockMarked() || E.BlockStart.Y != E.BlockEnd.Y) return;
+  const int32_t y = E.BlockStart.Y, x = E.BlockStart.X;
+  std::string line = E.GetLineText(y);
+  if (static_cast<std::size_t>(E.BlockEnd.X) > line.size()) return;
+  std::string text = line.substr(static_cast<std::size_t>(x), static_cast<std::size_t>(E.BlockEnd.X - x));
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  long double value = 0;
+  int32_t notation = kNotationNone;
+  if (!CalcReadNumber(text, value, &notation) || notation < 0 || notation >= 8) return;
+  // 12230 turns to the next of the five notations, the others name one.
+  const int32_t target = Command == 12230 ? (notation == kNotationExponent ? kNotationDecimal : notation + 1)
+                                          : static_cast<int32_t>(Command) - 12231;
+  const std::string shown = EditorSeams.CalcFormatNumber(value, target);
+  if (shown.empty()) return;
+  E.AddUndo(kUndoLineRewritten, y, x, TUndoData(line));
+  line.replace(static_cast<std::size_t>(x), text.size(), shown);
+  E.SetLine(y, line);
+  E.BlockEnd.X = x + Len(shown);
+  E.CursorMoved = 0;
+  E.CurPos = {std::max(x - 1, 0), y};
+}
+
 void RunBlockCommand(TEditor& E, uint32_t C, TEvent& Event) {
   (void)Event;
   switch (C) {
@@ -760,6 +873,20 @@ void RunBlockCommand(TEditor& E, uint32_t C, TEvent& Event) {
       break;
     case 128:
       CalcBlock(E);
+      break;
+    case 17080:
+      BlockToWindow(E);
+      break;
+    case 12221:
+      CountWords(E);
+      break;
+    case 12230:
+    case 12231:
+    case 12232:
+    case 12233:
+    case 12234:
+    case 12235:
+      ConvertNumber(E, C);
       break;
     default:
       if ((C >= 14000 && C <= 14005) || C == 12229 || C == 12238 || C == 12239 || C == 62014 || C == 62015)

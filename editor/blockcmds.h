@@ -42,6 +42,14 @@ void CryptText(TEditor& E, bool Encrypt);
 // The block's expression (a column block: the sum of its numbers) into
 // the clipboard, through the calculators' evaluator.
 void CalcBlock(TEditor& E);
+// A new window on ";new;Untitled.TXT" holding the block's lines.
+void BlockToWindow(TEditor& E);
+// The character and word count box of the block, else of the whole text.
+void CountWords(TEditor& E);
+// The number at the cursor in another notation (12230 the next one,
+// 12231 to 12235 decimal, hexadecimal, binary, octal, exponent form),
+// through the calculators' formatter.
+void ConvertNumber(TEditor& E, uint32_t Command);
 // Value with 20 decimals, its trailing zeros and point dropped.
 std::string CalcResultText(long double Value);
 

@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/strings.h"
 #include "editor/editor.h"
+#include "shell/app/app.h"
 #include "shell/config/config.h"
 
 namespace qor {
@@ -82,10 +83,48 @@ TStreamList* TEditor::GetBlock(TStreamList* Dest) {
   return out;
 }
 
-void TEditor::InsertBlock(TStreamList* BlockLines, bool RecordUndo, bool FreeLines) {
+int64_t TEditor::InsertRoom(TStreamList* BlockLines) {
+  if (!BlockLines) return 0;
+  // A rewritten line may come as a record with room for half as much
+  // again, a new one as a plain record; lines missing below the text are
+  // added first.
+  auto record = [](int64_t Len) { return Len * 3 / 2 + 16; };
+  const int32_t y0 = std::max(CurPos.Y, 0), n = BlockLines->Count;
+  const int64_t x = std::max(CurPos.X, 0);
+  auto lineAt = [&](int32_t I) { return static_cast<int64_t>(LinePtr(y0 + I)->size()); };
+  auto item = [&](int32_t I) { return static_cast<int64_t>(BlockLines->ItemView(I).size()); };
+  int64_t bytes = 8 * int64_t{std::max(0, y0 + n - LineCount())} + 64;
+  if (ColumnBlocks) {
+    int64_t width = 0;
+    for (int32_t i = 0; i < n; ++i) width = std::max(width, item(i));
+    for (int32_t i = 0; i < n; ++i) bytes += record(lineAt(i) + x + width);
+  } else if (InsertMode) {
+    // The cursor's line cut in two around the new lines.
+    bytes += lineAt(0) + x;
+    for (int32_t i = 0; i < n; ++i) bytes += item(i) + 8;
+  } else {
+    bytes += x;
+    for (int32_t i = 0; i < n; ++i) bytes += record(item(i) + lineAt(i));
+  }
+  return bytes;
+}
+
+int64_t TEditor::ReplaceRoom(TStreamList* With) {
+  // The block's ends joined into one line, which may be the line the new
+  // lines then land on.
+  const int64_t ends = static_cast<int64_t>(LinePtr(BlockStart.Y)->size()) + LinePtr(BlockEnd.Y)->size();
+  return ends * 3 / 2 + 16 + ends + InsertRoom(With);
+}
+
+bool TEditor::InsertBlock(TStreamList* BlockLines, bool RecordUndo, bool FreeLines) {
   if (!BlockLines || BlockLines->Count == 0) {
     if (FreeLines) FreeObject(BlockLines);
-    return;
+    return BlockLines != nullptr;
+  }
+  // All of it or nothing: the room is taken before the first change.
+  if (!RoomForText(InsertRoom(BlockLines))) {
+    if (FreeLines) FreeObject(BlockLines);
+    return false;
   }
   CurPos.Y = std::max(CurPos.Y, 0);
   const int32_t n = BlockLines->Count, x = CurPos.X, y0 = CurPos.Y;
@@ -165,19 +204,28 @@ void TEditor::InsertBlock(TStreamList* BlockLines, bool RecordUndo, bool FreeLin
   if (GetState(sfVisible)) DrawView();
   if (FreeLines) FreeObject(BlockLines);
   SetCurrentLine(CurPos.Y);
+  return true;
 }
 
-void TEditor::DeleteBlock() {
-  if (!BlockVisible || !IsBlockMarked()) return;
+bool TEditor::DeleteBlock() {
+  if (!BlockVisible || !IsBlockMarked()) return false;
   TextChanged = 0;
   Selecting = 0;
   TStreamList* removed = GetBlock(nullptr);
   if (!removed) {
-    if (BlockFetchFailed) return;
+    if (BlockFetchFailed) return false;
     // Short of memory: the undo history makes room once.
     FreeAndClear(UndoList);
     removed = GetBlock(nullptr);
-    if (!removed) return;
+    if (!removed) return false;
+  }
+  // Joining the block's first and last lines writes one line anew; the
+  // other lines only shrink in place.
+  if (!ColumnBlocks && InsertMode && BlockStart.Y != BlockEnd.Y &&
+      !RoomForText((static_cast<int64_t>(LinePtr(BlockStart.Y)->size()) + LinePtr(BlockEnd.Y)->size()) * 3 / 2 + 16)) {
+    FreeObject(removed);
+    TextChanged = 1;
+    return false;
   }
   AddUndo(ColumnBlocks && !InsertMode ? kUndoColumnBlanked : kUndoBlockDeleted, BlockStart.Y, BlockStart.X,
           TUndoData(removed));
@@ -210,6 +258,7 @@ void TEditor::DeleteBlock() {
   SetScrollBars(CurPos.X, CurPos.Y);
   BlockStart = BlockEnd;
   TextChanged = 1;
+  return true;
 }
 
 void TEditor::BlankRange(int32_t Y, int32_t From, int32_t Count) {

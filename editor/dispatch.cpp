@@ -231,6 +231,7 @@ class TDispatch {
     if (leave || Gone) return;
     if (E.EditLineIndex != -1) E.SetCurrentLine(E.CurPos.Y);
     if (Changed) E.EndUndoGroup();
+    E.ReportRefusedStore();
     E.UnlockDraw();
   }
 
@@ -528,9 +529,12 @@ class TDispatch {
   }
 
   bool Notepad(uint32_t Cmd) {
-    if (Cmd != cmClose || !E.IsNotepad) return false;
+    // The clipboard's window, run modally over a dialog, ends its loop as
+    // the notepad's does: nothing else would end it.
+    const bool clipboard = E.Owner && E.Owner == ClipboardWindow;
+    if (Cmd != cmClose || !(E.IsNotepad || clipboard)) return false;
     if (!E.Owner || !E.Owner->GetState(sfModal)) return true;  // closes as any window
-    SaveWithPrompt(E, OptE(kNotepadAutoSaveBit), false, false, false, false);
+    SaveWithPrompt(E, E.IsNotepad && OptE(kNotepadAutoSaveBit), false, false, false, false);
     ClearEvent();
     E.Owner->DrawView();
     EndOwnModal(E);
@@ -900,13 +904,10 @@ void UpdateEditorCommands(TEditor& E) {
     for (uint32_t c = r.From; c <= r.To; ++c) set(c, false);
   }
   if (!EditorHooks.LineDrawStep) set(12181, false);
-  // The calculators' commands wait for their evaluator and formatter, the
-  // word count for its box, the block's own window for its view.
+  // The calculators' commands wait for their evaluator and formatter.
   if (!EditorSeams.CalcEvaluate) set(128, false);
   if (!EditorSeams.CalcFormatNumber)
     for (uint32_t c = 12230; c <= 12235; ++c) set(c, false);
-  set(12221, false);
-  set(17080, false);
   UpdateUndoCommands(E);
   set(30, HasItems(E.RedoList));
   set(23, HasItems(E.UndoList));

@@ -202,9 +202,21 @@ class TEditor : public TView {
   // The marked block as display lines, appended to Dest or to a new list;
   // nil when it is not shown or marked, or memory ran short.
   TStreamList* GetBlock(TStreamList* Dest);
-  // Lines at the cursor, marked as the block.
-  void InsertBlock(TStreamList* BlockLines, bool RecordUndo, bool FreeLines);
-  void DeleteBlock();
+  // Lines at the cursor, marked as the block; false, and the text as it
+  // was, when the store has no room for them (the out-of-memory box said so).
+  bool InsertBlock(TStreamList* BlockLines, bool RecordUndo, bool FreeLines);
+  // False when the block stays: not shown, or no room to join its ends.
+  bool DeleteBlock();
+  // The bytes the store may need to take BlockLines at the cursor; to
+  // delete the block and then take With at the cursor.
+  int64_t InsertRoom(TStreamList* BlockLines);
+  int64_t ReplaceRoom(TStreamList* With);
+  // Room for Bytes more in the store taken now, so that the writes of a
+  // command cannot be refused halfway; false after the out-of-memory box.
+  bool RoomForText(int64_t Bytes);
+  // A write the store refused (memory ran short) is reported once and the
+  // store takes writes again; the line it was for kept its old text.
+  void ReportRefusedStore();
   // Count characters of line Y from character From (from 1) blanked; the
   // line does not grow.
   void BlankRange(int32_t Y, int32_t From, int32_t Count);

@@ -5,8 +5,10 @@
 
 #include "core/arrays.h"
 #include "core/codepage.h"
+#include "core/memory.h"
 #include "core/strings.h"
 #include "editor/editor.h"
+#include "shell/app/app.h"
 
 namespace qor {
 namespace {
@@ -59,6 +61,12 @@ void TEditor::SetLine(int32_t Index, std::string_view Text) {
   if (TrimBlanks) stored = TrimRightView(stored);
   const int32_t before = Lines->ItemOffset(Index);
   Lines->ReplaceStr(Index, stored);
+  if (!Lines->StatusOk()) {
+    // Refused: the store keeps the old text, and the working copy, which
+    // holds the new one, is written back again later.
+    if (Index == EditLineIndex) EditLineOrig = DisplayForm(Converter, Lines->ItemView(Index));
+    return;
+  }
   MoveMarkIds(before, Lines->ItemOffset(Index));
   if (TracksLines(Highlight))
     Highlight.Tracker->ScanLine(Text, static_cast<int32_t>(std::min<std::size_t>(Text.size(), INT32_MAX)), Index,
@@ -70,20 +78,39 @@ void TEditor::InsertLine(int32_t Index, std::string_view Text) {
   if (!Lines || Index > Lines->Count) return;
   if (Index < 0) Index = Lines->Count;
   const std::string S(Text);
+  // The line the working copy belongs to moves down: its changes go with
+  // it first.
+  if (Index == EditLineIndex && EditLine != EditLineOrig) SetLine(EditLineIndex, EditLine);
+  std::string text(S);
+  if (TrimBlanks) TrimRightAnsiVar(text);
+  const int32_t count = Lines->Count;
+  Lines->InsertStr(StoredForm(Converter, text), Index);
+  // A store that refused the line leaves the text and the working copy.
+  if (Lines->Count == count) return;
   if (Index == EditLineIndex) {
-    // The line the working copy belongs to moves down: its changes go
-    // with it, and the new line becomes the working one.
-    if (EditLine != EditLineOrig) SetLine(EditLineIndex, EditLine);
+    // The new line becomes the working one.
     EditLine = S;
     EditLineOrig = EditLine;
   } else if (Index < EditLineIndex) {
     ++EditLineIndex;
   }
-  std::string text(S);
-  if (TrimBlanks) TrimRightAnsiVar(text);
-  Lines->InsertStr(StoredForm(Converter, text), Index);
   if (TracksLines(Highlight)) Highlight.Tracker->InsertLineScan(text, Index, *Highlight.Delimiters, true, false);
   Modified = 1;
+}
+
+bool TEditor::RoomForText(int64_t Bytes) {
+  if (!Lines) return false;
+  // A new chunk of line offsets besides the records.
+  constexpr int64_t kOffsetChunk = 4096 * 4;
+  if (Lines->Reserve(Bytes) && MemAvail() >= static_cast<int64_t>(ReserveSize) + kOffsetChunk) return true;
+  if (TShellApp* app = Application()) app->OutOfMemory();
+  return false;
+}
+
+void TEditor::ReportRefusedStore() {
+  if (!Lines || Lines->StatusOk()) return;
+  Lines->ClearFailure();
+  if (TShellApp* app = Application()) app->OutOfMemory();
 }
 
 void TEditor::DeleteLine(int32_t Index) {

@@ -32,27 +32,6 @@ bool ToInt(std::string_view S, int32_t& N) {
   return true;
 }
 
-// The line's text with its ends trimmed and its runs of blanks made one.
-std::string Cleaned(std::string_view S) {
-  std::string out;
-  for (char c : S) {
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
-void Trim(std::string& S) {
-  const std::size_t a = S.find_first_not_of(' ');
-  if (a == std::string::npos) {
-    S.clear();
-    return;
-  }
-  S.erase(0, a);
-  S.erase(S.find_last_not_of(' ') + 1);
-}
-
 enum TMode { kJustify, kCentre, kLeft, kRight };
 
 // Blanks put between the words until Line is Width long; a line of one
@@ -75,68 +54,80 @@ void Spread(std::string& Line, int32_t Width) {
   }
 }
 
+// The words of S: its runs of characters other than a blank.
+template <class Fn>
+void ForEachWord(std::string_view S, Fn&& F) {
+  std::size_t i = 0;
+  while (i < S.size()) {
+    while (i < S.size() && S[i] == ' ') ++i;
+    const std::size_t start = i;
+    while (i < S.size() && S[i] != ' ') ++i;
+    if (i > start) F(S.substr(start, i - start));
+  }
+}
+
 // Source's words laid out between the margins into Out; false when
-// memory ran short.
+// memory ran short. The lines are taken two at a time, each pair joined
+// to the words before it by a blank.
 bool Layout(TEditor& E, TMode Mode, TStreamList* Source, TStreamList* Out) {
   int32_t width = Mode == kJustify ? E.RMargin - E.Paragraph : E.RMargin - E.LMargin;
   bool firstLine = true;
-  auto emit = [&](std::string Acc, bool Last) {
-    Trim(Acc);
-    std::string line;
+  std::string line, body;
+  auto emit = [&](std::string_view Acc, bool Last) {
+    const std::size_t a = Acc.find_first_not_of(' ');
+    Acc = a == std::string_view::npos ? std::string_view() : Acc.substr(a, Acc.find_last_not_of(' ') + 1 - a);
+    int32_t pad = 0;
     switch (Mode) {
       case kRight: {
-        const int32_t pad = E.RMargin - Len(Acc);
-        line = std::string(static_cast<std::size_t>(pad > 0 ? pad : std::max(E.LMargin, 0)), ' ') + Acc;
+        const int32_t room = E.RMargin - Len(Acc);
+        pad = room > 0 ? room : std::max(E.LMargin, 0);
         break;
       }
       case kLeft:
-        line = std::string(static_cast<std::size_t>(std::max(E.LMargin, 0)), ' ') + Acc;
+        pad = std::max(E.LMargin, 0);
         break;
-      case kCentre: {
-        const int32_t pad = std::max(0, (width - Len(Acc)) / 2);
-        line = std::string(static_cast<std::size_t>(std::max(E.LMargin, 0) + pad), ' ') + Acc;
+      case kCentre:
+        pad = std::max(E.LMargin, 0) + std::max(0, (width - Len(Acc)) / 2);
         break;
-      }
       case kJustify:
-        if (!Last) Spread(Acc, width);
-        line = std::string(static_cast<std::size_t>(std::max(firstLine ? E.Paragraph : E.LMargin, 0)), ' ') + Acc;
+        pad = std::max(firstLine ? E.Paragraph : E.LMargin, 0);
         break;
     }
-    Out->InsertStr(line, -1);
+    line.assign(static_cast<std::size_t>(pad), ' ');
+    if (Mode == kJustify && !Last) {
+      body.assign(Acc);
+      Spread(body, width);
+      line += body;
+    } else {
+      line += Acc;
+    }
     firstLine = false;
     width = E.RMargin - E.LMargin;
-    return Out->StatusOk() && !IsLowMemory();
+    return Out->Append(line.data(), Len(line)) && !IsLowMemory();
   };
-  std::string text, acc;
-  int32_t i = 0;
-  const int32_t n = Source->Count;
-  auto readLine = [&] {
-    text = Cleaned(Source->ItemView(i));
-    if (i + 1 < n) text += " " + Cleaned(Source->ItemView(i + 1));
-    i += i + 1 < n ? 2 : 1;
-  };
-  for (;;) {
-    Trim(text);
-    const std::size_t end = text.find(' ');
-    std::string w = text.substr(0, end);
-    text.erase(0, end == std::string::npos ? text.size() : end);
-    if (w.empty()) {
-      if (i >= n) break;
-      acc += ' ';
-      readLine();
-      continue;
-    }
+  std::string acc, first, second;
+  bool ok = true;
+  auto word = [&](std::string_view W) {
+    if (!ok) return;
     const bool e = !acc.empty() && acc.back() == ' ';
-    if (Len(acc) + Len(w) + (e ? 1 : 0) < width) {
+    if (Len(acc) + Len(W) + (e ? 1 : 0) < width) {
       if (!e) acc += ' ';
-      acc += w;
-    } else {
-      // A first word wider than the line starts it: no empty line before.
-      if (acc.find_first_not_of(' ') != std::string::npos && !emit(acc, false)) return false;
-      acc = w;
+      acc += W;
+      return;
     }
+    // A first word wider than the line starts it: no empty line before.
+    if (acc.find_first_not_of(' ') != std::string::npos && !emit(acc, false)) ok = false;
+    acc.assign(W);
+  };
+  for (int32_t i = 0; ok && i < Source->Count; i += 2) {
+    acc += ' ';
+    first.assign(Source->ItemView(i));
+    if (i + 1 < Source->Count) second.assign(Source->ItemView(i + 1));
+    else second.clear();
+    ForEachWord(first, word);
+    ForEachWord(second, word);
   }
-  return emit(acc, true);
+  return ok && emit(acc, true);
 }
 
 }  // namespace
@@ -180,6 +171,12 @@ void FormatBlock(TEditor& E, uint32_t Command) {
   }
   const uint8_t insert = E.InsertMode;
   E.InsertMode = 1;
+  if (!E.RoomForText(E.ReplaceRoom(out.get()))) {
+    E.InsertMode = insert;
+    E.BlockStart = oldStart;
+    E.BlockEnd = oldEnd;
+    return;
+  }
   E.DeleteBlock();
   if (E.IsBlockMarked() && E.BlockVisible) {
     E.InsertMode = insert;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/arrays.h"
 #include "core/boxhooks.h"
 #include "core/codepage.h"
 #include "core/langtext.h"
@@ -119,8 +120,13 @@ class TSearchRun {
   TPoint P;
   std::string Copy;  // a line in display form when the store's differs
 
+  // Read in place where the store holds the line in one piece, until the
+  // next line is read.
   std::string_view Line(int32_t Y) {
-    if (ShowsStored(E)) return *E.LinePtr(Y);
+    if (ShowsStored(E)) {
+      if (Y == E.EditLineIndex || !E.Lines) return *E.LinePtr(Y);
+      return E.Lines->ItemView(Y);
+    }
     Copy = E.GetLineText(Y);
     return Copy;
   }

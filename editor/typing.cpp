@@ -634,6 +634,17 @@ void SwapCommand(TEditor& E, uint32_t Command, bool Backward) {
       E.BlockEnd = e1;
       E.BlockVisible = 1;
       TStreamList* first = E.GetBlock(nullptr);
+      // Room for both exchanges before the first begins.
+      auto room = [&](TPoint S, TPoint End, TStreamList* With) {
+        E.BlockStart = S;
+        E.BlockEnd = End;
+        E.CurPos = S;
+        return E.ReplaceRoom(With);
+      };
+      if (first && second && !E.RoomForText(room(s2, e2, first) + room(s1, e1, second))) {
+        FreeAndClear(first);
+        FreeAndClear(second);
+      }
       if (first && second) {
         // The later paragraph first, so the earlier one's place stays.
         E.BlockStart = s2;

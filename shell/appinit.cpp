@@ -233,6 +233,11 @@ void TShellApp::InitFrameworkLayers() {
     TShellApp* a = Application();
     if (!a) return 0;
     a->Idle();
+    // A look, not a wait: without a key at hand the application's event
+    // source would sleep until its next timer, and a long read that asks
+    // at every tick would crawl.
+    os::KeyPacket k;
+    if (!os::Console().PeekKey(k)) return 0;
     TEvent e;
     a->GetEvent(e);
     return e.What == evKeyDown ? e.Key.KeyCode : 0;

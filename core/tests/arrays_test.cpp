@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/memory.h"
 #include "core/random.h"
 #include "core/runerror.h"
 
@@ -290,6 +291,54 @@ TEST(StreamList, ShortAndBufferedReads) {
   EXPECT_EQ(len, 8);
   l->GetBuf(1, buf, sizeof buf, len);
   EXPECT_EQ(len, 0);
+}
+
+// A write that memory refuses fails the list, not what it holds: every
+// item reads back as it was, nothing more goes in until the failure is
+// cleared, and a reservation made beforehand cannot be refused.
+TEST(StreamList, ARefusedWriteKeepsTheItems) {
+  Owned<TStreamList> l(NewStreamList());
+  for (char c : {'a', 'b', 'c'}) l->InsertStr(std::string(5000, c), -1);
+  const std::vector<std::string> before = Items(*l);
+  const int64_t size = l->Stream->GetSize();
+  SetMemoryBudget(MemoryInUse() + static_cast<int64_t>(ReserveSize) + 1000);
+  l->InsertStr(std::string(20000, 'x'), 1);
+  l->ReplaceStr(0, std::string(20000, 'y'));
+  EXPECT_FALSE(l->StatusOk());
+  EXPECT_EQ(Items(*l), before);
+  EXPECT_EQ(l->ItemView(2), before[2]);
+  EXPECT_EQ(l->Stream->GetSize(), size) << "the refused record is cut off";
+  EXPECT_FALSE(l->Reserve(20000));
+  l->ClearFailure();
+  l->InsertStr("small", -1);
+  EXPECT_TRUE(l->StatusOk());
+  EXPECT_EQ(l->Count, 4);
+  SetMemoryBudget(-1);
+  ASSERT_TRUE(l->Reserve(40000));
+  SetMemoryBudget(MemoryInUse());
+  l->InsertStr(std::string(20000, 'x'), 1);
+  l->ReplaceStr(0, std::string(10000, 'y'));
+  SetMemoryBudget(-1);
+  EXPECT_TRUE(l->StatusOk());
+  EXPECT_EQ(l->GetStr(1), std::string(20000, 'x'));
+  EXPECT_EQ(l->GetStr(0), std::string(10000, 'y'));
+}
+
+TEST(StreamList, ReorderMovesOffsetsOnly) {
+  Owned<TStreamList> l(NewStreamList());
+  for (const char* s : {"a", "b", "c", "d", "e"}) l->InsertStr(s, -1);
+  const int32_t d = l->ItemOffset(3);
+  const std::vector<int32_t> order = {2, 0, 1};
+  l->Reorder(1, order);
+  EXPECT_EQ(Items(*l), (std::vector<std::string>{"a", "d", "b", "c", "e"}));
+  EXPECT_EQ(l->ItemOffset(1), d) << "the record stays where it was";
+  // A range beyond the list, or an order that is no permutation of it,
+  // changes nothing.
+  const std::vector<int32_t> beyond = {0, 1}, outside = {0, 5}, twice = {1, 1};
+  l->Reorder(4, beyond);
+  l->Reorder(0, outside);
+  l->Reorder(0, twice);
+  EXPECT_EQ(Items(*l), (std::vector<std::string>{"a", "d", "b", "c", "e"}));
 }
 
 TEST(StreamList, ShuffleMovesEveryItemOfTheRange) {

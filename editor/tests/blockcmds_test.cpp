@@ -11,14 +11,20 @@
 #include "core/memory.h"
 #include "editor/blockcmds.h"
 #include "editor/commands.h"
+#include "editor/moves.h"
 #include "editor/seams.h"
 #include "editor/tests/editorkit.h"
 #include "editor/undo.h"
+#include "editor/watch.h"
 #include "highlight/matchers.h"
 #include "panels/clipboard.h"
+#include "platform/clock.h"
 #include "platform/keycodes.h"
 #include "shell/tests/appkit.h"
 #include "ui/screen/drivers.h"
+#include "testkit/testkit.h"
+#include "ui/views/callbackview.h"
+#include "ui/views/framework.h"
 
 namespace qor {
 namespace {
@@ -213,11 +219,181 @@ TEST_F(EditorClipboardTest, AMoveWithoutRoomForTheBlockKeepsTheText) {
   // No room for the block's copy: the clipboard cannot take it either,
   // and the move stops with the text whole and the clipboard as it was.
   PutClipboardText("held");
+  AnswerBoxes();
   SetMemoryBudget(MemoryInUse());
   Cmd(*e, 130);
   SetMemoryBudget(-1);
   EXPECT_TRUE(LinesOf(*e) == text);
   EXPECT_EQ(InternalClipboard->GetStr(0), "held");
+  EXPECT_EQ(BoxTexts.size(), 1u) << "and it says so";
+}
+
+// A move of long lines under budgets from too tight to enough: the text
+// is either moved whole or as it was, never cut.
+TEST_F(EditorClipboardTest, AMoveIsWholeOrNothing) {
+  V text;
+  for (char c : {'a', 'b', 'c', 'd'}) text.push_back(std::string(20000, c));
+  const V moved = {text[2], text[0], text[1], text[3]};
+  bool some = false, none = false;
+  for (int64_t slack = 20000; slack <= 300000; slack += 40000) {
+    AnswerBoxes();
+    Owned<TEditor> e(WithBlock(text, {0, 0}, {0, 2}));
+    e->CurPos = {0, 3};
+    SetMemoryBudget(MemoryInUse() + static_cast<int64_t>(ReserveSize) + slack);
+    Cmd(*e, 130);
+    SetMemoryBudget(-1);
+    const V now = LinesOf(*e);
+    EXPECT_TRUE(now == text || now == moved) << slack;
+    (now == moved ? some : none) = true;
+    // A move that did not happen said why.
+    EXPECT_EQ(BoxTexts.size(), now == moved ? 0u : 1u) << slack;
+  }
+  EXPECT_TRUE(some && none) << "both outcomes met";
+}
+
+// 12221: the counts of the block, else of the whole text, in the box;
+// Next turns to the other half of the character table and back.
+TEST_F(EditorClipboardTest, CountingWords) {
+  const V text = {"one two", "", "three, four!"};
+  std::vector<std::string> shown;
+  int boxes = 0;
+  // The first box is answered Next, the second Next again, the third Esc.
+  Con.OnWait = [&] {
+    TView* box = Framework.TopView;
+    if (!box || box == App || !Con.ScriptDone()) return;
+    TPoint at;
+    box->MakeGlobal(TPoint{0, 0}, at);
+    shown.push_back(Glyphs(at.X, at.Y + 2, box->Size.X) + "|" + Glyphs(at.X, at.Y + 4, box->Size.X));
+    Con.Key(Con.Now() + 1, ++boxes < 3 ? os::PcKey::Enter : os::PcKey::Esc);
+  };
+  Owned<TEditor> e(test::NewEditor(text));
+  e->BlockVisible = 0;
+  Cmd(*e, 12221);
+  ASSERT_EQ(shown.size(), 3u);
+  // The words from column 2, the characters ending two columns before
+  // the frame's right edge.
+  EXPECT_NE(shown[0].find("║ 4 Word(s) "), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find(" 19 Character(s) ║|"), std::string::npos) << shown[0];
+  // Row 4 holds the first character of each column, 9 cells apart: 32 (two
+  // blanks), 48 ("0"), 64 ("@").
+  EXPECT_NE(shown[0].find(" 2      0 0      @ 0 "), std::string::npos) << shown[0];
+  EXPECT_EQ(shown[2], shown[0]);
+  EXPECT_NE(shown[1], shown[0]);
+  // The block alone: "two" and "thr".
+  shown.clear();
+  boxes = 2;
+  Owned<TEditor> b(WithBlock(text, {4, 0}, {3, 2}));
+  Cmd(*b, 12221);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(" 2 Word(s) "), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find(" 6 Character(s) "), std::string::npos) << shown[0];
+}
+
+// 12230-12235 through a formatter that writes the notation it was asked
+// for and the value: the number at the cursor is replaced, the block ends
+// after it, the cursor stands before it, one Undo takes it back.
+TEST_F(EditorClipboardTest, ConvertingTheNumberAtTheCursor) {
+  EditorSeams.CalcFormatNumber = [](long double Value, int32_t Notation) {
+    return "<" + std::to_string(Notation) + ":" + std::to_string(static_cast<long long>(Value)) + ">";
+  };
+  EditorHooks.MarkWord = MarkWord;
+  const struct {
+    const char* Line;
+    int32_t X;
+    uint32_t Command;
+    const char* Expect;
+  } cases[] = {
+      {"x = 255;", 5, 12230, "x = <1:255>;"},      // decimal turns to hexadecimal
+      {"x = $ff;", 4, 12230, "x = <2:255>;"},      // hexadecimal to binary, lower case read
+      {"x = 1E3;", 6, 12230, "x = <0:1000>;"},     // the exponent form back to decimal
+      {"(377o)", 2, 12235, "(<4:255>)"},           // 12235: the exponent form
+      {"a=11111111B", 3, 12231, "a=<0:255>"},      // 12231: decimal
+      {"see (abc)", 6, 12232, "see (abc)"},        // no number: nothing
+  };
+  for (const auto& c : cases) {
+    Owned<TEditor> e(test::NewEditor({c.Line}));
+    e->CurPos = {c.X, 0};
+    Cmd(*e, c.Command);
+    EXPECT_EQ(LinesOf(*e), V{c.Expect}) << c.Line;
+    if (std::string_view(c.Line) == c.Expect) continue;
+    const int32_t start = static_cast<int32_t>(std::string_view(c.Expect).find('<'));
+    EXPECT_EQ(e->BlockStart, (TPoint{start, 0})) << c.Line;
+    EXPECT_EQ(e->BlockEnd, (TPoint{static_cast<int32_t>(std::string_view(c.Expect).find('>')) + 1, 0})) << c.Line;
+    EXPECT_EQ(e->CurPos, (TPoint{start - 1, 0})) << c.Line;
+    Undo(*e);
+    e->SetCurrentLine(-1);
+    EXPECT_EQ(LinesOf(*e), V{c.Line}) << c.Line;
+  }
+  EXPECT_EQ(WordDelimiters.Has(' '), true) << "the delimiters are put back";
+  EXPECT_EQ(WordDelimiters.Has('.'), true);
+  EditorSeams = TEditorSeams();
+}
+
+// An editor that writes down the watch list's notices instead of reloading.
+class Noticing : public TEditor {
+ public:
+  explicit Noticing(std::string_view Name) : TEditor(TRect(0, 0, 60, 20), nullptr, nullptr, Name) {}
+  void HandleEvent(TEvent& Ev) override {
+    if (Ev.What == evCommand && Ev.Message.Command == cmWatchedFileChanged) {
+      ++Notices;
+      Ev.What = evNothing;
+      return;
+    }
+    TEditor::HandleEvent(Ev);
+  }
+  int Notices = 0;
+};
+
+// A clock that runs on a millisecond every time it is read, so that the
+// sort's timer expires while it compares.
+class TickingClock : public os::ClockSource {
+ public:
+  explicit TickingClock(os::VirtualClock& ABase) : Base(ABase) {}
+  int64_t MonotonicMs() override {
+    Base.Advance(1);
+    return Base.MonotonicMs();
+  }
+  os::LocalDateTime Now() override { return Base.Now(); }
+  void Sleep(int64_t Ms) override { Base.Sleep(Ms); }
+  os::VirtualClock& Base;
+};
+
+// The file changes while its text is sorted and the watch list's timer
+// ticks in the sort's idle work: the sort finishes, and the notice comes
+// with the first tick after it.
+TEST_F(EditorClipboardTest, AWatchTickDuringASortWaitsForIt) {
+  const std::string dir = test::MakeTempDir("sortwatch");
+  test::MapDrive('T', dir);
+  V text;
+  for (int i = 0; i < 20000; ++i) text.push_back("k" + std::to_string((i * 7919) % 20000 + 100000));
+  std::string bytes;
+  for (const std::string& l : text) bytes += l + "\r\n";
+  test::WriteHostFile(dir + "/W.TXT", bytes);
+  InitWatchList(2);
+  Owned<Noticing> e(new Noticing("T:\\W.TXT"));
+  for (const std::string& l : text) e->InsertLine(-1, l);
+  WatchFile(e.get(), "T:\\W.TXT");
+  e->BlockStart = {0, 0};
+  e->BlockEnd = {0, static_cast<int32_t>(text.size())};
+  e->BlockVisible = 1;
+  int ticksInSort = 0;
+  Watch([&] {
+    if (!WatchCheckRunning()) return;
+    if (ticksInSort++ == 0) test::WriteHostFile(dir + "/W.TXT", bytes + "more\r\n");
+    WatchTick();
+  });
+  TickingClock ticking(Con.Clock());
+  os::SetClock(&ticking);
+  Cmd(*e, 127);
+  os::SetClock(&Con.Clock());
+  EXPECT_GT(ticksInSort, 0) << "the idle work ran during the sort";
+  EXPECT_EQ(e->Notices, 0);
+  V sorted = text;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_TRUE(LinesOf(*e) == sorted);
+  WatchTick();
+  EXPECT_EQ(e->Notices, 1);
+  UnwatchView(e.get());
 }
 
 TEST_F(EditorClipboardTest, CalculatingTheBlock) {

@@ -114,6 +114,34 @@ TEST(EditorBlocks, ACopyThatRunsShortOfMemoryGivesNothing) {
   SetMemoryBudget(-1);
 }
 
+// Deleting four long lines and putting them back under a tight budget:
+// whatever the store cannot take, no line is lost or emptied; an insertion
+// without room changes nothing and says so.
+TEST(EditorBlocks, AShortStoreLosesNoLine) {
+  for (int32_t slack : {30000, 90000, 400000}) {
+    Owned<TEditor> e(WithBlock(LongLines(), {0, 0}, {0, 3}, false));
+    e->SetCurrentLine(0);
+    Owned<TStreamList> block(e->GetBlock(nullptr));
+    ASSERT_NE(block, nullptr);
+    SetMemoryBudget(MemoryInUse() + static_cast<int64_t>(ReserveSize) + slack);
+    e->DeleteBlock();
+    const V afterDelete = LinesOf(*e);
+    e->CurPos = {0, 0};
+    const bool inserted = e->InsertBlock(block.get(), false, false);
+    SetMemoryBudget(-1);
+    const V now = LinesOf(*e);
+    EXPECT_EQ(inserted, slack > 100000) << slack;
+    if (inserted) {
+      EXPECT_EQ(now, LongLines()) << slack;
+    } else {
+      EXPECT_EQ(now, afterDelete) << slack;
+      EXPECT_TRUE(e->Lines->StatusOk()) << "the store takes lines again";
+    }
+    // The store is whole either way: every line reads back.
+    for (const std::string& l : now) EXPECT_TRUE(l.empty() || l.size() == 20000u) << slack;
+  }
+}
+
 TEST(EditorBlocks, DeletingGivesTheUndoHistoryUpOnceForRoom) {
   test::RecordUndoSteps();
   for (bool history : {true, false}) {

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "core/boxhooks.h"
+#include "core/langtext.h"
+#include "core/numfmt.h"
+#include "core/seams.h"
 #include "core/textreader.h"
 #include "editor/commands.h"
 #include "editor/keymap.h"
@@ -152,6 +155,28 @@ TEST_F(EditorMacroTest, AMacroThatRunsItselfAndAHugeCountStop) {
   Cmd(141);  // the break comes at the 1000th command
   EXPECT_GE(Probe, 1000);
   EXPECT_LT(Probe, 1000 + kMacroPollSteps + 1);
+}
+
+// A digit without its macro shows box 1058 with the digit, as information
+// with OK, and changes nothing; so does any digit while no macro is loaded.
+TEST_F(EditorMacroTest, AMissingMacroSaysSo) {
+  static std::vector<std::string> shown;
+  shown.clear();
+  const auto saved = CoreSeams.Ui.MessageBox;
+  CoreSeams.Ui.MessageBox = [](std::string_view Text, std::span<const FmtArg> Params, uint32_t Options) -> int32_t {
+    String digit;
+    FormatStr(digit, "%s", Params);
+    EXPECT_EQ(Text, LangText(kTxtNoMacro).view());
+    shown.push_back(std::string(digit.view()) + " " + std::to_string(Options));
+    return kCmOK;
+  };
+  Cmd(142);
+  Load("MACRO 1\n  PRINT 'x'\n");
+  Cmd(142);
+  Cmd(140);
+  CoreSeams.Ui.MessageBox = saved;
+  EXPECT_EQ(shown, (V{"3 1026", "3 1026"}));
+  EXPECT_EQ(test::LinesOf(*E), (V{"x0123456789", "line one", "line two"})) << "macro 1 typed once";
 }
 
 }  // namespace

@@ -112,6 +112,35 @@ TEST(EditorParagraphs, AFormattingShortOfMemoryLeavesTheBlock) {
   EXPECT_EQ(LinesOf(*e), text);
 }
 
+// Under budgets from tight to ample the paragraph is either formatted
+// whole or left as it was: never deleted and not put back.
+TEST(EditorParagraphs, AFormattingIsWholeOrNothing) {
+  V text(40, std::string(3000, 'w'));
+  for (std::string& s : text) s[1000] = ' ';
+  Owned<TEditor> model(Margined(text, 0, 70, 0));
+  model->BlockStart = {0, 0};
+  model->BlockEnd = {0, 40};
+  model->BlockVisible = 1;
+  FormatBlock(*model, 125);
+  model->SetCurrentLine(-1);
+  const V formatted = LinesOf(*model);
+  bool whole = false, none = false;
+  for (int64_t slack = 150000; slack <= 1500000; slack += 50000) {
+    Owned<TEditor> e(Margined(text, 0, 70, 0));
+    e->BlockStart = {0, 0};
+    e->BlockEnd = {0, 40};
+    e->BlockVisible = 1;
+    SetMemoryBudget(MemoryInUse() + static_cast<int64_t>(ReserveSize) + slack);
+    FormatBlock(*e, 125);
+    SetMemoryBudget(-1);
+    e->SetCurrentLine(-1);
+    const V now = LinesOf(*e);
+    EXPECT_TRUE(now == text || now == formatted) << slack;
+    (now == formatted ? whole : none) = true;
+  }
+  EXPECT_TRUE(whole && none);
+}
+
 TEST(EditorParagraphs, FindingAndMarking) {
   const V text = {"p1", "p1", "", "  ", "p2", "p2", "", "p3", ""};
   const struct {

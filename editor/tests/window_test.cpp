@@ -15,12 +15,21 @@
 #include "editor/editor.h"
 #include "editor/install.h"
 #include "editor/open.h"
+#include "editor/registry.h"
+#include "panels/registry.h"
 #include "editor/window.h"
+#include "panels/clipboard.h"
 #include "platform/environ.h"
 #include "platform/keycodes.h"
 #include "shell/config/config.h"
+#include "shell/base/seams.h"
+#include "shell/desktopfile.h"
+#include "shell/streamtable.h"
 #include "shell/tests/scriptkit.h"
 #include "testkit/testkit.h"
+#include "ui/boxes/msgbox.h"
+#include "ui/dialogs/dialogs.h"
+#include "ui/menus/menus.h"
 #include "ui/views/commands.h"
 #include "ui/views/framework.h"
 #include "ui/windows/desktop.h"
@@ -165,6 +174,28 @@ TEST_F(EditorWindows, AViewOnlyTextTakesOnlyTheMovingKeys) {
   Key(*w, os::KeyCodeOf(os::PcKey::D1, os::kModCtrl));
   EXPECT_EQ(e.CurPos, (TPoint{0, 0}));
   EXPECT_FALSE(e.Modified);
+}
+
+// Esc and F10 pass the view-only filter and reach the application as in
+// any editor: F10 opens the menu bar, Esc closes it; a letter typed in
+// between changes nothing.
+TEST_F(EditorWindows, AViewOnlyWindowLetsEscAndF10Through) {
+  Put("F.TXT", Lines(3));
+  TEditWindow* w = Open("F.TXT");
+  ASSERT_NE(w, nullptr);
+  w->Editor->ViewOnly = 1;
+  std::vector<bool> menu;
+  auto look = [&] { menu.push_back(dynamic_cast<TMenuView*>(Framework.TopView) != nullptr); };
+  Press(os::PcKey::F10);
+  Then(look);
+  Press(os::PcKey::Esc);
+  Then(look);
+  TypeText("x");
+  Then(look);
+  Run(1000);
+  EXPECT_EQ(menu, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(w->Editor->GetLineText(0), "line 1");
+  EXPECT_FALSE(w->Editor->Modified);
 }
 
 TEST_F(EditorWindows, TheCharacterTableTypesEveryKey) {
@@ -418,6 +449,113 @@ TEST_F(EditorWindows, TheNotepadTwiceGetsTwoEntriesAndStaysUnmodified) {
   EXPECT_EQ(lines[3], lines[1]);
   EXPECT_EQ(lines[4], "");
   os::Environment().Unset("JOTTERIX");
+}
+
+// 17080: the block's lines in a new window on the desktop's whole extent,
+// its cursor at the start, the text it came from as it was.
+TEST_F(EditorWindows, TheBlockInAWindowOfItsOwn) {
+  Put("B2.TXT", "one\r\ntwo\r\nthree\r\n");
+  TEditWindow* w = Open("B2.TXT");
+  ASSERT_NE(w, nullptr);
+  TEditor& e = *w->Editor;
+  e.BlockStart = {1, 0};
+  e.BlockEnd = {2, 1};
+  e.BlockVisible = 1;
+  Message(&e, evCommand, 17080, nullptr);
+  auto* n = dynamic_cast<TEditWindow*>(Framework.Desktop->Current);
+  ASSERT_NE(n, nullptr);
+  ASSERT_NE(n, w);
+  Windows.push_back(n);
+  TEditor& b = *n->Editor;
+  std::vector<std::string> lines;
+  for (int32_t i = 0; i < b.LineCount(); ++i) lines.push_back(b.GetLineText(i));
+  EXPECT_EQ(lines, (std::vector<std::string>{"ne", "tw"}));
+  EXPECT_TRUE(std::string(b.FileName.view()).ends_with("Untitled.TXT")) << b.FileName.view();
+  EXPECT_EQ(b.CurPos, (TPoint{0, 0}));
+  EXPECT_EQ(n->GetBounds(), Framework.Desktop->GetExtent());
+  EXPECT_EQ(e.LineCount(), 4);
+  EXPECT_EQ(e.GetLineText(1), "two");
+  EXPECT_EQ(e.Modified, 0);
+  // Typing into the new text goes to its own lines.
+  Key(*n, 'X');
+  EXPECT_EQ(b.GetLineText(0), "Xne");
+  EXPECT_EQ(e.GetLineText(0), "one");
+}
+
+// The clipboard window opened while a dialog runs comes up modally over
+// the dialog with the clipboard's text; once closed, no clipboard window
+// is left, and the dialog goes on.
+TEST_F(EditorWindows, TheClipboardWindowOverADialogIsModalAndGoes) {
+  PutClipboardText("held");
+  bool modal = false, dialogAfter = false;
+  std::string first;
+  Then([] { OpenClipboardWindow(); });
+  Then([&] {
+    if (!ClipboardWindow) return;
+    modal = Framework.TopView == ClipboardWindow && ClipboardWindow->GetState(sfModal);
+    TEditor* e = static_cast<TEditWindow*>(ClipboardWindow)->Editor;
+    first = e->GetLineText(0);
+    // The close the editor's keys send.
+    Message(e, evCommand, cmClose, nullptr);
+  });
+  Then([&] { dialogAfter = dynamic_cast<TDialog*>(Framework.TopView) != nullptr; });
+  Press(os::PcKey::Esc);
+  auto* dialog = new TDialog(TRect(10, 5, 50, 15), "dialog");
+  ExecModalView(dialog);
+  FreeObject(dialog);
+  EXPECT_TRUE(modal) << "the clipboard window ran modally";
+  EXPECT_EQ(first, "held");
+  EXPECT_TRUE(dialogAfter);
+  EXPECT_EQ(ClipboardWindow, nullptr);
+  EXPECT_EQ(Framework.Desktop->FirstThat([](TView* V) { return dynamic_cast<TEditWindow*>(V) != nullptr; }), nullptr);
+}
+
+// The window written into qor.dsk and read back: its file read again,
+// with its cursor, its block and its bookmarks.
+TEST_F(EditorWindows, TheWindowComesBackFromTheDesktopWithBlockAndBookmarks) {
+  ShellSeams.Editor.RegisterTypes = RegisterEditorTypes;
+  RegisterAllStreamTypes();
+  // The frame and scroll bars are registered with the panels' types.
+  RegisterPanelTypes();
+  AnswerBoxes(os::PcKey::Esc);
+  Put("D.TXT", Lines(40));
+  TEditWindow* w = Open("D.TXT");
+  ASSERT_NE(w, nullptr);
+  TEditor& e = *w->Editor;
+  Place(*w, {3, 25});
+  e.BlockStart = {1, 21};
+  e.BlockEnd = {4, 22};
+  e.BlockVisible = 1;
+  e.Marks[0] = {0, 30};
+  e.Marks[3] = {2, 5};
+  e.SyncMarks();
+  SaveDesktopNow();
+  Windows.clear();
+  FreeObject(w);
+  ASSERT_EQ(Framework.Desktop->FirstThat([](TView* V) { return dynamic_cast<TEditWindow*>(V) != nullptr; }), nullptr);
+  ReadDesktop();
+  auto* back = static_cast<TEditWindow*>(
+      Framework.Desktop->FirstThat([](TView* V) { return dynamic_cast<TEditWindow*>(V) != nullptr; }));
+  EXPECT_TRUE(BoxTexts.empty());
+  ASSERT_NE(back, nullptr);
+  Windows.push_back(back);
+  ASSERT_NE(back->Editor, nullptr);
+  TEditor& b = *back->Editor;
+  EXPECT_EQ(b.LineCount(), 41);
+  EXPECT_EQ(b.GetLineText(25), "line 26");
+  EXPECT_EQ(b.CurPos, (TPoint{3, 25}));
+  EXPECT_EQ(b.BlockStart, (TPoint{1, 21}));
+  EXPECT_EQ(b.BlockEnd, (TPoint{4, 22}));
+  EXPECT_EQ(b.BlockVisible, 1);
+  EXPECT_EQ(b.Marks[0], (TPoint{0, 30}));
+  EXPECT_EQ(b.Marks[3], (TPoint{2, 5}));
+  EXPECT_EQ(b.Marks[1], (TPoint{-1, -1}));
+  // The bookmarks name their lines again: a line inserted above moves them.
+  b.CurPos = {0, 0};
+  b.InsertLine(0, "new");
+  b.SyncMarks();
+  EXPECT_EQ(b.Marks[0], (TPoint{0, 31}));
+  EXPECT_EQ(b.Marks[3], (TPoint{2, 6}));
 }
 
 }  // namespace

@@ -206,5 +206,15 @@ TEST_F(AppTest, TheSleepHeuristicCountsPassesInWindows) {
   EXPECT_EQ(AppState.IdleState, 0);
 }
 
+// A long operation's look for Esc runs the idle work and takes a key that
+// is there, but never waits for one: the clock stands while nothing comes.
+TEST_F(AppTest, TheLookForEscDoesNotWait) {
+  const int64_t before = Con.Now();
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(EscPressed());
+  EXPECT_LT(Con.Now() - before, 100) << "no wait for the next timer";
+  Key(0, os::PcKey::Esc);
+  EXPECT_TRUE(EscPressed());
+}
+
 }  // namespace
 }  // namespace qor
