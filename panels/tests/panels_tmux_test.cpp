@@ -46,8 +46,9 @@ TEST(QorPanels, GoingUpAndDownAndRunningTheFileUnderTheCursorInTmux) {
   ASSERT_TRUE(test::WaitFor([&] { return shows("insidefix"); })) << tmux.Capture();
   tmux.Keys("C-PageUp");
   ASSERT_TRUE(test::WaitFor([&] { return !shows("insidefix"); })) << tmux.Capture();
-  // The cursor is on the directory left: going down enters it again.
-  tmux.Keys("C-PageDown");
+  // The cursor is on the directory left: Enter (the command line is
+  // empty, so it passes the key on) enters it again.
+  tmux.Keys("Enter");
   ASSERT_TRUE(test::WaitFor([&] { return shows("insidefix"); })) << tmux.Capture();
   tmux.Keys("C-PageUp");
   ASSERT_TRUE(test::WaitFor([&] { return !shows("insidefix"); })) << tmux.Capture();
