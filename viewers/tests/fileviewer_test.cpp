@@ -1191,5 +1191,25 @@ TEST_F(FileViewerTest, TheMouseInHexMode) {
   }
 }
 
+// A right press shows the framework's mouse rulers and nothing else.
+TEST_F(FileViewerTest, ARightPressShowsTheMouseRulers) {
+  TFileViewer* v = Viewer(File("RU.TXT", "one\ntwo\n"), 40, 4);
+  static int shown;
+  shown = 0;
+  const auto saved = ShellSeams.Tools.ShowMouseRulers;
+  ShellSeams.Tools.ShowMouseRulers = [](TEvent&) { ++shown; };
+  TEvent e;
+  e.What = evMouseDown;
+  e.Mouse.Buttons = mbRightButton;
+  v->MakeGlobal(TPoint{5, 1}, e.Mouse.Where);
+  const int32_t row = v->CursorRow, x = v->CursorX;
+  v->HandleEvent(e);
+  ShellSeams.Tools.ShowMouseRulers = saved;
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(e.What, evNothing);
+  EXPECT_EQ(v->CursorRow, row);
+  EXPECT_EQ(v->CursorX, x);
+}
+
 }  // namespace
 }  // namespace qor

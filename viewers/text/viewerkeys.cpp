@@ -7,6 +7,7 @@
 #include "core/numfmt.h"
 #include "core/strings.h"
 #include "platform/keycodes.h"
+#include "shell/base/seams.h"
 #include "shell/config/config.h"
 #include "ui/keys/keyconv.h"
 #include "ui/screen/drivers.h"
@@ -651,6 +652,12 @@ void TFileViewer::HandleEvent(TEvent& Event) {
              !(Event.Mouse.Buttons & mbRightButton)) {
     TrackMouse(Event);
     done = true;
+  } else if (Event.What == evMouseDown && (Event.Mouse.Buttons & mbRightButton)) {
+    // The rulers follow the mouse while the button is held.
+    DrawView();
+    ShellSeams.Tools.ShowMouseRulers(Event);
+    ClearEvent(Event);
+    return;
   } else if (Event.What == evMouseWheel) {
     if (Event.Mouse.Buttons & mbWheelBack) MoveUp(1);
     else MoveDown(1);
