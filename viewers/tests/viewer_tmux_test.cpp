@@ -1,7 +1,8 @@
 // The file viewer in qor on a real terminal: a desktop file whose pending
 // action opens a text file by its extension (as a panel's Enter does)
 // brings up the viewer window; F4 steps to the dump, Ctrl+PgDn reaches the
-// end, and Alt+X stores the window in the desktop file.
+// end, and Alt+X stores the window in the desktop file, from which the next
+// start brings it back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,9 +54,12 @@ TEST_F(ViewerTerminal, AViewedFileSwitchesModesAndIsStoredWithTheDesktop) {
   test::WriteHostFile(HomeHost + "/qor.dsk", bytes);
   test::WriteHostFile(HomeHost + "/qor.ini", "[Startup Defaults]\nLoad=2\n");
 
-  const std::string run = "cd " + test::Quote(work) + "; HOME=" + test::Quote(HomeHost) + " QOR=" +
-                          test::Quote(HomeHost) + " XDG_CONFIG_HOME=" + test::Quote(HomeHost) + " " +
-                          test::Quote(QOR_BUILD_DIR "/bin/qor") + " /QUIET; echo first-done; exec sleep 30";
+  const std::string qor = "HOME=" + test::Quote(HomeHost) + " QOR=" + test::Quote(HomeHost) +
+                          " XDG_CONFIG_HOME=" + test::Quote(HomeHost) + " " + test::Quote(QOR_BUILD_DIR "/bin/qor") +
+                          " /QUIET";
+  // Between the two starts the shell waits for Enter.
+  const std::string run = "cd " + test::Quote(work) + "; " + qor + "; echo first-done; read x; clear; " + qor +
+                          "; exec sleep 30";
   test::TmuxServer tmux;
   ASSERT_TRUE(tmux.Start("sh -c " + test::Quote(run), 80, 25)) << "tmux cannot start";
   const auto shows = [&](const std::string& Text) { return tmux.Capture().find(Text) != std::string::npos; };
@@ -76,6 +80,12 @@ TEST_F(ViewerTerminal, AViewedFileSwitchesModesAndIsStoredWithTheDesktop) {
   tmux.Keys("Enter");
   ASSERT_TRUE(test::WaitFor([&] { return shows("first-done"); })) << tmux.Capture();
   EXPECT_NE(test::ReadHostFile(HomeHost + "/qor.dsk").find("a.txt"), std::string::npos) << "the window is stored";
+  tmux.Keys("Enter");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("line number 1") && shows("line number 20"); }))
+      << "back from the desktop file: " << tmux.Capture();
+  tmux.Keys("M-x");
+  ASSERT_TRUE(test::WaitFor([&] { return shows("Do you really want to quit QOR?"); })) << tmux.Capture();
+  tmux.Keys("Enter");
 }
 
 }  // namespace
