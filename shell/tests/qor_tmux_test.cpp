@@ -260,6 +260,12 @@ TEST_F(RunInTmux, CtrlCEndsTheProgramAndQorComesBack) {
   // Typed on the command line.
   Tmux.Keys("'sleep 30' Enter");
   ASSERT_TRUE(test::WaitFor([&] { return !QorShown() && Shows(">sleep 30"); })) << Tmux.Capture();
+  // The user types once the program runs: QOR then passes every key on
+  // as typed (the line is raw while it relays). A Ctrl+C that comes
+  // before the program took the terminal is the runner's own test.
+  const std::string tty = Tmux.Format("#{pane_tty}");
+  ASSERT_TRUE(test::WaitFor([&] { return test::Shell("stty -a < " + tty).find("-isig") != std::string::npos; }))
+      << test::Shell("stty -a < " + tty);
   Tmux.Keys("C-c");
   ASSERT_TRUE(test::WaitFor([&] { return QorShown(); })) << Tmux.Capture();
   // QOR itself goes on: its menu still opens.
