@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/procstat.h"
 #include "bench/reference.h"
 #include "bench/seconds.h"
 #include "bench/textfile.h"
@@ -25,6 +26,7 @@ namespace {
 
 using qor::bench::Compare;
 using qor::bench::RunQuiet;
+using qor::bench::ResidentBytes;
 using qor::bench::Seconds;
 
 constexpr int64_t kSize = qor::bench::kTextFileSize;
@@ -33,14 +35,6 @@ std::string gText;
 const std::string& TextFile() {
   if (gText.empty()) gText = qor::bench::MakeTextFile("text.txt");
   return gText;
-}
-
-int64_t ResidentBytes() {
-  long pages = 0, resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f || std::fscanf(f, "%ld %ld", &pages, &resident) != 2) std::abort();
-  std::fclose(f);
-  return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
 }
 
 // The file read as the editor reads it in block mode, the line end and

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/procstat.h"
 #include "bench/reference.h"
 #include "bench/seconds.h"
 #include "core/arrays.h"
@@ -29,6 +30,7 @@
 namespace {
 
 using qor::bench::Compare;
+using qor::bench::ResidentBytes;
 using qor::bench::Seconds;
 
 constexpr int64_t kTextSize = int64_t{1} << 20;
@@ -42,14 +44,6 @@ class TScreenRoot : public qor::TGroup {
     UseScreenBuffer();
   }
 };
-
-int64_t ResidentBytes() {
-  long pages = 0, resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f || std::fscanf(f, "%ld %ld", &pages, &resident) != 2) std::abort();
-  std::fclose(f);
-  return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
-}
 
 qor::os::HeadlessConsole& Console() {
   static qor::os::HeadlessConsole console(80, 25);

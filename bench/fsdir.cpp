@@ -27,6 +27,7 @@
 #include <map>
 #include <string>
 
+#include "bench/procstat.h"
 #include "bench/seconds.h"
 #include "core/fileapi.h"
 #include "platform/fs.h"
@@ -105,18 +106,7 @@ int LfnListDrive(char Letter) {
   return n;
 }
 
-// The reference: every entry but "." and ".." read and stat'ed.
-int ReaddirAndStat(const std::string& Dir) {
-  int n = 0;
-  DIR* d = opendir(Dir.c_str());
-  while (const dirent* e = readdir(d)) {
-    struct stat st {};
-    if (e->d_name[0] != '.' && fstatat(dirfd(d), e->d_name, &st, 0) == 0) ++n;
-  }
-  closedir(d);
-  return n;
-}
-
+using qor::bench::ReaddirAndStat;
 using qor::bench::Seconds;
 
 // The CPU seconds of the process so far, all its threads.

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/procstat.h"
 #include "bench/reference.h"
 #include "bench/seconds.h"
 #include "core/objects.h"
@@ -44,6 +45,8 @@
 
 namespace {
 
+using qor::bench::ReaddirAndStat;
+using qor::bench::ResidentBytes;
 using qor::bench::Seconds;
 
 constexpr int kEntries = 100000;
@@ -79,25 +82,6 @@ const std::string& BigDir() {
   return dir;
 }
 
-int ReaddirAndStat(const std::string& Dir) {
-  int n = 0;
-  DIR* d = opendir(Dir.c_str());
-  while (const dirent* e = readdir(d)) {
-    struct stat st {};
-    if (e->d_name[0] != '.' && fstatat(dirfd(d), e->d_name, &st, 0) == 0) ++n;
-  }
-  closedir(d);
-  return n;
-}
-
-int64_t ResidentBytes() {
-  long pages = 0, resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f || std::fscanf(f, "%ld %ld", &pages, &resident) != 2) std::abort();
-  std::fclose(f);
-  return static_cast<int64_t>(resident) * sysconf(_SC_PAGESIZE);
-}
-
 // The screen's group with the application's palette, and the panels'
 // window in it.
 class Screen : public qor::TGroup {
@@ -114,7 +98,8 @@ class Window : public qor::TGroup {
   qor::TPalette GetPalette() override { return qor::PanelWindowPalette; }
 };
 
-void BM_PanelOfManyEntries(benchmark::State& State) {
+// A 100 x 40 headless console with the framework and the panels' types.
+void StartHeadlessScreen() {
   static qor::os::HeadlessConsole console(100, 40);
   console.OnExhausted = [] {};
   console.Install();
@@ -124,6 +109,10 @@ void BM_PanelOfManyEntries(benchmark::State& State) {
   qor::RegisterPanelTypes();
   qor::InitScreenUnit();
   qor::InitVideo();
+}
+
+void BM_PanelOfManyEntries(benchmark::State& State) {
+  StartHeadlessScreen();
   const std::string& dir = BigDir();
   qor::PanelDefaults.Sorting = 0;
   auto* screen = new Screen;
@@ -187,15 +176,7 @@ void BM_PanelOfManyEntries(benchmark::State& State) {
 BENCHMARK(BM_PanelOfManyEntries)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void BM_PanelWindowOfManyEntries(benchmark::State& State) {
-  static qor::os::HeadlessConsole console(100, 40);
-  console.OnExhausted = [] {};
-  console.Install();
-  qor::ResetFramework();
-  qor::RegisterCoreTypes();
-  qor::RegisterUiTypes();
-  qor::RegisterPanelTypes();
-  qor::InitScreenUnit();
-  qor::InitVideo();
+  StartHeadlessScreen();
   const std::string& dir = BigDir();
   const std::string empty = dir + "-empty";
   if (mkdir(empty.c_str(), 0755) != 0) std::abort();

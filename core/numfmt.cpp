@@ -395,6 +395,8 @@ int64_t DaysFromCivil(int64_t Y, int64_t M, int64_t D) {
   return era * 146097 + doe - 719468;
 }
 
+}  // namespace
+
 void CivilFromDays(int64_t Z, int32_t& Y, int32_t& M, int32_t& D) {
   Z += 719468;
   const int64_t era = (Z >= 0 ? Z : Z - 146096) / 146097;
@@ -406,8 +408,6 @@ void CivilFromDays(int64_t Z, int32_t& Y, int32_t& M, int32_t& D) {
   M = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
   Y = static_cast<int32_t>(yoe + era * 400 + (M <= 2));
 }
-
-}  // namespace
 
 bool IsLeapYear(int32_t Y) { return Y % 400 == 0 || (Y % 4 == 0 && Y % 100 != 0); }
 

@@ -169,6 +169,8 @@ int32_t DayOfYear(int32_t Y, int32_t M, int32_t D);
 int32_t DateToDayNum(int32_t Y, int32_t M, int32_t D);
 // The inverse; kInvalidDayNum (or a negative number) gives zeros.
 void DayNumToDate(int32_t& Y, int32_t& M, int32_t& D, int32_t N);
+// The date of the proleptic Gregorian calendar Z days after 1970-01-01.
+void CivilFromDays(int64_t Z, int32_t& Y, int32_t& M, int32_t& D);
 // 1 = Monday ... 7 = Sunday.
 int32_t DayOfWeek(int32_t Y, int32_t M, int32_t D);
 // The program's week number: a month above 12 is January of the next

@@ -126,19 +126,6 @@ std::string HexBytes(const uint8_t* P, int32_t N) {
   return s;
 }
 
-// Days since 1 January of year 1 (day 1) as a date, in cycles of 400 years.
-void CivilFromDays(int64_t Z, int32_t& Y, int32_t& M, int32_t& D) {
-  Z += 719468;  // from 1970-01-01 to 0000-03-01
-  const int64_t era = (Z >= 0 ? Z : Z - 146096) / 146097;
-  const int64_t doe = Z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  D = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
-  M = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
-  Y = static_cast<int32_t>(yoe + era * 400 + (M <= 2));
-}
-
 }  // namespace
 
 // ---- Dates ------------------------------------------------------------------
